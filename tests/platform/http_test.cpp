@@ -1,0 +1,230 @@
+// The HTTP client against loopback servers: answers, redirects, compression,
+// deadlines, broken bodies, aborts and the proxy path.
+#include "platform/http.hpp"
+
+#include "support/loopback_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace marovela::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackConnection;
+using testing::LoopbackRequest;
+using testing::LoopbackServer;
+using testing::http_answer;
+
+struct Collector final : HttpReceiver {
+    std::vector<std::uint16_t> statuses;
+    HttpHeaders headers;
+    std::string body;
+    std::function<bool()> keep = [] { return true; };
+
+    HeadAction on_head(const HttpResponseHead& head) override {
+        statuses.push_back(head.status);
+        headers = head.headers;
+        return HeadAction::ReadBody;
+    }
+    bool on_body(std::span<const std::byte> piece) override {
+        body.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+        return true;
+    }
+    bool keep_going() override { return keep(); }
+};
+
+HttpAgent make_agent(HttpAgentOptions options = {}) {
+    if (options.user_agent.empty())
+        options.user_agent = "TestAgent/1.0";
+    auto agent = HttpAgent::create(std::move(options));
+    EXPECT_TRUE(agent.has_value());
+    return *agent;
+}
+
+TEST(HttpAgent, SendsTheRequestAndStreamsTheAnswer) {
+    LoopbackServer server([](const LoopbackRequest& request, LoopbackConnection& connection) {
+        connection.send(http_answer(201, request.method + " " + request.target + " " + request.body, {{"X-Test", "yes"}}));
+    });
+    Collector collector;
+    HttpRequest request{"POST", server.url("/api/item?x=1"), {{"Content-Type", "application/json"}}, R"({"a":1})"};
+    auto sent = make_agent().send(request, collector);
+    ASSERT_TRUE(sent.has_value()) << sent.error().message;
+    EXPECT_EQ(collector.statuses, std::vector<std::uint16_t>{201});
+    EXPECT_EQ(collector.body, R"(POST /api/item?x=1 {"a":1})");
+    EXPECT_EQ(find_header(collector.headers, "x-TEST"), "yes");
+    const auto received = server.requests().at(0);
+    EXPECT_EQ(received.header("user-agent"), "TestAgent/1.0");
+    EXPECT_EQ(received.header("content-type"), "application/json");
+}
+
+TEST(HttpAgent, HandsErrorStatusesBackAsAnswers) {
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& connection) {
+        connection.send(http_answer(404, "gone"));
+    });
+    Collector collector;
+    ASSERT_TRUE(make_agent().send({"GET", server.url("/missing"), {}, {}}, collector).has_value());
+    EXPECT_EQ(collector.statuses, std::vector<std::uint16_t>{404});
+    EXPECT_EQ(collector.body, "gone");
+}
+
+TEST(HttpAgent, FollowsRelativeAndAbsoluteRedirectsUpToTen) {
+    LoopbackServer server([](const LoopbackRequest& request, LoopbackConnection& connection) {
+        // /hop/N redirects to hop N-1 (alternating relative and absolute forms); hop 0 answers.
+        const int hop = std::stoi(request.target.substr(5));
+        if (hop == 0) {
+            connection.send(http_answer(200, "arrived"));
+            return;
+        }
+        const std::string next = hop % 2 == 0 ? std::to_string(hop - 1) : "/hop/" + std::to_string(hop - 1);
+        connection.send(http_answer(hop % 3 == 0 ? 307 : 302, "", {{"Location", next}}));
+    });
+    Collector ten;
+    ASSERT_TRUE(make_agent().send({"GET", server.url("/hop/10"), {}, {}}, ten).has_value());
+    EXPECT_EQ(ten.statuses, std::vector<std::uint16_t>{200});
+    EXPECT_EQ(ten.body, "arrived");
+
+    Collector eleven;
+    auto sent = make_agent().send({"GET", server.url("/hop/11"), {}, {}}, eleven);
+    ASSERT_FALSE(sent.has_value());
+    EXPECT_EQ(sent.error().kind, HttpErrorKind::NoAnswer);
+    EXPECT_EQ(sent.error().message, "too many redirects");
+    EXPECT_TRUE(eleven.statuses.empty());
+}
+
+TEST(HttpAgent, ResolvesRedirectTargets) {
+    struct Case {
+        const char* base;
+        const char* location;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"http://h:1/a/b/c?q", "d", "http://h:1/a/b/d"},
+        {"http://h:1/a/b/c", "../d?x#frag", "http://h:1/a/d?x"},
+        {"http://h:1/a/b/c", "/e/./f", "http://h:1/e/f"},
+        {"https://h/a", "//other:8/p", "https://other:8/p"},
+        {"https://h/a", "HTTP://x/y", "HTTP://x/y"},
+        {"https://h/a?old", "?new", "https://h/a?new"},
+        {"https://h", "p", "https://h/p"},
+        {"https://h/a", "ftp://x/y", std::nullopt},
+        {"https://h/a", "javascript:alert(1)", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(resolve_redirect(c.base, c.location), c.expected) << c.base << " + " << c.location;
+}
+
+TEST(HttpAgent, DecodesGzipUnlessTheRequestAsksForTheBodyAsSent) {
+    const std::string text(100'000, 'z');
+    LoopbackServer server([&](const LoopbackRequest& request, LoopbackConnection& connection) {
+        const bool gzip = request.header("accept-encoding").value_or("").find("gzip") != std::string::npos;
+        if (gzip)
+            connection.send(http_answer(200, testing::gzip_stored(text), {{"Content-Encoding", "gzip"}}));
+        else
+            connection.send(http_answer(200, text));
+    });
+    Collector decoded;
+    ASSERT_TRUE(make_agent().send({"GET", server.url("/z"), {}, {}}, decoded).has_value());
+    EXPECT_EQ(decoded.body, text);
+
+    Collector identity;
+    ASSERT_TRUE(make_agent().send({"GET", server.url("/z"), {{"Accept-Encoding", "identity"}}, {}}, identity).has_value());
+    EXPECT_EQ(identity.body, text);
+    EXPECT_EQ(server.requests().at(1).header("accept-encoding"), "identity");
+}
+
+TEST(HttpAgent, ReportsABodyThatBreaksOff) {
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& connection) {
+        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(300, 'x'));
+        connection.close_after_answer();
+    });
+    Collector collector;
+    auto sent = make_agent().send({"GET", server.url("/f"), {}, {}}, collector);
+    ASSERT_FALSE(sent.has_value());
+    EXPECT_EQ(sent.error().kind, HttpErrorKind::BodyFailed);
+    EXPECT_EQ(collector.body, std::string(300, 'x'));
+}
+
+TEST(HttpAgent, KeepsItsOwnDeadlinesForTheHeadAndTheBody) {
+    LoopbackServer server([](const LoopbackRequest& request, LoopbackConnection& connection) {
+        if (request.target == "/slow-head") {
+            connection.stall(5s);
+            return;
+        }
+        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+        connection.stall(5s);
+    });
+    HttpAgentOptions options;
+    options.response_head = 300ms;
+    options.response_body = 300ms;
+    const auto agent = make_agent(options);
+
+    Collector head;
+    auto no_head = agent.send({"GET", server.url("/slow-head"), {}, {}}, head);
+    ASSERT_FALSE(no_head.has_value());
+    EXPECT_EQ(no_head.error().kind, HttpErrorKind::NoAnswer);
+    EXPECT_EQ(no_head.error().message, "the server didn't answer within 300 ms");
+
+    Collector body;
+    auto no_body = agent.send({"GET", server.url("/slow-body"), {}, {}}, body);
+    ASSERT_FALSE(no_body.has_value());
+    EXPECT_EQ(no_body.error().kind, HttpErrorKind::BodyFailed);
+    EXPECT_EQ(body.body, "abc");
+}
+
+TEST(HttpAgent, StopsAStalledTransferWhenTheReceiverAsks) {
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& connection) {
+        connection.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+        connection.stall(10s);
+    });
+    std::atomic<bool> stop = false;
+    Collector collector;
+    collector.keep = [&] { return !stop.load(); };
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(200ms);
+        stop = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    auto sent = make_agent().send({"GET", server.url("/f"), {}, {}}, collector);
+    stopper.join();
+    ASSERT_FALSE(sent.has_value());
+    EXPECT_EQ(sent.error().kind, HttpErrorKind::Aborted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(HttpAgent, FailsWithoutAnswerWhenNothingListens) {
+    std::uint16_t port = 0;
+    const auto listener = testing::listen_on_loopback(port);
+    testing::close_socket(listener);
+    Collector collector;
+    auto sent = make_agent().send({"GET", "http://127.0.0.1:" + std::to_string(port) + "/", {}, {}}, collector);
+    ASSERT_FALSE(sent.has_value());
+    EXPECT_EQ(sent.error().kind, HttpErrorKind::NoAnswer);
+    EXPECT_FALSE(sent.error().message.empty());
+}
+
+TEST(HttpAgent, GoesThroughTheConfiguredProxy) {
+    LoopbackServer origin([](const LoopbackRequest& request, LoopbackConnection& connection) {
+        connection.send(http_answer(200, "origin saw " + request.target));
+    });
+    LoopbackServer proxy(testing::proxy_handler());
+    HttpAgentOptions options;
+    options.proxy = HttpProxy{"http", "127.0.0.1", proxy.port(), {}};
+    Collector collector;
+    auto sent = make_agent(options).send({"GET", origin.url("/via?x=1"), {}, {}}, collector);
+    ASSERT_TRUE(sent.has_value()) << sent.error().message;
+    EXPECT_EQ(collector.body, "origin saw /via?x=1");
+    ASSERT_EQ(proxy.request_count(), 1u);
+    const auto seen = proxy.requests().at(0);
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.header("host"), "127.0.0.1:" + std::to_string(origin.port()));
+}
+
+TEST(HttpAgent, RefusesAnUnknownProxyProtocol) {
+    HttpAgentOptions options;
+    options.proxy = HttpProxy{"gopher", "proxy", 70, {}};
+    EXPECT_FALSE(HttpAgent::create(options).has_value());
+}
+
+}  // namespace
+}  // namespace marovela::platform
