@@ -1,0 +1,89 @@
+// Streaming file access on POSIX systems.
+#include "platform/file_stream.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace marovela::platform {
+namespace {
+
+std::string errno_text(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+
+void close_handle(std::intptr_t& handle) {
+    if (handle >= 0)
+        ::close(static_cast<int>(std::exchange(handle, -1)));
+}
+
+}  // namespace
+
+std::expected<InputFile, std::string> InputFile::open(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(errno_text(errno));
+    return InputFile(fd);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    close_handle(m_handle);
+    m_handle = std::exchange(other.m_handle, -1);
+    return *this;
+}
+InputFile::~InputFile() { close_handle(m_handle); }
+
+std::expected<std::size_t, std::string> InputFile::read(std::span<std::byte> buffer) {
+    for (;;) {
+        const ssize_t got = ::read(static_cast<int>(m_handle), buffer.data(), buffer.size());
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            return std::unexpected(errno_text(errno));
+    }
+}
+
+std::expected<OutputFile, std::string> OutputFile::open(const std::filesystem::path& path, Mode mode) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0)
+        return std::unexpected(errno_text(errno));
+    return OutputFile(fd);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    close_handle(m_handle);
+    m_handle = std::exchange(other.m_handle, -1);
+    return *this;
+}
+OutputFile::~OutputFile() { close_handle(m_handle); }
+
+std::expected<void, std::string> OutputFile::write(std::span<const std::byte> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(static_cast<int>(m_handle), bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return std::unexpected(errno_text(errno));
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+std::expected<void, std::string> OutputFile::flush_to_disk() {
+    if (::fsync(static_cast<int>(m_handle)) != 0)
+        return std::unexpected(errno_text(errno));
+    return {};
+}
+
+std::expected<void, std::string> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        return std::unexpected(errno_text(errno));
+    return {};
+}
+
+}  // namespace marovela::platform
