@@ -141,7 +141,7 @@ std::optional<std::uint64_t> parse_content_length(std::string_view value) {
 }
 
 std::expected<std::string, FetchFailure> get_json(const HttpClients& clients, std::string_view url) {
-    MemoryReceiver receiver(kTextLimit + 1, [](std::uint16_t status) { return status == 200; });
+    MemoryReceiver receiver(kTextLimit, [](std::uint16_t status) { return status == 200; });
     platform::HttpRequest request{"GET", std::string(url), {{"Accept", "application/json"}}, {}};
     auto sent = clients.feed_agent.send(request, receiver);
     if (!sent && sent.error().kind == HttpErrorKind::NoAnswer)
@@ -215,7 +215,7 @@ std::expected<std::optional<ByteBuffer>, std::string> get_bytes_capped(const Htt
 
 std::expected<JsonAnswer, std::string> post_json(const platform::HttpAgent& agent, std::string_view url,
                                                  const nlohmann::json& body) {
-    MemoryReceiver receiver(kTextLimit + 1, [](std::uint16_t) { return true; });
+    MemoryReceiver receiver(kTextLimit, [](std::uint16_t) { return true; });
     platform::HttpRequest request{
         "POST", std::string(url), {{"Accept", "application/json"}, {"Content-Type", "application/json"}},         body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
     auto sent = agent.send(request, receiver);

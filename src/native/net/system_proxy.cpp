@@ -85,6 +85,17 @@ std::optional<ProxyAddress> parse_host_port(std::string_view rest) {
     return ProxyAddress{std::string(rest.substr(0, colon)), port};
 }
 
+// A name, an IPv4 address or a bracketed IPv6 address, as an HTTP client accepts it.
+bool is_host_name(std::string_view host) {
+    if (host.starts_with('['))
+        return host.size() > 2 && std::ranges::all_of(host.substr(1, host.size() - 2), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
+               });
+    return std::ranges::all_of(host, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.' || c == '_';
+    });
+}
+
 std::uint16_t default_port(std::string_view scheme) {
     if (scheme == "http")
         return 80;
@@ -168,7 +179,7 @@ std::optional<platform::HttpProxy> parse_proxy_address(std::string_view text) {
     if (text.ends_with('/'))
         text.remove_suffix(1);
     auto address = parse_host_port(text);
-    if (!address)
+    if (!address || !is_host_name(address->host))
         return std::nullopt;
     return platform::HttpProxy{scheme, address->host, address->port.value_or(default_port(scheme)), {}};
 }
