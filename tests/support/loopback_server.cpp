@@ -106,7 +106,11 @@ std::optional<std::string> LoopbackRequest::header(std::string_view name) const 
     return std::nullopt;
 }
 
-bool LoopbackConnection::send(std::string_view bytes) { return send_all(m_socket, bytes); }
+bool LoopbackConnection::send(std::string_view bytes) { return send_all(m_socket, bytes, &m_server.m_stopping); }
+
+bool LoopbackConnection::send_to(SocketHandle socket, std::string_view bytes) {
+    return send_all(socket, bytes, &m_server.m_stopping);
+}
 
 bool LoopbackConnection::stopping() const { return m_server.m_stopping; }
 
@@ -274,7 +278,7 @@ LoopbackHandler proxy_handler() {
                 if (!same_text_ignoring_case(name, "proxy-connection") && !same_text_ignoring_case(name, "connection"))
                     forwarded += name + ": " + value + "\r\n";
             forwarded += "Connection: close\r\n\r\n" + request.body;
-            send_all(upstream, forwarded);
+            connection.send_to(upstream, forwarded);
         }
         // Relay both ways until either side closes.
         std::array<char, 65536> buffer;
@@ -284,7 +288,7 @@ LoopbackHandler proxy_handler() {
                 if (!wait_readable(from, 10))
                     continue;
                 const long got = receive_some(from, buffer.data(), buffer.size());
-                if (got <= 0 || !send_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+                if (got <= 0 || !connection.send_to(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
                     open = false;
                     break;
                 }

@@ -39,6 +39,8 @@ class LoopbackServer;
 class LoopbackConnection {
 public:
     bool send(std::string_view bytes);
+    // Sends on another socket (a proxy's upstream), giving up when the server stops.
+    bool send_to(SocketHandle socket, std::string_view bytes);
     // Waits for the duration, or less when the server stops; false when it stopped.
     bool stall(std::chrono::milliseconds duration);
     // Closes the connection after the handler returns instead of reading another request.

@@ -77,7 +77,8 @@ TEST(DownloadFiles, PrunesOnlyStaleFiles) {
         std::filesystem::last_write_time(folder.path() / c.name, now - c.age);
     }
     std::filesystem::create_directory(folder.path() / "old-folder.part");
-    std::filesystem::last_write_time(folder.path() / "old-folder.part", now - 40 * 24h);
+    std::error_code not_everywhere;  // some systems refuse to date a folder
+    std::filesystem::last_write_time(folder.path() / "old-folder.part", now - 40 * 24h, not_everywhere);
     std::vector<std::string> logged;
     set_log_observer([&](LogLevel level, std::string_view, std::string_view message) {
         EXPECT_EQ(level, LogLevel::Info);

@@ -2,6 +2,7 @@
 #include "support/test_socket.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -46,6 +47,7 @@ SocketHandle accept_connection(SocketHandle listener, int timeout_ms) {
         return kNoSocket;
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     return fd;
 }
 
@@ -78,11 +80,18 @@ long receive_some(SocketHandle socket, char* buffer, std::size_t size) {
     return static_cast<long>(got);
 }
 
-bool send_all(SocketHandle socket, std::string_view bytes) {
+bool send_all(SocketHandle socket, std::string_view bytes, const std::atomic<bool>* stop) {
     while (!bytes.empty()) {
         const ssize_t sent = ::send(static_cast<int>(socket), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (stop != nullptr && stop->load())
+                return false;
+            pollfd entry{static_cast<int>(socket), POLLOUT, 0};
+            ::poll(&entry, 1, 50);
+            continue;
+        }
         if (sent <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(sent));

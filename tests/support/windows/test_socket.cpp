@@ -51,6 +51,8 @@ SocketHandle accept_connection(SocketHandle listener, int timeout_ms) {
         return kNoSocket;
     BOOL one = TRUE;
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+    u_long non_blocking = 1;
+    ::ioctlsocket(s, FIONBIO, &non_blocking);
     return static_cast<SocketHandle>(s);
 }
 
@@ -77,9 +79,16 @@ long receive_some(SocketHandle socket, char* buffer, std::size_t size) {
     return got == SOCKET_ERROR ? -1 : got;
 }
 
-bool send_all(SocketHandle socket, std::string_view bytes) {
+bool send_all(SocketHandle socket, std::string_view bytes, const std::atomic<bool>* stop) {
     while (!bytes.empty()) {
         const int sent = ::send(as_socket(socket), bytes.data(), static_cast<int>(bytes.size()), 0);
+        if (sent == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) {
+            if (stop != nullptr && stop->load())
+                return false;
+            WSAPOLLFD entry{as_socket(socket), POLLWRNORM, 0};
+            ::WSAPoll(&entry, 1, 50);
+            continue;
+        }
         if (sent == SOCKET_ERROR || sent <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(sent));
