@@ -197,6 +197,11 @@ std::expected<FeedFieldValues, ReadError> read_feed_fields(std::string_view byte
     // JSON text, which has none.
     if (bytes.starts_with(kByteOrderMark))
         return std::unexpected(ReadError{"expected value, found a byte-order mark", 1, 1});
+    // The JSON reader takes a NUL byte for the end of the input and would accept
+    // whatever follows one after the document. JSON text has no raw NUL anywhere
+    // (inside strings it must be escaped), so its first one ends the reading.
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos)
+        return std::unexpected(error_at("unexpected NUL byte", bytes, nul + 1));
 
     const char* read_up_to = bytes.data();
     TopLevelHandler handler(bytes, &read_up_to);

@@ -185,6 +185,31 @@ TEST(ReadRawResponse, ByteOrderMarkFailsAtTheFirstByte) {
     EXPECT_EQ(response.error(), (ReadError{"expected value, found a byte-order mark", 1, 1}));
 }
 
+// The JSON reader alone would stop at a NUL byte and take the document as ended.
+TEST(ReadRawResponse, NulByteFailsWhereverItStands) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string document;
+        std::size_t line;
+        std::size_t column;
+    };
+    const Case cases[] = {
+        {"\0"s, 1, 1},
+        {"{}\0"s, 1, 3},
+        {"{}\0\0\0\xFF\xFF"s, 1, 3},
+        {"{}\n\0{\"release_info\":1}"s, 2, 1},
+        {"{\"release_info\":{\"last_fetched\":\"a\0b\"}}"s, 1, 35},
+        {"[{}\0]"s, 1, 4},
+    };
+    for (const Case& c : cases) {
+        const auto response = read_raw_response(c.document);
+        ASSERT_FALSE(response.has_value()) << c.document;
+        EXPECT_EQ(response.error(), (ReadError{"unexpected NUL byte", c.line, c.column})) << c.document;
+    }
+    // An escaped NUL inside a string is a character like any other.
+    EXPECT_EQ(read_ok(R"({"release_info":{"last_fetched":"a\u0000b"}})").release_info.last_fetched, "a\0b"s);
+}
+
 TEST(ReadRawResponse, NestingIsBoundedAt127Levels) {
     // The document's own brace is the first level.
     EXPECT_TRUE(read_raw_response(R"({"release_info":)" + nested(126) + "}").has_value());
