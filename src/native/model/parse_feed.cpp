@@ -1,6 +1,7 @@
 // Feed conversion: from the raw records of a document to the bounded Feed.
 #include "native/model/parse_feed.hpp"
 
+#include <new>
 #include <utility>
 
 #include "native/model/rfc3339.hpp"
@@ -71,33 +72,7 @@ Notice rename_notice(const FeedRename& rename) {
     };
 }
 
-}  // namespace
-
-std::string cap_with_ellipsis(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit)
-        return std::string(text);
-    std::string capped(text.substr(0, text::boundary_at_or_before(text, limit)));
-    capped.append(kEllipsis);
-    return capped;
-}
-
-std::optional<Notice> convert_notice(RawNotice notice, std::string_view kind) {
-    const std::string_view title = text::trim_white_space(notice.title);
-    const std::string_view body = text::trim_white_space(notice.body);
-    if (title.empty() && body.empty())
-        return std::nullopt;
-    Notice converted;
-    converted.created_at = parse_time(notice.created_at);
-    converted.id.reserve(kind.size() + 2 + (notice.created_at ? notice.created_at->size() : 0) + title.size());
-    converted.id.append(kind).append(":").append(notice.created_at.value_or(std::string())).append(":").append(title);
-    converted.title = cap_with_ellipsis(title, kMaxNoticeTitleBytes);
-    converted.body = cap_with_ellipsis(body, kMaxNoticeBodyBytes);
-    if (notice.maybe_web_link && is_notice_link(*notice.maybe_web_link))
-        converted.link = std::move(notice.maybe_web_link);
-    return converted;
-}
-
-std::optional<Feed> parse_feed(std::string_view bytes) {
+std::optional<Feed> convert_feed(std::string_view bytes) {
     auto raw = read_raw_response(bytes);
     if (!raw)
         return std::nullopt;
@@ -128,6 +103,41 @@ std::optional<Feed> parse_feed(std::string_view bytes) {
     for (const FeedRename& rename : feed.renames)
         feed.notices.push_back(rename_notice(rename));
     return feed;
+}
+
+}  // namespace
+
+std::string cap_with_ellipsis(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit)
+        return std::string(text);
+    std::string capped(text.substr(0, text::boundary_at_or_before(text, limit)));
+    capped.append(kEllipsis);
+    return capped;
+}
+
+std::optional<Notice> convert_notice(RawNotice notice, std::string_view kind) {
+    const std::string_view title = text::trim_white_space(notice.title);
+    const std::string_view body = text::trim_white_space(notice.body);
+    if (title.empty() && body.empty())
+        return std::nullopt;
+    Notice converted;
+    converted.created_at = parse_time(notice.created_at);
+    const std::string_view created_at = notice.created_at ? std::string_view(*notice.created_at) : "";
+    converted.id.reserve(kind.size() + created_at.size() + title.size() + 2);
+    converted.id.append(kind).append(":").append(created_at).append(":").append(title);
+    converted.title = cap_with_ellipsis(title, kMaxNoticeTitleBytes);
+    converted.body = cap_with_ellipsis(body, kMaxNoticeBodyBytes);
+    if (notice.maybe_web_link && is_notice_link(*notice.maybe_web_link))
+        converted.link = std::move(notice.maybe_web_link);
+    return converted;
+}
+
+std::optional<Feed> parse_feed(std::string_view bytes) {
+    try {
+        return convert_feed(bytes);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace marovela
