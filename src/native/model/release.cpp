@@ -3,7 +3,7 @@
 
 #include "build_config.hpp"
 #include "native/model/link_checks.hpp"
-#include "platform/text/unicode.hpp"
+#include "native/model/parse_feed.hpp"
 
 #include <algorithm>
 
@@ -13,17 +13,6 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 120;
 constexpr std::size_t kMaxNotesBytes = 65536;
 constexpr std::size_t kSha256HexDigits = 64;
-
-// The feed conversion's cap: the longest prefix within `limit` bytes that ends on
-// a character boundary, then "…". Kept here until the feed conversion's shared
-// cap_with_ellipsis is available to this file.
-std::string cap_with_ellipsis_local(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit)
-        return std::string(text);
-    std::string capped(text.substr(0, text::boundary_at_or_before(text, limit)));
-    capped += "\xE2\x80\xA6";
-    return capped;
-}
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -86,9 +75,9 @@ std::optional<Release> convert_release(const Feed& feed, const CatalogueEntry& e
     Release release;
     release.published_at = source.published_at;
     release.tag = source.tag;
-    release.name = source.name.empty() ? source.tag : cap_with_ellipsis_local(source.name, kMaxNameBytes);
+    release.name = source.name.empty() ? source.tag : cap_with_ellipsis(source.name, kMaxNameBytes);
     release.html_url = page_link(source.html_url);
-    release.notes = cap_with_ellipsis_local(source.notes_markdown, kMaxNotesBytes);
+    release.notes = cap_with_ellipsis(source.notes_markdown, kMaxNotesBytes);
     for (const FeedAsset& asset : source.assets)
         if (auto accepted = accept_release_asset(asset, feed.mirror_base))
             release.assets.push_back(std::move(*accepted));
