@@ -44,12 +44,12 @@ std::string read_test_file(const std::filesystem::path& path) {
 }
 
 std::filesystem::path invalid_unicode_path(const std::filesystem::path& folder) {
-    using Native = std::filesystem::path::string_type;
-    Native name;
-    if constexpr (std::is_same_v<Native::value_type, char>)
-        name = Native("bad-\xff-name");
-    else
-        name = Native{L'b', L'a', L'd', static_cast<Native::value_type>(0xD800)};
+    // A lone 0xFF byte on Linux; on Windows the same unit value is widened to an
+    // unpaired high surrogate.
+    using Unit = std::filesystem::path::value_type;
+    const Unit bad = std::is_same_v<Unit, char> ? static_cast<Unit>(0xFF) : static_cast<Unit>(0xD800);
+    const std::filesystem::path::string_type name{static_cast<Unit>('b'), static_cast<Unit>('a'),
+                                                  static_cast<Unit>('d'), bad};
     return folder / std::filesystem::path(name);
 }
 

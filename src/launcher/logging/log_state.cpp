@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace marovela {
 namespace {
@@ -78,11 +79,24 @@ void log_file_write(LogState& state, std::string_view text) {
 }
 
 void discard_early_records(LogState& state) {
+    with_log_state_locked(state, [&] {
+        state.early_records.clear();
+        state.early_records.shrink_to_fit();
+        state.dropped_records = 0;
+        state.file_stopped = true;
+    });
+}
+
+void with_log_state_locked(LogState& state, const std::function<void()>& body) {
     std::lock_guard lock(state.mutex);
-    state.early_records.clear();
-    state.early_records.shrink_to_fit();
-    state.dropped_records = 0;
-    state.file_stopped = true;
+    const bool was_inside = std::exchange(t_inside_sink, true);
+    try {
+        body();
+    } catch (...) {
+        t_inside_sink = was_inside;
+        throw;
+    }
+    t_inside_sink = was_inside;
 }
 
 std::size_t LogSink::write(std::string_view record) const {
@@ -91,20 +105,18 @@ std::size_t LogSink::write(std::string_view record) const {
     if (t_inside_sink || !state)
         return record.size();
     try {
-        std::lock_guard lock(state->mutex);
-        t_inside_sink = true;
-        std::string text = with_replacement_characters(record);
-        if (state->log_file || state->file_stopped) {
-            log_file_write(*state, text);
-        } else if (state->early_records.size() >= kEarlyRecordLimit) {
-            state->dropped_records = add_saturating(state->dropped_records, 1);
-        } else {
-            state->early_records.push_back(std::move(text));
-        }
-        t_inside_sink = false;
+        with_log_state_locked(*state, [&] {
+            std::string text = with_replacement_characters(record);
+            if (state->log_file || state->file_stopped) {
+                log_file_write(*state, text);
+            } else if (state->early_records.size() >= kEarlyRecordLimit) {
+                state->dropped_records = add_saturating(state->dropped_records, 1);
+            } else {
+                state->early_records.push_back(std::move(text));
+            }
+        });
     } catch (...) {
         // The record is lost; logging never fails its caller.
-        t_inside_sink = false;
     }
     return record.size();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,11 @@ struct LogSink {
     std::size_t write(std::string_view record) const;
     bool flush() const;
 };
+
+// Runs `body` with the state's lock held, marked on this thread so that a record
+// logged from inside (a failure there reported through the log) goes to standard
+// error instead of waiting on the lock this thread holds.
+void with_log_state_locked(LogState& state, const std::function<void()>& body);
 
 // Writes one text to the log file within the budget; the caller holds the lock.
 // Passing the budget writes the budget line in place of the text and stops the file;

@@ -85,8 +85,7 @@ void open_log_file(LogState& state, const std::expected<DataDirs, std::string>& 
         log_through(logger, platform::LogLevel::Warn, "no log file: " + created.error());
         return;
     }
-    {
-        std::lock_guard lock(state.mutex);
+    with_log_state_locked(state, [&] {
         state.log_file = std::move(created->first);
         std::vector<std::string> early = std::move(state.early_records);
         state.early_records.clear();
@@ -96,7 +95,7 @@ void open_log_file(LogState& state, const std::expected<DataDirs, std::string>& 
             log_file_write(state, dropped_records_line(state.dropped_records));
             state.dropped_records = 0;
         }
-    }
+    });
     log_through(logger, platform::LogLevel::Info,
                 "Marovela Launcher " + std::string(build::kVersion) + ", log file " +
                     platform::path_display(created->second));
