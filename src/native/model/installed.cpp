@@ -1,6 +1,7 @@
 // The installed-apps records and their file "installed.json".
 #include "native/model/installed.hpp"
 
+#include "native/model/catalogue.hpp"
 #include "native/model/json_reading.hpp"
 #include "platform/files.hpp"
 #include "platform/log.hpp"
@@ -14,26 +15,17 @@ namespace {
 constexpr std::string_view kLogTarget = "marovela_launcher_native::installed";
 constexpr std::string_view kInvalidPath = "path contains invalid UTF-8 characters";
 
-// Catalogue apps that had other ids before, with those ids in catalogue order.
-struct FormerIds {
-    std::string_view current;
-    std::vector<std::string_view> former;
-};
-
-const std::vector<FormerIds>& former_ids() {
-    static const std::vector<FormerIds> table = {{"marovela-piano", {"wenda-piano", "wendapiano"}}};
-    return table;
-}
-
+// A record under a former id moves to the app's current id, unless a record is
+// there already, which wins.
 void move_records_under_former_ids(InstalledApps& apps) {
-    for (const FormerIds& entry : former_ids()) {
-        for (std::string_view former : entry.former) {
+    for (const CatalogueEntry& entry : catalogue()) {
+        for (std::string_view former : entry.legacy_ids) {
             auto found = apps.find(std::string(former));
             if (found == apps.end())
                 continue;
             Record record = std::move(found->second);
             apps.erase(found);
-            apps.try_emplace(std::string(entry.current), std::move(record));
+            apps.try_emplace(std::string(entry.id), std::move(record));
         }
     }
 }
