@@ -2,7 +2,10 @@
 #include "native/model/feed_source.hpp"
 
 #include "build_config.hpp"
+#include "native/model/parse_feed.hpp"
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "platform/text/unicode.hpp"
 
 namespace marovela {
 
@@ -48,6 +51,18 @@ bool is_local_mirror_url(std::string_view address) {
             return false;
     }
     return true;
+}
+
+std::optional<Feed> load_cached_feed(const std::filesystem::path& cache_folder) {
+    std::expected<std::string, platform::FileError> bytes = platform::read_file(cache_folder / "feed.json");
+    if (!bytes || !text::is_valid_utf8(*bytes))
+        return std::nullopt;
+    try {
+        return parse_feed(*bytes);
+    } catch (...) {
+        // Start-up goes on without a cached feed rather than failing.
+        return std::nullopt;
+    }
 }
 
 }  // namespace marovela

@@ -2,6 +2,9 @@
 // good document. These share no state; any thread may call them.
 #pragma once
 
+#include "native/model/feed.hpp"
+
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +28,10 @@ std::string feed_url_from(const std::optional<std::string>& value);
 // Whether the address is plain http to 127.0.0.1, localhost or [::1] with an
 // explicit port.
 bool is_local_mirror_url(std::string_view address);
+
+// The last good feed: "feed.json" in the cache folder, read as UTF-8 and parsed
+// with parse_feed. None when the file is missing, unreadable, not UTF-8 or
+// refused; the file is never changed.
+std::optional<Feed> load_cached_feed(const std::filesystem::path& cache_folder);
 
 }  // namespace marovela

@@ -2,7 +2,9 @@
 #include "native/model/feed_source.hpp"
 
 #include "build_config.hpp"
+#include "native/model/parse_feed.hpp"
 #include "platform/environment.hpp"
+#include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,26 @@ TEST(LocalMirror, RecognisesOnlyLoopbackHostsWithAPort) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(is_local_mirror_url(c.address), c.local) << c.address;
+}
+
+TEST(CachedFeed, IsReadFromFeedJsonInTheCacheFolder) {
+    testing::ScratchFolder scratch;
+    EXPECT_EQ(load_cached_feed(scratch.path()), std::nullopt) << "no file: no cached feed";
+    const std::string document = R"({"release_info":{"apps":{"marovela-piano":{"latest_release":{"tag":"2.3.1"}}}}})";
+    testing::write_test_file(scratch / "feed.json", document);
+    const auto feed = load_cached_feed(scratch.path());
+    ASSERT_TRUE(feed);
+    EXPECT_EQ(feed, parse_feed(document));
+    ASSERT_TRUE(feed->apps.contains("marovela-piano"));
+}
+
+TEST(CachedFeed, AnUnusableFileGivesNoFeedAndStaysAsItIs) {
+    for (const std::string bytes : {"{} trailing", "[1,2,3,4]", "{\"release_info\":\"caf\xFF\"}", "null"}) {
+        testing::ScratchFolder scratch;
+        testing::write_test_file(scratch / "feed.json", bytes);
+        EXPECT_EQ(load_cached_feed(scratch.path()), std::nullopt) << bytes;
+        EXPECT_EQ(testing::read_test_file(scratch / "feed.json"), bytes);
+    }
 }
 
 }  // namespace
