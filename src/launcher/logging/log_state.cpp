@@ -1,7 +1,7 @@
 // The log state and the sink that writes into it.
 #include "launcher/logging/log_state.hpp"
 
-#include "platform/text/unicode.hpp"
+#include "platform/text/lossy_utf8.hpp"
 
 #include <cstdio>
 #include <limits>
@@ -13,26 +13,6 @@ namespace {
 // Set while this thread holds a LogState lock, so that a record logged from inside
 // the sink (by a failure there) cannot wait on the lock this thread already holds.
 thread_local bool t_inside_sink = false;
-
-std::string with_replacement_characters(std::string_view bytes) {
-    if (text::is_valid_utf8(bytes))
-        return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        char32_t code_point = 0;
-        const std::size_t length = text::decode_at(bytes, pos, code_point);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++pos;
-            continue;
-        }
-        out.append(bytes, pos, length);
-        pos += length;
-    }
-    return out;
-}
 
 std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
     std::uint64_t sum = 0;
@@ -106,7 +86,7 @@ std::size_t LogSink::write(std::string_view record) const {
         return record.size();
     try {
         with_log_state_locked(*state, [&] {
-            std::string text = with_replacement_characters(record);
+            std::string text = text::replace_invalid_utf8(record);
             if (state->log_file || state->file_stopped) {
                 log_file_write(*state, text);
             } else if (state->early_records.size() >= kEarlyRecordLimit) {

@@ -1,6 +1,7 @@
 // Paths are bytes on Linux; the launcher reads them as UTF-8.
 #include "platform/path_text.hpp"
 
+#include "platform/text/lossy_utf8.hpp"
 #include "platform/text/unicode.hpp"
 
 namespace marovela::platform {
@@ -12,22 +13,7 @@ std::optional<std::string> path_to_utf8(const std::filesystem::path& path) {
 }
 
 std::string path_display(const std::filesystem::path& path) {
-    const std::string& bytes = path.native();
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        char32_t code_point = 0;
-        const std::size_t length = text::decode_at(bytes, pos, code_point);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++pos;
-            continue;
-        }
-        out.append(bytes, pos, length);
-        pos += length;
-    }
-    return out;
+    return text::replace_invalid_utf8(path.native());
 }
 
 std::optional<std::filesystem::path> path_from_utf8(std::string_view text) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace marovela {
 namespace {
 
@@ -161,6 +163,20 @@ TEST(LogSink, ARecordLoggedWhileThisThreadHoldsTheLockDoesNotWaitForIt) {
     EXPECT_TRUE(log.state->early_records.empty());
     LogSink{log.state, false}.write("outside\n");
     EXPECT_EQ(log.state->early_records.size(), 1u);
+}
+
+TEST(InternalErrorHookDeathTest, AFailureThatEscapesEndsTheProcessWithCode101) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            install_internal_error_hook();
+            try {
+                throw std::runtime_error("boom");
+            } catch (...) {
+                std::terminate();
+            }
+        },
+        ::testing::ExitedWithCode(101), "internal error: main thread: boom");
 }
 
 TEST(InitLogging, RefusesWhenALoggerIsInstalledAlready) {
