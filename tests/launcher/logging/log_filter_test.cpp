@@ -1,6 +1,7 @@
 // The log filter's longest-prefix rule and the record text.
 #include "launcher/logging/log_filter.hpp"
 #include "launcher/logging/log_format.hpp"
+#include "platform/environment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,25 @@ TEST(LogFilter, TheLongestMatchingPrefixDecides) {
     for (const auto& c : cases)
         EXPECT_EQ(LogFilter::parse(c.spec).passes(c.level, c.target), c.passes)
             << c.spec << " / " << c.target << " / " << log_level_name(c.level);
+}
+
+TEST(LogFilter, ComesFromItsVariableWithTheDefaultWhenUnsetOrBlank) {
+    const auto saved = platform::environment_variable(kLogFilterVariable);
+    platform::set_environment_variable(kLogFilterVariable, "error,marovela_launcher_ui=debug");
+    const LogFilter configured = log_filter_from_environment();
+    platform::set_environment_variable(kLogFilterVariable, " ");
+    const LogFilter blank = log_filter_from_environment();
+    platform::set_environment_variable(kLogFilterVariable, std::nullopt);
+    const LogFilter unset = log_filter_from_environment();
+    platform::set_environment_variable(kLogFilterVariable, saved);
+
+    EXPECT_TRUE(configured.passes(LogLevel::Debug, "marovela_launcher_ui::app"));
+    EXPECT_FALSE(configured.passes(LogLevel::Warn, "marovela_launcher"));
+    for (const LogFilter* filter : {&blank, &unset}) {
+        EXPECT_TRUE(filter->passes(LogLevel::Info, "marovela_launcher_ui::app"));
+        EXPECT_FALSE(filter->passes(LogLevel::Info, "other::module"));
+        EXPECT_TRUE(filter->passes(LogLevel::Warn, "other::module"));
+    }
 }
 
 TEST(LogRecord, IsOneLineWithTimeLevelAndTarget) {
