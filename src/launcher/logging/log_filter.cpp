@@ -47,12 +47,12 @@ bool parse_level(std::string_view text, std::optional<platform::LogLevel>& level
 
 }  // namespace
 
-LogFilter LogFilter::parse(std::string_view spec) {
+LogFilter LogFilter::parse(std::string_view filter_text) {
     LogFilter filter;
-    while (!spec.empty()) {
-        const std::size_t comma = spec.find(',');
-        const std::string_view item = trim_blanks(spec.substr(0, comma));
-        spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+    while (!filter_text.empty()) {
+        const std::size_t comma = filter_text.find(',');
+        const std::string_view item = trim_blanks(filter_text.substr(0, comma));
+        filter_text = comma == std::string_view::npos ? std::string_view() : filter_text.substr(comma + 1);
         if (item.empty())
             continue;
         Entry entry;

@@ -23,7 +23,7 @@ public:
     // Entries that are neither a level ("error", "warn", "info", "debug", "trace" or
     // "off", in any letter case) nor "prefix=level" are ignored; for a prefix given
     // twice the later entry counts.
-    static LogFilter parse(std::string_view spec);
+    static LogFilter parse(std::string_view filter_text);
 
     bool passes(platform::LogLevel level, std::string_view target) const;
 

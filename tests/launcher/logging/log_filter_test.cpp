@@ -12,7 +12,7 @@ using platform::LogLevel;
 
 TEST(LogFilter, TheLongestMatchingPrefixDecides) {
     const struct {
-        const char* spec;
+        const char* filter_text;
         LogLevel level;
         const char* target;
         bool passes;
@@ -37,8 +37,8 @@ TEST(LogFilter, TheLongestMatchingPrefixDecides) {
         {"", LogLevel::Error, "x", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LogFilter::parse(c.spec).passes(c.level, c.target), c.passes)
-            << c.spec << " / " << c.target << " / " << log_level_name(c.level);
+        EXPECT_EQ(LogFilter::parse(c.filter_text).passes(c.level, c.target), c.passes)
+            << c.filter_text << " / " << c.target << " / " << log_level_name(c.level);
 }
 
 TEST(LogFilter, ComesFromItsVariableWithTheDefaultWhenUnsetOrBlank) {
