@@ -13,11 +13,12 @@ ImGuiID id_of(std::string_view text) { return ImGui::GetID(text.data(), text.dat
 
 ImVec2 centre(const Response& r) { return {(r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f}; }
 
-// An outline of the given width drawn inside the rectangle's edge.
+// An outline of the given width drawn inside the rectangle's edge. The toolkit
+// already strokes rectangles half a point inside their corners.
 void outline_inside(ImDrawList* draw, ImVec2 min, ImVec2 max, Rgba colour, float width, float rounding) {
-    const float half = width * 0.5f;
-    draw->AddRect(ImVec2(min.x + half, min.y + half), ImVec2(max.x - half, max.y - half), to_packed(colour),
-                  std::max(0.0f, rounding - half), ImDrawFlags_RoundCornersAll, width);
+    const float inset = width * 0.5f - 0.5f;
+    draw->AddRect(ImVec2(min.x + inset, min.y + inset), ImVec2(max.x - inset, max.y - inset), to_packed(colour),
+                  std::max(0.0f, rounding - width * 0.5f), ImDrawFlags_RoundCornersAll, width);
 }
 
 void chevron(ImDrawList* draw, ImVec2 c, float d, float half_height, Rgba colour) {
@@ -74,8 +75,8 @@ Response styled_button(std::string_view label, ButtonStyle style, float min_widt
     if (look.outline) outline_inside(draw, r.min, r.max, *look.outline, 1, 10);
     if (r.focused) {
         // A 2-point ring outside the button grown by 3.
-        draw->AddRect(ImVec2(r.min.x - 4, r.min.y - 4), ImVec2(r.max.x + 4, r.max.y + 4), to_packed(p.accent_text), 13,
-                      ImDrawFlags_RoundCornersAll, 2);
+        draw->AddRect(ImVec2(r.min.x - 4.5f, r.min.y - 4.5f), ImVec2(r.max.x + 4.5f, r.max.y + 4.5f),
+                      to_packed(p.accent_text), 13, ImDrawFlags_RoundCornersAll, 2);
     }
     const ImVec2 c = centre(r);
     paint_galley(draw, galley, ImVec2(c.x - galley.size.x * 0.5f, c.y - galley.size.y * 0.5f), look.label);

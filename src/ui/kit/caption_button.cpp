@@ -48,11 +48,13 @@ Response caption_button(CaptionKind kind, float bar_height) {
     const ImU32 colour = to_packed(glyph);
     const float cx = (min.x + max.x) * 0.5f;
     const float cy = (min.y + max.y) * 0.5f;
+    // The toolkit strokes rectangles half a point inside their corners, so a
+    // 1-point outline lies inside the square.
     switch (kind) {
     case CaptionKind::Minimize: draw->AddLine(ImVec2(cx - 5, cy), ImVec2(cx + 5, cy), colour, 1); break;
-    case CaptionKind::Maximize: draw->AddRect(ImVec2(cx - 4.5f, cy - 4.5f), ImVec2(cx + 4.5f, cy + 4.5f), colour, 0, 0, 1); break;
+    case CaptionKind::Maximize: draw->AddRect(ImVec2(cx - 5, cy - 5), ImVec2(cx + 5, cy + 5), colour, 0, 0, 1); break;
     case CaptionKind::Restore:
-        draw->AddRect(ImVec2(cx - 4.5f, cy - 2.5f), ImVec2(cx + 2.5f, cy + 4.5f), colour, 0, 0, 1);
+        draw->AddRect(ImVec2(cx - 5, cy - 3), ImVec2(cx + 3, cy + 5), colour, 0, 0, 1);
         draw->AddLine(ImVec2(cx - 3, cy - 5), ImVec2(cx + 5, cy - 5), colour, 1);
         draw->AddLine(ImVec2(cx + 5, cy - 5), ImVec2(cx + 5, cy + 3), colour, 1);
         break;

@@ -47,7 +47,7 @@ Response mono_chip(std::string_view text, Rgba text_colour) {
     const Response r = allocate(ImVec2(galley.size.x + 12, 20), id_of("chip", text), Sense::Hover);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(r.min, r.max, to_packed(p.surface));
-    draw->AddRect(ImVec2(r.min.x + 0.5f, r.min.y + 0.5f), ImVec2(r.max.x - 0.5f, r.max.y - 0.5f), to_packed(p.hairline));
+    draw->AddRect(r.min, r.max, to_packed(p.hairline));  // stroked inside the edge
     paint_galley(draw, galley,
                  ImVec2((r.min.x + r.max.x - galley.size.x) * 0.5f, (r.min.y + r.max.y - galley.size.y) * 0.5f),
                  text_colour);
