@@ -169,6 +169,13 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
         for (const float size : baked_sizes(family)) {
             ImFont* font = nullptr;
             bool first = true;
+            // Merged faces share the first face's em, so that CJK text with its
+            // tall line metrics is not drawn smaller than the Latin beside it.
+            float em_pixels = size;
+            if (const FontSource& lead = state.definitions.fonts.at(list->second.front()); lead.bytes) {
+                const float span = hhea_span(*lead.bytes, lead.index);
+                if (span > 0) em_pixels = size / span;
+            }
             for (const std::string& name : list->second) {
                 const FontSource& source = state.definitions.fonts.at(name);
                 ImFontConfig config;
@@ -184,11 +191,18 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
                     font = atlas->AddFontDefault(&config);
                 } else {
                     // The toolkit's rasteriser draws a variable face at its default
-                    // instance; the weight setting is kept with the source.
+                    // instance; the weight setting is kept with the source. Merged
+                    // faces share the first face's baseline, which already lines
+                    // them up, so the vertical offset factor is not applied again.
                     config.FontNo = static_cast<int>(source.index);
-                    config.GlyphOffset.y = source.y_offset_factor * size;
+                    if (!first) {
+                        // The rasteriser maps the pixel size onto the hhea span.
+                        const float span = hhea_span(*source.bytes, source.index);
+                        if (span > 0) config.SizePixels = em_pixels * span;
+                    }
                     font = atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(source.bytes->data()),
-                                                       static_cast<int>(source.bytes->size()), size, &config);
+                                                       static_cast<int>(source.bytes->size()), config.SizePixels,
+                                                       &config);
                 }
                 first = false;
             }

@@ -222,6 +222,17 @@ FaceMetrics face_metrics(std::span<const std::uint8_t> data, std::uint32_t index
     return {ascender / units, (ascender - descender + line_gap) / units};
 }
 
+float hhea_span(std::span<const std::uint8_t> data, std::uint32_t index) {
+    const std::optional<FontFace> face = parse_face(data, index);
+    if (!face) return 0;
+    const std::span<const std::uint8_t> head = face->table("head");
+    const std::span<const std::uint8_t> hhea = face->table("hhea");
+    if (head.size() < 54 || hhea.size() < 36) return 0;
+    const float units = Reader{head}.u16(18);
+    if (units == 0) return 0;
+    return static_cast<float>(Reader{hhea}.i16(4) - Reader{hhea}.i16(6)) / units;
+}
+
 bool face_covers(const FontFace& face, char32_t code_point) {
     const std::span<const std::uint8_t> table = face.table("cmap");
     const Reader cmap{table};

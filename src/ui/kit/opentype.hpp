@@ -42,6 +42,10 @@ struct FaceMetrics {
 // can't be parsed or has no units per em.
 FaceMetrics face_metrics(std::span<const std::uint8_t> data, std::uint32_t index);
 
+// The face's hhea ascender minus descender in em: the span the toolkit's
+// rasteriser maps a font's pixel size onto; 0 when unknown.
+float hhea_span(std::span<const std::uint8_t> data, std::uint32_t index);
+
 // True when the face's character map has a glyph for the code point.
 bool face_covers(const FontFace& face, char32_t code_point);
 
