@@ -1,5 +1,5 @@
 // The time zone through GetDynamicTimeZoneInformation and the zone's rules for
-// the year of each instant.
+// the year of each instant (GetTimeZoneInformationForYear).
 #include "platform/local_time.hpp"
 
 #include <windows.h>
@@ -54,7 +54,17 @@ std::optional<std::int64_t> utc_offset_at(const SystemTimeZone&, std::int64_t un
         const std::scoped_lock lock(g_zone_mutex);
         zone = g_zone;
     }
-    if (!SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local)) return std::nullopt;
+    // The zone's rules for the instant's year; the plain rules when the system
+    // keeps no per-year history for it.
+    TIME_ZONE_INFORMATION rules{};
+    if (!GetTimeZoneInformationForYear(utc.wYear, &zone, &rules)) {
+        rules.Bias = zone.Bias;
+        rules.StandardBias = zone.StandardBias;
+        rules.DaylightBias = zone.DaylightBias;
+        rules.StandardDate = zone.StandardDate;
+        rules.DaylightDate = zone.DaylightDate;
+    }
+    if (!SystemTimeToTzSpecificLocalTime(&rules, &utc, &local)) return std::nullopt;
     FILETIME local_file{};
     if (!SystemTimeToFileTime(&local, &local_file)) return std::nullopt;
     const std::uint64_t local_ticks =

@@ -116,7 +116,9 @@ TEST(Progress, FractionIsClampedAndTheSegmentWraps) {
         if (v.col == to_packed(fill) && v.pos.x > r.min.x + 1 && v.pos.x < r.max.x - 1) inner_gap = v.pos.x;
     }
     EXPECT_GT(inner_gap, 0);
-    harness.frame([&] { progress_bar(false, 0, "Verifying", fill, -50); });
+    // A width computed from a too-small window never goes below 0.
+    harness.frame([&] { r = progress_bar(false, 0, "Verifying", fill, -50); });
+    EXPECT_EQ(r.size().x, 0);
 }
 
 TEST(Scrollbars, TrackMixAndRestore) {
