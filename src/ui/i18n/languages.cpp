@@ -57,6 +57,10 @@ const Language* g_detected = nullptr;
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+Language& row(std::size_t index) { return g_table[index]; }
+
+}  // namespace
+
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -64,10 +68,6 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     }
     return true;
 }
-
-Language& row(std::size_t index) { return g_table[index]; }
-
-}  // namespace
 
 std::span<const Language> languages() { return g_table; }
 

@@ -9,8 +9,6 @@
 namespace marovela::ui {
 namespace {
 
-ImGuiID id_of(std::string_view text) { return ImGui::GetID(text.data(), text.data() + text.size()); }
-
 ImVec2 centre(const Response& r) { return {(r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f}; }
 
 // An outline of the given width drawn inside the rectangle's edge. The toolkit
@@ -24,6 +22,14 @@ void outline_inside(ImDrawList* draw, ImVec2 min, ImVec2 max, Rgba colour, float
 void chevron(ImDrawList* draw, ImVec2 c, float d, float half_height, Rgba colour) {
     const ImVec2 points[] = {{c.x - d, c.y - half_height}, {c.x + d, c.y}, {c.x - d, c.y + half_height}};
     draw->AddPolyline(points, 3, to_packed(colour), ImDrawFlags_None, 1.75f);
+}
+
+// The tooltip, the pointing hand and the accessibility record every button shares.
+Response finish(const Response& r, AccessRole role, std::string_view label, std::string_view tooltip) {
+    tooltip_on_hover(r, tooltip);
+    hand_cursor_on_hover(r);
+    report_access(role, label, r);
+    return r;
 }
 
 struct ButtonLook {
@@ -62,7 +68,7 @@ Response styled_button(std::string_view label, ButtonStyle style, float min_widt
     if (static_cast<std::uint8_t>(style) > 2) style = ButtonStyle::Danger;
     const Galley galley = button_label(label);
     const float height = std::max(ImGui::GetStyle().FramePadding.y * 2 + ImGui::GetFontSize(), kRowHeight);
-    const Response r = allocate(ImVec2(button_width(galley, min_width), height), id_of(label), Sense::Click);
+    const Response r = allocate(ImVec2(button_width(galley, min_width), height), widget_id(label), Sense::Click);
     const bool disabled = area_disabled();
     ButtonLook look = look_of(style, r.hovered && !disabled, p);
     if (disabled) {
@@ -80,14 +86,12 @@ Response styled_button(std::string_view label, ButtonStyle style, float min_widt
     }
     const ImVec2 c = centre(r);
     paint_galley(draw, galley, ImVec2(c.x - galley.size.x * 0.5f, c.y - galley.size.y * 0.5f), look.label);
-    hand_cursor_on_hover(r);
-    report_access(AccessRole::Button, label, r);
-    return r;
+    return finish(r, AccessRole::Button, label, {});
 }
 
 Response small_button(bool cancel, std::string_view tooltip) {
     const Palette& p = effective_palette();
-    const Response r = allocate(ImVec2(kRowHeight, kRowHeight), id_of(tooltip), Sense::Click);
+    const Response r = allocate(ImVec2(kRowHeight, kRowHeight), widget_id(tooltip), Sense::Click);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     Rgba glyph = p.text_muted;
     if (r.hovered) {
@@ -105,49 +109,37 @@ Response small_button(bool cancel, std::string_view tooltip) {
             draw->AddRectFilled(ImVec2(x - 1.25f, c.y - 5), ImVec2(x + 1.25f, c.y + 5), to_packed(glyph));
         }
     }
-    tooltip_on_hover(r, tooltip);
-    hand_cursor_on_hover(r);
-    report_access(AccessRole::Button, tooltip, r);
-    return r;
+    return finish(r, AccessRole::Button, tooltip, tooltip);
 }
 
 Response app_nav_button(bool previous, std::string_view tooltip, const Palette& p) {
-    const Response r = allocate(ImVec2(kRowHeight, kRowHeight), id_of(tooltip), Sense::Click);
+    const Response r = allocate(ImVec2(kRowHeight, kRowHeight), widget_id(tooltip), Sense::Click);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     if (r.hovered) draw->AddRectFilled(r.min, r.max, to_packed(p.inverse_fill));
     outline_inside(draw, r.min, r.max, p.hairline, 1, 0);
     chevron(draw, centre(r), previous ? -3.0f : 3.0f, 5.5f, r.hovered ? p.inverse_text : p.text_muted);
-    tooltip_on_hover(r, tooltip);
-    hand_cursor_on_hover(r);
-    report_access(AccessRole::Button, tooltip, r);
-    return r;
+    return finish(r, AccessRole::Button, tooltip, tooltip);
 }
 
 Response picture_nav_button(ImVec2 min, ImVec2 max, std::string_view salt, bool previous, std::string_view tooltip,
                             const Palette& p) {
-    const Response r = interact(min, max, id_of(salt), Sense::Click);
+    const Response r = interact(min, max, widget_id(salt), Sense::Click);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(r.min, r.max, to_packed(r.hovered ? p.inverse_fill : fade(p.window_fill, 0.92f)));
     outline_inside(draw, r.min, r.max, p.border, 1, 0);
     chevron(draw, centre(r), previous ? -3.5f : 3.5f, 6, r.hovered ? p.inverse_text : p.text);
-    tooltip_on_hover(r, tooltip);
-    hand_cursor_on_hover(r);
-    report_access(AccessRole::Button, tooltip, r);
-    return r;
+    return finish(r, AccessRole::Button, tooltip, tooltip);
 }
 
 Response text_link(std::string_view text, std::string_view url) {
     const Palette& p = effective_palette();
     const std::string label = std::string(text) + " ↗";
     const Galley galley = text_galley(FontFamily::Monospace, 11, label, 1.65f);
-    const Response r = allocate(galley.size, id_of(label), Sense::Click);
+    const Response r = allocate(galley.size, widget_id(label), Sense::Click);
     paint_galley(ImGui::GetWindowDrawList(), galley, ImVec2(r.min.x, (r.min.y + r.max.y - galley.size.y) * 0.5f),
                  r.hovered ? p.text_strong : p.text_muted);
-    tooltip_on_hover(r, url);
-    hand_cursor_on_hover(r);
-    report_access(AccessRole::Link, label, r);
     if (r.clicked) open_link(url);
-    return r;
+    return finish(r, AccessRole::Link, label, url);
 }
 
 }  // namespace marovela::ui

@@ -14,23 +14,9 @@ namespace {
 constexpr std::string_view kLogTarget = "marovela_launcher_ui::cjk_font";
 constexpr std::uint32_t kMaxFaces = 64;
 
-std::string display(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool any_equals(const std::vector<std::string>& names, std::string_view wanted) {
     for (const std::string& name : names) {
-        if (equals_ignoring_ascii_case(name, wanted)) return true;
+        if (i18n::equals_ignoring_ascii_case(name, wanted)) return true;
     }
     return false;
 }
@@ -84,20 +70,20 @@ std::shared_ptr<const CjkFace> search_cjk_font(i18n::CjkScript script, std::span
         if (read.outcome == FontFileRead::Outcome::Skipped) continue;
         if (read.outcome == FontFileRead::Outcome::TooLarge) {
             log_line(LogLevel::Warn, kLogTarget,
-                     display(file.path) + " is too large to load as a font (" + std::to_string(read.size) + " bytes)");
+                     display_path(file.path) + " is too large to load as a font (" + std::to_string(read.size) + " bytes)");
             continue;
         }
         if (read.outcome == FontFileRead::Outcome::Unreadable) {
-            log_line(LogLevel::Warn, kLogTarget, "couldn't read " + display(file.path) + ": " + read.error);
+            log_line(LogLevel::Warn, kLogTarget, "couldn't read " + display_path(file.path) + ": " + read.error);
             continue;
         }
         const std::optional<std::uint32_t> index = find_family(*read.bytes, file.family);
         if (!index) {
-            log_line(LogLevel::Debug, kLogTarget, "no " + file.family + " face in " + display(file.path));
+            log_line(LogLevel::Debug, kLogTarget, "no " + file.family + " face in " + display_path(file.path));
             continue;
         }
         log_line(LogLevel::Info, kLogTarget,
-                 std::string(script_name(script)) + " text uses " + file.family + " from " + display(file.path) +
+                 std::string(script_name(script)) + " text uses " + file.family + " from " + display_path(file.path) +
                      " (face " + std::to_string(*index) + ")");
         auto face = std::make_shared<CjkFace>();
         const FaceMetrics body_metrics = body ? face_metrics(*body->bytes, 0) : FaceMetrics{};

@@ -13,13 +13,6 @@ namespace {
 
 bool g_repaint_requested = false;
 
-ImGuiID id_of(std::string_view kind, std::string_view text) {
-    ImGui::PushID(kind.data(), kind.data() + kind.size());
-    const ImGuiID id = ImGui::GetID(text.data(), text.data() + text.size());
-    ImGui::PopID();
-    return id;
-}
-
 std::uint8_t saturate(unsigned value) { return static_cast<std::uint8_t>(std::min(255u, value)); }
 
 }  // namespace
@@ -32,13 +25,13 @@ bool begin_setting_row(std::string_view label, float room) {
     const float available = available_width();
     const bool beside = std::max(0.0f, room) + galley.size.x + spacing <= available;
     if (!beside) {
-        const Response r = allocate(galley.size, id_of("setting", label), Sense::Hover);
+        const Response r = allocate(galley.size, widget_id("setting", label), Sense::Hover);
         paint_galley(ImGui::GetWindowDrawList(), galley, r.min, effective_palette().text);
         report_access(AccessRole::Label, label, r);
         return false;
     }
     begin_row(kRowHeight, false);
-    const Response r = allocate(galley.size, id_of("setting", label), Sense::Hover);
+    const Response r = allocate(galley.size, widget_id("setting", label), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), galley, r.min, effective_palette().text);
     report_access(AccessRole::Label, label, r);
     // The control sits against the right edge of the row, centred vertically.
@@ -68,7 +61,7 @@ void dialog_header(ImTextureID picture, std::string_view title, std::string_view
         const Galley head = text_galley(FontFamily::Display, 18, title, -0.36f);
         const Galley sub = text_galley(FontFamily::Monospace, 11, subtitle, 1.65f);
         const float height = head.size.y + 2 + sub.size.y;
-        const Response r = allocate(ImVec2(std::max(head.size.x, sub.size.x), height), id_of("header", title),
+        const Response r = allocate(ImVec2(std::max(head.size.x, sub.size.x), height), widget_id("header", title),
                                     Sense::Hover);
         paint_galley(ImGui::GetWindowDrawList(), head, r.min, p.text_strong);
         paint_galley(ImGui::GetWindowDrawList(), sub, ImVec2(r.min.x, r.min.y + head.size.y + 2), p.text_muted);
@@ -81,7 +74,7 @@ void dialog_header(ImTextureID picture, std::string_view title, std::string_view
 Response progress_bar(bool determinate, float fraction, std::string_view label, Rgba fill, float width) {
     const Palette& p = effective_palette();
     width = std::max(0.0f, std::isnan(width) ? 0.0f : width);
-    const Response r = allocate(ImVec2(width, kRowHeight), id_of("progress", label), Sense::Hover);
+    const Response r = allocate(ImVec2(width, kRowHeight), widget_id("progress", label), Sense::Hover);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const float top = r.max.y - 4;
     draw->AddRectFilled(ImVec2(r.min.x, top), ImVec2(r.max.x, r.max.y), to_packed(p.hairline));

@@ -15,11 +15,6 @@ namespace {
 
 constexpr std::string_view kLogTarget = "marovela_launcher_ui::system_fonts";
 
-std::string display(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 std::string_view font_role_name(FontRole role) {
@@ -44,6 +39,11 @@ std::vector<RoleCandidate> role_candidates(FontRole role) {
     case FontRole::MonoBold: return {{"consolab.ttf", false}, {"consola.ttf", false}};
     }
     return {};
+}
+
+std::string display_path(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 FontFileRead read_font_file(const std::filesystem::path& path, std::uintmax_t limit) {
@@ -75,12 +75,12 @@ std::optional<SystemFace> load_system_font(FontRole role, const FontPathFinder& 
         for (const std::filesystem::path& path : find(candidate.file)) {
             FontFileRead read = read_font_file(path, kRoleFontSizeLimit);
             if (read.outcome == FontFileRead::Outcome::Unreadable) {
-                log_line(LogLevel::Warn, kLogTarget, "couldn't read " + display(path) + ": " + read.error);
+                log_line(LogLevel::Warn, kLogTarget, "couldn't read " + display_path(path) + ": " + read.error);
                 continue;
             }
             if (read.outcome != FontFileRead::Outcome::Read) continue;
             if (read.bytes->size() < 12 || !is_single_font(*read.bytes)) continue;
-            log_line(LogLevel::Info, kLogTarget, std::string(font_role_name(role)) + " text uses " + display(path));
+            log_line(LogLevel::Info, kLogTarget, std::string(font_role_name(role)) + " text uses " + display_path(path));
             return SystemFace{std::move(read.bytes), candidate.variable, path};
         }
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,5 +55,8 @@ struct FontFileRead {
     FontBytes bytes;
 };
 FontFileRead read_font_file(const std::filesystem::path& path, std::uintmax_t limit);
+
+// A path as UTF-8 text for log lines.
+std::string display_path(const std::filesystem::path& path);
 
 }  // namespace marovela::ui

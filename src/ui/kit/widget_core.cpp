@@ -107,6 +107,15 @@ void paint_galley(ImDrawList* draw, const Galley& galley, ImVec2 top_left, Rgba 
     }
 }
 
+ImGuiID widget_id(std::string_view text) { return ImGui::GetID(text.data(), text.data() + text.size()); }
+
+ImGuiID widget_id(std::string_view kind, std::string_view text) {
+    ImGui::PushID(kind.data(), kind.data() + kind.size());
+    const ImGuiID id = widget_id(text);
+    ImGui::PopID();
+    return id;
+}
+
 float available_width() {
     if (!rows().empty()) {
         const Row& row = rows().back();

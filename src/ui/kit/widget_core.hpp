@@ -43,6 +43,11 @@ void paint_galley(ImDrawList* draw, const Galley& galley, ImVec2 top_left, Rgba 
 
 enum class Sense : std::uint8_t { Hover, Click };
 
+// The identity of a widget from its text, in the current ID scope; `kind` keeps
+// widgets of different kinds with the same text apart.
+ImGuiID widget_id(std::string_view text);
+ImGuiID widget_id(std::string_view kind, std::string_view text);
+
 // Allocates exactly `size` at the layout cursor (or the current row's next slot)
 // and senses it under `id`.
 Response allocate(ImVec2 size, ImGuiID id, Sense sense);
