@@ -51,6 +51,7 @@ Response mono_chip(std::string_view text, Rgba text_colour) {
 Response numbered_heading(std::string_view number, std::string_view title) {
     const Palette& p = effective_palette();
     const ImVec2 start = ImGui::GetCursorScreenPos();
+    const float width = available_width();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
     begin_row(kRowHeight, false);
     mono_label(number, p.text_faint);
@@ -60,7 +61,7 @@ Response numbered_heading(std::string_view number, std::string_view title) {
     ImGui::PopStyleVar();
     Response row;
     row.min = start;
-    row.max = ImVec2(start.x + ImGui::GetItemRectSize().x, start.y + kRowHeight);
+    row.max = ImVec2(start.x + width, start.y + kRowHeight);
     return row;
 }
 

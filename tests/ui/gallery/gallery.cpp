@@ -191,13 +191,20 @@ int main(int argc, char** argv) {
     ImGui_ImplOpenGL3_Init("#version 130");
 
     int failures = 0;
-    for (const char* code : {"en", "ja"}) {
-        const i18n::Language& language = *i18n::language_by_code(code);
+    // "builtin" draws with the toolkit's own font only, where the kit's symbols
+    // come from drawn shapes.
+    for (const std::string code : {"en", "ja", "builtin"}) {
+        const i18n::Language& language = *i18n::language_by_code(code == "builtin" ? "en" : code);
         i18n::set_current_language(language);
-        install_fonts(context, language.cjk_script == i18n::CjkScript::None ? nullptr : &language);
+        if (code == "builtin") {
+            install_font_definitions(context, build_font_definitions({}, nullptr), "");
+        } else {
+            install_fonts(context, language.cjk_script == i18n::CjkScript::None ? nullptr : &language);
+        }
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
         for (const ThemeChoice theme : {ThemeChoice::Dark, ThemeChoice::Light}) {
+            if (code == "builtin" && theme == ThemeChoice::Light) continue;
             apply_theme(context, theme);
             for (int frame = 0; frame < 4; ++frame) {
                 SDL_Event event;
