@@ -3,6 +3,7 @@
 // time, in the current UI language. UI thread; none of them fails.
 #pragma once
 
+#include "native/model/app_status.hpp"
 #include "native/settings/settings.hpp"
 
 #include <cstdint>
@@ -11,8 +12,7 @@
 
 namespace marovela::ui {
 
-// The derived status of one app, in the model's order.
-enum class AppStatus : std::uint8_t { Checking, Available, UpToDate, UpdateAvailable, Installed, NotAvailableHere, ComingSoon };
+using marovela::AppStatus;
 
 // The phase of a running app job, in the backend's order.
 enum class JobPhase : std::uint8_t { Downloading, Reconnecting, Verifying, WaitingForOtherApp, Installing, Removing };
