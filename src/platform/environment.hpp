@@ -1,4 +1,4 @@
-// Reading the process environment as UTF-8 text.
+// The process environment as UTF-8 text.
 #pragma once
 
 #include <optional>
@@ -7,7 +7,12 @@
 
 namespace marovela::platform {
 
-// The variable's value; none when it is unset or isn't valid Unicode.
+// The variable's value, or none when it is not set or its value is not valid
+// Unicode. Any thread may call it.
 std::optional<std::string> environment_variable(std::string_view name);
+
+// Sets the variable, or removes it when the value is none. For start-up and tests:
+// the environment is process-wide, so no other thread may read it meanwhile.
+void set_environment_variable(std::string_view name, const std::optional<std::string>& value);
 
 }  // namespace marovela::platform

@@ -1,6 +1,6 @@
 // Streaming file access for large files: reading while others may write or
-// delete the file, appending with a flush to disk, and replacing one file by
-// another. Errors are the system's message followed by " (os error {code})".
+// delete the file, and appending with a flush to disk. Errors are the system's
+// message followed by "(os error {code})".
 // (Small files of the launcher are written through the atomic writer instead.)
 #pragma once
 
@@ -46,8 +46,5 @@ private:
     explicit OutputFile(std::intptr_t handle) : m_handle(handle) {}
     std::intptr_t m_handle;
 };
-
-// Renames `from` to `to`, replacing a file that is there.
-std::expected<void, std::string> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace marovela::platform

@@ -1,8 +1,11 @@
 // The files of the downloads folder.
 #include "native/net/download_files.hpp"
 
-#include "native/net/net_log.hpp"
+#include "native/net/log_targets.hpp"
+#include "platform/log.hpp"
 #include "platform/file_stream.hpp"
+#include "platform/os_error.hpp"
+#include "platform/path_text.hpp"
 #include "platform/sha256.hpp"
 
 #include <array>
@@ -12,11 +15,6 @@ namespace marovela {
 namespace {
 
 constexpr std::size_t kHashPiece = 8 * 1024;
-
-std::string path_text(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 bool ends_with_sized_part(std::string_view name) {
     constexpr std::string_view kPart = ".part";
@@ -31,12 +29,8 @@ bool ends_with_sized_part(std::string_view name) {
 
 }  // namespace
 
-std::string file_error_text(const std::error_code& error) {
-    return error.message() + " (os error " + std::to_string(error.value()) + ")";
-}
-
 std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path) {
-    auto fail = [&](const std::string& why) { return std::unexpected("couldn't read " + path_text(path) + " (" + why + ")"); };
+    auto fail = [&](const std::string& why) { return std::unexpected("couldn't read " + platform::path_display(path) + " (" + why + ")"); };
     auto file = platform::InputFile::open(path);
     if (!file)
         return fail(file.error());
@@ -108,7 +102,7 @@ void prune_downloads(const std::filesystem::path& folder, std::chrono::seconds p
         const auto changed = entry.last_write_time(entry_error);
         if (entry_error || changed > now || now - changed < std::chrono::seconds(60))
             continue;
-        const std::string name = path_text(entry.path().filename());
+        const std::string name = platform::path_display(entry.path().filename());
         std::chrono::seconds limit = other_age;
         if (name.ends_with(".part")) {
             if (!ends_with_sized_part(name)) {
@@ -121,7 +115,7 @@ void prune_downloads(const std::filesystem::path& folder, std::chrono::seconds p
             stale.push_back(entry.path());
     }
     for (const auto& path : stale) {
-        log_line(LogLevel::Info, kHttpLogTarget, "removing stale download " + path_text(path));
+        platform::log(platform::LogLevel::Info, kHttpLogTarget, "removing stale download " + platform::path_display(path));
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
     }

@@ -34,7 +34,4 @@ void discard_download(const std::filesystem::path& destination, std::uint64_t si
 void prune_downloads(const std::filesystem::path& folder, std::chrono::seconds partial_age,
                      std::chrono::seconds other_age);
 
-// The display text of a failed file operation: the system's message and its code.
-std::string file_error_text(const std::error_code& error);
-
 }  // namespace marovela

@@ -1,7 +1,8 @@
 // Choosing the system's proxy from the environment or the Windows settings.
 #include "native/net/system_proxy.hpp"
 
-#include "native/net/net_log.hpp"
+#include "native/net/log_targets.hpp"
+#include "platform/log.hpp"
 #include "platform/environment.hpp"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ bool accepted_by_client(const platform::HttpProxy& proxy, std::string& why) {
 }
 
 void log_choice(const platform::HttpProxy& proxy, std::string_view source) {
-    log_line(LogLevel::Info, kProxyLogTarget,
+    platform::log(platform::LogLevel::Info, kProxyLogTarget,
              "HTTP proxy: " + proxy_protocol_label(proxy.scheme) + " " + proxy.host + ":" + std::to_string(proxy.port) +
                  " (from " + std::string(source) + ")");
 }
@@ -237,7 +238,7 @@ std::optional<platform::HttpProxy> proxy_from_registry(const platform::Registry&
     }
     std::string why;
     if (!accepted_by_client(proxy, why)) {
-        log_line(LogLevel::Warn, kProxyLogTarget,
+        platform::log(platform::LogLevel::Warn, kProxyLogTarget,
                  "ignoring the proxy in " + std::string(kWindowsSettings) + " (" + why + "); connecting directly");
         return std::nullopt;
     }

@@ -3,9 +3,13 @@
 
 #include "native/net/download_attempt.hpp"
 #include "native/net/download_files.hpp"
-#include "native/net/net_log.hpp"
+#include "native/net/log_targets.hpp"
+#include "platform/log.hpp"
 #include "native/net/url_text.hpp"
 #include "platform/file_stream.hpp"
+#include "platform/os_error.hpp"
+#include "platform/path_text.hpp"
+#include "platform/files.hpp"
 
 #include <algorithm>
 
@@ -15,11 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kAttemptsBeforePause = 8;
-
-std::string path_text(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 std::unexpected<std::string> stopped_by(JobSignal signal, const std::filesystem::path& partial) {
     if (signal == JobSignal::Cancel) {
@@ -68,7 +67,7 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error)
-            return std::unexpected("couldn't create " + path_text(folder) + " (" + file_error_text(error) + ")");
+            return std::unexpected("couldn't create " + platform::path_display(folder) + " (" + platform::error_code_text(error) + ")");
     }
     if (reuse_finished_file(destination, sha256)) {
         progress({DownloadProgress::Phase::Downloading, size, size});
@@ -79,7 +78,7 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
     std::uint32_t attempts = 0;
     bool restarted_after_mismatch = false;
     auto stop_with = [&](const std::string& message) {
-        log_line(LogLevel::Warn, kHttpLogTarget, "download of " + shown_url + " failed: " + message);
+        platform::log(platform::LogLevel::Warn, kHttpLogTarget, "download of " + shown_url + " failed: " + message);
         return std::unexpected(message);
     };
 
@@ -91,7 +90,7 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
         if (error)
             kept = 0;
         if (attempts >= kAttemptsBeforePause) {
-            log_line(LogLevel::Warn, kHttpLogTarget,
+            platform::log(platform::LogLevel::Warn, kHttpLogTarget,
                      shown_url + ": no progress after " + std::to_string(attempts) + " attempts; pausing");
             return std::unexpected(std::string(kDownloadPaused));
         }
@@ -107,7 +106,7 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
         if (size != 0 && kept > size) {
             std::filesystem::remove(partial, error);
             if (error)
-                return stop_with("couldn't save the download (" + file_error_text(error) + ")");
+                return stop_with("couldn't save the download (" + platform::error_code_text(error) + ")");
             continue;
         }
         if (size != 0 && kept == size)
@@ -117,7 +116,7 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
 
         switch (outcome.kind) {
         case AttemptOutcome::Kind::Retry:
-            log_line(LogLevel::Info, kHttpLogTarget, shown_url + ": " + outcome.message + "; retrying");
+            platform::log(platform::LogLevel::Info, kHttpLogTarget, shown_url + ": " + outcome.message + "; retrying");
             attempts = outcome.brought_bytes ? 1 : attempts + 1;
             continue;
         case AttemptOutcome::Kind::Stop: return stop_with(outcome.message);
@@ -127,15 +126,15 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
         }
 
         if (file_matches_sha256(partial, sha256)) {
-            if (auto moved = platform::replace_file(partial, destination); !moved)
-                return std::unexpected("couldn't save the download (" + moved.error() + ")");
+            if (auto moved = platform::rename_replacing(partial, destination); !moved)
+                return std::unexpected("couldn't save the download (" + moved.error().text + ")");
             return {};
         }
         std::filesystem::remove(partial, error);
         if (restarted_after_mismatch)
             return std::unexpected(std::string(kChecksumMismatch));
         restarted_after_mismatch = true;
-        log_line(LogLevel::Warn, kHttpLogTarget, "checksum mismatch for " + shown_url + "; downloading again from the start");
+        platform::log(platform::LogLevel::Warn, kHttpLogTarget, "checksum mismatch for " + shown_url + "; downloading again from the start");
         attempts = 0;
     }
 }

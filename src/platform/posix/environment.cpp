@@ -1,4 +1,4 @@
-// The environment on POSIX systems: bytes, accepted when they are valid UTF-8.
+// The process environment through getenv.
 #include "platform/environment.hpp"
 
 #include "platform/text/unicode.hpp"
@@ -12,6 +12,14 @@ std::optional<std::string> environment_variable(std::string_view name) {
     if (value == nullptr || !text::is_valid_utf8(value))
         return std::nullopt;
     return std::string(value);
+}
+
+void set_environment_variable(std::string_view name, const std::optional<std::string>& value) {
+    const std::string key(name);
+    if (value)
+        ::setenv(key.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(key.c_str());
 }
 
 }  // namespace marovela::platform

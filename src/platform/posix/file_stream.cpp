@@ -1,18 +1,16 @@
 // Streaming file access on POSIX systems.
 #include "platform/file_stream.hpp"
 
+#include "platform/os_error.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 namespace marovela::platform {
 namespace {
-
-std::string errno_text(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 void close_handle(std::intptr_t& handle) {
     if (handle >= 0)
@@ -24,7 +22,7 @@ void close_handle(std::intptr_t& handle) {
 std::expected<InputFile, std::string> InputFile::open(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return std::unexpected(errno_text(errno));
+        return std::unexpected(last_os_error_text());
     return InputFile(fd);
 }
 
@@ -42,7 +40,7 @@ std::expected<std::size_t, std::string> InputFile::read(std::span<std::byte> buf
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
-            return std::unexpected(errno_text(errno));
+            return std::unexpected(last_os_error_text());
     }
 }
 
@@ -50,7 +48,7 @@ std::expected<OutputFile, std::string> OutputFile::open(const std::filesystem::p
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0)
-        return std::unexpected(errno_text(errno));
+        return std::unexpected(last_os_error_text());
     return OutputFile(fd);
 }
 
@@ -68,7 +66,7 @@ std::expected<void, std::string> OutputFile::write(std::span<const std::byte> by
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
-            return std::unexpected(errno_text(errno));
+            return std::unexpected(last_os_error_text());
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
     return {};
@@ -76,13 +74,7 @@ std::expected<void, std::string> OutputFile::write(std::span<const std::byte> by
 
 std::expected<void, std::string> OutputFile::flush_to_disk() {
     if (::fsync(static_cast<int>(m_handle)) != 0)
-        return std::unexpected(errno_text(errno));
-    return {};
-}
-
-std::expected<void, std::string> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0)
-        return std::unexpected(errno_text(errno));
+        return std::unexpected(last_os_error_text());
     return {};
 }
 

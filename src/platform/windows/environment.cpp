@@ -1,33 +1,44 @@
-// The environment on Windows: UTF-16 text, accepted when it converts to UTF-8.
+// The process environment through the wide Win32 calls.
 #include "platform/environment.hpp"
 
-#include <windows.h>
+#include "platform/windows/wide_text.hpp"
 
-#include <vector>
+#include <windows.h>
 
 namespace marovela::platform {
 
 std::optional<std::string> environment_variable(std::string_view name) {
-    const int name_length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(),
-                                                static_cast<int>(name.size()), nullptr, 0);
-    std::wstring wide_name(static_cast<std::size_t>(name_length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide_name.data(), name_length);
-    const DWORD size = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
-    if (size == 0)
+    const std::optional<std::wstring> key = windows::to_wide(name);
+    if (!key)
         return std::nullopt;
-    std::vector<wchar_t> value(size);
-    const DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
-    if (length >= size)
-        return std::nullopt;
-    if (length == 0)
-        return std::string();
-    const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, value.data(), static_cast<int>(length),
-                                          nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0)
-        return std::nullopt;  // an unpaired surrogate
-    std::string text(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(length), text.data(), bytes, nullptr, nullptr);
-    return text;
+    std::wstring value(256, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length = GetEnvironmentVariableW(key->c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0) {
+            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+                return std::nullopt;
+            return std::string();
+        }
+        if (length < value.size()) {
+            value.resize(length);
+            return windows::to_utf8(value);
+        }
+        value.resize(length);
+    }
+}
+
+void set_environment_variable(std::string_view name, const std::optional<std::string>& value) {
+    const std::optional<std::wstring> key = windows::to_wide(name);
+    if (!key)
+        return;
+    if (!value) {
+        SetEnvironmentVariableW(key->c_str(), nullptr);
+        return;
+    }
+    const std::optional<std::wstring> wide = windows::to_wide(*value);
+    if (wide)
+        SetEnvironmentVariableW(key->c_str(), wide->c_str());
 }
 
 }  // namespace marovela::platform

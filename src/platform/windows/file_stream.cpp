@@ -1,6 +1,8 @@
 // Streaming file access on Windows.
 #include "platform/file_stream.hpp"
 
+#include "platform/os_error.hpp"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -8,31 +10,6 @@
 
 namespace marovela::platform {
 namespace {
-
-std::string narrow(std::wstring_view text) {
-    if (text.empty())
-        return {};
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length, nullptr, nullptr);
-    return result;
-}
-
-std::string last_error_text() {
-    const DWORD code = GetLastError();
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string message = length > 0 ? narrow(std::wstring_view(buffer, length)) : std::string("error");
-    if (buffer != nullptr)
-        LocalFree(buffer);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
-                                message.back() == '.'))
-        message.pop_back();
-    return message + " (os error " + std::to_string(code) + ")";
-}
 
 HANDLE as_handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 constexpr std::intptr_t kClosed = -1;
@@ -48,7 +25,7 @@ std::expected<InputFile, std::string> InputFile::open(const std::filesystem::pat
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return std::unexpected(last_error_text());
+        return std::unexpected(last_os_error_text());
     return InputFile(reinterpret_cast<std::intptr_t>(handle));
 }
 
@@ -64,7 +41,7 @@ std::expected<std::size_t, std::string> InputFile::read(std::span<std::byte> buf
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
     if (!ReadFile(as_handle(m_handle), buffer.data(), want, &got, nullptr))
-        return std::unexpected(last_error_text());
+        return std::unexpected(last_os_error_text());
     return static_cast<std::size_t>(got);
 }
 
@@ -74,7 +51,7 @@ std::expected<OutputFile, std::string> OutputFile::open(const std::filesystem::p
     HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return std::unexpected(last_error_text());
+        return std::unexpected(last_os_error_text());
     return OutputFile(reinterpret_cast<std::intptr_t>(handle));
 }
 
@@ -91,7 +68,7 @@ std::expected<void, std::string> OutputFile::write(std::span<const std::byte> by
         DWORD written = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         if (!WriteFile(as_handle(m_handle), bytes.data(), want, &written, nullptr))
-            return std::unexpected(last_error_text());
+            return std::unexpected(last_os_error_text());
         bytes = bytes.subspan(written);
     }
     return {};
@@ -99,13 +76,7 @@ std::expected<void, std::string> OutputFile::write(std::span<const std::byte> by
 
 std::expected<void, std::string> OutputFile::flush_to_disk() {
     if (!FlushFileBuffers(as_handle(m_handle)))
-        return std::unexpected(last_error_text());
-    return {};
-}
-
-std::expected<void, std::string> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
-        return std::unexpected(last_error_text());
+        return std::unexpected(last_os_error_text());
     return {};
 }
 

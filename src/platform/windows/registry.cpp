@@ -1,6 +1,8 @@
 // The Windows registry through the advapi32 calls.
 #include "platform/registry.hpp"
 
+#include "platform/os_error.hpp"
+
 #include <windows.h>
 
 namespace marovela::platform {
@@ -23,20 +25,6 @@ std::string narrow(std::wstring_view text) {
     std::string result(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length, nullptr, nullptr);
     return result;
-}
-
-std::string error_text(LSTATUS code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string message = length > 0 ? narrow(std::wstring_view(buffer, length)) : std::string("error");
-    if (buffer != nullptr)
-        LocalFree(buffer);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
-                                message.back() == '.'))
-        message.pop_back();
-    return message + " (os error " + std::to_string(code) + ")";
 }
 
 HKEY root_handle(RegistryRoot root) {
@@ -144,11 +132,11 @@ public:
         LSTATUS status = RegCreateKeyExW(root_handle(key.root), widen(key.path).c_str(), 0, nullptr, 0,
                                          KEY_SET_VALUE | view_flag(key.view), nullptr, &open.handle, nullptr);
         if (status != ERROR_SUCCESS)
-            return std::unexpected(error_text(status));
+            return std::unexpected(os_error_text(static_cast<std::uint32_t>(status)));
         status = RegSetValueExW(open.handle, widen(name).c_str(), 0, type_code(value.type), value.data.data(),
                                 static_cast<DWORD>(value.data.size()));
         if (status != ERROR_SUCCESS)
-            return std::unexpected(error_text(status));
+            return std::unexpected(os_error_text(static_cast<std::uint32_t>(status)));
         return {};
     }
 
@@ -159,10 +147,10 @@ public:
         if (status == ERROR_FILE_NOT_FOUND)
             return {};
         if (status != ERROR_SUCCESS)
-            return std::unexpected(error_text(status));
+            return std::unexpected(os_error_text(static_cast<std::uint32_t>(status)));
         status = RegDeleteValueW(open.handle, widen(name).c_str());
         if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
-            return std::unexpected(error_text(status));
+            return std::unexpected(os_error_text(static_cast<std::uint32_t>(status)));
         return {};
     }
 };

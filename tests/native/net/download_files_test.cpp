@@ -1,30 +1,26 @@
 // Hashing, naming, measuring and pruning the files of the downloads folder.
 #include "native/net/download_files.hpp"
 
-#include "native/net/net_log.hpp"
-#include "support/temp_folder.hpp"
+#include "native/net/log_targets.hpp"
+#include "platform/log.hpp"
+#include "support/log_capture.hpp"
+#include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace marovela {
 namespace {
 
 using namespace std::chrono_literals;
 
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 constexpr std::string_view kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 TEST(DownloadFiles, HashesFilesAndComparesDigestsIgnoringCase) {
-    testing::TempFolder folder;
+    testing::ScratchFolder folder;
     const auto file = folder.path() / "abc.bin";
-    write_file(file, "abc");
+    testing::write_test_file(file, "abc");
     EXPECT_EQ(sha256_file(file), std::string(kAbcDigest));
     std::string upper(kAbcDigest);
     for (char& c : upper)
@@ -39,17 +35,17 @@ TEST(DownloadFiles, HashesFilesAndComparesDigestsIgnoringCase) {
 }
 
 TEST(DownloadFiles, NamesAndMeasuresPartialFiles) {
-    testing::TempFolder folder;
+    testing::ScratchFolder folder;
     const auto destination = folder.path() / "app.msi";
     EXPECT_EQ(partial_download_path(destination, 1234), folder.path() / "app.msi.1234.part");
     EXPECT_EQ(partial_download_path(destination, 0), folder.path() / "app.msi.0.part");
     EXPECT_EQ(partial_download_len(destination, 1234), std::nullopt);
-    write_file(partial_download_path(destination, 1234), "");
+    testing::write_test_file(partial_download_path(destination, 1234), "");
     EXPECT_EQ(partial_download_len(destination, 1234), std::nullopt);
-    write_file(partial_download_path(destination, 1234), "12345");
+    testing::write_test_file(partial_download_path(destination, 1234), "12345");
     EXPECT_EQ(partial_download_len(destination, 1234), 5u);
 
-    write_file(destination, "done");
+    testing::write_test_file(destination, "done");
     discard_download(destination, 1234);
     EXPECT_FALSE(std::filesystem::exists(destination));
     EXPECT_FALSE(std::filesystem::exists(partial_download_path(destination, 1234)));
@@ -57,7 +53,7 @@ TEST(DownloadFiles, NamesAndMeasuresPartialFiles) {
 }
 
 TEST(DownloadFiles, PrunesOnlyStaleFiles) {
-    testing::TempFolder folder;
+    testing::ScratchFolder folder;
     const auto now = std::filesystem::file_time_type::clock::now();
     struct Case {
         std::string name;
@@ -73,19 +69,19 @@ TEST(DownloadFiles, PrunesOnlyStaleFiles) {
         {"k", 8 * 24h, true},
     };
     for (const auto& c : cases) {
-        write_file(folder.path() / c.name, "x");
+        testing::write_test_file(folder.path() / c.name, "x");
         std::filesystem::last_write_time(folder.path() / c.name, now - c.age);
     }
     std::filesystem::create_directory(folder.path() / "old-folder.part");
     std::error_code not_everywhere;  // some systems refuse to date a folder
     std::filesystem::last_write_time(folder.path() / "old-folder.part", now - 40 * 24h, not_everywhere);
-    std::vector<std::string> logged;
-    set_log_observer([&](LogLevel level, std::string_view, std::string_view message) {
-        EXPECT_EQ(level, LogLevel::Info);
-        logged.emplace_back(message);
-    });
+    testing::LogCapture logs;
     prune_downloads(folder.path(), 30 * 24h, 7 * 24h);
-    set_log_observer({});
+    const auto logged = logs.records();
+    for (const auto& record : logged) {
+        EXPECT_EQ(record.level, platform::LogLevel::Info);
+        EXPECT_TRUE(record.message.starts_with("removing stale download ")) << record.message;
+    }
     for (const auto& c : cases)
         EXPECT_EQ(std::filesystem::exists(folder.path() / c.name), !c.deleted) << c.name;
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "old-folder.part"));

@@ -1,7 +1,8 @@
 // Choosing the proxy from the environment and from the Internet Settings values.
 #include "native/net/system_proxy.hpp"
 
-#include "native/net/net_log.hpp"
+#include "native/net/log_targets.hpp"
+#include "support/log_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,17 +52,20 @@ TEST(ProxyServer, ParsesTheValueForms) {
 
 class RegistryProxy : public ::testing::Test {
 protected:
-    void SetUp() override {
-        set_log_observer([this](LogLevel level, std::string_view target, std::string_view message) {
-            EXPECT_EQ(target, kProxyLogTarget);
-            logs.push_back((level == LogLevel::Info ? "info: " : "warn: ") + std::string(message));
-        });
+    std::vector<std::string> logs() const {
+        std::vector<std::string> lines;
+        for (const auto& record : m_capture.records()) {
+            EXPECT_EQ(record.target, kProxyLogTarget);
+            lines.push_back((record.level == platform::LogLevel::Info ? "info: " : "warn: ") + record.message);
+        }
+        return lines;
     }
-    void TearDown() override { set_log_observer({}); }
     void set(std::string_view name, const RegistryValue& value) { ASSERT_TRUE(registry.write(kSettings, name, value)); }
 
     MemoryRegistry registry;
-    std::vector<std::string> logs;
+
+private:
+    testing::LogCapture m_capture;
 };
 
 TEST_F(RegistryProxy, BuildsAnHttpProxyWithTheLoopbackBypassList) {
@@ -73,7 +77,7 @@ TEST_F(RegistryProxy, BuildsAnHttpProxyWithTheLoopbackBypassList) {
     EXPECT_EQ(proxy->host, "proxy");
     EXPECT_EQ(proxy->port, 8080);
     EXPECT_EQ(proxy->bypass, (std::vector<std::string>{"localhost", "127.0.0.1", "[::1]"}));
-    EXPECT_EQ(logs, std::vector<std::string>{"info: HTTP proxy: HTTP proxy:8080 (from Windows proxy settings)"});
+    EXPECT_EQ(logs(), std::vector<std::string>{"info: HTTP proxy: HTTP proxy:8080 (from Windows proxy settings)"});
 }
 
 TEST_F(RegistryProxy, AddsTheOverridesAfterTheLoopbackNames) {
@@ -117,7 +121,7 @@ TEST_F(RegistryProxy, GivesNoneWithoutAUsableServerValue) {
     EXPECT_FALSE(proxy_from_registry(registry).has_value());
     set("ProxyServer", RegistryValue::string("socks=d:4"));
     EXPECT_FALSE(proxy_from_registry(registry).has_value());
-    EXPECT_TRUE(logs.empty());
+    EXPECT_TRUE(logs().empty());
 }
 
 struct FakeEnvironment {

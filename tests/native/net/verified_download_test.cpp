@@ -2,16 +2,17 @@
 #include "native/net/verified_download.hpp"
 
 #include "native/net/download_files.hpp"
-#include "native/net/net_log.hpp"
+#include "native/net/log_targets.hpp"
+#include "platform/log.hpp"
 #include "platform/sha256.hpp"
 #include "support/fake_clock.hpp"
+#include "support/log_capture.hpp"
 #include "support/loopback_server.hpp"
-#include "support/temp_folder.hpp"
+#include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -32,33 +33,14 @@ std::string make_content(std::size_t size) {
     return content;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 class VerifiedDownload : public ::testing::Test {
 protected:
-    void SetUp() override {
-        set_log_observer([this](LogLevel level, std::string_view target, std::string_view message) {
-            std::lock_guard lock(m_log_mutex);
-            m_logs.push_back({level, std::string(target), std::string(message)});
-        });
-    }
-    void TearDown() override { set_log_observer({}); }
 
     // A clean slate for the next case of a table.
     void reset() {
         std::filesystem::remove_all(destination.parent_path());
-        {
-            std::lock_guard lock(m_log_mutex);
-            m_logs.clear();
-        }
+        m_logs.reset();
+        m_logs.emplace();
         reports.clear();
         fake_clock.emplace();
         control = 0;
@@ -78,23 +60,17 @@ protected:
         return download(url, content.size(), sha, *fake_clock);
     }
 
-    struct LogEntry {
-        LogLevel level;
-        std::string target;
-        std::string message;
-    };
-    std::vector<std::string> lines(LogLevel level) {
-        std::lock_guard lock(m_log_mutex);
+    std::vector<std::string> lines(platform::LogLevel level) {
         std::vector<std::string> found;
-        for (const auto& entry : m_logs) {
-            EXPECT_EQ(entry.target, kHttpLogTarget);
-            if (entry.level == level)
-                found.push_back(entry.message);
+        for (const auto& record : m_logs->records()) {
+            EXPECT_EQ(record.target, kHttpLogTarget);
+            if (record.level == level)
+                found.push_back(record.message);
         }
         return found;
     }
 
-    testing::TempFolder folder;
+    testing::ScratchFolder folder;
     std::filesystem::path destination = folder.path() / "downloads" / "app-1.0.zip";
     std::string content = make_content(300'000);
     std::string sha = *platform::sha256_hex(content);
@@ -105,14 +81,13 @@ protected:
     std::function<void(const DownloadProgress&)> on_report;
 
 private:
-    std::mutex m_log_mutex;
-    std::vector<LogEntry> m_logs;
+    std::optional<testing::LogCapture> m_logs{std::in_place};
 };
 
 TEST_F(VerifiedDownload, DownloadsVerifiesAndMovesTheFileIntoPlace) {
     LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) { testing::serve_content(r, c, content); });
     ASSERT_TRUE(download(server.url("/app-1.0.zip")).has_value());
-    EXPECT_EQ(read_file(destination), content);
+    EXPECT_EQ(testing::read_test_file(destination), content);
     EXPECT_FALSE(std::filesystem::exists(partial_download_path(destination, content.size())));
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front(), (DownloadProgress{Phase::Downloading, 0, content.size()}));
@@ -126,7 +101,7 @@ TEST_F(VerifiedDownload, DownloadsVerifiesAndMovesTheFileIntoPlace) {
 TEST_F(VerifiedDownload, ReusesAMatchingFinishedFileWithoutARequest) {
     LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) { testing::serve_content(r, c, content); });
     std::filesystem::create_directories(destination.parent_path());
-    write_file(destination, content);
+    testing::write_test_file(destination, content);
     const auto old_time = std::filesystem::file_time_type::clock::now() - 48h;
     std::filesystem::last_write_time(destination, old_time);
     const auto before = server.request_count();
@@ -142,29 +117,29 @@ TEST_F(VerifiedDownload, ReusesAMatchingFinishedFileWithoutARequest) {
 TEST_F(VerifiedDownload, ReplacesAFinishedFileWhoseDigestIsWrong) {
     LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) { testing::serve_content(r, c, content); });
     std::filesystem::create_directories(destination.parent_path());
-    write_file(destination, "stale package");
+    testing::write_test_file(destination, "stale package");
     ASSERT_TRUE(download(server.url("/f")).has_value());
-    EXPECT_EQ(read_file(destination), content);
+    EXPECT_EQ(testing::read_test_file(destination), content);
     EXPECT_EQ(server.request_count(), 1u);
 }
 
 TEST_F(VerifiedDownload, VerifiesAPartialFileOfTheExpectedSizeWithoutARequest) {
     LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) { testing::serve_content(r, c, content); });
     std::filesystem::create_directories(destination.parent_path());
-    write_file(partial_download_path(destination, content.size()), content);
+    testing::write_test_file(partial_download_path(destination, content.size()), content);
     ASSERT_TRUE(download(server.url("/f")).has_value());
     EXPECT_EQ(server.request_count(), 0u);
-    EXPECT_EQ(read_file(destination), content);
+    EXPECT_EQ(testing::read_test_file(destination), content);
 }
 
 TEST_F(VerifiedDownload, DeletesAnOversizedPartialFileAndStartsOverWithoutWaiting) {
     LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) { testing::serve_content(r, c, content); });
     std::filesystem::create_directories(destination.parent_path());
-    write_file(partial_download_path(destination, content.size()), content + "extra");
+    testing::write_test_file(partial_download_path(destination, content.size()), content + "extra");
     ASSERT_TRUE(download(server.url("/f")).has_value());
     EXPECT_EQ(server.requests().at(0).header("range"), std::nullopt);
     EXPECT_EQ(fake_clock->slept_ms(), 0);
-    EXPECT_EQ(read_file(destination), content);
+    EXPECT_EQ(testing::read_test_file(destination), content);
 }
 
 // How a server answers a range request for the rest of the file.
@@ -176,7 +151,7 @@ TEST_F(VerifiedDownload, ResumesAKeptPartialFileWhateverTheServerDoesWithTheRang
         std::filesystem::remove_all(destination.parent_path());
         std::filesystem::create_directories(destination.parent_path());
         const auto partial = partial_download_path(destination, content.size());
-        write_file(partial, content.substr(0, 1000));
+        testing::write_test_file(partial, content.substr(0, 1000));
         LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) {
             const auto start = testing::requested_range_start(r);
             const std::string total = "/" + std::to_string(content.size());
@@ -192,7 +167,7 @@ TEST_F(VerifiedDownload, ResumesAKeptPartialFileWhateverTheServerDoesWithTheRang
             }
         });
         ASSERT_TRUE(download(server.url("/f")).has_value());
-        EXPECT_EQ(read_file(destination), content);
+        EXPECT_EQ(testing::read_test_file(destination), content);
         EXPECT_EQ(server.requests().at(0).header("range"), "bytes=1000-");
         if (answer == RangeAnswer::StartElsewhere) {
             // The misplaced range is never written; the file is fetched whole again.
@@ -208,16 +183,16 @@ TEST_F(VerifiedDownload, AnswersOf416GoToVerification) {
     std::filesystem::create_directories(destination.parent_path());
     // Unknown size: the kept partial file is complete and the server says so.
     LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) { testing::serve_content(r, c, content); });
-    write_file(partial_download_path(destination, 0), content);
+    testing::write_test_file(partial_download_path(destination, 0), content);
     ASSERT_TRUE(download(server.url("/f"), 0, sha, *fake_clock).has_value());
-    EXPECT_EQ(read_file(destination), content);
+    EXPECT_EQ(testing::read_test_file(destination), content);
 
     // A kept file that fails the check is deleted and fetched again from the start.
     std::filesystem::remove(destination);
-    write_file(partial_download_path(destination, 0), make_content(content.size()).replace(0, 3, "XYZ"));
+    testing::write_test_file(partial_download_path(destination, 0), make_content(content.size()).replace(0, 3, "XYZ"));
     ASSERT_TRUE(download(server.url("/f"), 0, sha, *fake_clock).has_value());
-    EXPECT_EQ(read_file(destination), content);
-    EXPECT_EQ(lines(LogLevel::Warn),
+    EXPECT_EQ(testing::read_test_file(destination), content);
+    EXPECT_EQ(lines(platform::LogLevel::Warn),
               std::vector<std::string>{"checksum mismatch for " + server.url("/f") + "; downloading again from the start"});
     EXPECT_EQ(server.requests().back().header("range"), std::nullopt);
 }
@@ -250,7 +225,7 @@ TEST_F(VerifiedDownload, RetriesTheStatusesWorthRetrying) {
         EXPECT_EQ(server.request_count(), 2u);
         EXPECT_EQ(fake_clock->slept_ms(), 1000);
         EXPECT_EQ(std::ranges::count(reports, DownloadProgress{Phase::Reconnecting, 0, content.size()}), 1);
-        const auto info = lines(LogLevel::Info);
+        const auto info = lines(platform::LogLevel::Info);
         EXPECT_NE(std::ranges::find(info, server.url("/f") + ": " + c.message + "; retrying"), info.end());
     }
 }
@@ -279,7 +254,7 @@ TEST_F(VerifiedDownload, StopsAtOnceWhenTheFileIsGoneOrItsSizeDiffers) {
         EXPECT_EQ(result.error(), c.message);
         EXPECT_EQ(server.request_count(), 1u);
         EXPECT_EQ(fake_clock->slept_ms(), 0);
-        EXPECT_EQ(lines(LogLevel::Warn), std::vector<std::string>{"download of " + server.url("/f") + " failed: " + c.message});
+        EXPECT_EQ(lines(platform::LogLevel::Warn), std::vector<std::string>{"download of " + server.url("/f") + " failed: " + c.message});
     }
 }
 
@@ -310,8 +285,8 @@ TEST_F(VerifiedDownload, RetriesUnreadableRangesAndOverlongOrShortBodies) {
                 testing::serve_content(r, connection, content);
         });
         ASSERT_TRUE(download(server.url("/f")).has_value());
-        EXPECT_EQ(read_file(destination), content);
-        const auto info = lines(LogLevel::Info);
+        EXPECT_EQ(testing::read_test_file(destination), content);
+        const auto info = lines(platform::LogLevel::Info);
         EXPECT_NE(std::ranges::find(info, server.url("/f") + ": " + message + "; retrying"), info.end());
     }
 }
@@ -327,7 +302,7 @@ TEST_F(VerifiedDownload, ContinuesABrokenTransferWithARangeAfterOneSecond) {
         testing::serve_content(r, c, content);
     });
     ASSERT_TRUE(download(server.url("/f")).has_value());
-    EXPECT_EQ(read_file(destination), content);
+    EXPECT_EQ(testing::read_test_file(destination), content);
     ASSERT_EQ(server.request_count(), 2u);
     EXPECT_EQ(server.requests().at(1).header("range"), "bytes=120000-");
     EXPECT_EQ(fake_clock->slept_ms(), 1000);
@@ -344,7 +319,7 @@ TEST_F(VerifiedDownload, FailsForGoodAfterASecondChecksumMismatch) {
     EXPECT_FALSE(std::filesystem::exists(partial_download_path(destination, content.size())));
     EXPECT_FALSE(std::filesystem::exists(destination));
     EXPECT_EQ(fake_clock->slept_ms(), 0);
-    EXPECT_EQ(lines(LogLevel::Warn).size(), 1u);
+    EXPECT_EQ(lines(platform::LogLevel::Warn).size(), 1u);
 }
 
 TEST_F(VerifiedDownload, PausesItselfAfterEightFruitlessAttemptsWithGrowingWaits) {
@@ -354,14 +329,14 @@ TEST_F(VerifiedDownload, PausesItselfAfterEightFruitlessAttemptsWithGrowingWaits
     EXPECT_EQ(result.error(), kDownloadPaused);
     EXPECT_EQ(server.request_count(), 8u);
     EXPECT_EQ(fake_clock->slept_ms(), (1 + 2 + 4 + 8 + 16 + 30 + 30) * 1000);
-    EXPECT_EQ(lines(LogLevel::Warn), std::vector<std::string>{server.url("/f") + ": no progress after 8 attempts; pausing"});
+    EXPECT_EQ(lines(platform::LogLevel::Warn), std::vector<std::string>{server.url("/f") + ": no progress after 8 attempts; pausing"});
 }
 
 TEST_F(VerifiedDownload, PauseOrCancelDuringAWaitStopsAtOnce) {
     for (JobSignal signal : {JobSignal::Pause, JobSignal::Cancel}) {
         std::filesystem::remove_all(destination.parent_path());
         std::filesystem::create_directories(destination.parent_path());
-        write_file(partial_download_path(destination, content.size()), "kept");
+        testing::write_test_file(partial_download_path(destination, content.size()), "kept");
         control = 0;
         fake_clock.emplace();
         on_report = [&](const DownloadProgress& p) {
@@ -410,11 +385,11 @@ TEST_F(VerifiedDownload, PauseAndCancelStopAStalledTransferPromptlyAndPauseResum
             EXPECT_FALSE(std::filesystem::exists(partial));
             continue;
         }
-        EXPECT_EQ(read_file(partial), content.substr(0, 50'000));
+        EXPECT_EQ(testing::read_test_file(partial), content.substr(0, 50'000));
         control = 0;
         ASSERT_TRUE(download(server.url("/f")).has_value());
         EXPECT_EQ(server.requests().back().header("range"), "bytes=50000-");
-        EXPECT_EQ(read_file(destination), content);
+        EXPECT_EQ(testing::read_test_file(destination), content);
     }
 }
 
@@ -430,7 +405,7 @@ TEST_F(VerifiedDownload, NeverShowsTheQueryOrUserInformationOfASignedLink) {
     url.insert(url.find("127."), "user:SECRET-PASS@");
     auto result = download(url);
     ASSERT_FALSE(result.has_value());
-    for (auto level : {LogLevel::Info, LogLevel::Warn})
+    for (auto level : {platform::LogLevel::Info, platform::LogLevel::Warn})
         for (const auto& line : lines(level)) {
             EXPECT_EQ(line.find("SECRET"), std::string::npos) << line;
             EXPECT_NE(line.find(server.url("/f")), std::string::npos) << line;
@@ -438,7 +413,7 @@ TEST_F(VerifiedDownload, NeverShowsTheQueryOrUserInformationOfASignedLink) {
 }
 
 TEST_F(VerifiedDownload, ReportsAFolderThatCantBeCreated) {
-    write_file(folder.path() / "blocker", "a file where a folder should be");
+    testing::write_test_file(folder.path() / "blocker", "a file where a folder should be");
     destination = folder.path() / "blocker" / "sub" / "app.zip";
     auto result = download("http://127.0.0.1:9/f");
     ASSERT_FALSE(result.has_value());

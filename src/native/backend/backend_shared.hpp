@@ -1,0 +1,101 @@
+// The state that the backend and all of its worker threads share through one
+// shared reference, and the way workers talk back to the UI: push_event appends
+// to the event queue and then wakes the window; the UI thread takes the whole
+// queue each pass.
+//
+// Each part has a lock of its own (Guarded) or is an atomic byte; no code holds
+// two of these locks at once, and none is held across a sleep, a request, a file
+// operation, a child process or a push_event. The waker is called with no lock held.
+#pragma once
+
+#include "native/backend/backend_events.hpp"
+#include "native/backend/guarded.hpp"
+#include "native/backend/install_origin.hpp"
+#include "native/backend/job_control.hpp"
+#include "native/model/feed_throttle.hpp"
+#include "native/model/installed.hpp"
+#include "native/model/package_kind.hpp"
+#include "native/model/release.hpp"
+#include "native/settings/settings.hpp"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace marovela {
+
+// Asks the window to repaint so that the UI's next pass takes the queue. Thread-safe.
+using UiWaker = std::function<void()>;
+
+// The preferences the UI hands the backend with the Configure command.
+struct BackendPrefs {
+    std::vector<PackageKind> preferred_kinds;
+    InstallLocations install_locations;
+    bool prereleases = false;
+    friend bool operator==(const BackendPrefs&, const BackendPrefs&) = default;
+};
+
+// How this launcher copy was installed; the self-update picks its asset kind from it.
+struct LauncherInstallKind {
+    enum class Kind : std::uint8_t { AppBundle, Msi, Portable, Setup, AppImage, Package, Flatpak };
+    Kind kind = Kind::Portable;
+    PackageKind package = PackageKind::Msi;  // Kind::Package only
+    friend bool operator==(const LauncherInstallKind&, const LauncherInstallKind&) = default;
+};
+
+// The account part: what the sign-in page shows.
+struct AccountState {
+    std::optional<std::string> signed_in;
+    std::optional<std::string> pending;
+    std::optional<std::string> error;
+    bool busy = false;
+    bool account_unknown = false;
+};
+
+struct BackendShared {
+    explicit BackendShared(UiWaker wake) : waker(std::move(wake)) {}
+
+    const UiWaker waker;
+    Guarded<std::vector<BackendEvent>> events;
+    Guarded<std::map<std::string, Release>> releases;
+    Guarded<std::map<std::string, DetectedInstall>> installs;
+    Guarded<std::map<std::string, std::shared_ptr<JobControl>>> jobs;
+    Guarded<InstalledApps> installed;
+    Guarded<BackendPrefs> prefs;
+    Guarded<std::optional<std::int64_t>> last_feed_check;
+    Guarded<std::optional<Release>> launcher_release;
+    // Not yet computed (outer none), or computed with a kind or with none.
+    Guarded<std::optional<std::optional<LauncherInstallKind>>> launcher_install_kind;
+    Guarded<std::set<std::string>> answered_apps;
+    Guarded<FeedThrottle> feed_throttle;
+    Guarded<AccountState> account;
+    Guarded<std::set<std::string>> picture_requests;
+    std::atomic<std::uint8_t> restarting_for_update{0};
+    std::atomic<std::uint8_t> feed_check_running{0};
+    std::atomic<std::uint8_t> local_scan_running{0};
+    std::atomic<std::uint8_t> all_apps_answered{0};
+};
+
+// Appends the event and then calls the waker once. Any thread; never fails.
+void push_event(BackendShared& shared, BackendEvent event);
+
+// Everything queued, oldest first; the queue is left empty. The UI thread's call.
+std::vector<BackendEvent> take_events(BackendShared& shared);
+
+// Pushes Picture with copies of the id and the name.
+void send_picture_result(BackendShared& shared, std::string_view app_id, std::string_view name,
+                         std::variant<std::vector<std::uint8_t>, std::string> result);
+
+// Lets a later request fetch the app's pictures again.
+void forget_picture_request(BackendShared& shared, std::string_view app_id);
+
+// Starts a detached worker thread that runs `body`; whatever it throws is caught
+// and reported as an internal error naming `what`, never ending the process.
+void spawn_worker(std::string what, std::function<void()> body);
+
+}  // namespace marovela

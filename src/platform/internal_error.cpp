@@ -1,0 +1,44 @@
+// Reporting internal failures through the log, or standard error without one.
+#include "platform/internal_error.hpp"
+
+#include "platform/log.hpp"
+
+#include <cstdio>
+
+namespace marovela::platform {
+
+std::string describe_failure(std::string_view where, const std::exception_ptr& failure) {
+    std::string message = "unknown failure";
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        message = error.what();
+    } catch (...) {
+    }
+    return std::string(where) + ": " + message;
+}
+
+void internal_error_hook(std::string_view description) noexcept {
+    try {
+        const std::string text = "internal error: " + std::string(description);
+        if (log_enabled(LogLevel::Error, kInternalErrorTarget)) {
+            log(LogLevel::Error, kInternalErrorTarget, text);
+            return;
+        }
+        std::fprintf(stderr, "marovela-launcher: %s\n", text.c_str());
+        std::fflush(stderr);
+    } catch (...) {
+        std::fputs("marovela-launcher: internal error\n", stderr);
+    }
+}
+
+void report_caught_failure(std::string_view where) noexcept {
+    try {
+        internal_error_hook(describe_failure(where, std::current_exception()));
+    } catch (...) {
+        internal_error_hook(where);
+    }
+}
+
+}  // namespace marovela::platform

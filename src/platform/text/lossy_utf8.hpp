@@ -1,0 +1,12 @@
+// Turning bytes that should be UTF-8 into valid UTF-8 for display and logs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace marovela::text {
+
+// The bytes with every ill-formed sequence replaced by U+FFFD, one per byte.
+std::string replace_invalid_utf8(std::string_view bytes);
+
+}  // namespace marovela::text

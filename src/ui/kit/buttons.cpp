@@ -1,0 +1,145 @@
+// Painting and interaction of the kit's buttons and links.
+#include "ui/kit/buttons.hpp"
+
+#include "ui/kit/theme.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace marovela::ui {
+namespace {
+
+ImVec2 centre(const Response& r) { return {(r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f}; }
+
+// An outline of the given width drawn inside the rectangle's edge. The toolkit
+// already strokes rectangles half a point inside their corners.
+void outline_inside(ImDrawList* draw, ImVec2 min, ImVec2 max, Rgba colour, float width, float rounding) {
+    const float inset = width * 0.5f - 0.5f;
+    draw->AddRect(ImVec2(min.x + inset, min.y + inset), ImVec2(max.x - inset, max.y - inset), to_packed(colour),
+                  std::max(0.0f, rounding - width * 0.5f), ImDrawFlags_RoundCornersAll, width);
+}
+
+void chevron(ImDrawList* draw, ImVec2 c, float d, float half_height, Rgba colour) {
+    const ImVec2 points[] = {{c.x - d, c.y - half_height}, {c.x + d, c.y}, {c.x - d, c.y + half_height}};
+    draw->AddPolyline(points, 3, to_packed(colour), ImDrawFlags_None, 1.75f);
+}
+
+// The tooltip, the pointing hand and the accessibility record every button shares.
+Response finish(const Response& r, AccessRole role, std::string_view label, std::string_view tooltip) {
+    tooltip_on_hover(r, tooltip);
+    hand_cursor_on_hover(r);
+    report_access(role, label, r);
+    return r;
+}
+
+struct ButtonLook {
+    Rgba fill;
+    std::optional<Rgba> outline;
+    Rgba label;
+};
+
+ButtonLook look_of(ButtonStyle style, bool hovered, const Palette& p) {
+    const Rgba white = opaque(255, 255, 255);
+    switch (style) {
+    case ButtonStyle::Primary:
+        return {hovered ? fade(p.accent, 0.88f) : p.accent, std::nullopt, p.on_accent};
+    case ButtonStyle::Secondary:
+        if (hovered) return {p.inverse_fill, std::nullopt, p.inverse_text};
+        return {p.window_fill, p.border, p.text};
+    case ButtonStyle::Danger:
+        return {hovered ? fade(p.danger, 0.8f) : p.danger, std::nullopt, white};
+    }
+    return {p.danger, std::nullopt, white};
+}
+
+Galley button_label(std::string_view label) { return text_galley(FontFamily::Semibold, 14, label, 0); }
+
+float button_width(const Galley& label, float min_width) {
+    const float minimum = std::isnan(min_width) ? 0.0f : min_width;
+    return std::max(label.size.x + 32, minimum);
+}
+
+}  // namespace
+
+float text_width(std::string_view label, float min_width) { return button_width(button_label(label), min_width); }
+
+Response styled_button(std::string_view label, ButtonStyle style, float min_width) {
+    const Palette& p = effective_palette();
+    if (static_cast<std::uint8_t>(style) > 2) style = ButtonStyle::Danger;
+    const Galley galley = button_label(label);
+    const float height = std::max(ImGui::GetStyle().FramePadding.y * 2 + ImGui::GetFontSize(), kRowHeight);
+    const Response r = allocate(ImVec2(button_width(galley, min_width), height), widget_id(label), Sense::Click);
+    const bool disabled = area_disabled();
+    ButtonLook look = look_of(style, r.hovered && !disabled, p);
+    if (disabled) {
+        look.fill = fade(look.fill, 0.5f);
+        if (look.outline) look.outline = fade(*look.outline, 0.5f);
+        look.label = fade(look.label, 0.5f);
+    }
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(r.min, r.max, to_packed(look.fill), 10);
+    if (look.outline) outline_inside(draw, r.min, r.max, *look.outline, 1, 10);
+    if (r.focused) {
+        // A 2-point ring outside the button grown by 3.
+        draw->AddRect(ImVec2(r.min.x - 4.5f, r.min.y - 4.5f), ImVec2(r.max.x + 4.5f, r.max.y + 4.5f),
+                      to_packed(p.accent_text), 13, ImDrawFlags_RoundCornersAll, 2);
+    }
+    const ImVec2 c = centre(r);
+    paint_galley(draw, galley, ImVec2(c.x - galley.size.x * 0.5f, c.y - galley.size.y * 0.5f), look.label);
+    return finish(r, AccessRole::Button, label, {});
+}
+
+Response small_button(bool cancel, std::string_view tooltip) {
+    const Palette& p = effective_palette();
+    const Response r = allocate(ImVec2(kRowHeight, kRowHeight), widget_id(tooltip), Sense::Click);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    Rgba glyph = p.text_muted;
+    if (r.hovered) {
+        draw->AddRectFilled(r.min, r.max, to_packed(p.inverse_fill));
+        glyph = p.inverse_text;
+    } else {
+        outline_inside(draw, r.min, r.max, p.hairline, 1, 0);
+    }
+    const ImVec2 c = centre(r);
+    if (cancel) {
+        draw->AddLine(ImVec2(c.x - 4.5f, c.y - 4.5f), ImVec2(c.x + 4.5f, c.y + 4.5f), to_packed(glyph), 1.5f);
+        draw->AddLine(ImVec2(c.x - 4.5f, c.y + 4.5f), ImVec2(c.x + 4.5f, c.y - 4.5f), to_packed(glyph), 1.5f);
+    } else {
+        for (const float x : {c.x - 3, c.x + 3}) {
+            draw->AddRectFilled(ImVec2(x - 1.25f, c.y - 5), ImVec2(x + 1.25f, c.y + 5), to_packed(glyph));
+        }
+    }
+    return finish(r, AccessRole::Button, tooltip, tooltip);
+}
+
+Response app_nav_button(bool previous, std::string_view tooltip, const Palette& p) {
+    const Response r = allocate(ImVec2(kRowHeight, kRowHeight), widget_id(tooltip), Sense::Click);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    if (r.hovered) draw->AddRectFilled(r.min, r.max, to_packed(p.inverse_fill));
+    outline_inside(draw, r.min, r.max, p.hairline, 1, 0);
+    chevron(draw, centre(r), previous ? -3.0f : 3.0f, 5.5f, r.hovered ? p.inverse_text : p.text_muted);
+    return finish(r, AccessRole::Button, tooltip, tooltip);
+}
+
+Response picture_nav_button(ImVec2 min, ImVec2 max, std::string_view salt, bool previous, std::string_view tooltip,
+                            const Palette& p) {
+    const Response r = interact(min, max, widget_id(salt), Sense::Click);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(r.min, r.max, to_packed(r.hovered ? p.inverse_fill : fade(p.window_fill, 0.92f)));
+    outline_inside(draw, r.min, r.max, p.border, 1, 0);
+    chevron(draw, centre(r), previous ? -3.5f : 3.5f, 6, r.hovered ? p.inverse_text : p.text);
+    return finish(r, AccessRole::Button, tooltip, tooltip);
+}
+
+Response text_link(std::string_view text, std::string_view url) {
+    const Palette& p = effective_palette();
+    const std::string label = std::string(text) + " ↗";
+    const Galley galley = text_galley(FontFamily::Monospace, 11, label, 1.65f);
+    const Response r = allocate(galley.size, widget_id(label), Sense::Click);
+    paint_galley(ImGui::GetWindowDrawList(), galley, ImVec2(r.min.x, (r.min.y + r.max.y - galley.size.y) * 0.5f),
+                 r.hovered ? p.text_strong : p.text_muted);
+    if (r.clicked) open_link(url);
+    return finish(r, AccessRole::Link, label, url);
+}
+
+}  // namespace marovela::ui

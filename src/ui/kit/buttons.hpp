@@ -1,0 +1,31 @@
+// The kit's buttons and links: push buttons in three styles, the small square
+// pause and cancel buttons, the two kinds of previous/next arrow buttons and the
+// text link. Each allocates its space, paints itself with the palette of the
+// effective theme (or the one given), reports itself for accessibility and returns
+// the response; only the text link acts on its own click.
+#pragma once
+
+#include "ui/kit/widget_core.hpp"
+
+namespace marovela::ui {
+
+// 0 Primary, 1 Secondary, 2 Danger; any code above 2 draws as Danger.
+enum class ButtonStyle : std::uint8_t { Primary = 0, Secondary = 1, Danger = 2 };
+
+// max(label width + 32, minimum width) x 34; a minimum width that is not a
+// number counts as absent.
+Response styled_button(std::string_view label, ButtonStyle style, float min_width);
+// The width styled_button takes for that label and minimum width.
+float text_width(std::string_view label, float min_width);
+
+// 34 x 34 with a pause glyph, or a cross when `cancel`; the tooltip is its name.
+Response small_button(bool cancel, std::string_view tooltip);
+// 34 x 34 with a chevron pointing left (`previous`) or right.
+Response app_nav_button(bool previous, std::string_view tooltip, const Palette& palette);
+// A chevron button over a given rectangle, identified by the salt.
+Response picture_nav_button(ImVec2 min, ImVec2 max, std::string_view salt, bool previous, std::string_view tooltip,
+                            const Palette& palette);
+// The text followed by " ↗" in the Mono role; a click opens the tooltip text (its address).
+Response text_link(std::string_view text, std::string_view url);
+
+}  // namespace marovela::ui

@@ -1,0 +1,64 @@
+// The font definitions handed to the toolkit: the six registered fonts over the
+// role faces, the family lists with their fallbacks, the CJK fallback face, and the
+// baked fonts that widgets pick by family and size. UI thread only.
+#pragma once
+
+#include "ui/i18n/languages.hpp"
+#include "ui/kit/cjk_font.hpp"
+#include "ui/kit/system_fonts.hpp"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ImFont;
+struct ImGuiContext;
+
+namespace marovela::ui {
+
+// The families widgets select; each role draws from one.
+enum class FontFamily : std::uint8_t { Proportional, Medium, Semibold, Display, Monospace, MonoBold };
+
+FontFamily family_of(FontRole role);
+std::string_view family_key(FontFamily family);
+
+// Font data registered under a name. No bytes: the toolkit's built-in font.
+struct FontSource {
+    FontBytes bytes;
+    std::uint32_t index = 0;
+    float weight = 400;  // the "wght" axis setting
+    bool variable = false;
+    float y_offset_factor = 0;
+};
+
+struct FontDefinitions {
+    std::map<std::string, FontSource> fonts;
+    std::map<std::string, std::vector<std::string>> families;  // family key -> font names, first wins
+};
+
+inline constexpr std::string_view kBuiltinFont = "Builtin";
+
+// The definitions over the given role faces (indexed by FontRole) and CJK face.
+FontDefinitions build_font_definitions(const std::array<std::optional<SystemFace>, 6>& faces,
+                                       const std::shared_ptr<const CjkFace>& cjk);
+
+// Builds the definitions from the system's faces and the CJK face of the language
+// (when it has a CJK script and a face), bakes them into the context's font atlas
+// and makes Body 14 the default font, replacing the fonts installed before.
+void install_fonts(ImGuiContext* context, const i18n::Language* cjk_language);
+// The same with explicit definitions (tests, the gallery); `cjk_text` lists the
+// CJK characters to bake (the CJK language's catalogue and names).
+void install_font_definitions(ImGuiContext* context, const FontDefinitions& definitions, std::string_view cjk_text);
+
+// The installed font of the family best suited to draw at that size (the smallest
+// baked size at least as large, else the largest); the default font when none
+// is installed.
+ImFont* font_for(FontFamily family, float size);
+
+// The characters the kit draws as shapes when no face of a family has them.
+inline constexpr char32_t kKitSymbols[] = {U'…', U'↗', U'→', U'·'};
+
+}  // namespace marovela::ui

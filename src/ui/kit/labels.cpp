@@ -1,0 +1,111 @@
+// Captions, chips, headings, titles and hints.
+#include "ui/kit/labels.hpp"
+
+#include "ui/kit/theme.hpp"
+
+#include <algorithm>
+
+namespace marovela::ui {
+namespace {
+
+Galley caption(std::string_view text) { return text_galley(FontFamily::Monospace, 11, text, 1.65f); }
+
+Response show_galley(const Galley& galley, std::string_view kind, Rgba colour) {
+    const Response r = allocate(galley.size, widget_id(kind, galley.text), Sense::Hover);
+    paint_galley(ImGui::GetWindowDrawList(), galley, ImVec2(r.min.x, (r.min.y + r.max.y - galley.size.y) * 0.5f),
+                 colour);
+    return r;
+}
+
+}  // namespace
+
+Response mono_label(std::string_view text, Rgba colour) {
+    const Response r = show_galley(caption(text), "label", colour);
+    report_access(AccessRole::Label, text, r);
+    return r;
+}
+
+Response mono_label_clipped(std::string_view text, Rgba colour, float max_width) {
+    bool cut = false;
+    const Galley galley = clip_galley(caption(text), std::min(max_width, available_width()), cut);
+    const Response r = show_galley(galley, "clipped", colour);
+    if (cut) tooltip_on_hover(r, text);
+    report_access(AccessRole::Label, text, r);
+    return r;
+}
+
+Response mono_chip(std::string_view text, Rgba text_colour) {
+    const Palette& p = effective_palette();
+    const Galley galley = text_galley(FontFamily::Monospace, 10, text, 1.0f);
+    const Response r = allocate(ImVec2(galley.size.x + 12, 20), widget_id("chip", text), Sense::Hover);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(r.min, r.max, to_packed(p.surface));
+    draw->AddRect(r.min, r.max, to_packed(p.hairline));  // stroked inside the edge
+    paint_galley(draw, galley,
+                 ImVec2((r.min.x + r.max.x - galley.size.x) * 0.5f, (r.min.y + r.max.y - galley.size.y) * 0.5f),
+                 text_colour);
+    report_access(AccessRole::Label, text, r);
+    return r;
+}
+
+Response numbered_heading(std::string_view number, std::string_view title) {
+    const Palette& p = effective_palette();
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    const float width = available_width();
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
+    begin_row(kRowHeight, false);
+    mono_label(number, p.text_faint);
+    mono_label(" / ", p.text_faint);
+    mono_label(title, p.text_muted);
+    end_row();
+    ImGui::PopStyleVar();
+    Response row;
+    row.min = start;
+    row.max = ImVec2(start.x + width, start.y + kRowHeight);
+    return row;
+}
+
+StyledText text_job(std::string_view text, float size, Rgba colour) {
+    return {std::string(text), FontFamily::Display, size, -0.02f * size, colour};
+}
+
+Response styled_label(const StyledText& text) {
+    const Galley galley = text_galley(text.family, text.size, text.text, text.letter_spacing);
+    const Response r = show_galley(galley, "styled", text.colour);
+    report_access(AccessRole::Label, text.text, r);
+    return r;
+}
+
+Response app_title(std::string_view name, AppAccent accent, float size, bool use_accent) {
+    const Palette& p = effective_palette();
+    const Rgba head_colour = p.dark ? opaque(255, 255, 255) : opaque(0, 0, 0);
+    constexpr std::string_view kSuffix = "Kelth";
+    const bool split = name.size() >= kSuffix.size() && name.ends_with(kSuffix);
+    const std::string_view head = split ? name.substr(0, name.size() - kSuffix.size()) : name;
+    const std::string_view suffix = split ? kSuffix : std::string_view{};
+    const Rgba suffix_colour = use_accent ? (p.dark ? accent.dark : accent.light) : p.text_muted;
+
+    const float spacing = -0.03f * size;
+    const Galley head_galley = text_galley(FontFamily::Display, size, head, spacing);
+    const Galley suffix_galley = text_galley(FontFamily::Display, size, suffix, spacing);
+    const ImVec2 total(head_galley.size.x + suffix_galley.size.x, size);
+    const Response r = allocate(total, widget_id("title", name), Sense::Hover);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    paint_galley(draw, head_galley, r.min, head_colour);
+    paint_galley(draw, suffix_galley, ImVec2(r.min.x + head_galley.size.x, r.min.y), suffix_colour);
+    report_access(AccessRole::Label, name, r);
+    return r;
+}
+
+void hint_text(std::string_view text) {
+    place_in_row(ImVec2(available_width(), 12));
+    ImGui::PushFont(font_for(FontFamily::Proportional, 12));
+    ImGui::PushStyleColor(ImGuiCol_Text, to_packed(effective_palette().text_muted));
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+}
+
+}  // namespace marovela::ui

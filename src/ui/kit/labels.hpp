@@ -1,0 +1,44 @@
+// The kit's text pieces: letter-spaced monospace captions, status chips, numbered
+// section headings, display-face headlines, the two-tone app title and hints.
+// Colours come from the palette of the effective theme or from the caller.
+#pragma once
+
+#include "ui/kit/widget_core.hpp"
+
+namespace marovela::ui {
+
+// Mono 11 with 1.65 of letter spacing, allocated at exactly the text's size.
+Response mono_label(std::string_view text, Rgba colour);
+// As mono_label within min(max_width, available width), cut with "…"; the whole
+// text shows as a tooltip when it was cut.
+Response mono_label_clipped(std::string_view text, Rgba colour, float max_width);
+// Mono 10 with 1.0 of spacing in a (text width + 12) x 20 chip on `surface`.
+Response mono_chip(std::string_view text, Rgba text_colour);
+// "01 / Title" in a 34-tall row: number and slash faint, title muted.
+Response numbered_heading(std::string_view number, std::string_view title);
+
+// A text in the Display role with letter spacing -0.02 x size.
+struct StyledText {
+    std::string text;
+    FontFamily family = FontFamily::Display;
+    float size = 0;
+    float letter_spacing = 0;
+    Rgba colour;
+};
+StyledText text_job(std::string_view text, float size, Rgba colour);
+// Shows a styled text as a label.
+Response styled_label(const StyledText& text);
+
+// The two accent colours of an app, one per theme.
+struct AppAccent {
+    Rgba light;
+    Rgba dark;
+};
+// The app's name in the Display role; a trailing "Kelth" is drawn in the app's
+// accent (or muted), the rest in black (light theme) or white (dark theme).
+Response app_title(std::string_view name, AppAccent accent, float size, bool use_accent);
+
+// Body 12 in `text_muted`, wrapped to the area's width.
+void hint_text(std::string_view text);
+
+}  // namespace marovela::ui

@@ -1,0 +1,143 @@
+// Settings rows, dialog headers, progress bars and scroll-bar styling.
+#include "ui/kit/panels.hpp"
+
+#include "ui/kit/labels.hpp"
+#include "ui/kit/theme.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace marovela::ui {
+namespace {
+
+bool g_repaint_requested = false;
+
+std::uint8_t saturate(unsigned value) { return static_cast<std::uint8_t>(std::min(255u, value)); }
+
+}  // namespace
+
+float two_line_height(float size_a, float size_b) { return std::max(0.0f, size_a + 4 + size_b); }
+
+bool begin_setting_row(std::string_view label, float room) {
+    const Galley galley = text_galley(FontFamily::Proportional, 14, label, 0);
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float available = available_width();
+    const bool beside = std::max(0.0f, room) + galley.size.x + spacing <= available;
+    if (!beside) {
+        const Response r = allocate(galley.size, widget_id("setting", label), Sense::Hover);
+        paint_galley(ImGui::GetWindowDrawList(), galley, r.min, effective_palette().text);
+        report_access(AccessRole::Label, label, r);
+        return false;
+    }
+    begin_row(kRowHeight, false);
+    const Response r = allocate(galley.size, widget_id("setting", label), Sense::Hover);
+    paint_galley(ImGui::GetWindowDrawList(), galley, r.min, effective_palette().text);
+    report_access(AccessRole::Label, label, r);
+    // The control sits against the right edge of the row, centred vertically.
+    const ImVec2 row_start(r.min.x, r.min.y - (kRowHeight - galley.size.y) * 0.5f);
+    const float control_x = row_start.x + available - std::max(0.0f, room);
+    ImGui::SetCursorScreenPos(ImVec2(control_x, row_start.y + (kRowHeight - ImGui::GetFrameHeight()) * 0.5f));
+    ImGui::BeginGroup();
+    return true;
+}
+
+void end_setting_row(bool beside) {
+    if (!beside) return;
+    ImGui::EndGroup();
+    end_row();
+}
+
+void dialog_header(ImTextureID picture, std::string_view title, std::string_view subtitle) {
+    const Palette& p = effective_palette();
+    begin_row(kRowHeight, false);
+    if (picture != nullptr) {
+        place_in_row(ImVec2(32, 32));
+        ImGui::Image(picture, ImVec2(32, 32));
+    }
+    if (subtitle.empty()) {
+        styled_label(text_job(title, 18, p.text_strong));
+    } else {
+        const Galley head = text_galley(FontFamily::Display, 18, title, -0.36f);
+        const Galley sub = text_galley(FontFamily::Monospace, 11, subtitle, 1.65f);
+        const float height = head.size.y + 2 + sub.size.y;
+        const Response r = allocate(ImVec2(std::max(head.size.x, sub.size.x), height), widget_id("header", title),
+                                    Sense::Hover);
+        paint_galley(ImGui::GetWindowDrawList(), head, r.min, p.text_strong);
+        paint_galley(ImGui::GetWindowDrawList(), sub, ImVec2(r.min.x, r.min.y + head.size.y + 2), p.text_muted);
+        report_access(AccessRole::Label, title, r);
+    }
+    end_row();
+    ImGui::Dummy(ImVec2(0, 14));
+}
+
+Response progress_bar(bool determinate, float fraction, std::string_view label, Rgba fill, float width) {
+    const Palette& p = effective_palette();
+    width = std::max(0.0f, std::isnan(width) ? 0.0f : width);
+    const Response r = allocate(ImVec2(width, kRowHeight), widget_id("progress", label), Sense::Hover);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const float top = r.max.y - 4;
+    draw->AddRectFilled(ImVec2(r.min.x, top), ImVec2(r.max.x, r.max.y), to_packed(p.hairline));
+    if (determinate) {
+        const float f = std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f);
+        if (f > 0) draw->AddRectFilled(ImVec2(r.min.x, top), ImVec2(r.min.x + f * width, r.max.y), to_packed(fill));
+    } else {
+        const double time = ImGui::GetTime() * 0.8;
+        const float phase = static_cast<float>(time - std::floor(time));
+        for (const float shift : {0.0f, -width}) {
+            const float start = std::max(r.min.x, r.min.x + phase * width + shift);
+            const float end = std::min(r.max.x, r.min.x + phase * width + shift + 0.3f * width);
+            if (end > start) draw->AddRectFilled(ImVec2(start, top), ImVec2(end, r.max.y), to_packed(fill));
+        }
+        g_repaint_requested = true;
+    }
+    const Galley text = text_galley(FontFamily::Medium, 12, label, 0);
+    paint_galley(draw, text, ImVec2(r.min.x, r.min.y + 9 - text.size.y * 0.5f), p.text_muted);
+    report_access(AccessRole::ProgressIndicator, label, r);
+    return r;
+}
+
+bool take_repaint_request() { return std::exchange(g_repaint_requested, false); }
+
+Rgba mix_track_colour(Rgba base, Rgba handle, unsigned k) {
+    const auto mix = [k](std::uint8_t b, std::uint8_t h) {
+        const unsigned kept = (b * (255 - k) + 127) / 255;
+        const unsigned added = (h * k + 127) / 255;
+        return saturate(kept + added);
+    };
+    return {mix(base.r, handle.r), mix(base.g, handle.g), mix(base.b, handle.b), mix(base.a, handle.a)};
+}
+
+ScrollbarStyle thin_scrollbars(Rgba track_base, bool dark, Rgba handle) {
+    ImGuiStyle& style = ImGui::GetStyle();
+    ScrollbarStyle previous{style.ScrollbarSize, style.ScrollbarRounding, style.GrabMinSize,
+                            {style.Colors[ImGuiCol_ScrollbarBg], style.Colors[ImGuiCol_ScrollbarGrab],
+                             style.Colors[ImGuiCol_ScrollbarGrabHovered], style.Colors[ImGuiCol_ScrollbarGrabActive]}};
+    style.ScrollbarSize = 10;
+    style.ScrollbarRounding = 0;
+    style.GrabMinSize = 12;
+    const auto colour = [](Rgba rgba) { return ImGui::ColorConvertU32ToFloat4(to_packed(rgba)); };
+    style.Colors[ImGuiCol_ScrollbarBg] = colour(mix_track_colour(track_base, handle, dark ? 36 : 26));
+    style.Colors[ImGuiCol_ScrollbarGrab] = colour(fade(handle, 0.8f));
+    style.Colors[ImGuiCol_ScrollbarGrabHovered] = colour(handle);
+    style.Colors[ImGuiCol_ScrollbarGrabActive] = colour(handle);
+    return previous;
+}
+
+void restore_scrollbars(const ScrollbarStyle& previous) {
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.ScrollbarSize = previous.size;
+    style.ScrollbarRounding = previous.rounding;
+    style.GrabMinSize = previous.grab_min_size;
+    style.Colors[ImGuiCol_ScrollbarBg] = previous.colours[0];
+    style.Colors[ImGuiCol_ScrollbarGrab] = previous.colours[1];
+    style.Colors[ImGuiCol_ScrollbarGrabHovered] = previous.colours[2];
+    style.Colors[ImGuiCol_ScrollbarGrabActive] = previous.colours[3];
+}
+
+float ease_out_cubic(float t) {
+    const float u = t - 1;
+    return 1 + u * u * u;
+}
+
+}  // namespace marovela::ui

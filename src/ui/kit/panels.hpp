@@ -1,0 +1,60 @@
+// The kit's layout pieces: settings rows, the dialog header row, the thin
+// progress bar, the scroll-bar styling of scrolling panes, the card row height
+// and the easing curve of the details drawer.
+#pragma once
+
+#include "ui/kit/widget_core.hpp"
+
+#include <array>
+
+namespace marovela::ui {
+
+// The height of two stacked one-row texts and the 4-point gap between them.
+float two_line_height(float size_a, float size_b);
+
+// A label and its control: beside each other with the control against the right
+// edge when the room fits, else the control under the label. `room` is the width
+// the control needs; the control draws through the callback, whose result is returned.
+bool begin_setting_row(std::string_view label, float room);
+void end_setting_row(bool beside);
+template <class Control>
+auto setting_row(std::string_view label, float room, Control&& control) {
+    const bool beside = begin_setting_row(label, room);
+    struct End {
+        bool beside;
+        ~End() { end_setting_row(beside); }
+    } end{beside};
+    return control();
+}
+
+// The header row of a dialog: the picture (when given), the title and the
+// optional subtitle, then 14 points of space.
+void dialog_header(ImTextureID picture, std::string_view title, std::string_view subtitle);
+
+// A width x 34 progress bar: a 4-point track at the bottom, filled to the
+// fraction (clamped to 0..1) or running an endless segment, with its label above.
+Response progress_bar(bool determinate, float fraction, std::string_view label, Rgba fill, float width);
+
+// Whether a widget asked for a new frame soon (the indeterminate progress bar);
+// the window loop takes the request once per frame.
+bool take_repaint_request();
+
+// The scroll-bar style a pane had before thin_scrollbars, for restore_scrollbars.
+struct ScrollbarStyle {
+    float size = 0;
+    float rounding = 0;
+    float grab_min_size = 0;
+    std::array<ImVec4, 4> colours{};  // track, handle, hovered, dragged
+};
+// Thin scroll bars for the pane drawn next: 10 wide, square, the track mixed from
+// the base and handle colours (k = 36/255 dark, 26/255 light), the handle faded
+// to 0.8 at rest. Returns the previous style for the caller to put back.
+ScrollbarStyle thin_scrollbars(Rgba track_base, bool dark, Rgba handle);
+void restore_scrollbars(const ScrollbarStyle& previous);
+// The track colour: each premultiplied channel base x (255 - k) / 255 + handle x k / 255.
+Rgba mix_track_colour(Rgba base, Rgba handle, unsigned k);
+
+// 1 + (t - 1)^3.
+float ease_out_cubic(float t);
+
+}  // namespace marovela::ui

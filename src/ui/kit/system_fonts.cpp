@@ -1,0 +1,100 @@
+// Role faces: the candidate files of each role and their search.
+#include "ui/kit/system_fonts.hpp"
+
+#include "platform/fonts.hpp"
+#include "ui/kit/opentype.hpp"
+#include "ui/log.hpp"
+
+#include <array>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+namespace marovela::ui {
+namespace {
+
+constexpr std::string_view kLogTarget = "marovela_launcher_ui::system_fonts";
+
+}  // namespace
+
+std::string_view font_role_name(FontRole role) {
+    switch (role) {
+    case FontRole::Body: return "Body";
+    case FontRole::BodyMedium: return "BodyMedium";
+    case FontRole::BodySemibold: return "BodySemibold";
+    case FontRole::Display: return "Display";
+    case FontRole::Mono: return "Mono";
+    case FontRole::MonoBold: return "MonoBold";
+    }
+    return "Body";
+}
+
+std::vector<RoleCandidate> role_candidates(FontRole role) {
+    switch (role) {
+    case FontRole::Body: return {{"SegUIVar.ttf", true}, {"segoeui.ttf", false}};
+    case FontRole::BodyMedium: return {{"segoeui.ttf", false}};
+    case FontRole::BodySemibold: return {{"seguisb.ttf", false}, {"segoeuib.ttf", false}};
+    case FontRole::Display: return {{"bahnschrift.ttf", true}, {"seguisb.ttf", false}};
+    case FontRole::Mono: return {{"consola.ttf", false}};
+    case FontRole::MonoBold: return {{"consolab.ttf", false}, {"consola.ttf", false}};
+    }
+    return {};
+}
+
+std::string display_path(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+FontFileRead read_font_file(const std::filesystem::path& path, std::uintmax_t limit) {
+    FontFileRead read;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (error || !std::filesystem::is_regular_file(status)) return read;
+    read.size = std::filesystem::file_size(path, error);
+    if (error) return read;
+    if (read.size > limit) {
+        read.outcome = FontFileRead::Outcome::TooLarge;
+        return read;
+    }
+    std::ifstream in(path, std::ios::binary);
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(read.size));
+    if (in) in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    if (!in || static_cast<std::uintmax_t>(in.gcount()) != read.size) {
+        read.outcome = FontFileRead::Outcome::Unreadable;
+        read.error = in.is_open() ? "the file ended early" : "it can't be opened";
+        return read;
+    }
+    read.outcome = FontFileRead::Outcome::Read;
+    read.bytes = std::move(bytes);
+    return read;
+}
+
+std::optional<SystemFace> load_system_font(FontRole role, const FontPathFinder& find) {
+    for (const RoleCandidate& candidate : role_candidates(role)) {
+        for (const std::filesystem::path& path : find(candidate.file)) {
+            FontFileRead read = read_font_file(path, kRoleFontSizeLimit);
+            if (read.outcome == FontFileRead::Outcome::Unreadable) {
+                log_line(LogLevel::Warn, kLogTarget, "couldn't read " + display_path(path) + ": " + read.error);
+                continue;
+            }
+            if (read.outcome != FontFileRead::Outcome::Read) continue;
+            if (read.bytes->size() < 12 || !is_single_font(*read.bytes)) continue;
+            log_line(LogLevel::Info, kLogTarget, std::string(font_role_name(role)) + " text uses " + display_path(path));
+            return SystemFace{std::move(read.bytes), candidate.variable, path};
+        }
+    }
+    log_line(LogLevel::Info, kLogTarget,
+             "no system face for " + std::string(font_role_name(role)) + " text; the built-in font is used");
+    return std::nullopt;
+}
+
+const std::optional<SystemFace>& system_face(FontRole role) {
+    static std::array<std::once_flag, 6> once;
+    static std::array<std::optional<SystemFace>, 6> faces;
+    const auto index = static_cast<std::size_t>(role);
+    std::call_once(once[index], [&] { faces[index] = load_system_font(role, platform::text_font_paths); });
+    return faces[index];
+}
+
+}  // namespace marovela::ui

@@ -1,0 +1,203 @@
+// Galleys, allocation, rows, responses and accessibility records.
+#include "ui/kit/widget_core.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace marovela::ui {
+namespace {
+
+struct Row {
+    ImVec2 origin;
+    float width;
+    float height;
+    float used;  // from the leading edge
+    bool right_to_left;
+    float saved_spacing;
+};
+
+std::vector<Row>& rows() {
+    static std::vector<Row> stack;
+    return stack;
+}
+
+struct AccessFrame {
+    int frame = -1;
+    std::vector<AccessRecord> records;
+};
+
+AccessFrame& access_frame() {
+    static AccessFrame state;
+    if (state.frame != ImGui::GetFrameCount()) {
+        state.frame = ImGui::GetFrameCount();
+        state.records.clear();
+    }
+    return state;
+}
+
+std::function<void(std::string_view)>& link_opener() {
+    static std::function<void(std::string_view)> opener;
+    return opener;
+}
+
+// Decodes one UTF-8 character the way the toolkit does.
+unsigned int next_char(const char*& at, const char* end) {
+    unsigned int c = 0;
+    at += ImTextCharFromUtf8(&c, at, end);
+    return c;
+}
+
+float char_advance(const Galley& galley, unsigned int c) {
+    const ImFontGlyph* glyph = galley.font->FindGlyph(static_cast<ImWchar>(c));
+    const float scale = galley.font_size / galley.font->FontSize;
+    return (glyph != nullptr ? glyph->AdvanceX : galley.font->FallbackAdvanceX) * scale + galley.spacing;
+}
+
+Galley with_text(const Galley& galley, std::string text) {
+    Galley out = galley;
+    out.text = std::move(text);
+    float width = 0;
+    const char* at = out.text.data();
+    const char* end = at + out.text.size();
+    while (at < end) width += char_advance(out, next_char(at, end));
+    out.size = ImVec2(width, galley.font_size);
+    return out;
+}
+
+}  // namespace
+
+Galley text_galley(FontFamily family, float size, std::string_view text, float letter_spacing) {
+    Galley galley;
+    galley.font = font_for(family, size);
+    galley.font_size = size;
+    galley.spacing = letter_spacing;
+    return with_text(galley, std::string(text));
+}
+
+Galley clip_galley(const Galley& galley, float max_width, bool& cut) {
+    max_width = std::max(0.0f, max_width);
+    cut = galley.size.x > max_width;
+    if (!cut) return galley;
+    const float ellipsis = char_advance(galley, 0x2026);
+    std::string kept;
+    float width = 0;
+    const char* at = galley.text.data();
+    const char* end = at + galley.text.size();
+    while (at < end) {
+        const char* start = at;
+        const float advance = char_advance(galley, next_char(at, end));
+        if (width + advance + ellipsis > max_width) break;
+        width += advance;
+        kept.append(start, at);
+    }
+    return with_text(galley, kept + "…");
+}
+
+void paint_galley(ImDrawList* draw, const Galley& galley, ImVec2 top_left, Rgba colour) {
+    const ImU32 packed = to_packed(colour);
+    float x = top_left.x;
+    const char* at = galley.text.data();
+    const char* end = at + galley.text.size();
+    while (at < end) {
+        const unsigned int c = next_char(at, end);
+        if (c != ' ' && c != '\t') galley.font->RenderChar(draw, galley.font_size, ImVec2(x, top_left.y), packed, static_cast<ImWchar>(c));
+        x += char_advance(galley, c);
+    }
+}
+
+ImGuiID widget_id(std::string_view text) { return ImGui::GetID(text.data(), text.data() + text.size()); }
+
+ImGuiID widget_id(std::string_view kind, std::string_view text) {
+    ImGui::PushID(kind.data(), kind.data() + kind.size());
+    const ImGuiID id = widget_id(text);
+    ImGui::PopID();
+    return id;
+}
+
+float available_width() {
+    if (!rows().empty()) {
+        const Row& row = rows().back();
+        return std::max(0.0f, row.width - row.used);
+    }
+    return std::max(0.0f, ImGui::GetContentRegionAvail().x);
+}
+
+void begin_row(float height, bool right_to_left) {
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
+    rows().push_back({origin, width, height, 0, right_to_left, ImGui::GetStyle().ItemSpacing.x});
+}
+
+void end_row() {
+    if (rows().empty()) return;
+    const Row row = rows().back();
+    rows().pop_back();
+    ImGui::SetCursorScreenPos(row.origin);
+    ImGui::ItemSize(ImVec2(row.width, row.height));
+}
+
+void place_in_row(ImVec2 size) {
+    if (rows().empty()) return;
+    Row& row = rows().back();
+    const float y = row.origin.y + (row.height - size.y) * 0.5f;
+    const float x = row.right_to_left ? row.origin.x + row.width - row.used - size.x : row.origin.x + row.used;
+    row.used += size.x + ImGui::GetStyle().ItemSpacing.x;
+    ImGui::SetCursorScreenPos(ImVec2(x, y));
+}
+
+Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImRect rect(min, max);
+    rect.ClipWithFull(window->ClipRect);
+    Response response{min, max};
+    if (!ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Hover ? ImGuiItemFlags_NoNav : 0)) return response;
+    if (sense == Sense::Click) {
+        bool hovered = false;
+        bool held = false;
+        response.clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held);
+        response.hovered = hovered || held;
+        ImGuiContext& g = *GImGui;
+        response.focused = g.NavId == id && !g.NavDisableHighlight;
+    } else {
+        response.hovered = ImGui::ItemHoverable(rect, id);
+    }
+    if (area_disabled()) {
+        response.hovered = false;
+        response.clicked = false;
+    }
+    return response;
+}
+
+Response allocate(ImVec2 size, ImGuiID id, Sense sense) {
+    size = ImVec2(std::max(0.0f, size.x), std::max(0.0f, size.y));
+    place_in_row(size);
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    ImGui::ItemSize(size);
+    return interact(min, ImVec2(min.x + size.x, min.y + size.y), id, sense);
+}
+
+bool area_disabled() { return (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0; }
+
+void report_access(AccessRole role, std::string_view label, const Response& response) {
+    access_frame().records.push_back({role, std::string(label), response.min, response.max});
+}
+
+std::span<const AccessRecord> access_records() { return access_frame().records; }
+
+void set_link_opener(std::function<void(std::string_view url)> opener) { link_opener() = std::move(opener); }
+
+void open_link(std::string_view url) {
+    if (link_opener()) link_opener()(url);
+}
+
+void tooltip_on_hover(const Response& response, std::string_view text) {
+    if (response.hovered && !text.empty()) ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
+}
+
+void hand_cursor_on_hover(const Response& response) {
+    if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+}  // namespace marovela::ui

@@ -1,0 +1,90 @@
+// What every custom widget of the kit is built on: laid-out texts with letter
+// spacing and clipping, space allocation (also in horizontal rows that run left to
+// right or right to left), interaction responses, accessibility records and the
+// opening of web links. UI thread only, between NewFrame and Render.
+#pragma once
+
+#include "ui/kit/fonts.hpp"
+#include "ui/kit/palette.hpp"
+
+#include <imgui.h>
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace marovela::ui {
+
+// The toolkit's answer for one widget in this frame.
+struct Response {
+    ImVec2 min;
+    ImVec2 max;
+    bool hovered = false;
+    bool clicked = false;
+    bool focused = false;  // keyboard focus
+    ImVec2 size() const { return {max.x - min.x, max.y - min.y}; }
+};
+
+// A text laid out on one line in one font, size and letter spacing.
+struct Galley {
+    ImFont* font = nullptr;
+    float font_size = 0;
+    float spacing = 0;  // added after every character
+    std::string text;
+    ImVec2 size;
+};
+
+Galley text_galley(FontFamily family, float size, std::string_view text, float letter_spacing);
+// The galley cut to fit the width, breaking anywhere and ending in "…"; `cut`
+// tells whether anything was dropped. A width below 0 counts as 0.
+Galley clip_galley(const Galley& galley, float max_width, bool& cut);
+void paint_galley(ImDrawList* draw, const Galley& galley, ImVec2 top_left, Rgba colour);
+
+enum class Sense : std::uint8_t { Hover, Click };
+
+// The identity of a widget from its text, in the current ID scope; `kind` keeps
+// widgets of different kinds with the same text apart.
+ImGuiID widget_id(std::string_view text);
+ImGuiID widget_id(std::string_view kind, std::string_view text);
+
+// Allocates exactly `size` at the layout cursor (or the current row's next slot)
+// and senses it under `id`.
+Response allocate(ImVec2 size, ImGuiID id, Sense sense);
+// Senses a given rectangle (clipped to the visible area) without moving the layout.
+Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense);
+
+// The width left in the current area (or row), never below 0.
+float available_width();
+
+// A horizontal row of the full available width and the given height whose items
+// are centred vertically; right-to-left rows place their first item rightmost.
+void begin_row(float height, bool right_to_left);
+void end_row();
+// Places the layout cursor for a toolkit widget of that size in the current row.
+void place_in_row(ImVec2 size);
+
+// True while the current area is disabled.
+bool area_disabled();
+
+enum class AccessRole : std::uint8_t { Label, Link, Button, ProgressIndicator };
+struct AccessRecord {
+    AccessRole role;
+    std::string label;
+    ImVec2 min;
+    ImVec2 max;
+};
+// Widgets report their role and label here; the records of the current frame.
+void report_access(AccessRole role, std::string_view label, const Response& response);
+std::span<const AccessRecord> access_records();
+
+// Who opens a web address in the system's browser (set by the window shell).
+void set_link_opener(std::function<void(std::string_view url)> opener);
+void open_link(std::string_view url);
+
+// Shows a tooltip while the response is hovered.
+void tooltip_on_hover(const Response& response, std::string_view text);
+// Asks for the pointing-hand cursor while hovered.
+void hand_cursor_on_hover(const Response& response);
+
+}  // namespace marovela::ui

@@ -1,0 +1,136 @@
+// libFuzzer target for the release-feed reader and its conversion: any bytes must
+// give a refused document or a Feed that keeps every bound, never a crash.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "native/model/parse_feed.hpp"
+#include "native/model/raw_feed.hpp"
+#include "native/model/rfc3339.hpp"
+#include "platform/text/unicode.hpp"
+
+namespace {
+
+using namespace marovela;
+
+#define FEED_CHECK(condition)                                                              \
+    do {                                                                                   \
+        if (!(condition)) {                                                                \
+            std::fprintf(stderr, "%s:%d: invariant failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                  \
+        }                                                                                  \
+    } while (false)
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+bool is_capped(std::string_view text, std::size_t limit) {
+    return text.size() <= limit + kEllipsis.size();
+}
+
+void check_notice(const Notice& notice) {
+    FEED_CHECK(text::is_valid_utf8(notice.id));
+    FEED_CHECK(text::is_valid_utf8(notice.title));
+    FEED_CHECK(text::is_valid_utf8(notice.body));
+    FEED_CHECK(is_capped(notice.title, kMaxNoticeTitleBytes));
+    FEED_CHECK(is_capped(notice.body, kMaxNoticeBodyBytes));
+    FEED_CHECK(!notice.title.empty() || !notice.body.empty());
+    FEED_CHECK(notice.title == text::trim_white_space(notice.title));
+    if (notice.link) {
+        const std::string& link = *notice.link;
+        FEED_CHECK(link.starts_with("https://") || link.starts_with("http://"));
+        FEED_CHECK(link.size() <= kMaxNoticeLinkBytes);
+        FEED_CHECK(!text::contains_white_space(link));
+    }
+}
+
+void check_feed(const Feed& feed, std::string_view input) {
+    // Only well-formed JSON converts, and JSON text is UTF-8.
+    FEED_CHECK(text::is_valid_utf8(input));
+    FEED_CHECK(!feed.mirror_base.has_value());
+
+    for (const auto& [id, release] : feed.apps) {
+        FEED_CHECK(text::is_valid_utf8(id));
+        if (!release)
+            continue;
+        FEED_CHECK(!release->tag.empty() && release->tag.size() <= kMaxTagBytes);
+        FEED_CHECK(release->assets.size() <= kMaxReleaseAssets);
+        FEED_CHECK(text::is_valid_utf8(release->name) && text::is_valid_utf8(release->html_url) &&
+                   text::is_valid_utf8(release->notes_markdown));
+        for (const FeedAsset& asset : release->assets)
+            FEED_CHECK(text::is_valid_utf8(asset.name) && text::is_valid_utf8(asset.download_url));
+    }
+
+    for (const FeedRename& rename : feed.renames) {
+        FEED_CHECK(!rename.old_name_lower.empty() && !rename.new_name_lower.empty());
+        FEED_CHECK(is_capped(rename.description, kMaxRenameDescriptionBytes));
+        FEED_CHECK(text::is_valid_utf8(rename.old_name) && text::is_valid_utf8(rename.new_name) &&
+                   text::is_valid_utf8(rename.old_name_lower) && text::is_valid_utf8(rename.new_name_lower));
+    }
+
+    // Announcements come first, then one notice per rename.
+    FEED_CHECK(feed.notices.size() >= feed.renames.size());
+    const std::size_t announcements = feed.notices.size() - feed.renames.size();
+    for (std::size_t i = 0; i < announcements; ++i) {
+        check_notice(feed.notices[i]);
+        FEED_CHECK(feed.notices[i].id.starts_with("announcement:"));
+    }
+    for (std::size_t i = announcements; i < feed.notices.size(); ++i) {
+        FEED_CHECK(feed.notices[i].id.starts_with("rename:"));
+        FEED_CHECK(!feed.notices[i].link.has_value());
+    }
+    for (const Notice& alert : feed.alerts) {
+        check_notice(alert);
+        FEED_CHECK(alert.id.starts_with("alert:"));
+    }
+}
+
+void check_cap(std::string_view input) {
+    const std::size_t limit = input.empty() ? 0 : static_cast<unsigned char>(input.front());
+    const std::string capped = cap_with_ellipsis(input, limit);
+    if (input.size() <= limit) {
+        FEED_CHECK(capped == input);
+        return;
+    }
+    FEED_CHECK(is_capped(capped, limit));
+    FEED_CHECK(capped.ends_with(kEllipsis));
+    FEED_CHECK(input.starts_with(std::string_view(capped).substr(0, capped.size() - kEllipsis.size())));
+    if (text::is_valid_utf8(input))
+        FEED_CHECK(text::is_valid_utf8(capped));
+}
+
+// Years 0000 to 9999 with offsets of at most 99:99 either way.
+void check_time(std::string_view input) {
+    const auto seconds = parse_rfc3339(input.substr(0, 48));
+    if (!seconds)
+        return;
+    constexpr UnixSeconds kMaxOffset = 99 * 3600 + 99 * 60;
+    FEED_CHECK(*seconds >= -62167219200 - kMaxOffset);
+    FEED_CHECK(*seconds <= 253402300800 + kMaxOffset);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    const auto raw = read_raw_response(input);
+    const auto feed = parse_feed(input);
+    FEED_CHECK(raw.has_value() == feed.has_value());
+    if (feed) {
+        check_feed(*feed, input);
+        // What this reader accepts, a general JSON reader accepts too.
+        const auto value = nlohmann::json::parse(input, nullptr, /*allow_exceptions=*/false);
+        FEED_CHECK(value.is_object() || value.is_array());
+    } else {
+        FEED_CHECK(!raw.error().message.empty());
+        FEED_CHECK(raw.error().line >= 1);
+    }
+
+    check_cap(input);
+    check_time(input);
+    return 0;
+}

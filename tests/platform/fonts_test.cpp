@@ -1,0 +1,48 @@
+// Where the font files are looked for on this system.
+#include "platform/fonts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace marovela::platform {
+namespace {
+
+#ifdef _WIN32
+TEST(FontFolders, WindowsFoldersInOrder) {
+    _putenv_s("WINDIR", "D:\\Win");
+    _putenv_s("LOCALAPPDATA", "D:\\Users\\me\\AppData\\Local");
+    _putenv_s("SystemRoot", "E:\\Root");
+    const auto paths = text_font_paths("segoeui.ttf");
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0], std::filesystem::path("D:\\Win\\Fonts\\segoeui.ttf"));
+    EXPECT_EQ(paths[1], std::filesystem::path("D:\\Users\\me\\AppData\\Local\\Microsoft\\Windows\\Fonts\\segoeui.ttf"));
+    const auto collections = cjk_font_files("msyh.ttc", "Microsoft YaHei");
+    ASSERT_EQ(collections.size(), 1u);
+    EXPECT_EQ(collections[0].path, std::filesystem::path("E:\\Root\\Fonts\\msyh.ttc"));
+    EXPECT_EQ(collections[0].family, "Microsoft YaHei");
+
+    _putenv_s("WINDIR", "");
+    _putenv_s("LOCALAPPDATA", "");
+    _putenv_s("SystemRoot", "");
+    const auto defaults = text_font_paths("consola.ttf");
+    ASSERT_EQ(defaults.size(), 1u);
+    EXPECT_EQ(defaults[0], std::filesystem::path("C:\\Windows\\Fonts\\consola.ttf"));
+    EXPECT_EQ(cjk_font_files("meiryo.ttc", "Meiryo")[0].path, std::filesystem::path("C:\\Windows\\Fonts\\meiryo.ttc"));
+}
+#else
+TEST(FontFolders, StandInsFoundThroughFontconfig) {
+    const auto body = text_font_paths("segoeui.ttf");
+    if (body.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    EXPECT_EQ(body[0].filename(), "DejaVuSans.ttf");
+    EXPECT_EQ(text_font_paths("consolab.ttf").at(0).filename(), "DejaVuSansMono-Bold.ttf");
+    EXPECT_TRUE(text_font_paths("SegUIVar.ttf").empty());
+    const auto japanese = cjk_font_files("YuGothR.ttc", "Yu Gothic");
+    if (japanese.empty()) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    EXPECT_EQ(japanese[0].family, "Noto Sans CJK JP");
+    EXPECT_TRUE(cjk_font_files("meiryo.ttc", "Meiryo").empty());
+}
+#endif
+
+}  // namespace
+}  // namespace marovela::platform

@@ -1,0 +1,59 @@
+// The process-wide logger and the internal-error report.
+#include "platform/log.hpp"
+
+#include "platform/internal_error.hpp"
+#include "support/log_capture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace marovela::platform {
+namespace {
+
+class Silent final : public Logger {
+public:
+    bool enabled(LogLevel, std::string_view) const override { return true; }
+    void write(LogLevel, std::string_view, std::string_view) override {}
+};
+
+TEST(Log, OnlyTheFirstLoggerIsInstalled) {
+    testing::LogCapture capture;
+    ASSERT_TRUE(capture.is_installed());
+    static Silent other;
+    EXPECT_FALSE(install_logger(other));
+    log(LogLevel::Info, "marovela_launcher", "kept");
+    ASSERT_EQ(capture.records().size(), 1u);
+    EXPECT_EQ(capture.records()[0].message, "kept");
+}
+
+TEST(InternalError, IsLoggedAsAnErrorUnderTheLoggingTarget) {
+    testing::LogCapture capture;
+    try {
+        throw std::runtime_error("index out of range");
+    } catch (...) {
+        report_caught_failure("feed-check worker");
+    }
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, LogLevel::Error);
+    EXPECT_EQ(records[0].target, "marovela_launcher::logging");
+    EXPECT_EQ(records[0].message, "internal error: feed-check worker: index out of range");
+}
+
+TEST(InternalError, GoesToStandardErrorWhenTheFilterRefusesIt) {
+    testing::LogCapture capture;
+    capture.refuse_target("marovela_launcher::logging");
+    ::testing::internal::CaptureStderr();
+    try {
+        throw 42;
+    } catch (...) {
+        report_caught_failure("tray thread");
+    }
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(capture.records().empty());
+    EXPECT_EQ(output, "marovela-launcher: internal error: tray thread: unknown failure\n");
+}
+
+}  // namespace
+}  // namespace marovela::platform

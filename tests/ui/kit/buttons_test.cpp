@@ -1,0 +1,199 @@
+// Button and link sizes, looks and click areas, driven through a window-less context.
+#include "ui/kit/buttons.hpp"
+
+#include "ui/kit/caption_button.hpp"
+#include "ui/kit/imgui_harness.hpp"
+#include "ui/test_catalogues.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace marovela::ui {
+namespace {
+
+using testing::has_colour;
+
+const AccessRecord* record_named(std::string_view label) {
+    for (const AccessRecord& record : access_records()) {
+        if (record.label == label) return &record;
+    }
+    return nullptr;
+}
+
+TEST(StyledButton, SizeFollowsLabelAndMinimum) {
+    testing::ImGuiHarness harness;
+    Response narrow, wide, nan_min;
+    float label = 0;
+    float long_label = 0;
+    harness.frame([&] {
+        label = text_galley(FontFamily::Semibold, 14, "OK", 0).size.x;
+        long_label = text_galley(FontFamily::Semibold, 14, "Install the application now", 0).size.x;
+        narrow = styled_button("OK", ButtonStyle::Primary, 90);
+        wide = styled_button("Install the application now", ButtonStyle::Primary, 90);
+        nan_min = styled_button("Again", ButtonStyle::Secondary, std::nanf(""));
+        EXPECT_EQ(text_width("Install the application now", 90), long_label + 32);
+    });
+    ASSERT_LT(label + 32, 90);
+    ASSERT_GT(long_label + 32, 90);
+    EXPECT_EQ(narrow.size().x, 90);
+    EXPECT_EQ(narrow.size().y, 34);
+    EXPECT_EQ(wide.size().x, long_label + 32);
+    EXPECT_EQ(wide.size().y, 34);
+    EXPECT_EQ(nan_min.size().x, text_galley(FontFamily::Semibold, 14, "Again", 0).size.x + 32);
+}
+
+TEST(StyledButton, UnknownStyleDrawsAsDanger) {
+    testing::ImGuiHarness harness;
+    const auto danger = harness.frame([] { styled_button("Remove", ButtonStyle::Danger, 110); });
+    const auto code5 = harness.frame([] { styled_button("Remove", static_cast<ButtonStyle>(5), 110); });
+    ASSERT_EQ(danger.size(), code5.size());
+    for (std::size_t i = 0; i < danger.size(); ++i) EXPECT_EQ(danger[i].col, code5[i].col);
+    EXPECT_TRUE(has_colour(danger, to_packed(kDarkPalette.danger)));
+}
+
+TEST(StyledButton, HoverAndDisabledLooks) {
+    testing::ImGuiHarness harness(ThemeChoice::Light);
+    Response r;
+    harness.frame([&] { r = styled_button("Later", ButtonStyle::Secondary, 80); });
+    const ImVec2 inside(r.min.x + 10, r.min.y + 10);
+    const auto rest = harness.frame([&] { r = styled_button("Later", ButtonStyle::Secondary, 80); });
+    EXPECT_TRUE(has_colour(rest, to_packed(kLightPalette.border)));
+    const auto hovered = harness.frame([&] { r = styled_button("Later", ButtonStyle::Secondary, 80); }, inside);
+    EXPECT_TRUE(r.hovered);
+    EXPECT_TRUE(has_colour(hovered, to_packed(kLightPalette.inverse_fill)));
+    EXPECT_FALSE(has_colour(hovered, to_packed(kLightPalette.border)));
+
+    const auto disabled = harness.frame(
+        [&] {
+            ImGui::BeginDisabled();
+            r = styled_button("Later", ButtonStyle::Secondary, 80);
+            ImGui::EndDisabled();
+        },
+        inside);
+    EXPECT_FALSE(r.hovered);
+    EXPECT_EQ(r.size().x, 80);
+    EXPECT_TRUE(has_colour(disabled, to_packed(fade(kLightPalette.window_fill, 0.5f))));
+    EXPECT_TRUE(has_colour(disabled, to_packed(fade(kLightPalette.border, 0.5f))));
+    EXPECT_FALSE(has_colour(disabled, to_packed(kLightPalette.inverse_fill)));
+}
+
+TEST(StyledButton, ClickInsideOnly) {
+    testing::ImGuiHarness harness;
+    Response r;
+    harness.frame([&] { r = styled_button("Install", ButtonStyle::Primary, 100); });
+    const auto button = [&] { return styled_button("Install", ButtonStyle::Primary, 100).clicked; };
+    EXPECT_TRUE(harness.click(button, ImVec2(r.min.x + 2, r.max.y - 2)));
+    EXPECT_FALSE(harness.click(button, ImVec2(r.max.x + 2, r.min.y + 5)));
+    harness.frame([] { styled_button("Install", ButtonStyle::Primary, 100); });
+    EXPECT_NE(record_named("Install"), nullptr);
+}
+
+TEST(SmallButtons, SizesGlyphsAndNames) {
+    testing::ImGuiHarness harness;
+    Response pause, cancel;
+    harness.frame([&] {
+        pause = small_button(false, "Pause download");
+        cancel = small_button(true, "Cancel download");
+    });
+    EXPECT_EQ(pause.size().x, 34);
+    EXPECT_EQ(pause.size().y, 34);
+    const auto hovered = harness.frame([&] { small_button(false, "Pause download"); },
+                                       ImVec2(pause.min.x + 17, pause.min.y + 17));
+    EXPECT_TRUE(has_colour(hovered, to_packed(kDarkPalette.inverse_fill)));
+    const AccessRecord* record = record_named("Pause download");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->role, AccessRole::Button);
+    EXPECT_TRUE(harness.click([&] { return small_button(true, "Cancel download").clicked; },
+                              ImVec2(cancel.min.x + 3, cancel.min.y + 3)) ||
+                harness.click([&] { return small_button(true, "Cancel download").clicked; },
+                              ImVec2(pause.min.x + 3, pause.min.y + 3)));
+}
+
+TEST(NavButtons, OutlineStaysWhileHovered) {
+    testing::ImGuiHarness harness;
+    Response r;
+    harness.frame([&] { r = app_nav_button(true, "Previous app", kDarkPalette); });
+    EXPECT_EQ(r.size().x, 34);
+    const auto hovered = harness.frame([&] { r = app_nav_button(true, "Previous app", kDarkPalette); },
+                                       ImVec2(r.min.x + 5, r.min.y + 5));
+    EXPECT_TRUE(r.hovered);
+    EXPECT_TRUE(has_colour(hovered, to_packed(kDarkPalette.hairline)));
+    EXPECT_TRUE(has_colour(hovered, to_packed(kDarkPalette.inverse_fill)));
+
+    const ImVec2 min(300, 300), max(340, 380);
+    const auto picture = [&] { return picture_nav_button(min, max, "next", false, "Next picture", kDarkPalette).clicked; };
+    EXPECT_TRUE(harness.click(picture, ImVec2(320, 370)));
+    EXPECT_FALSE(harness.click(picture, ImVec2(345, 370)));
+}
+
+TEST(TextLink, OpensItsAddressAndNeverWraps) {
+    testing::ImGuiHarness harness;
+    std::vector<std::string> opened;
+    set_link_opener([&](std::string_view url) { opened.emplace_back(url); });
+    Response r;
+    const std::string long_text(300, 'x');
+    harness.frame([&] { r = text_link(long_text, "https://example.com/"); }, ImVec2(-1, -1), false, 200);
+    EXPECT_GT(r.size().x, 200);
+    EXPECT_EQ(r.size().y, 11);
+    harness.frame([&] { r = text_link("Website", "https://example.com/"); });
+    EXPECT_EQ(r.size().x, text_galley(FontFamily::Monospace, 11, "Website ↗", 1.65f).size.x);
+    EXPECT_TRUE(harness.click([&] { return text_link("Website", "https://example.com/").clicked; },
+                              ImVec2(r.min.x + 3, r.min.y + 3)));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/"});
+    const AccessRecord* record = record_named("Website ↗");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->role, AccessRole::Link);
+    set_link_opener(nullptr);
+}
+
+TEST(CaptionButtons, HitAreaLeavesTheWindowEdge) {
+    testing::ImGuiHarness harness;
+    Response close, minimize;
+    const auto bar = [&] {
+        begin_row(48, true);
+        close = caption_button(CaptionKind::Close, 48);
+        minimize = caption_button(CaptionKind::Minimize, 48);
+        end_row();
+    };
+    harness.frame(bar);
+    EXPECT_EQ(close.size().x, 46);
+    EXPECT_EQ(close.size().y, 48);
+    EXPECT_LT(minimize.max.x, close.min.x + 1);  // right to left: Close is rightmost
+    const auto at = [&](const Response& r, float dx, float dy) { return ImVec2(r.min.x + dx, r.min.y + dy); };
+    harness.frame(bar, at(minimize, 20, 3));
+    EXPECT_FALSE(minimize.hovered);
+    auto vertices = harness.frame(bar, at(minimize, 20, 8));
+    EXPECT_TRUE(minimize.hovered);
+    EXPECT_TRUE(has_colour(vertices, to_packed(kDarkPalette.hairline)));
+    harness.frame(bar, at(close, 43, 20));
+    EXPECT_FALSE(close.hovered);
+    vertices = harness.frame(bar, at(close, 40, 20));
+    EXPECT_TRUE(close.hovered);
+    EXPECT_TRUE(has_colour(vertices, IM_COL32(196, 43, 28, 255)));
+    EXPECT_TRUE(has_colour(vertices, IM_COL32(255, 255, 255, 255)));
+    const auto click_close = [&] {
+        begin_row(48, true);
+        const bool clicked = caption_button(CaptionKind::Close, 48).clicked;
+        end_row();
+        return clicked;
+    };
+    EXPECT_FALSE(harness.click(click_close, at(close, 20, 2)));
+    EXPECT_TRUE(harness.click(click_close, at(close, 20, 20)));
+}
+
+TEST(CaptionButtons, LightThemeGlyphsAndTranslatedNames) {
+    testing::ImGuiHarness harness(ThemeChoice::Light);
+    Response r;
+    harness.frame([&] { r = caption_button(CaptionKind::Minimize, 48); });
+    const auto vertices = harness.frame([&] { r = caption_button(CaptionKind::Minimize, 48); },
+                                        ImVec2(r.min.x + 20, r.min.y + 20));
+    EXPECT_TRUE(has_colour(vertices, to_packed(kLightPalette.hairline)));
+    EXPECT_TRUE(has_colour(vertices, IM_COL32(0, 0, 0, 255)));
+    testing::CurrentLanguage german("de");
+    harness.frame([&] { caption_button(CaptionKind::Close, 48); });
+    EXPECT_NE(record_named("Schließen"), nullptr);
+}
+
+}  // namespace
+}  // namespace marovela::ui

@@ -1,0 +1,155 @@
+// The font definitions over the role faces and the baked fonts' coverage of every
+// letter of the eleven languages and of the kit's symbols.
+#include "ui/kit/fonts.hpp"
+
+#include "ui/kit/font_files.hpp"
+#include "ui/kit/imgui_harness.hpp"
+
+#include <imgui_internal.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace marovela::ui {
+namespace {
+
+using ::testing::ElementsAre;
+
+SystemFace face(std::uint8_t tag, bool variable = false) {
+    return {std::make_shared<const std::vector<std::uint8_t>>(1, tag), variable, {}};
+}
+
+std::size_t index(FontRole role) { return static_cast<std::size_t>(role); }
+
+TEST(FontDefinitions, VariableBodyServesMediumAndSemibold) {
+    std::array<std::optional<SystemFace>, 6> faces;
+    faces[index(FontRole::Body)] = face(1, true);
+    faces[index(FontRole::BodySemibold)] = face(3);
+    const FontDefinitions d = build_font_definitions(faces, nullptr);
+    EXPECT_EQ(d.fonts.at("Body").bytes, faces[0]->bytes);
+    EXPECT_EQ(d.fonts.at("Body-Medium").bytes, faces[0]->bytes);
+    EXPECT_EQ(d.fonts.at("Body-SemiBold").bytes, faces[0]->bytes);
+    EXPECT_EQ(d.fonts.at("Body").weight, 400);
+    EXPECT_EQ(d.fonts.at("Body-Medium").weight, 500);
+    EXPECT_EQ(d.fonts.at("Body-SemiBold").weight, 600);
+    EXPECT_TRUE(d.fonts.at("Body-Medium").variable);
+    EXPECT_THAT(d.families.at("proportional"), ElementsAre("Body", "Builtin"));
+    EXPECT_THAT(d.families.at("medium"), ElementsAre("Body-Medium", "Body", "Builtin"));
+    EXPECT_FALSE(d.fonts.contains("Display"));
+    EXPECT_THAT(d.families.at("display"), ElementsAre("Body", "Builtin"));
+    EXPECT_THAT(d.families.at("monospace"), ElementsAre("Builtin"));
+}
+
+TEST(FontDefinitions, StaticFacesServeTheirOwnRoles) {
+    std::array<std::optional<SystemFace>, 6> faces;
+    faces[index(FontRole::Body)] = face(1);
+    faces[index(FontRole::BodyMedium)] = face(2);
+    faces[index(FontRole::BodySemibold)] = face(3);
+    faces[index(FontRole::Mono)] = face(5);
+    faces[index(FontRole::MonoBold)] = face(6);
+    const FontDefinitions d = build_font_definitions(faces, nullptr);
+    EXPECT_EQ(d.fonts.at("Body-Medium").bytes, faces[index(FontRole::BodyMedium)]->bytes);
+    EXPECT_EQ(d.fonts.at("Body-SemiBold").bytes, faces[index(FontRole::BodySemibold)]->bytes);
+    EXPECT_EQ(d.fonts.at("Mono-Bold").weight, 700);
+    EXPECT_THAT(d.families.at("mono-bold"), ElementsAre("Mono-Bold", "Mono", "Builtin"));
+    EXPECT_EQ(d.families.at("mono"), d.families.at("monospace"));
+}
+
+TEST(FontDefinitions, CjkFaceIsTheLastFallbackEverywhere) {
+    std::array<std::optional<SystemFace>, 6> faces;
+    auto cjk = std::make_shared<CjkFace>();
+    cjk->bytes = std::make_shared<const std::vector<std::uint8_t>>(1, 9);
+    cjk->index = 3;
+    cjk->y_offset_factor = 0.1f;
+    const FontDefinitions d = build_font_definitions(faces, cjk);
+    EXPECT_EQ(d.fonts.at("CJK").index, 3u);
+    EXPECT_EQ(d.fonts.at("CJK").y_offset_factor, 0.1f);
+    for (const auto& [key, list] : d.families) EXPECT_EQ(list.back(), "CJK") << key;
+    EXPECT_EQ(d.families.size(), 7u);
+}
+
+TEST(InstalledFonts, SymbolsNeverDrawAsBoxes) {
+    testing::ImGuiHarness harness;
+    // Only the built-in font: the kit's symbols become drawn shapes.
+    std::array<std::optional<SystemFace>, 6> none;
+    install_font_definitions(ImGui::GetCurrentContext(), build_font_definitions(none, nullptr), "");
+    for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace, FontFamily::Display}) {
+        ImFont* font = font_for(family, 11);
+        for (char32_t symbol : kKitSymbols) {
+            const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(symbol));
+            ASSERT_NE(glyph, nullptr) << std::uint32_t(symbol);
+            EXPECT_GT(glyph->AdvanceX, 0);
+            EXPECT_GT(glyph->X1, glyph->X0);
+        }
+    }
+    // The shapes are painted: the atlas holds coverage inside the ellipsis cell.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    const ImFontGlyph* ellipsis = font_for(FontFamily::Proportional, 14)->FindGlyphNoFallback(0x2026);
+    ASSERT_NE(ellipsis, nullptr);
+    int lit = 0;
+    for (int y = static_cast<int>(ellipsis->V0 * height); y < static_cast<int>(ellipsis->V1 * height); ++y) {
+        for (int x = static_cast<int>(ellipsis->U0 * width); x < static_cast<int>(ellipsis->U1 * width); ++x) {
+            lit += pixels[y * width + x] > 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(lit, 3);
+}
+
+TEST(InstalledFonts, FacesCoverEveryLetterOfTheLanguages) {
+    const auto sans = testing::real_font("truetype/dejavu/DejaVuSans.ttf");
+    const auto mono = testing::real_font("truetype/dejavu/DejaVuSansMono.ttf");
+    if (!sans || !mono) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    testing::ImGuiHarness harness;
+    std::array<std::optional<SystemFace>, 6> faces;
+    const auto load = [](const std::filesystem::path& path) {
+        return SystemFace{std::make_shared<const std::vector<std::uint8_t>>(testing::read_bytes(path)), false, path};
+    };
+    faces[index(FontRole::Body)] = load(*sans);
+    faces[index(FontRole::BodyMedium)] = load(*sans);
+    faces[index(FontRole::Mono)] = load(*mono);
+    install_font_definitions(ImGui::GetCurrentContext(), build_font_definitions(faces, nullptr), "");
+    const std::string letters =
+        "AZaz0123ÄÖÜßäöüÉÈÊËÀÂÎÏÔÛÙÇŒéèêëàâîïôûùçœÿÃÕÁÍÓÚÑãõáíóúñ¿¡ČŠŽŘĚŮŤĎŇčšžřěůťďňĄĆĘŁŃŚŹŻąćęłńśźżŐŰőű"
+        "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя–—…↗→·";
+    for (FontFamily family : {FontFamily::Proportional, FontFamily::Medium, FontFamily::Semibold, FontFamily::Display,
+                              FontFamily::Monospace, FontFamily::MonoBold}) {
+        ImFont* font = font_for(family, 13);
+        const char* at = letters.data();
+        const char* end = at + letters.size();
+        while (at < end) {
+            unsigned int c = 0;
+            at += ImTextCharFromUtf8(&c, at, end);
+            EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+                << family_key(family) << " lacks U+" << std::hex << c;
+        }
+    }
+}
+
+TEST(InstalledFonts, CjkTextFromTheCollection) {
+    const auto collection = testing::real_font("opentype/noto/NotoSansCJK-Regular.ttc");
+    if (!collection) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    testing::ImGuiHarness harness;
+    std::array<std::optional<SystemFace>, 6> none;
+    const CjkFile files[] = {{*collection, "Noto Sans CJK JP"}};
+    const auto cjk = search_cjk_font(i18n::CjkScript::Japanese, files, std::nullopt);
+    ASSERT_NE(cjk, nullptr);
+    install_font_definitions(ImGui::GetCurrentContext(), build_font_definitions(none, cjk), "設定言語");
+    ImFont* font = font_for(FontFamily::Proportional, 14);
+    for (ImWchar c : {ImWchar(0x8A2D), ImWchar(0x8A9E), ImWchar(0x3042), ImWchar(0x30A2)}) {
+        EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+    }
+}
+
+TEST(InstalledFonts, PicksTheNearestBakedSize) {
+    testing::ImGuiHarness harness;
+    EXPECT_EQ(font_for(FontFamily::Proportional, 14)->FontSize, 14);
+    EXPECT_EQ(font_for(FontFamily::Proportional, 13)->FontSize, 14);
+    EXPECT_EQ(font_for(FontFamily::Display, 40)->FontSize, 32);
+    EXPECT_EQ(font_for(FontFamily::Medium, 13.5f)->FontSize, 13.5f);
+    EXPECT_EQ(ImGui::GetIO().FontDefault, font_for(FontFamily::Proportional, 14));
+}
+
+}  // namespace
+}  // namespace marovela::ui

@@ -1,0 +1,183 @@
+// Captions, chips, titles, rows, progress bars, scroll bars and the easing curve.
+#include "ui/kit/labels.hpp"
+
+#include "ui/kit/buttons.hpp"
+#include "ui/kit/imgui_harness.hpp"
+#include "ui/kit/panels.hpp"
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+namespace marovela::ui {
+namespace {
+
+using testing::has_colour;
+using testing::x_extent;
+
+TEST(Labels, ChipAndCaptionSizes) {
+    testing::ImGuiHarness harness;
+    Response chip, label;
+    harness.frame([&] {
+        chip = mono_chip("INSTALLED", kDarkPalette.positive);
+        label = mono_label("VERSION", kDarkPalette.text_muted);
+    });
+    const float text = text_galley(FontFamily::Monospace, 10, "INSTALLED", 1.0f).size.x;
+    EXPECT_EQ(chip.size().x, text + 12);
+    EXPECT_EQ(chip.size().y, 20);
+    EXPECT_EQ(label.size().x, text_galley(FontFamily::Monospace, 11, "VERSION", 1.65f).size.x);
+    // Letter spacing is added after every character.
+    const Galley plain = text_galley(FontFamily::Monospace, 11, "VERSION", 0);
+    EXPECT_FLOAT_EQ(label.size().x, plain.size.x + 7 * 1.65f);
+}
+
+TEST(Labels, ClippedCaptionUsesTheSpaceLeft) {
+    testing::ImGuiHarness harness;
+    Response wide, none;
+    const std::string text = "A caption far too long for the little space that it is given here";
+    harness.frame(
+        [&] {
+            wide = mono_label_clipped(text, kDarkPalette.text_muted, 10000);
+            ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x);
+            none = mono_label_clipped(text, kDarkPalette.text_muted, 200);
+        },
+        ImVec2(-1, -1), false, 300);
+    EXPECT_LE(wide.size().x, 300 - 8);
+    EXPECT_GT(wide.size().x, 200);
+    bool cut = false;
+    const Galley ellipsis = clip_galley(text_galley(FontFamily::Monospace, 11, text, 1.65f), 0, cut);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(ellipsis.text, "…");
+    EXPECT_NEAR(none.size().x, ellipsis.size.x, 1e-3);
+    // Hovering the cut caption shows the whole text.
+    harness.frame([&] { wide = mono_label_clipped(text, kDarkPalette.text_muted, 100); },
+                  ImVec2(10, 10), false, 300);
+    harness.frame([&] { wide = mono_label_clipped(text, kDarkPalette.text_muted, 100); },
+                  ImVec2(wide.min.x + 3, wide.min.y + 3), false, 300);
+    EXPECT_NE(ImGui::FindWindowByName("##Tooltip_00"), nullptr);
+}
+
+TEST(Labels, AppTitleColoursItsSuffix) {
+    testing::ImGuiHarness harness(ThemeChoice::Light);
+    const AppAccent accent{opaque(200, 10, 10), opaque(10, 200, 10)};
+    auto vertices = harness.frame([&] { app_title("Marovela Kelth", accent, 20, true); });
+    EXPECT_TRUE(has_colour(vertices, to_packed(opaque(0, 0, 0))));
+    EXPECT_TRUE(has_colour(vertices, to_packed(accent.light)));
+    vertices = harness.frame([&] { app_title("Marovela Kelth", accent, 20, false); });
+    EXPECT_TRUE(has_colour(vertices, to_packed(kLightPalette.text_muted)));
+    vertices = harness.frame([&] { app_title("Marovela Piano", accent, 20, true); });
+    EXPECT_FALSE(has_colour(vertices, to_packed(accent.light)));
+    apply_theme(ImGui::GetCurrentContext(), ThemeChoice::Dark);
+    vertices = harness.frame([&] { app_title("Kelth", accent, 20, true); });
+    EXPECT_TRUE(has_colour(vertices, to_packed(accent.dark)));
+}
+
+TEST(Rows, SettingRowStacksWhenNarrow) {
+    testing::ImGuiHarness harness;
+    ImVec2 label_at, control_at;
+    const auto row = [&] {
+        label_at = ImGui::GetCursorScreenPos();
+        return setting_row("Check for updates", 200, [&] {
+            control_at = ImGui::GetCursorScreenPos();
+            ImGui::Button("Control", ImVec2(200, 0));
+            return 7;
+        });
+    };
+    int result = 0;
+    harness.frame([&] { result = row(); }, ImVec2(-1, -1), false, 600);
+    EXPECT_EQ(result, 7);
+    EXPECT_FLOAT_EQ(control_at.x, 600 - 4 - 200);
+    EXPECT_LT(control_at.y, label_at.y + 34);
+    harness.frame([&] { result = row(); }, ImVec2(-1, -1), false, 250);
+    EXPECT_EQ(control_at.x, label_at.x);
+    EXPECT_GT(control_at.y, label_at.y + 10);
+}
+
+TEST(Progress, FractionIsClampedAndTheSegmentWraps) {
+    testing::ImGuiHarness harness;
+    const Rgba fill = opaque(121, 84, 214);
+    Response r;
+    auto vertices = harness.frame([&] { r = progress_bar(true, 1.7f, "Downloading", fill, 300); });
+    EXPECT_EQ(r.size().x, 300);
+    EXPECT_EQ(r.size().y, 34);
+    EXPECT_EQ(x_extent(vertices, to_packed(fill)), std::make_pair(r.min.x, r.max.x));
+    vertices = harness.frame([&] { r = progress_bar(true, -0.2f, "Downloading", fill, 300); });
+    EXPECT_FALSE(has_colour(vertices, to_packed(fill)));
+    EXPECT_TRUE(has_colour(vertices, to_packed(kDarkPalette.hairline)));
+
+    // Move the clock so that the segment starts at 90 % of the width.
+    GImGui->Time = 0.9 / 0.8 - 1.0 / 60;
+    vertices = harness.frame([&] { r = progress_bar(false, 0, "Verifying", fill, 300); });
+    EXPECT_TRUE(take_repaint_request());
+    EXPECT_FALSE(take_repaint_request());
+    EXPECT_EQ(x_extent(vertices, to_packed(fill)), std::make_pair(r.min.x, r.max.x));
+    float inner_gap = 0;  // some of the track stays unfilled between the two parts
+    for (const ImDrawVert& v : vertices) {
+        if (v.col == to_packed(fill) && v.pos.x > r.min.x + 1 && v.pos.x < r.max.x - 1) inner_gap = v.pos.x;
+    }
+    EXPECT_GT(inner_gap, 0);
+    // A width computed from a too-small window never goes below 0.
+    harness.frame([&] { r = progress_bar(false, 0, "Verifying", fill, -50); });
+    EXPECT_EQ(r.size().x, 0);
+}
+
+TEST(Scrollbars, TrackMixAndRestore) {
+    EXPECT_EQ(mix_track_colour(opaque(25, 24, 30), opaque(121, 84, 214), 36), (Rgba{38, 33, 56, 255}));
+    EXPECT_EQ(mix_track_colour(opaque(248, 246, 242), opaque(121, 84, 214), 26), (Rgba{235, 230, 239, 255}));
+    EXPECT_EQ(mix_track_colour(opaque(255, 255, 255), opaque(255, 255, 255), 36), (Rgba{255, 255, 255, 255}));
+    testing::ImGuiHarness harness;
+    const ImGuiStyle before = ImGui::GetStyle();
+    const ScrollbarStyle saved = thin_scrollbars(kDarkPalette.surface, true, kDarkPalette.accent);
+    EXPECT_EQ(ImGui::GetStyle().ScrollbarSize, 10);
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_ScrollbarGrab]),
+              to_packed(fade(kDarkPalette.accent, 0.8f)));
+    restore_scrollbars(saved);
+    EXPECT_EQ(ImGui::GetStyle().ScrollbarSize, before.ScrollbarSize);
+    EXPECT_EQ(ImGui::GetStyle().GrabMinSize, before.GrabMinSize);
+    for (int c : {ImGuiCol_ScrollbarBg, ImGuiCol_ScrollbarGrab, ImGuiCol_ScrollbarGrabHovered, ImGuiCol_ScrollbarGrabActive}) {
+        EXPECT_EQ(ImGui::GetStyle().Colors[c].x, before.Colors[c].x);
+        EXPECT_EQ(ImGui::GetStyle().Colors[c].w, before.Colors[c].w);
+    }
+}
+
+TEST(Easing, CubicOut) {
+    EXPECT_FLOAT_EQ(ease_out_cubic(0), 0);
+    EXPECT_FLOAT_EQ(ease_out_cubic(0.5f), 0.875f);
+    EXPECT_FLOAT_EQ(ease_out_cubic(1), 1);
+    EXPECT_FLOAT_EQ(two_line_height(14, 12), 30);
+    EXPECT_FLOAT_EQ(two_line_height(-20, -20), 0);
+}
+
+TEST(Focus, RingOnlyWithKeyboardFocus) {
+    testing::ImGuiHarness harness;
+    const ImU32 ring = to_packed(kDarkPalette.accent_text);
+    auto vertices = harness.frame([] { styled_button("Install", ButtonStyle::Secondary, 100); });
+    EXPECT_FALSE(has_colour(vertices, ring));
+    Response r;
+    vertices = harness.frame([&] {
+        ImGui::SetFocusID(ImGui::GetID("Install"), ImGui::GetCurrentWindow());
+        GImGui->NavDisableHighlight = false;
+        r = styled_button("Install", ButtonStyle::Secondary, 100);
+    });
+    EXPECT_TRUE(r.focused);
+    // A 2-point stroke 3 to 5 points outside the edge.
+    EXPECT_GE(x_extent(vertices, ring).first, r.min.x - 6.5f);
+    EXPECT_LE(x_extent(vertices, ring).first, r.min.x - 3);
+}
+
+TEST(Headings, NumberedHeadingIsOneRow) {
+    testing::ImGuiHarness harness;
+    Response r;
+    ImVec2 after;
+    const auto vertices = harness.frame([&] {
+        r = numbered_heading("01", "Features");
+        after = ImGui::GetCursorScreenPos();
+    });
+    EXPECT_EQ(r.size().y, 34);
+    EXPECT_GE(after.y, r.max.y);
+    EXPECT_TRUE(has_colour(vertices, to_packed(kDarkPalette.text_faint)));
+    EXPECT_TRUE(has_colour(vertices, to_packed(kDarkPalette.text_muted)));
+}
+
+}  // namespace
+}  // namespace marovela::ui
