@@ -66,7 +66,9 @@ bool file_matches_sha256(const std::filesystem::path& path, std::string_view exp
 
 std::filesystem::path partial_download_path(const std::filesystem::path& destination, std::uint64_t size) {
     auto name = destination.filename();
-    name += "." + std::to_string(size) + ".part";
+    name += ".";
+    name += std::to_string(size);
+    name += ".part";
     return destination.parent_path() / name;
 }
 

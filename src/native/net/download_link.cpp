@@ -34,7 +34,8 @@ bool is_bucket_name(std::string_view name) {
 }
 
 bool is_storage_authority(std::string_view authority, std::string_view storage_domain) {
-    const std::string ending = "." + std::string(storage_domain);
+    std::string ending(1, '.');
+    ending += storage_domain;
     if (!authority.ends_with(ending))
         return false;
     std::string_view account = authority.substr(0, authority.size() - ending.size());

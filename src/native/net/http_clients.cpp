@@ -118,7 +118,8 @@ std::optional<std::int64_t> parse_retry_after(std::string_view value) {
         value.remove_prefix(1);
     if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
-    const std::string digits = (negative ? "-" : "") + std::string(value);
+    std::string digits(negative ? "-" : "");
+    digits += value;
     std::int64_t seconds = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
     if (error != std::errc() || end != digits.data() + digits.size())
