@@ -3,6 +3,9 @@
 // closing its handle) as soon as the receiver asks, even while the server stalls.
 #include "platform/http_transport.hpp"
 
+#include "platform/os_error.hpp"
+#include "platform/windows/wide_text.hpp"
+
 #include <windows.h>
 #include <winhttp.h>
 
@@ -20,39 +23,24 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 constexpr DWORD kBufferSize = 256 * 1024;
 
-std::wstring widen(std::string_view text) {
-    if (text.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-std::string narrow(std::wstring_view text) {
-    if (text.empty())
-        return {};
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length, nullptr, nullptr);
-    return result;
-}
+std::wstring widen(std::string_view text) { return windows::to_wide(text).value_or(std::wstring()); }
 
 // WinHTTP's own message for an error code, followed by the code.
 std::string winhttp_error_text(DWORD code) {
-    wchar_t* buffer = nullptr;
-    DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM;
     HMODULE module = GetModuleHandleW(L"winhttp.dll");
-    if (code >= WINHTTP_ERROR_BASE && code <= WINHTTP_ERROR_LAST && module != nullptr)
-        flags |= FORMAT_MESSAGE_FROM_HMODULE;
-    const DWORD length = FormatMessageW(flags, module, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string message = length > 0 ? narrow(std::wstring_view(buffer, length)) : std::string("error");
+    if (code < WINHTTP_ERROR_BASE || code > WINHTTP_ERROR_LAST || module == nullptr)
+        return os_error_text(code);
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_HMODULE, module, code, 0,
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string message = length > 0 ? windows::to_utf8_lossy(std::wstring_view(buffer, length)) : std::string();
     if (buffer != nullptr)
         LocalFree(buffer);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
-                                message.back() == '.'))
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
+    if (message.empty())
+        return os_error_text(code);
     return message + " (os error " + std::to_string(code) + ")";
 }
 
@@ -217,7 +205,7 @@ private:
 
 HttpHeaders parse_raw_headers(std::wstring_view raw) {
     HttpHeaders headers;
-    std::string text = narrow(raw);
+    std::string text = windows::to_utf8_lossy(raw);
     std::string_view rest(text);
     bool first = true;
     while (!rest.empty()) {

@@ -2,30 +2,14 @@
 #include "platform/registry.hpp"
 
 #include "platform/os_error.hpp"
+#include "platform/windows/wide_text.hpp"
 
 #include <windows.h>
 
 namespace marovela::platform {
 namespace {
 
-std::wstring widen(std::string_view text) {
-    if (text.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-std::string narrow(std::wstring_view text) {
-    if (text.empty())
-        return {};
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length, nullptr, nullptr);
-    return result;
-}
+std::wstring widen(std::string_view text) { return windows::to_wide(text).value_or(std::wstring()); }
 
 HKEY root_handle(RegistryRoot root) {
     switch (root) {
@@ -121,7 +105,7 @@ public:
             if (status == ERROR_NO_MORE_ITEMS || (status != ERROR_SUCCESS && status != ERROR_MORE_DATA))
                 break;
             if (status == ERROR_SUCCESS)
-                names.push_back(narrow(std::wstring_view(name, length)));
+                names.push_back(windows::to_utf8_lossy(std::wstring_view(name, length)));
         }
         return names;
     }
