@@ -169,3 +169,35 @@ TEST(PostJson, ReturnsEveryStatusWithItsBody) {
 
 }  // namespace
 }  // namespace marovela
+
+namespace marovela {
+namespace {
+
+TEST(HttpClientsSetup, GivesEachAgentItsTimeOutsAndTheUserAgent) {
+    using namespace std::chrono_literals;
+    const auto set = make_http_clients(platform::HttpProxy{"http", "proxy.example", 3128, {"localhost"}});
+    ASSERT_TRUE(set.has_value()) << set.error();
+    struct Row {
+        const platform::HttpAgent* agent;
+        std::chrono::milliseconds whole, connect, head, body;
+    };
+    const Row rows[] = {
+        {&set->fetch_agent, 20s, 0s, 0s, 0s},
+        {&set->feed_agent, 15s, 8s, 0s, 0s},
+        {&set->download_agent, 0s, 20s, 60s, 300s},
+    };
+    for (const auto& row : rows) {
+        const auto& options = row.agent->options();
+        EXPECT_EQ(options.whole_call, row.whole);
+        EXPECT_EQ(options.connect, row.connect);
+        EXPECT_EQ(options.response_head, row.head);
+        EXPECT_EQ(options.response_body, row.body);
+        EXPECT_EQ(options.user_agent, "MarovelaLauncher/0.7.5");
+        ASSERT_TRUE(options.proxy.has_value());
+        EXPECT_EQ(options.proxy->host, "proxy.example");
+        EXPECT_FALSE(options.extra_trust_anchor_pem.has_value());
+    }
+}
+
+}  // namespace
+}  // namespace marovela
