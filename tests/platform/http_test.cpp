@@ -2,6 +2,8 @@
 // deadlines, broken bodies, aborts and the proxy path.
 #include "platform/http.hpp"
 
+#include "platform/environment.hpp"
+
 #include "support/loopback_server.hpp"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,24 @@ TEST(HttpAgent, GoesThroughTheConfiguredProxy) {
     const auto seen = proxy.requests().at(0);
     EXPECT_EQ(seen.method, "GET");
     EXPECT_EQ(seen.header("host"), "127.0.0.1:" + std::to_string(origin.port()));
+}
+
+TEST(HttpAgent, IgnoresTheProxyVariablesOfTheEnvironment) {
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& connection) {
+        connection.send(http_answer(200, "direct"));
+    });
+    std::uint16_t dead = 0;
+    testing::close_socket(testing::listen_on_loopback(dead));
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(dead);
+    set_environment_variable("http_proxy", nowhere);
+    set_environment_variable("HTTP_PROXY", nowhere);
+    set_environment_variable("ALL_PROXY", nowhere);
+    Collector collector;
+    auto sent = make_agent().send({"GET", server.url("/"), {}, {}}, collector);
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "ALL_PROXY"})
+        set_environment_variable(name, std::nullopt);
+    ASSERT_TRUE(sent.has_value()) << sent.error().message;
+    EXPECT_EQ(collector.body, "direct");
 }
 
 TEST(HttpAgent, RefusesAnUnknownProxyProtocol) {
