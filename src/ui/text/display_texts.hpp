@@ -3,6 +3,7 @@
 // time, in the current UI language. UI thread; none of them fails.
 #pragma once
 
+#include "native/backend/job_progress.hpp"
 #include "native/model/app_status.hpp"
 #include "native/settings/settings.hpp"
 
@@ -14,8 +15,8 @@ namespace marovela::ui {
 
 using marovela::AppStatus;
 
-// The phase of a running app job, in the backend's order.
-enum class JobPhase : std::uint8_t { Downloading, Reconnecting, Verifying, WaitingForOtherApp, Installing, Removing };
+// The phase of a running app job.
+using JobPhase = JobProgress::Phase;
 
 // The colour class of a status label; drawn in positive, attention, accent_text,
 // text_muted and text_faint.
