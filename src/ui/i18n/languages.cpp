@@ -1,12 +1,13 @@
 // The language table, plural rules, the current language and language detection.
 #include "ui/i18n/languages.hpp"
 
+#include "platform/environment.hpp"
 #include "platform/languages.hpp"
+#include "platform/thread_name.hpp"
 #include "platform/text/unicode.hpp"
 #include "ui/i18n/embedded_catalogues.hpp"
 #include "ui/i18n/lookup.hpp"
 
-#include <cstdlib>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -171,9 +172,10 @@ const Language& choose_system_language(std::optional<std::string_view> variable,
 
 const Language& detect_system_language() {
     std::call_once(g_detect_once, [] {
-        const char* value = std::getenv("MAROVELA_LAUNCHER_LOCALE");
+        // A value that is not valid Unicode reads as unset.
+        const std::optional<std::string> value = platform::environment_variable("MAROVELA_LAUNCHER_LOCALE");
         std::optional<std::string_view> variable;
-        if (value != nullptr) variable = std::string_view(value);
+        if (value) variable = *value;
         g_detected = &choose_system_language(variable, platform::preferred_ui_languages());
     });
     return *g_detected;
@@ -188,6 +190,7 @@ void spawn_locale_probe() {
     try {
         // The "locale-probe" thread: its only work is the detection.
         std::thread([] {
+            platform::name_current_thread("locale-probe");
             try {
                 detect_system_language();
             } catch (...) {
