@@ -1,19 +1,11 @@
 // Preferred UI languages from GetUserPreferredUILanguages.
 #include "platform/languages.hpp"
 
+#include "platform/windows/wide_text.hpp"
+
 #include <windows.h>
 
 namespace marovela::platform {
-namespace {
-
-std::string narrow(const wchar_t* wide, int length) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-}  // namespace
 
 std::vector<std::string> preferred_ui_languages() {
     ULONG count = 0;
@@ -26,8 +18,11 @@ std::vector<std::string> preferred_ui_languages() {
     const wchar_t* at = buffer.c_str();
     const wchar_t* end = buffer.c_str() + buffer.size();
     while (at < end && *at != L'\0') {
-        const int length = static_cast<int>(wcsnlen(at, static_cast<std::size_t>(end - at)));
-        names.push_back(narrow(at, length));
+        const std::size_t length = wcsnlen(at, static_cast<std::size_t>(end - at));
+        // A name that is not valid Unicode can't match a language and is skipped.
+        if (std::optional<std::string> name = windows::to_utf8(std::wstring_view(at, length))) {
+            names.push_back(std::move(*name));
+        }
         at += length + 1;
     }
     return names;

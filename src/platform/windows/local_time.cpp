@@ -2,6 +2,8 @@
 // the year of each instant (GetTimeZoneInformationForYear).
 #include "platform/local_time.hpp"
 
+#include "platform/windows/wide_text.hpp"
+
 #include <windows.h>
 
 #include <mutex>
@@ -16,14 +18,6 @@ DYNAMIC_TIME_ZONE_INFORMATION g_zone{};
 constexpr std::int64_t kEpochDifference = 11644473600LL;  // 1601-01-01 to 1970-01-01, seconds
 constexpr std::int64_t kTicksPerSecond = 10000000LL;
 
-std::string narrow(const wchar_t* wide) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return {};
-    std::string out(static_cast<std::size_t>(size - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 }  // namespace
 
 std::expected<SystemTimeZone, std::string> read_system_time_zone() {
@@ -35,7 +29,7 @@ std::expected<SystemTimeZone, std::string> read_system_time_zone() {
     const std::scoped_lock lock(g_zone_mutex);
     g_zone = info;
     SystemTimeZone zone;
-    zone.name = narrow(info.TimeZoneKeyName);
+    zone.name = windows::to_utf8_lossy(info.TimeZoneKeyName);
     zone.handle = ++reads;
     return zone;
 }
