@@ -114,7 +114,15 @@ TEST(LocalDate, OffsetMovesTheDateAcrossTheNewYear) {
     EXPECT_EQ(format_date_with_offset(kMarch5, 0), "Mar 5, 2026");
     // Extreme instants still give a date rather than failing.
     EXPECT_FALSE(format_date_with_offset(std::numeric_limits<std::int64_t>::max(), 3600).empty());
-    EXPECT_FALSE(format_local_date(std::numeric_limits<std::int64_t>::min()).empty());
+}
+
+TEST(LocalDate, InstantsTheSystemCantConvertShowTheUtcDate) {
+    // Far outside the system's calendar the local conversion fails; the date is UTC's.
+    for (const std::int64_t instant : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
+        EXPECT_EQ(format_local_date(instant), format_date_with_offset(instant, std::nullopt)) << instant;
+    }
+    EXPECT_EQ(format_date_with_offset(std::numeric_limits<std::int64_t>::min(), std::nullopt),
+              "Jan 27, -292277022657");
 }
 
 TEST(LocalDate, CataloguePatternAndMonth) {
