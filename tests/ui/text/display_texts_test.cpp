@@ -1,6 +1,7 @@
 // Status labels, version lines, sort and check labels, relative times and dates.
 #include "ui/text/display_texts.hpp"
 
+#include "platform/environment.hpp"
 #include "ui/test_catalogues.hpp"
 #include "ui/text/local_date.hpp"
 
@@ -132,7 +133,11 @@ TEST(LocalDate, CataloguePatternAndMonth) {
 
 TEST(LocalDate, SystemZoneEastOfUtc) {
 #ifdef _WIN32
-    GTEST_SKIP() << "wine takes its zone from the host when it starts, so a test can't set one";
+    // Wine takes the zone from the TZ variable its process starts with, so a test
+    // can't change it: the run "ui_zone_east" (tests/CMakeLists.txt) starts with one.
+    if (platform::environment_variable("TZ") != "JST-9") GTEST_SKIP() << "needs TZ=JST-9 at the start";
+    EXPECT_EQ(format_local_date(1767193200), "Jan 1, 2026");
+    EXPECT_EQ(format_local_date(1767193199), "Dec 31, 2025");
 #else
     const char* previous = std::getenv("TZ");
     const std::string saved = previous != nullptr ? previous : "";
