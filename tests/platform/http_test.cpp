@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace marovela::platform {
 namespace {
@@ -190,6 +191,31 @@ TEST(HttpAgent, AsksTheReceiverWhileTheServerStallsAndStopsWhenItSaysSo) {
     EXPECT_EQ(sent.error().kind, HttpErrorKind::Aborted);
     EXPECT_EQ(collector.body, "abc");
     EXPECT_FALSE(stall_over.load()) << "the stop waited for the server";
+}
+
+TEST(HttpAgent, HandsAnExceptionOfTheReceiverBackToTheSender) {
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& connection) {
+        connection.send(http_answer(200, "body"));
+    });
+    struct Thrower final : HttpReceiver {
+        bool in_head = false;
+        HeadAction on_head(const HttpResponseHead&) override {
+            if (in_head)
+                throw std::runtime_error("head refused");
+            return HeadAction::ReadBody;
+        }
+        bool on_body(std::span<const std::byte>) override { throw std::runtime_error("body refused"); }
+    };
+    for (bool in_head : {true, false}) {
+        Thrower thrower;
+        thrower.in_head = in_head;
+        try {
+            (void)make_agent().send({"GET", server.url("/f"), {}, {}}, thrower);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), in_head ? "head refused" : "body refused");
+        }
+    }
 }
 
 TEST(HttpAgent, FailsWithoutAnswerWhenNothingListens) {
