@@ -5,6 +5,7 @@
 // The download runs in a child process (this program started with --client), so
 // its peak resident size is its own and not the server's. The verified download
 // also hashes the finished file; the transfer alone is timed too.
+#include "native/net/download_files.hpp"
 #include "native/net/verified_download.hpp"
 #include "platform/sha256.hpp"
 #include "support/loopback_server.hpp"
@@ -59,7 +60,12 @@ int run_client(const std::string& url, const std::string& destination, const std
         std::fprintf(stderr, "download failed: %s\n", result.error().c_str());
         return 1;
     }
-    std::printf("%f %f %ld\n", total, transfer, peak_resident_kib());
+    // Hashing the finished file once more shows how much of the whole call the
+    // SHA-256 check takes; the rest after the transfer is the flush to disk.
+    const auto hash_start = std::chrono::steady_clock::now();
+    (void)marovela::sha256_file(destination);
+    const double hashing = seconds_since(hash_start);
+    std::printf("%f %f %f %ld\n", total, transfer, hashing, peak_resident_kib());
     return 0;
 }
 
@@ -93,6 +99,7 @@ int main(int argc, char** argv) {
     double curl_best = 1e9;
     double ours_best = 1e9;
     double transfer_best = 1e9;
+    double hash_of_best = 0;
     long peak_kib = 0;
     for (int round = 0; round < 2; ++round) {
         const auto curl_file = folder / "curl.bin";
@@ -111,12 +118,15 @@ int main(int argc, char** argv) {
         FILE* pipe = popen(client.c_str(), "r");
         double total = 0;
         double transfer = 0;
+        double hashing = 0;
         long peak = 0;
-        const int read = pipe != nullptr ? std::fscanf(pipe, "%lf %lf %ld", &total, &transfer, &peak) : 0;
-        if (pipe == nullptr || pclose(pipe) != 0 || read != 3) {
+        const int read = pipe != nullptr ? std::fscanf(pipe, "%lf %lf %lf %ld", &total, &transfer, &hashing, &peak) : 0;
+        if (pipe == nullptr || pclose(pipe) != 0 || read != 4) {
             std::printf("the verified download failed\n");
             return 1;
         }
+        if (total < ours_best)
+            hash_of_best = hashing;
         ours_best = std::min(ours_best, total);
         transfer_best = std::min(transfer_best, transfer);
         peak_kib = std::max(peak_kib, peak);
@@ -127,6 +137,8 @@ int main(int argc, char** argv) {
     std::printf("curl -o:                    %.3f s  %.0f MiB/s\n", curl_best, mib / curl_best);
     std::printf("download_verified transfer: %.3f s  %.0f MiB/s\n", transfer_best, mib / transfer_best);
     std::printf("download_verified in all:   %.3f s  %.0f MiB/s (with the SHA-256 check)\n", ours_best, mib / ours_best);
+    std::printf("  of which the SHA-256 check about %.3f s, the flush to disk the rest after the transfer\n",
+                hash_of_best);
     std::printf("throughput ratio (transfer): %.3f (goal >= 0.9)\n", curl_best / transfer_best);
     std::printf("throughput ratio (with check): %.3f\n", curl_best / ours_best);
     std::printf("peak resident memory of the download: %.1f MiB (goal < 32 MiB)\n", static_cast<double>(peak_kib) / 1024.0);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace marovela::platform {
 namespace {
@@ -174,24 +175,47 @@ TEST(HttpAgent, KeepsItsOwnDeadlinesForTheHeadAndTheBody) {
     EXPECT_EQ(body.body, "abc");
 }
 
-TEST(HttpAgent, StopsAStalledTransferWhenTheReceiverAsks) {
-    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& connection) {
+TEST(HttpAgent, AsksTheReceiverWhileTheServerStallsAndStopsWhenItSaysSo) {
+    std::atomic<bool> stall_over = false;
+    LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& connection) {
         connection.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
-        connection.stall(10s);
+        connection.stall(30s);
+        stall_over = true;
     });
-    std::atomic<bool> stop = false;
+    // Nothing but the polling during the stall can reach the third question.
+    std::atomic<int> asked = 0;
     Collector collector;
-    collector.keep = [&] { return !stop.load(); };
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(200ms);
-        stop = true;
-    });
-    const auto start = std::chrono::steady_clock::now();
+    collector.keep = [&] { return collector.body.empty() || ++asked < 3; };
     auto sent = make_agent().send({"GET", server.url("/f"), {}, {}}, collector);
-    stopper.join();
     ASSERT_FALSE(sent.has_value());
     EXPECT_EQ(sent.error().kind, HttpErrorKind::Aborted);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(collector.body, "abc");
+    EXPECT_FALSE(stall_over.load()) << "the stop waited for the server";
+}
+
+TEST(HttpAgent, HandsAnExceptionOfTheReceiverBackToTheSender) {
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& connection) {
+        connection.send(http_answer(200, "body"));
+    });
+    struct Thrower final : HttpReceiver {
+        bool in_head = false;
+        HeadAction on_head(const HttpResponseHead&) override {
+            if (in_head)
+                throw std::runtime_error("head refused");
+            return HeadAction::ReadBody;
+        }
+        bool on_body(std::span<const std::byte>) override { throw std::runtime_error("body refused"); }
+    };
+    for (bool in_head : {true, false}) {
+        Thrower thrower;
+        thrower.in_head = in_head;
+        try {
+            (void)make_agent().send({"GET", server.url("/f"), {}, {}}, thrower);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), in_head ? "head refused" : "body refused");
+        }
+    }
 }
 
 TEST(HttpAgent, FailsWithoutAnswerWhenNothingListens) {

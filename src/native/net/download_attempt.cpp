@@ -3,6 +3,7 @@
 
 #include "native/net/download_files.hpp"
 #include "platform/file_stream.hpp"
+#include "platform/os_error.hpp"
 
 #include <charconv>
 
@@ -144,14 +145,18 @@ private:
         if (range->total && m_size != 0 && *range->total != m_size)
             return finish({Kind::Stop, offered_but_listed(*range->total, m_size)});
         m_total = range->total.value_or(m_size);
-        if (range->start == m_kept)
-            return open_file(platform::OutputFile::Mode::Append, m_kept);
+        // A range from byte 0 rewrites the file, also when nothing was kept (a
+        // partial file that couldn't be measured counts as empty).
         if (range->start == 0)
             return open_file(platform::OutputFile::Mode::Truncate, 0);
+        if (range->start == m_kept)
+            return open_file(platform::OutputFile::Mode::Append, m_kept);
         // A range that starts anywhere else would put bytes at the wrong offset:
         // drop what is kept, so the next attempt asks for the whole file.
-        std::error_code ignored;
-        std::filesystem::remove(m_partial, ignored);
+        std::error_code error;
+        std::filesystem::remove(m_partial, error);
+        if (error)
+            return finish({Kind::Stop, "couldn't save the download (" + platform::error_code_text(error) + ")"});
         return finish({Kind::Retry, "the server sent a partial response that doesn't continue the download"});
     }
 

@@ -246,12 +246,16 @@ std::optional<platform::HttpProxy> proxy_from_registry(const platform::Registry&
     return proxy;
 }
 
-std::optional<platform::HttpProxy> system_proxy() {
-    if (auto proxy = proxy_from_environment(platform::environment_variable)) {
+std::optional<platform::HttpProxy> system_proxy(const EnvironmentReader& read, const platform::Registry& registry) {
+    if (auto proxy = proxy_from_environment(read)) {
         log_choice(*proxy, "environment variables");
         return proxy;
     }
-    return proxy_from_registry(platform::system_registry());
+    return proxy_from_registry(registry);
+}
+
+std::optional<platform::HttpProxy> system_proxy() {
+    return system_proxy(platform::environment_variable, platform::system_registry());
 }
 
 }  // namespace marovela

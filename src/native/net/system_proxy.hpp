@@ -18,6 +18,9 @@ using EnvironmentReader = std::function<std::optional<std::string>(std::string_v
 
 // The proxy for the agents: environment, then registry; logs the choice.
 std::optional<platform::HttpProxy> system_proxy();
+// The same choice over the given sources; the registry is read only when no
+// environment variable names a usable proxy.
+std::optional<platform::HttpProxy> system_proxy(const EnvironmentReader& read, const platform::Registry& registry);
 
 // The first usable proxy of ALL_PROXY, all_proxy, HTTPS_PROXY, https_proxy,
 // HTTP_PROXY, http_proxy, with the bypass list of NO_PROXY (else no_proxy).

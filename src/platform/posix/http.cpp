@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <mutex>
 
 namespace marovela::platform {
@@ -98,20 +99,35 @@ struct Transfer {
         return true;
     }
 
+    // The callbacks run inside libcurl's C code, which no exception may cross:
+    // one thrown by the receiver is kept, the transfer stopped, and the
+    // exception raised again once libcurl has returned.
     static size_t header_callback(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<Transfer*>(user);
-        return self->on_header_line(std::string_view(data, size * count)) ? size * count : 0;
+        try {
+            return self->on_header_line(std::string_view(data, size * count)) ? size * count : 0;
+        } catch (...) {
+            self->thrown = std::current_exception();
+            return 0;
+        }
     }
 
     static size_t write_callback(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<Transfer*>(user);
         const std::size_t length = size * count;
-        if (!self->receiver.on_body(std::as_bytes(std::span(data, length)))) {
-            self->aborted = true;
+        try {
+            if (!self->receiver.on_body(std::as_bytes(std::span(data, length)))) {
+                self->aborted = true;
+                return 0;
+            }
+        } catch (...) {
+            self->thrown = std::current_exception();
             return 0;
         }
         return length;
     }
+
+    std::exception_ptr thrown;
 };
 
 struct EasyHandle {
@@ -268,6 +284,8 @@ std::expected<void, HttpError> send_one_request(const HttpAgent::Impl& impl, con
         curl_multi_poll(handle.multi, nullptr, 0, kPollMs, nullptr);
     }
 
+    if (transfer.thrown)
+        std::rethrow_exception(transfer.thrown);
     if (transfer.aborted)
         return failure(HttpErrorKind::Aborted, "the transfer was stopped");
     if (transfer.skip_body)

@@ -226,3 +226,65 @@ TEST(SystemRegistryProxy, ReadsTheInternetSettingsOfThisSystem) {
 
 }  // namespace
 }  // namespace marovela
+
+namespace marovela {
+namespace {
+
+// A registry that counts how often it is read.
+class CountingRegistry final : public platform::Registry {
+public:
+    std::optional<RegistryValue> read(const RegistryKey& key, std::string_view name) const override {
+        ++reads;
+        return inner.read(key, name);
+    }
+    std::vector<std::string> subkeys(const RegistryKey& key) const override { return inner.subkeys(key); }
+    std::expected<void, std::string> write(const RegistryKey& key, std::string_view name,
+                                           const RegistryValue& value) override {
+        return inner.write(key, name, value);
+    }
+    std::expected<void, std::string> remove(const RegistryKey& key, std::string_view name) override {
+        return inner.remove(key, name);
+    }
+
+    MemoryRegistry inner;
+    mutable int reads = 0;
+};
+
+TEST(SystemProxy, PrefersTheEnvironmentAndThenLeavesTheRegistryUnread) {
+    CountingRegistry registry;
+    ASSERT_TRUE(registry.write(kSettings, "ProxyEnable", RegistryValue::dword(1)));
+    ASSERT_TRUE(registry.write(kSettings, "ProxyServer", RegistryValue::string("windows-proxy:8080")));
+    FakeEnvironment env;
+    env.values = {{"HTTPS_PROXY", "http://env-proxy:3128"}, {"NO_PROXY", "intranet.example"}};
+
+    testing::LogCapture logs;
+    auto proxy = system_proxy(env.reader(), registry);
+    ASSERT_TRUE(proxy.has_value());
+    EXPECT_EQ(proxy->host, "env-proxy");
+    EXPECT_EQ(proxy->port, 3128);
+    EXPECT_EQ(proxy->bypass, std::vector<std::string>{"intranet.example"});
+    EXPECT_EQ(registry.reads, 0);
+    const auto records = logs.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, platform::LogLevel::Info);
+    EXPECT_EQ(records[0].target, kProxyLogTarget);
+    EXPECT_EQ(records[0].message, "HTTP proxy: HTTP env-proxy:3128 (from environment variables)");
+}
+
+TEST(SystemProxy, FallsBackToTheWindowsSettingsAndElseConnectsDirectly) {
+    CountingRegistry registry;
+    FakeEnvironment env;
+    env.values = {{"HTTP_PROXY", "user:secret@env-proxy:1"}};  // refused, so the registry decides
+    EXPECT_FALSE(system_proxy(env.reader(), registry).has_value());
+    EXPECT_GT(registry.reads, 0);
+
+    ASSERT_TRUE(registry.write(kSettings, "ProxyEnable", RegistryValue::dword(1)));
+    ASSERT_TRUE(registry.write(kSettings, "ProxyServer", RegistryValue::string("windows-proxy:8080")));
+    auto proxy = system_proxy(env.reader(), registry);
+    ASSERT_TRUE(proxy.has_value());
+    EXPECT_EQ(proxy->host, "windows-proxy");
+    EXPECT_EQ(proxy->port, 8080);
+}
+
+}  // namespace
+}  // namespace marovela

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -352,34 +353,78 @@ TEST_F(VerifiedDownload, PauseOrCancelDuringAWaitStopsAtOnce) {
     }
 }
 
-TEST_F(VerifiedDownload, PauseAndCancelStopAStalledTransferPromptlyAndPauseResumesLater) {
+// A clock that records every slice slept and raises a signal once a given time
+// has been slept, as the dispatcher would while a download waits.
+class SignallingClock final : public platform::Clock {
+public:
+    SignallingClock(JobControl& control, JobSignal signal, std::chrono::milliseconds after)
+        : m_control(control), m_signal(signal), m_after(after) {}
+
+    std::int64_t unix_seconds() const override { return m_inner.unix_seconds(); }
+    std::chrono::steady_clock::time_point steady_now() const override { return m_inner.steady_now(); }
+    void sleep_for(std::chrono::milliseconds duration) const override {
+        slices.push_back(duration);
+        m_inner.sleep_for(duration);
+        if (slept_when_signalled < 0ms && std::chrono::milliseconds(m_inner.slept_ms()) >= m_after) {
+            slept_when_signalled = std::chrono::milliseconds(m_inner.slept_ms());
+            m_control = static_cast<std::uint8_t>(m_signal);
+        }
+    }
+    std::chrono::milliseconds slept() const { return std::chrono::milliseconds(m_inner.slept_ms()); }
+
+    mutable std::vector<std::chrono::milliseconds> slices;
+    mutable std::chrono::milliseconds slept_when_signalled{-1};
+
+private:
+    testing::FakeClock m_inner;
+    JobControl& m_control;
+    JobSignal m_signal;
+    std::chrono::milliseconds m_after;
+};
+
+TEST_F(VerifiedDownload, ReadsTheControlAtLeastEvery100MsWhileWaiting) {
     for (JobSignal signal : {JobSignal::Pause, JobSignal::Cancel}) {
-        std::filesystem::remove_all(destination.parent_path());
-        control = 0;
+        SCOPED_TRACE(static_cast<int>(signal));
+        reset();
+        // The sixth wait lasts 30 s; the signal comes 4.25 s into it.
+        SignallingClock clock(control, signal, std::chrono::milliseconds((1 + 2 + 4 + 8 + 16) * 1000 + 4250));
+        LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.send(http_answer(503, "")); });
+        auto result = download(server.url("/f"), content.size(), sha, clock);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? kDownloadPaused : kDownloadCancelled);
+        ASSERT_GE(clock.slept_when_signalled, 0ms);
+        EXPECT_EQ(clock.slept(), clock.slept_when_signalled) << "slept on after the signal";
+        EXPECT_LE(std::ranges::max(clock.slices), 100ms);
+        EXPECT_EQ(server.request_count(), 6u);
+    }
+}
+
+TEST_F(VerifiedDownload, PauseAndCancelStopAStalledTransferAndPauseResumesLater) {
+    for (JobSignal signal : {JobSignal::Pause, JobSignal::Cancel}) {
+        SCOPED_TRACE(static_cast<int>(signal));
+        reset();
+        std::atomic<bool> stall_over = false;
         LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) {
             if (server.request_count() == 1) {
                 c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(content.size()) + "\r\n\r\n" +
                        content.substr(0, 50'000));
-                c.stall(20s);
+                c.stall(30s);
+                stall_over = true;
                 return;
             }
             testing::serve_content(r, c, content);
         });
-        std::atomic<std::int64_t> signalled_at{0};
-        std::thread dispatcher([&] {
-            while (server.request_count() == 0)
-                std::this_thread::sleep_for(5ms);
-            std::this_thread::sleep_for(200ms);
-            signalled_at = std::chrono::steady_clock::now().time_since_epoch().count();
-            control = static_cast<std::uint8_t>(signal);
-        });
-        auto result = download(server.url("/f"), content.size(), sha, platform::system_clock());
-        const auto stopped_at = std::chrono::steady_clock::now().time_since_epoch().count();
-        dispatcher.join();
+        // Signalled once every byte sent has arrived: no further piece comes, so
+        // only the polling during the stall can see it.
+        on_report = [&](const DownloadProgress& p) {
+            if (p.done == 50'000)
+                control = static_cast<std::uint8_t>(signal);
+        };
+        auto result = download(server.url("/f"));
+        on_report = nullptr;
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error(), signal == JobSignal::Pause ? kDownloadPaused : kDownloadCancelled);
-        // Generous bound: the stop is seen within one poll, far below the stall.
-        EXPECT_LT(std::chrono::nanoseconds(stopped_at - signalled_at.load()), 2s);
+        EXPECT_FALSE(stall_over.load()) << "the stop waited for the server";
         const auto partial = partial_download_path(destination, content.size());
         if (signal == JobSignal::Cancel) {
             EXPECT_FALSE(std::filesystem::exists(partial));
