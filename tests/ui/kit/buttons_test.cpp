@@ -78,6 +78,20 @@ TEST(StyledButton, HoverAndDisabledLooks) {
     EXPECT_TRUE(has_colour(disabled, to_packed(fade(kLightPalette.window_fill, 0.5f))));
     EXPECT_TRUE(has_colour(disabled, to_packed(fade(kLightPalette.border, 0.5f))));
     EXPECT_FALSE(has_colour(disabled, to_packed(kLightPalette.inverse_fill)));
+
+    // A disabled Primary button keeps its size, shows the accent at half opacity
+    // and does not darken under the pointer.
+    const auto primary = harness.frame(
+        [&] {
+            ImGui::BeginDisabled();
+            r = styled_button("Later", ButtonStyle::Primary, 80);
+            ImGui::EndDisabled();
+        },
+        inside);
+    EXPECT_EQ(r.size().x, 80);
+    EXPECT_TRUE(has_colour(primary, to_packed(fade(kLightPalette.accent, 0.5f))));
+    EXPECT_FALSE(has_colour(primary, to_packed(fade(kLightPalette.accent, 0.88f))));
+    EXPECT_FALSE(has_colour(primary, to_packed(fade(fade(kLightPalette.accent, 0.88f), 0.5f))));
 }
 
 TEST(StyledButton, ClickInsideOnly) {
