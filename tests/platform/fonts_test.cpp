@@ -1,18 +1,42 @@
 // Where the font files are looked for on this system.
 #include "platform/fonts.hpp"
 
+#include "platform/environment.hpp"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace marovela::platform {
 namespace {
 
 #ifdef _WIN32
+// Puts the font folder variables back as they were, so that later tests see the
+// real Windows folders.
+class SavedFolderVariables {
+public:
+    SavedFolderVariables() {
+        for (std::size_t i = 0; i < 3; ++i) m_values[i] = environment_variable(kNames[i]);
+    }
+    ~SavedFolderVariables() {
+        for (std::size_t i = 0; i < 3; ++i) set_environment_variable(kNames[i], m_values[i]);
+    }
+    SavedFolderVariables(const SavedFolderVariables&) = delete;
+    SavedFolderVariables& operator=(const SavedFolderVariables&) = delete;
+
+private:
+    static constexpr std::string_view kNames[3] = {"WINDIR", "LOCALAPPDATA", "SystemRoot"};
+    std::optional<std::string> m_values[3];
+};
+
 TEST(FontFolders, WindowsFoldersInOrder) {
-    _putenv_s("WINDIR", "D:\\Win");
-    _putenv_s("LOCALAPPDATA", "D:\\Users\\me\\AppData\\Local");
-    _putenv_s("SystemRoot", "E:\\Root");
+    const SavedFolderVariables saved;
+    set_environment_variable("WINDIR", "D:\\Win");
+    set_environment_variable("LOCALAPPDATA", "D:\\Users\\me\\AppData\\Local");
+    set_environment_variable("SystemRoot", "E:\\Root");
     const auto paths = text_font_paths("segoeui.ttf");
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[0], std::filesystem::path("D:\\Win\\Fonts\\segoeui.ttf"));
@@ -22,9 +46,9 @@ TEST(FontFolders, WindowsFoldersInOrder) {
     EXPECT_EQ(collections[0].path, std::filesystem::path("E:\\Root\\Fonts\\msyh.ttc"));
     EXPECT_EQ(collections[0].family, "Microsoft YaHei");
 
-    _putenv_s("WINDIR", "");
-    _putenv_s("LOCALAPPDATA", "");
-    _putenv_s("SystemRoot", "");
+    set_environment_variable("WINDIR", std::nullopt);
+    set_environment_variable("LOCALAPPDATA", std::nullopt);
+    set_environment_variable("SystemRoot", std::nullopt);
     const auto defaults = text_font_paths("consola.ttf");
     ASSERT_EQ(defaults.size(), 1u);
     EXPECT_EQ(defaults[0], std::filesystem::path("C:\\Windows\\Fonts\\consola.ttf"));

@@ -99,7 +99,10 @@ Response progress_bar(bool determinate, float fraction, std::string_view label, 
 
 bool take_repaint_request() { return std::exchange(g_repaint_requested, false); }
 
+// k is on the 0-255 scale: the track keeps (255 - k)/255 of the base and takes
+// k/255 of the handle colour, each part rounded, the sum saturating at 255.
 Rgba mix_track_colour(Rgba base, Rgba handle, unsigned k) {
+    k = std::min(k, 255u);
     const auto mix = [k](std::uint8_t b, std::uint8_t h) {
         const unsigned kept = (b * (255 - k) + 127) / 255;
         const unsigned added = (h * k + 127) / 255;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace marovela::ui {
 namespace {
@@ -76,6 +78,20 @@ TEST(StyledButton, HoverAndDisabledLooks) {
     EXPECT_TRUE(has_colour(disabled, to_packed(fade(kLightPalette.window_fill, 0.5f))));
     EXPECT_TRUE(has_colour(disabled, to_packed(fade(kLightPalette.border, 0.5f))));
     EXPECT_FALSE(has_colour(disabled, to_packed(kLightPalette.inverse_fill)));
+
+    // A disabled Primary button keeps its size, shows the accent at half opacity
+    // and does not darken under the pointer.
+    const auto primary = harness.frame(
+        [&] {
+            ImGui::BeginDisabled();
+            r = styled_button("Later", ButtonStyle::Primary, 80);
+            ImGui::EndDisabled();
+        },
+        inside);
+    EXPECT_EQ(r.size().x, 80);
+    EXPECT_TRUE(has_colour(primary, to_packed(fade(kLightPalette.accent, 0.5f))));
+    EXPECT_FALSE(has_colour(primary, to_packed(fade(kLightPalette.accent, 0.88f))));
+    EXPECT_FALSE(has_colour(primary, to_packed(fade(fade(kLightPalette.accent, 0.88f), 0.5f))));
 }
 
 TEST(StyledButton, ClickInsideOnly) {
@@ -125,6 +141,46 @@ TEST(NavButtons, OutlineStaysWhileHovered) {
     const auto picture = [&] { return picture_nav_button(min, max, "next", false, "Next picture", kDarkPalette).clicked; };
     EXPECT_TRUE(harness.click(picture, ImVec2(320, 370)));
     EXPECT_FALSE(harness.click(picture, ImVec2(345, 370)));
+}
+
+TEST(Glyphs, BarsCrossAndChevronsPointTheirWay) {
+    testing::ImGuiHarness harness;
+    const ImU32 glyph = to_packed(kDarkPalette.text_muted);
+    const auto glyph_vertices = [&](const std::vector<ImDrawVert>& all) {
+        std::vector<ImVec2> points;
+        for (const ImDrawVert& v : all) {
+            if (v.col == glyph) points.push_back(v.pos);
+        }
+        return points;
+    };
+    const auto centre_of = [](const Response& r) { return ImVec2((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2); };
+
+    Response r;
+    // Pause: two bars 10 tall; every corner lies 5 above or below the centre.
+    auto points = glyph_vertices(harness.frame([&] { r = small_button(false, "Pause download"); }));
+    ASSERT_FALSE(points.empty());
+    for (const ImVec2& p : points) EXPECT_FLOAT_EQ(std::fabs(p.y - centre_of(r).y), 5);
+    // Cancel: two diagonals through the centre.
+    points = glyph_vertices(harness.frame([&] { r = small_button(true, "Cancel download"); }));
+    ASSERT_FALSE(points.empty());
+    for (const ImVec2& p : points) {
+        EXPECT_LT(std::fabs(std::fabs(p.x - centre_of(r).x) - std::fabs(p.y - centre_of(r).y)), 1.5f);
+    }
+
+    for (const bool previous : {true, false}) {
+        points = glyph_vertices(harness.frame([&] { r = app_nav_button(previous, "Move", kDarkPalette); }));
+        ASSERT_FALSE(points.empty());
+        // The chevron's tip, at the centre's height, is its outermost point on the side it points to.
+        const auto tip = std::min_element(points.begin(), points.end(), [&](ImVec2 a, ImVec2 b) {
+            return previous ? a.x < b.x : a.x > b.x;
+        });
+        EXPECT_NEAR(tip->y, centre_of(r).y, 1.5f) << previous;
+        if (previous) {
+            EXPECT_LT(tip->x, centre_of(r).x - 2) << previous;
+        } else {
+            EXPECT_GT(tip->x, centre_of(r).x + 2) << previous;
+        }
+    }
 }
 
 TEST(TextLink, OpensItsAddressAndNeverWraps) {

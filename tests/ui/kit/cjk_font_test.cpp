@@ -121,6 +121,17 @@ TEST_F(CjkFaces, OffsetLinesUpWithTheBodyFace) {
     EXPECT_NEAR(face->y_offset_factor, cjk_offset_factor(body_metrics, cjk), 1e-6);
 }
 
+TEST(CjkSearch, NothingFoundNamesTheScriptsList) {
+    testing::LogCapture log;
+    EXPECT_EQ(search_cjk_font(i18n::CjkScript::Japanese, {}, std::nullopt), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Warn);
+    EXPECT_EQ(log.lines()[0].target, "marovela_launcher_ui::cjk_font");
+    EXPECT_EQ(log.lines()[0].text,
+              "no Japanese font found on this system (looked for Hiragino Sans, Yu Gothic, Meiryo, MS Gothic, Noto Sans "
+              "CJK JP, Noto Sans JP, IPAGothic and TakaoGothic)");
+}
+
 TEST(CjkCache, LanguagesWithoutScriptAndRepeatedCalls) {
     testing::LogCapture log;
     EXPECT_EQ(load_cjk_font(*i18n::language_by_code("de")), nullptr);

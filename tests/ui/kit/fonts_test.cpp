@@ -112,7 +112,7 @@ TEST(InstalledFonts, FacesCoverEveryLetterOfTheLanguages) {
     install_font_definitions(ImGui::GetCurrentContext(), build_font_definitions(faces, nullptr), "");
     const std::string letters =
         "AZaz0123ÄÖÜßäöüÉÈÊËÀÂÎÏÔÛÙÇŒéèêëàâîïôûùçœÿÃÕÁÍÓÚÑãõáíóúñ¿¡ČŠŽŘĚŮŤĎŇčšžřěůťďňĄĆĘŁŃŚŹŻąćęłńśźżŐŰőű"
-        "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя–—…↗→·";
+        "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя–—…↗→·„“”«»Ÿ";
     for (FontFamily family : {FontFamily::Proportional, FontFamily::Medium, FontFamily::Semibold, FontFamily::Display,
                               FontFamily::Monospace, FontFamily::MonoBold}) {
         ImFont* font = font_for(family, 13);
