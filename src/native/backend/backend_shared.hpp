@@ -4,8 +4,11 @@
 // queue each pass.
 //
 // Each part has a lock of its own (Guarded) or is an atomic byte; no code holds
-// two of these locks at once, and none is held across a sleep, a request, a file
-// operation, a child process or a push_event. The waker is called with no lock held.
+// two of these locks at once (debug builds stop a thread that tries), and none is
+// held across a sleep, a request, a file operation, a child process or a
+// push_event. The one exception is the installed-apps store: a writer keeps its
+// lock until the new installed.json is saved, so that two jobs that record at
+// the same time never lose each other's record. The waker is called with no lock held.
 #pragma once
 
 #include "native/backend/backend_events.hpp"
