@@ -2,7 +2,9 @@
 #include "native/backend/backend_shared.hpp"
 
 #include "platform/internal_error.hpp"
+#include "platform/os_error.hpp"
 
+#include <system_error>
 #include <thread>
 
 namespace marovela {
@@ -24,14 +26,34 @@ void forget_picture_request(BackendShared& shared, std::string_view app_id) {
     shared.picture_requests.with([&](std::set<std::string>& requests) { requests.erase(std::string(app_id)); });
 }
 
-void spawn_worker(std::string what, std::function<void()> body) {
-    std::thread([what = std::move(what), body = std::move(body)] {
-        try {
-            body();
-        } catch (...) {
-            platform::report_caught_failure(what);
-        }
-    }).detach();
+std::shared_ptr<JobControl> register_job(BackendShared& shared, std::string_view app_id) {
+    auto control = make_job_control();
+    const bool added =
+        shared.jobs.with([&](JobMap& jobs) { return jobs.try_emplace(std::string(app_id), control).second; });
+    return added ? control : nullptr;
+}
+
+void unregister_job(BackendShared& shared, std::string_view app_id, const std::shared_ptr<JobControl>& control) {
+    shared.jobs.with([&](JobMap& jobs) {
+        const auto entry = jobs.find(app_id);
+        if (entry != jobs.end() && entry->second == control)
+            jobs.erase(entry);
+    });
+}
+
+std::expected<void, std::string> spawn_worker(std::string what, std::function<void()> body) {
+    try {
+        std::thread([what = std::move(what), body = std::move(body)] {
+            try {
+                body();
+            } catch (...) {
+                platform::report_caught_failure(what);
+            }
+        }).detach();
+    } catch (const std::system_error& error) {
+        return std::unexpected("couldn't start a worker thread (" + platform::error_code_text(error.code()) + ")");
+    }
+    return {};
 }
 
 }  // namespace marovela

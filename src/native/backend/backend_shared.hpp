@@ -4,8 +4,11 @@
 // queue each pass.
 //
 // Each part has a lock of its own (Guarded) or is an atomic byte; no code holds
-// two of these locks at once, and none is held across a sleep, a request, a file
-// operation, a child process or a push_event. The waker is called with no lock held.
+// two of these locks at once (debug builds stop a thread that tries), and none is
+// held across a sleep, a request, a file operation, a child process or a
+// push_event. The one exception is the installed-apps store: a writer keeps its
+// lock until the new installed.json is saved, so that two jobs that record at
+// the same time never lose each other's record. The waker is called with no lock held.
 #pragma once
 
 #include "native/backend/backend_events.hpp"
@@ -16,15 +19,18 @@
 #include "native/model/installed.hpp"
 #include "native/model/package_kind.hpp"
 #include "native/model/release.hpp"
+#include "native/selfupdate/launcher_install_kind.hpp"
 #include "native/settings/settings.hpp"
 
 #include <atomic>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace marovela {
@@ -40,14 +46,6 @@ struct BackendPrefs {
     friend bool operator==(const BackendPrefs&, const BackendPrefs&) = default;
 };
 
-// How this launcher copy was installed; the self-update picks its asset kind from it.
-struct LauncherInstallKind {
-    enum class Kind : std::uint8_t { AppBundle, Msi, Portable, Setup, AppImage, Package, Flatpak };
-    Kind kind = Kind::Portable;
-    PackageKind package = PackageKind::Msi;  // Kind::Package only
-    friend bool operator==(const LauncherInstallKind&, const LauncherInstallKind&) = default;
-};
-
 // The account part: what the sign-in page shows.
 struct AccountState {
     std::optional<std::string> signed_in;
@@ -57,15 +55,26 @@ struct AccountState {
     bool account_unknown = false;
 };
 
+// App id to the control byte of the job that runs for it.
+using JobMap = std::map<std::string, std::shared_ptr<JobControl>, std::less<>>;
+
 struct BackendShared {
+    // Every part empty, as in tests.
     explicit BackendShared(UiWaker wake) : waker(std::move(wake)) {}
+    // The start of a run: the records read from installed.json, the feed back-off
+    // read from feed-throttle.json and the saved account's address (kept only when
+    // the credential store also holds its token); every other part starts empty.
+    BackendShared(UiWaker wake, InstalledApps installed_apps, FeedThrottle throttle,
+                  std::optional<std::string> signed_in)
+        : waker(std::move(wake)), installed(std::move(installed_apps)), feed_throttle(std::move(throttle)),
+          account(AccountState{.signed_in = std::move(signed_in)}) {}
 
     const UiWaker waker;
     Guarded<std::vector<BackendEvent>> events;
     Guarded<std::map<std::string, Release>> releases;
     Guarded<std::map<std::string, DetectedInstall>> installs;
-    Guarded<std::map<std::string, std::shared_ptr<JobControl>>> jobs;
-    Guarded<InstalledApps> installed;
+    Guarded<JobMap> jobs;
+    InstalledStore installed;
     Guarded<BackendPrefs> prefs;
     Guarded<std::optional<std::int64_t>> last_feed_check;
     Guarded<std::optional<Release>> launcher_release;
@@ -94,8 +103,19 @@ void send_picture_result(BackendShared& shared, std::string_view app_id, std::st
 // Lets a later request fetch the app's pictures again.
 void forget_picture_request(BackendShared& shared, std::string_view app_id);
 
+// Registers a new job under `app_id` with a control byte holding Run and returns
+// that byte, or returns nothing when a job already runs for the id: at most one
+// job runs per id, and a second request is ignored. Any thread.
+std::shared_ptr<JobControl> register_job(BackendShared& shared, std::string_view app_id);
+
+// Removes the job's entry as the job ends; an entry that holds another job's byte
+// stays. Any thread.
+void unregister_job(BackendShared& shared, std::string_view app_id, const std::shared_ptr<JobControl>& control);
+
 // Starts a detached worker thread that runs `body`; whatever it throws is caught
-// and reported as an internal error naming `what`, never ending the process.
-void spawn_worker(std::string what, std::function<void()> body);
+// and reported as an internal error naming `what`, never ending the process. Fails
+// with "couldn't start a worker thread ({})" when the system refuses a thread;
+// `body` has then not run, and the caller undoes what it registered for it.
+std::expected<void, std::string> spawn_worker(std::string what, std::function<void()> body);
 
 }  // namespace marovela

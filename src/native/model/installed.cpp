@@ -181,8 +181,7 @@ std::expected<void, std::string> record_install(InstalledApps& apps, std::string
 }
 
 std::expected<void, std::string> InstallRecorder::record(const Record& record) const {
-    std::lock_guard lock(m_store.mutex);
-    return record_install(m_store.apps, m_app_id, m_dirs, record);
+    return m_store.with([&](InstalledApps& apps) { return record_install(apps, m_app_id, m_dirs, record); });
 }
 
 }  // namespace marovela

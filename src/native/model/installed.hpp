@@ -4,6 +4,7 @@
 // the whole file from memory.
 #pragma once
 
+#include "native/backend/guarded.hpp"
 #include "native/model/data_dirs.hpp"
 #include "native/model/package_kind.hpp"
 
@@ -11,7 +12,6 @@
 #include <expected>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,12 +62,10 @@ std::expected<void, std::string> save_installed(const InstalledApps& apps, const
 std::expected<void, std::string> record_install(InstalledApps& apps, std::string_view app_id, const DataDirs& dirs,
                                                 const Record& record);
 
-// The installed-apps store: the map behind its own lock. Writers hold the lock from
-// before they change the map until their save has returned.
-struct InstalledStore {
-    std::mutex mutex;
-    InstalledApps apps;
-};
+// The installed-apps store: the map behind its own lock, the `installed` part of
+// the backend's shared state. Writers hold the lock from before they change the
+// map until their save has returned, so that two jobs never lose each other's record.
+using InstalledStore = Guarded<InstalledApps>;
 
 // The callback through which an install job stores its app's record. Holds
 // references only: the store and the folders outlive every job.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <thread>
 
 namespace marovela {
@@ -15,10 +17,17 @@ namespace {
 using namespace std::chrono_literals;
 using Phase = JobProgress::Phase;
 
+// Counts its calls, and the calls made while the calling thread held a lock of
+// the shared state.
 struct CountingWaker {
     std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> calls_under_lock = std::make_shared<std::atomic<int>>(0);
     UiWaker waker() const {
-        return [calls = calls] { ++*calls; };
+        return [calls = calls, under_lock = calls_under_lock] {
+            ++*calls;
+            if (guarded_locks_held() != 0)
+                ++*under_lock;
+        };
     }
 };
 
@@ -63,10 +72,36 @@ TEST(EventQueue, KeepsEachProducersOrderAndWakesOncePerEvent) {
     drained.insert(drained.end(), rest.begin(), rest.end());
     ASSERT_EQ(drained.size(), 2u * kPerThread);
     EXPECT_EQ(*waker.calls, 2 * kPerThread);
+    EXPECT_EQ(*waker.calls_under_lock, 0);
     std::map<std::string, std::uint64_t> next;
     for (const auto& event : drained) {
         const auto& progress = std::get<events::Progress>(event);
         EXPECT_EQ(progress.progress.done, next[progress.app_id]++) << progress.app_id;
+    }
+}
+
+TEST(EventQueue, TwoThreadsTakingTurnsComeOutInTurn) {
+    BackendShared shared(UiWaker{});
+    constexpr int kRounds = 200;
+    std::atomic<int> turn = 0;  // even: "a" pushes next, odd: "b"
+    auto produce = [&](const std::string& id, int parity) {
+        for (int i = 0; i < kRounds; ++i) {
+            while (turn.load() % 2 != parity)
+                std::this_thread::yield();
+            push_event(shared, events::Progress{JobProgress::downloading(static_cast<std::uint64_t>(i), kRounds), id});
+            ++turn;
+        }
+    };
+    std::thread a(produce, "a", 0);
+    std::thread b(produce, "b", 1);
+    a.join();
+    b.join();
+    const auto taken = take_events(shared);
+    ASSERT_EQ(taken.size(), 2u * kRounds);
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        const auto& progress = std::get<events::Progress>(taken[i]);
+        EXPECT_EQ(progress.app_id, i % 2 == 0 ? "a" : "b") << i;
+        EXPECT_EQ(progress.progress.done, i / 2) << i;
     }
 }
 
@@ -110,6 +145,28 @@ TEST(ProgressSinks, ThrottleIntermediateDownloadValuesTo50Ms) {
                                         JobProgress::of(Phase::Verifying), JobProgress::of(Phase::Installing)}));
 }
 
+TEST(ProgressSinks, SendFirstAndLastAndAtMostOneIntermediateValuePer50Ms) {
+    auto shared = std::make_shared<BackendShared>(UiWaker{});
+    testing::FakeClock clock;
+    auto sink = app_progress_sink(shared, "marovela-piano", clock);
+    constexpr std::uint64_t kTotal = 1000;
+    std::map<std::uint64_t, std::chrono::steady_clock::time_point> given_at;
+    for (std::uint64_t done = 0; done <= kTotal; done += 4) {  // a value every 7 ms
+        given_at[done] = clock.steady_now();
+        sink(JobProgress::downloading(done, kTotal));
+        clock.advance(7ms);
+    }
+    const auto sent = progress_events(*shared);
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent.front(), JobProgress::downloading(0, kTotal));
+    EXPECT_EQ(sent.back(), JobProgress::downloading(kTotal, kTotal));
+    for (std::size_t i = 1; i + 1 < sent.size(); ++i) {
+        const auto gap = given_at.at(sent[i].done) - given_at.at(sent[i - 1].done);
+        EXPECT_GE(gap, 50ms) << "value " << sent[i].done;
+        EXPECT_LT(gap, 57ms) << "value " << sent[i].done;  // the first value that may pass does
+    }
+}
+
 TEST(ProgressSinks, DropIntermediateValuesWhenTheClockGoesBack) {
     auto shared = std::make_shared<BackendShared>(UiWaker{});
     testing::FakeClock clock;
@@ -148,30 +205,93 @@ TEST(ProgressSinks, CarryDownloadProgressAsJobProgress) {
               (std::vector<JobProgress>{JobProgress::reconnecting(3, 9), JobProgress::downloading(4, 9)}));
 }
 
-TEST(Workers, ReportAFailureInsteadOfEndingTheProcess) {
-    testing::LogCapture capture;
-    std::atomic<bool> ran = false;
-    spawn_worker("app job", [&] {
-        ran = true;
-        throw std::runtime_error("disk on fire");
-    });
+// Waits (bounded) until the capture holds a record; a worker reports on its own thread.
+std::vector<testing::CapturedRecord> wait_for_report(const testing::LogCapture& capture) {
     for (int i = 0; i < 400 && capture.records().empty(); ++i)
         std::this_thread::sleep_for(5ms);
-    EXPECT_TRUE(ran);
-    ASSERT_FALSE(capture.records().empty());
-    EXPECT_NE(capture.records().front().message.find("disk on fire"), std::string::npos);
+    return capture.records();
 }
 
-TEST(Guarded, StaysUsableAfterAHolderFailed) {
+TEST(Workers, ReportWhateverTheyThrowAsAnInternalError) {
+    struct Case {
+        const char* what;
+        std::function<void()> body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"app job", [] { throw std::runtime_error("disk on fire"); }, "internal error: app job: disk on fire"},
+        {"feed check", [] { throw 42; }, "internal error: feed check: unknown failure"},
+    };
+    for (const auto& row : cases) {
+        testing::LogCapture capture;
+        ASSERT_TRUE(spawn_worker(row.what, row.body));
+        const auto records = wait_for_report(capture);
+        ASSERT_EQ(records.size(), 1u) << row.what;
+        EXPECT_EQ(records.front().level, platform::LogLevel::Error);
+        EXPECT_EQ(records.front().message, row.expected);
+    }
+}
+
+TEST(Guarded, StaysUsableWithTheValueFoundAfterAHolderFailed) {
     Guarded<std::map<std::string, int>> part;
     EXPECT_THROW(part.with([](auto& value) {
         value["kept"] = 1;
         throw std::runtime_error("holder failed");
     }),
                  std::runtime_error);
+    EXPECT_EQ(guarded_locks_held(), 0);
     EXPECT_EQ(part.copy().at("kept"), 1);
     part.with([](auto& value) { value["next"] = 2; });
     EXPECT_EQ(part.copy().size(), 2u);
+}
+
+TEST(Guarded, AWorkerThatFailsInsideAPartLeavesItToTheOthers) {
+    testing::LogCapture capture;
+    BackendShared shared(UiWaker{});
+    ASSERT_TRUE(spawn_worker("app job", [&shared] {
+        shared.jobs.with([](JobMap& jobs) {
+            jobs.emplace("marovela-piano", make_job_control());
+            throw std::runtime_error("failed while holding the jobs");
+        });
+    }));
+    ASSERT_EQ(wait_for_report(capture).size(), 1u);
+    // The entry the failed holder left is there, and the lock is free.
+    EXPECT_EQ(register_job(shared, "marovela-piano"), nullptr);
+    EXPECT_EQ(shared.jobs.copy().size(), 1u);
+}
+
+TEST(Guarded, CountsTheLocksThisThreadHolds) {
+    Guarded<int> part;
+    EXPECT_EQ(guarded_locks_held(), 0);
+    EXPECT_EQ(part.with([](int&) { return guarded_locks_held(); }), 1);
+    EXPECT_EQ(guarded_locks_held(), 0);
+}
+
+TEST(GuardedDeathTest, RefusesALockTakenWhileAnotherIsHeld) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Guarded<int> first;
+    Guarded<int> second;
+    EXPECT_DEBUG_DEATH(first.with([&](int&) { second.replace(1); }), "holds another one");
+}
+
+TEST(Jobs, OneJobPerAppIdAndOnlyItsOwnEndRemovesIt) {
+    BackendShared shared(UiWaker{});
+    const auto first = register_job(shared, "marovela-piano");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(read_job_signal(*first), JobSignal::Run);
+    EXPECT_EQ(register_job(shared, "marovela-piano"), nullptr);
+    EXPECT_NE(register_job(shared, "marovela-launcher"), nullptr);
+
+    unregister_job(shared, "marovela-piano", make_job_control());  // another job's byte: stays
+    EXPECT_EQ(shared.jobs.copy().count("marovela-piano"), 1u);
+    unregister_job(shared, "marovela-piano", first);
+    EXPECT_EQ(shared.jobs.copy().count("marovela-piano"), 0u);
+    const auto second = register_job(shared, "marovela-piano");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    // The ended job's worker may still hold its byte; it is no longer the map's.
+    request_cancel(*first);
+    EXPECT_EQ(read_job_signal(*shared.jobs.copy().at("marovela-piano")), JobSignal::Run);
 }
 
 TEST(PictureRequests, ForgettingLetsTheNextRequestStart) {

@@ -38,6 +38,9 @@ TEST(InstallOrigin, ARecordBecomesALauncherCopyWithoutPackageId) {
     ASSERT_TRUE(install.version.has_value());
     EXPECT_EQ(to_string(*install.version), "1.4.2");
     EXPECT_NE(install.location.find("Marovela Piano.exe"), std::string::npos);
+
+    record.version = "nightly";
+    EXPECT_EQ(detected_install_from_record(record).version, std::nullopt);
 }
 
 }  // namespace

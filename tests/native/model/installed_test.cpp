@@ -216,13 +216,13 @@ TEST(RecordInstall, AFailedSaveLeavesMemoryAndFileAsTheyWere) {
     InstalledApps apps;
     apps["trackloom"] = piano_record();
     const InstalledApps before = apps;
-    InstalledStore store{.mutex = {}, .apps = apps};
+    InstalledStore store(apps);
     const InstallRecorder recorder(store, "marovela-piano", dirs);
     const auto recorded = recorder.record(piano_record());
     ASSERT_FALSE(recorded);
     EXPECT_TRUE(recorded.error().starts_with("couldn't create " + platform::path_display(scratch / "data") + " ("))
         << recorded.error();
-    EXPECT_EQ(store.apps, before);
+    EXPECT_EQ(store.copy(), before);
 }
 
 TEST(InstallRecorder, StoresTheRecordUnderItsAppId) {
@@ -231,8 +231,8 @@ TEST(InstallRecorder, StoresTheRecordUnderItsAppId) {
     InstalledStore store;
     const InstallRecorder recorder(store, "marovela-piano", dirs);
     ASSERT_TRUE(recorder.record(piano_record()));
-    EXPECT_EQ(store.apps.at("marovela-piano"), piano_record());
-    EXPECT_EQ(load_installed(installed_file_path(dirs)), store.apps);
+    EXPECT_EQ(store.copy().at("marovela-piano"), piano_record());
+    EXPECT_EQ(load_installed(installed_file_path(dirs)), store.copy());
 }
 
 }  // namespace
