@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "build_config.hpp"
 #include "native/model/catalogue.hpp"
 #include "native/model/link_checks.hpp"
+#include "native/model/package_file_name.hpp"
 #include "native/model/parse_feed.hpp"
 #include "native/model/raw_feed.hpp"
 #include "native/model/release.hpp"
@@ -102,7 +104,24 @@ bool is_lower_hex(std::string_view digest) {
     return true;
 }
 
-void check_release(const Release& release, const Feed& feed, bool prereleases_wanted) {
+// A release file's name read with the app's id and former ids as stems, the way
+// the asset choice reads it.
+void check_file_name(std::string_view name, const CatalogueEntry& entry) {
+    std::vector<std::string> stems{std::string(entry.id)};
+    for (std::string_view former : entry.legacy_ids)
+        stems.emplace_back(former);
+    const auto parsed = parse_package_file_name(name, stems);
+    if (!parsed)
+        return;
+    FEED_CHECK(name.starts_with(parsed->stem + "-"));
+    FEED_CHECK(!parsed->version.empty() && parsed->version.front() >= '0' && parsed->version.front() <= '9');
+    const auto version = parse_version_lenient(parsed->version);
+    FEED_CHECK(version.has_value());
+    FEED_CHECK(!version_newer_than(*version, *version));
+}
+
+void check_release(const Release& release, const Feed& feed, const CatalogueEntry& entry,
+                   bool prereleases_wanted) {
     FEED_CHECK(!release.tag.empty() && release.tag.size() <= kMaxTagBytes);
     FEED_CHECK(prereleases_wanted || !release.prerelease);
     FEED_CHECK(is_capped(release.name, 120) && text::is_valid_utf8(release.name));
@@ -115,6 +134,7 @@ void check_release(const Release& release, const Feed& feed, bool prereleases_wa
         FEED_CHECK(is_safe_file_name(asset.name));
         FEED_CHECK(is_trusted_asset_link(asset.download_url, feed.mirror_base));
         FEED_CHECK(is_lower_hex(asset.sha256));
+        check_file_name(asset.name, entry);
     }
 }
 
@@ -127,9 +147,9 @@ void check_releases(Feed feed) {
         for (bool prereleases_wanted : {false, true}) {
             for (const CatalogueEntry& entry : catalogue())
                 if (const auto release = convert_release(feed, entry, prereleases_wanted))
-                    check_release(*release, feed, prereleases_wanted);
+                    check_release(*release, feed, entry, prereleases_wanted);
             if (const auto release = convert_release(feed, launcher_entry(), prereleases_wanted))
-                check_release(*release, feed, prereleases_wanted);
+                check_release(*release, feed, launcher_entry(), prereleases_wanted);
         }
     }
 }
