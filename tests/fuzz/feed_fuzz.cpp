@@ -1,15 +1,22 @@
 // libFuzzer target for the release-feed reader and its conversion: any bytes must
-// give a refused document or a Feed that keeps every bound, never a crash.
+// give a refused document or a Feed that keeps every bound, and every release
+// derived from it must hold only checked links, names and digests; never a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "build_config.hpp"
+#include "native/model/catalogue.hpp"
+#include "native/model/link_checks.hpp"
+#include "native/model/package_file_name.hpp"
 #include "native/model/parse_feed.hpp"
 #include "native/model/raw_feed.hpp"
+#include "native/model/release.hpp"
 #include "native/model/rfc3339.hpp"
 #include "platform/text/unicode.hpp"
 
@@ -88,6 +95,65 @@ void check_feed(const Feed& feed, std::string_view input) {
     }
 }
 
+bool is_lower_hex(std::string_view digest) {
+    if (digest.size() != 64)
+        return false;
+    for (char c : digest)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// A release file's name read with the app's id and former ids as stems, the way
+// the asset choice reads it.
+void check_file_name(std::string_view name, const CatalogueEntry& entry) {
+    std::vector<std::string> stems{std::string(entry.id)};
+    for (std::string_view former : entry.legacy_ids)
+        stems.emplace_back(former);
+    const auto parsed = parse_package_file_name(name, stems);
+    if (!parsed)
+        return;
+    FEED_CHECK(name.starts_with(parsed->stem + "-"));
+    FEED_CHECK(!parsed->version.empty() && parsed->version.front() >= '0' && parsed->version.front() <= '9');
+    const auto version = parse_version_lenient(parsed->version);
+    FEED_CHECK(version.has_value());
+    FEED_CHECK(!version_newer_than(*version, *version));
+}
+
+void check_release(const Release& release, const Feed& feed, const CatalogueEntry& entry,
+                   bool prereleases_wanted) {
+    FEED_CHECK(!release.tag.empty() && release.tag.size() <= kMaxTagBytes);
+    FEED_CHECK(prereleases_wanted || !release.prerelease);
+    FEED_CHECK(is_capped(release.name, 120) && text::is_valid_utf8(release.name));
+    FEED_CHECK(is_capped(release.notes, 65536) && text::is_valid_utf8(release.notes));
+    FEED_CHECK(is_safe_https_link(release.html_url));
+    FEED_CHECK(release.html_url.starts_with(build::kWebsiteRoot) ||
+               release.html_url.starts_with(build::kDownloadRoot));
+    for (const ReleaseAsset& asset : release.assets) {
+        FEED_CHECK(asset.size_bytes != 0);
+        FEED_CHECK(is_safe_file_name(asset.name));
+        FEED_CHECK(is_trusted_asset_link(asset.download_url, feed.mirror_base));
+        FEED_CHECK(is_lower_hex(asset.sha256));
+        check_file_name(asset.name, entry);
+    }
+}
+
+// Every catalogue app and the launcher itself, with and without pre-releases,
+// first as the feed came and then as if a local mirror had served it.
+void check_releases(Feed feed) {
+    for (const char* mirror : {static_cast<const char*>(nullptr), "http://127.0.0.1:8123/"}) {
+        if (mirror != nullptr)
+            feed.mirror_base = mirror;
+        for (bool prereleases_wanted : {false, true}) {
+            for (const CatalogueEntry& entry : catalogue())
+                if (const auto release = convert_release(feed, entry, prereleases_wanted))
+                    check_release(*release, feed, entry, prereleases_wanted);
+            if (const auto release = convert_release(feed, launcher_entry(), prereleases_wanted))
+                check_release(*release, feed, launcher_entry(), prereleases_wanted);
+        }
+    }
+}
+
 void check_cap(std::string_view input) {
     const std::size_t limit = input.empty() ? 0 : static_cast<unsigned char>(input.front());
     const std::string capped = cap_with_ellipsis(input, limit);
@@ -122,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FEED_CHECK(raw.has_value() == feed.has_value());
     if (feed) {
         check_feed(*feed, input);
+        check_releases(*feed);
         // What this reader accepts, a general JSON reader accepts too.
         const auto value = nlohmann::json::parse(input, nullptr, /*allow_exceptions=*/false);
         FEED_CHECK(value.is_object() || value.is_array());

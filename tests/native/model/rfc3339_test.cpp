@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace marovela {
 namespace {
 
@@ -55,6 +57,33 @@ TEST(ParseRfc3339, YearZeroCountsBackFromTheEpochCorrectly) {
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parse_rfc3339(text), std::optional<UnixSeconds>(expected)) << text;
+}
+
+// The first day of every month the reader admits, 0000-01 to 9999-12: each lies
+// the previous month's length in days after the one before, by the Gregorian leap
+// rule, so no year, 400-year era or the step across year 0 can be a day off.
+TEST(ParseRfc3339, EveryMonthStartFollowsThePreviousMonthsLength) {
+    const auto month_days = [](int year, int month) {
+        constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        return month == 2 && leap ? 29 : kDays[month - 1];
+    };
+    std::optional<UnixSeconds> previous;
+    int previous_days = 0;
+    for (int year = 0; year <= 9999; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%04d-%02d-01T00:00:00Z", year, month);
+            const auto seconds = parse_rfc3339(text);
+            ASSERT_TRUE(seconds.has_value()) << text;
+            if (previous) {
+                ASSERT_EQ(*seconds - *previous, previous_days * UnixSeconds{86400}) << text;
+            }
+            previous = seconds;
+            previous_days = month_days(year, month);
+        }
+    }
+    EXPECT_EQ(previous, std::optional<UnixSeconds>(253399622400));  // 9999-12-01T00:00:00Z
 }
 
 TEST(ParseRfc3339, LeapSecondIsOnePastTheLastSecond) {
