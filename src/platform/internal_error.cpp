@@ -1,11 +1,21 @@
 // Reporting internal failures through the log, or standard error without one.
 #include "platform/internal_error.hpp"
 
+#include "platform/backtrace.hpp"
+#include "platform/environment.hpp"
 #include "platform/log.hpp"
 
 #include <cstdio>
 
 namespace marovela::platform {
+namespace {
+
+bool backtrace_wanted() {
+    const std::optional<std::string> setting = environment_variable(kBacktraceVariable);
+    return setting && !setting->empty() && *setting != "0";
+}
+
+}  // namespace
 
 std::string describe_failure(std::string_view where, const std::exception_ptr& failure) {
     std::string message = "unknown failure";
@@ -21,7 +31,11 @@ std::string describe_failure(std::string_view where, const std::exception_ptr& f
 
 void internal_error_hook(std::string_view description) noexcept {
     try {
-        const std::string text = "internal error: " + std::string(description);
+        std::string text = "internal error: " + std::string(description);
+        if (backtrace_wanted()) {
+            if (const std::string trace = capture_backtrace(); !trace.empty())
+                text += "\n" + trace;
+        }
         if (log_enabled(LogLevel::Error, kInternalErrorTarget)) {
             log(LogLevel::Error, kInternalErrorTarget, text);
             return;

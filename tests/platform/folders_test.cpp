@@ -3,6 +3,7 @@
 
 #include "platform/environment.hpp"
 #include "platform/path_text.hpp"
+#include "support/foreign_files.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,15 @@ TEST(Folders, PrivateFolderHasNoRightsForOthersOnLinux) {
     const auto link = scratch / "link";
     std::filesystem::create_directory_symlink(folder, link);
     EXPECT_EQ(make_private_folder(link).error(), path_display(link) + " isn't a folder private to this user");
+}
+
+TEST(Folders, APrivateFolderOfAnotherUserIsRefused) {
+    ScratchFolder scratch;
+    const auto folder = scratch / "marovela-launcher";
+    ASSERT_TRUE(make_private_folder(folder));
+    if (!testing::give_to_another_user(folder))
+        GTEST_SKIP() << "only root can give a folder to another user";
+    EXPECT_EQ(make_private_folder(folder).error(), path_display(folder) + " isn't a folder private to this user");
 }
 
 TEST(Folders, XdgVariablesNameTheFoldersWhenAbsolute) {

@@ -1,6 +1,7 @@
 // The process-wide logger and the internal-error report.
 #include "platform/log.hpp"
 
+#include "platform/environment.hpp"
 #include "platform/internal_error.hpp"
 #include "support/log_capture.hpp"
 
@@ -53,6 +54,30 @@ TEST(InternalError, GoesToStandardErrorWhenTheFilterRefusesIt) {
     const std::string output = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(capture.records().empty());
     EXPECT_EQ(output, "marovela-launcher: internal error: tray thread: unknown failure\n");
+}
+
+TEST(InternalError, CarriesABacktraceOnlyWhenItsVariableAsksForOne) {
+    const auto saved = environment_variable(kBacktraceVariable);
+    const struct {
+        std::optional<std::string> setting;
+        bool backtrace;
+    } cases[] = {{std::nullopt, false}, {"0", false}, {"", false}, {"1", true}, {"full", true}};
+    for (const auto& c : cases) {
+        testing::LogCapture capture;
+        set_environment_variable(kBacktraceVariable, c.setting);
+        internal_error_hook("probe: boom");
+        const auto records = capture.records();
+        ASSERT_EQ(records.size(), 1u);
+        const std::string& message = records[0].message;
+        EXPECT_TRUE(message.starts_with("internal error: probe: boom")) << message;
+        if (c.backtrace) {
+            EXPECT_TRUE(message.starts_with("internal error: probe: boom\n")) << message;
+            EXPECT_GT(message.size(), std::string_view("internal error: probe: boom\n").size()) << message;
+        } else {
+            EXPECT_EQ(message, "internal error: probe: boom") << c.setting.value_or("(unset)");
+        }
+    }
+    set_environment_variable(kBacktraceVariable, saved);
 }
 
 }  // namespace

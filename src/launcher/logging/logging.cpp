@@ -8,8 +8,10 @@
 #include "platform/os_error.hpp"
 #include "platform/path_text.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 
 namespace marovela {
 namespace {
@@ -46,8 +48,14 @@ std::expected<std::pair<platform::SharedOutputFile, std::filesystem::path>, std:
     return std::pair{std::move(*file), path};
 }
 
+// The thread that installed the hook: main's own.
+std::atomic<std::thread::id> g_main_thread;
+
 [[noreturn]] void on_terminate() {
-    platform::report_caught_failure("main thread");
+    // Every worker catches its own failures; one that still escapes ends the process
+    // all the same, so the report says which thread it came from.
+    platform::report_caught_failure(std::this_thread::get_id() == g_main_thread.load() ? "main thread"
+                                                                                         : "a worker thread");
     std::_Exit(101);
 }
 
@@ -75,6 +83,7 @@ std::shared_ptr<LogState> init_logging() {
 }
 
 void install_internal_error_hook() {
+    g_main_thread.store(std::this_thread::get_id());
     std::set_terminate(on_terminate);
 }
 

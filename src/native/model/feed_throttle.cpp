@@ -248,11 +248,15 @@ void record_feed_attempt(FeedThrottle& throttle, const FeedAttemptOutcome& outco
     record_feed_attempt(throttle, outcome, now_from(clock), u);
 }
 
+double random_unit_from(std::uint64_t k0, std::uint64_t k1) {
+    return static_cast<double>(siphash13_empty(k0, k1) >> 11) * 0x1.0p-53;
+}
+
 double random_unit() {
     thread_local SipKeys keys = draw_keys();
     const SipKeys current = keys;
     ++keys.k0;
-    return static_cast<double>(siphash13_empty(current.k0, current.k1) >> 11) * 0x1.0p-53;
+    return random_unit_from(current.k0, current.k1);
 }
 
 }  // namespace marovela

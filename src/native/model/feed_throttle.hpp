@@ -74,6 +74,10 @@ void record_feed_attempt(FeedThrottle& throttle, const FeedAttemptOutcome& outco
 // drawn once from the system's random source, the first key counting up per call.
 double random_unit();
 
+// The value random_unit gives for one key pair: the upper 53 bits of the hash
+// times 2^-53.
+double random_unit_from(std::uint64_t k0, std::uint64_t k1);
+
 // The longest wait feed_throttle_wait answers: the largest honoured Retry-After
 // with the largest rate-limit jitter.
 inline constexpr std::int64_t kLongestFeedHoldOff = 86400 + 86400 / 2;

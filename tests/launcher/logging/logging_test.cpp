@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace marovela {
 namespace {
@@ -177,6 +178,12 @@ TEST(InternalErrorHookDeathTest, AFailureThatEscapesEndsTheProcessWithCode101) {
             }
         },
         ::testing::ExitedWithCode(101), "internal error: main thread: boom");
+    EXPECT_EXIT(
+        {
+            install_internal_error_hook();
+            std::thread([] { throw std::runtime_error("lost"); }).join();
+        },
+        ::testing::ExitedWithCode(101), "internal error: a worker thread: lost");
 }
 
 TEST(InitLogging, RefusesWhenALoggerIsInstalledAlready) {

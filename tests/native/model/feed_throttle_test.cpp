@@ -252,6 +252,22 @@ TEST_F(FeedThrottleTest, ExtremeStoredTimesNeitherOverflowNorStopChecks) {
     EXPECT_EQ(later.not_before, kMax);
 }
 
+TEST(RandomUnit, IsTheTopOfSipHash13OfNothing) {
+    // SipHash-1-3 of the empty message under the reference key 00 01 .. 0f (the
+    // published vector dc c4 0f 05 58 01 ac ab), and under a small key pair.
+    const struct {
+        std::uint64_t k0;
+        std::uint64_t k1;
+        std::uint64_t hash;
+    } cases[] = {
+        {0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, 0xabac0158050fc4dcULL},
+        {1, 2, 0x6bb1f8f8805663a0ULL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(random_unit_from(c.k0, c.k1), static_cast<double>(c.hash >> 11) * 0x1.0p-53) << c.k0;
+    EXPECT_LT(random_unit_from(~0ULL, ~0ULL), 1.0);
+}
+
 TEST(RandomUnit, StaysWithinZeroAndOneAndVaries) {
     double smallest = 1.0;
     double largest = 0.0;

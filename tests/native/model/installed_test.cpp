@@ -64,6 +64,18 @@ TEST(InstalledFile, IsWrittenInFieldOrderWithTwoBlankIndentAndNoFinalLineBreak) 
     EXPECT_EQ(serialize_installed({}).value(), "{\n  \"apps\": {}\n}");
 }
 
+TEST(InstalledFile, ControlCharactersAreEscapedAndOtherCharactersWrittenAsThemselves) {
+    InstalledApps apps;
+    apps["a"] = Record{"1\x1f", PackageKind::Setup,
+                       *platform::path_from_utf8("C:\\M\xC3\xBAsic\\\xE3\x83\x94\b\f\r\n.exe"), 0, {}, false};
+    const std::string text = serialize_installed(apps).value();
+    EXPECT_NE(text.find("\"version\": \"1\\u001f\",\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"path\": \"C:\\\\M\xC3\xBAsic\\\\\xE3\x83\x94\\b\\f\\r\\n.exe\",\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(parse_installed(text), apps);
+}
+
 TEST(InstalledFile, WhatIsWrittenReadsBackEqual) {
     InstalledApps apps;
     apps["marovela-piano"] = piano_record();
