@@ -2,6 +2,7 @@
 #include "ui/i18n/languages.hpp"
 
 #include "platform/environment.hpp"
+#include "platform/internal_error.hpp"
 #include "platform/languages.hpp"
 #include "platform/thread_name.hpp"
 #include "platform/text/unicode.hpp"
@@ -194,7 +195,9 @@ void spawn_locale_probe() {
             try {
                 detect_system_language();
             } catch (...) {
-                // The detection happens again on first use.
+                // Reported like any thread's failure; the detection happens
+                // again on first use.
+                platform::report_caught_failure("locale-probe");
             }
         }).detach();
     } catch (const std::exception&) {
