@@ -4,7 +4,9 @@
 //
 // The download runs in a child process (this program started with --client), so
 // its peak resident size is its own and not the server's. The verified download
-// also hashes the finished file; the transfer alone is timed too.
+// also flushes the finished file to disk and hashes it; the transfer alone is timed
+// too, and so is curl doing the same work: `curl -o`, then `sync FILE` and
+// `openssl dgst -sha256 FILE`.
 #include "native/net/download_files.hpp"
 #include "native/net/verified_download.hpp"
 #include "platform/sha256.hpp"
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,20 +100,25 @@ int main(int argc, char** argv) {
     const double mib = static_cast<double>(kSize) / (1024.0 * 1024.0);
 
     double curl_best = 1e9;
+    double curl_same_work_best = 1e9;
     double ours_best = 1e9;
     double transfer_best = 1e9;
     double hash_of_best = 0;
     long peak_kib = 0;
     for (int round = 0; round < 2; ++round) {
         const auto curl_file = folder / "curl.bin";
-        auto start = std::chrono::steady_clock::now();
         const std::string curl = "curl -s -o '" + curl_file.string() + "' '" + url + "'";
-        if (std::system(curl.c_str()) != 0) {
-            std::printf("curl failed\n");
-            return 1;
+        const std::string same_work =
+            curl + " && sync '" + curl_file.string() + "' && openssl dgst -sha256 '" + curl_file.string() + "' >/dev/null";
+        for (const auto& [command, best] : {std::pair{&curl, &curl_best}, std::pair{&same_work, &curl_same_work_best}}) {
+            const auto start = std::chrono::steady_clock::now();
+            if (std::system(command->c_str()) != 0) {
+                std::printf("failed: %s\n", command->c_str());
+                return 1;
+            }
+            *best = std::min(*best, seconds_since(start));
+            std::filesystem::remove(curl_file);
         }
-        curl_best = std::min(curl_best, seconds_since(start));
-        std::filesystem::remove(curl_file);
 
         const auto destination = folder / "ours.bin";
         const std::string client = "'" + std::filesystem::canonical("/proc/self/exe").string() + "' --client '" + url +
@@ -135,12 +143,15 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
 
     std::printf("curl -o:                    %.3f s  %.0f MiB/s\n", curl_best, mib / curl_best);
+    std::printf("curl -o, sync, openssl dgst: %.3f s  %.0f MiB/s\n", curl_same_work_best, mib / curl_same_work_best);
     std::printf("download_verified transfer: %.3f s  %.0f MiB/s\n", transfer_best, mib / transfer_best);
     std::printf("download_verified in all:   %.3f s  %.0f MiB/s (with the SHA-256 check)\n", ours_best, mib / ours_best);
     std::printf("  of which the SHA-256 check about %.3f s, the flush to disk the rest after the transfer\n",
                 hash_of_best);
     std::printf("throughput ratio (transfer): %.3f (goal >= 0.9)\n", curl_best / transfer_best);
     std::printf("throughput ratio (with check): %.3f\n", curl_best / ours_best);
+    std::printf("throughput ratio (with check) against curl -o, sync and openssl dgst -sha256: %.3f (goal >= 0.9)\n",
+                curl_same_work_best / ours_best);
     std::printf("peak resident memory of the download: %.1f MiB (goal < 32 MiB)\n", static_cast<double>(peak_kib) / 1024.0);
     return 0;
 }
