@@ -67,7 +67,10 @@ Response styled_button(std::string_view label, ButtonStyle style, float min_widt
     const Palette& p = effective_palette();
     if (static_cast<std::uint8_t>(style) > 2) style = ButtonStyle::Danger;
     const Galley galley = button_label(label);
-    const float height = std::max(ImGui::GetStyle().FramePadding.y * 2 + ImGui::GetFontSize(), kRowHeight);
+    // The style's interactive row height (body text plus the frame padding), not
+    // the height of whatever font the caller has pushed.
+    const float height =
+        std::max(ImGui::GetStyle().FramePadding.y * 2 + text_style_font(TextStyle::Body).size, kRowHeight);
     const Response r = allocate(ImVec2(button_width(galley, min_width), height), widget_id(label), Sense::Click);
     const bool disabled = area_disabled();
     ButtonLook look = look_of(style, r.hovered && !disabled, p);

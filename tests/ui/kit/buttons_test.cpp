@@ -25,7 +25,7 @@ const AccessRecord* record_named(std::string_view label) {
 
 TEST(StyledButton, SizeFollowsLabelAndMinimum) {
     testing::ImGuiHarness harness;
-    Response narrow, wide, nan_min;
+    Response narrow, wide, nan_min, under_heading;
     float label = 0;
     float long_label = 0;
     harness.frame([&] {
@@ -35,7 +35,12 @@ TEST(StyledButton, SizeFollowsLabelAndMinimum) {
         wide = styled_button("Install the application now", ButtonStyle::Primary, 90);
         nan_min = styled_button("Again", ButtonStyle::Secondary, std::nanf(""));
         EXPECT_EQ(text_width("Install the application now", 90), long_label + 32);
+        // A larger font pushed by the caller does not make the button taller.
+        ImGui::PushFont(font_for(FontFamily::Display, 24));
+        under_heading = styled_button("Later", ButtonStyle::Secondary, 80);
+        ImGui::PopFont();
     });
+    EXPECT_EQ(under_heading.size().y, 34);
     ASSERT_LT(label + 32, 90);
     ASSERT_GT(long_label + 32, 90);
     EXPECT_EQ(narrow.size().x, 90);
@@ -228,6 +233,13 @@ TEST(CaptionButtons, HitAreaLeavesTheWindowEdge) {
     EXPECT_TRUE(close.hovered);
     EXPECT_TRUE(has_colour(vertices, IM_COL32(196, 43, 28, 255)));
     EXPECT_TRUE(has_colour(vertices, IM_COL32(255, 255, 255, 255)));
+    // The red fills the whole cell, the strips outside the hit area included.
+    EXPECT_EQ(testing::x_extent(vertices, IM_COL32(196, 43, 28, 255)), std::make_pair(close.min.x, close.max.x));
+    float red_top = close.max.y;
+    for (const ImDrawVert& v : vertices) {
+        if (v.col == IM_COL32(196, 43, 28, 255)) red_top = std::min(red_top, v.pos.y);
+    }
+    EXPECT_EQ(red_top, close.min.y);
     const auto click_close = [&] {
         begin_row(48, true);
         const bool clicked = caption_button(CaptionKind::Close, 48).clicked;

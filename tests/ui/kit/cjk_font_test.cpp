@@ -121,6 +121,80 @@ TEST_F(CjkFaces, OffsetLinesUpWithTheBodyFace) {
     EXPECT_NEAR(face->y_offset_factor, cjk_offset_factor(body_metrics, cjk), 1e-6);
 }
 
+// A single face holding only the measuring tables, each of the given length.
+struct MeasuredFace {
+    std::size_t head_length = 54;
+    std::uint16_t units_per_em = 1000;
+    std::size_t hhea_length = 36;
+    std::int16_t hhea[3] = {};  // ascender, descender, line gap
+    std::size_t os2_length = 78;
+    bool use_typo_metrics = false;
+    std::int16_t typo[3] = {};      // sTypoAscender, sTypoDescender, sTypoLineGap
+    std::uint16_t win[2] = {};      // usWinAscent, usWinDescent
+    float ascender;
+    float line_height;
+};
+
+std::vector<std::uint8_t> measured_face(const MeasuredFace& m) {
+    std::vector<std::uint8_t> head(m.head_length), hhea(m.hhea_length), os2(m.os2_length);
+    const auto put16 = [](std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
+        if (at + 2 > bytes.size()) return;
+        bytes[at] = static_cast<std::uint8_t>(value >> 8);
+        bytes[at + 1] = static_cast<std::uint8_t>(value);
+    };
+    put16(head, 18, m.units_per_em);
+    for (int i = 0; i < 3; ++i) put16(hhea, 4 + 2 * i, static_cast<std::uint16_t>(m.hhea[i]));
+    put16(os2, 62, m.use_typo_metrics ? 0x80 : 0x40);
+    for (int i = 0; i < 3; ++i) put16(os2, 68 + 2 * i, static_cast<std::uint16_t>(m.typo[i]));
+    for (int i = 0; i < 2; ++i) put16(os2, 74 + 2 * i, m.win[i]);
+
+    const std::pair<const char*, const std::vector<std::uint8_t>*> tables[] = {{"OS/2", &os2}, {"head", &head}, {"hhea", &hhea}};
+    std::vector<std::uint8_t> out = {0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0};
+    out.resize(12 + 3 * 16);
+    for (std::size_t t = 0; t < 3; ++t) {
+        const std::size_t record = 12 + t * 16;
+        const auto offset = static_cast<std::uint32_t>(out.size());
+        const auto length = static_cast<std::uint32_t>(tables[t].second->size());
+        for (std::size_t i = 0; i < 4; ++i) out[record + i] = static_cast<std::uint8_t>(tables[t].first[i]);
+        for (int i = 0; i < 4; ++i) {
+            out[record + 8 + i] = static_cast<std::uint8_t>(offset >> (24 - 8 * i));
+            out[record + 12 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+        }
+        out.insert(out.end(), tables[t].second->begin(), tables[t].second->end());
+    }
+    return out;
+}
+
+TEST(OpenType, MetricsFromTypoHheaOrWindowsValues) {
+    const MeasuredFace cases[] = {
+        // USE_TYPO_METRICS set: the typographic values win over hhea.
+        {.hhea = {900, -300, 0}, .use_typo_metrics = true, .typo = {800, -200, 100}, .ascender = 0.8f, .line_height = 1.1f},
+        // Bit clear: hhea.
+        {.hhea = {900, -300, 20}, .typo = {800, -200, 100}, .ascender = 0.9f, .line_height = 1.22f},
+        // Bit set but OS/2 too short to hold it: hhea.
+        {.hhea = {900, -300, 0}, .os2_length = 77, .use_typo_metrics = true, .typo = {800, -200, 100}, .ascender = 0.9f, .line_height = 1.2f},
+        // hhea ascender and descender zero: the typographic values, line gap included.
+        {.hhea = {0, 0, 50}, .typo = {800, -200, 100}, .ascender = 0.8f, .line_height = 1.1f},
+        // Typographic values zero too: the Windows values, hhea's line gap kept.
+        {.hhea = {0, 0, 50}, .win = {1100, 300}, .ascender = 1.1f, .line_height = 1.45f},
+        // hhea too short and no usable OS/2: zeros.
+        {.hhea_length = 35, .hhea = {900, -300, 0}, .os2_length = 10, .ascender = 0, .line_height = 0},
+        // No units per em, or a head table too short to hold them: zeros.
+        {.units_per_em = 0, .hhea = {900, -300, 0}, .ascender = 0, .line_height = 0},
+        {.head_length = 53, .hhea = {900, -300, 0}, .ascender = 0, .line_height = 0},
+        // Units per em scale everything.
+        {.units_per_em = 2048, .hhea = {1901, -483, 0}, .ascender = 1901.0f / 2048, .line_height = 2384.0f / 2048},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::vector<std::uint8_t> bytes = measured_face(cases[i]);
+        ASSERT_TRUE(parse_face(bytes, 0).has_value()) << i;
+        const FaceMetrics metrics = face_metrics(bytes, 0);
+        EXPECT_NEAR(metrics.ascender, cases[i].ascender, 1e-5) << "case " << i;
+        EXPECT_NEAR(metrics.line_height, cases[i].line_height, 1e-5) << "case " << i;
+    }
+    EXPECT_EQ(face_metrics(measured_face(cases[0]), 1).line_height, 0);  // no such face
+}
+
 TEST(CjkSearch, NothingFoundNamesTheScriptsList) {
     testing::LogCapture log;
     EXPECT_EQ(search_cjk_font(i18n::CjkScript::Japanese, {}, std::nullopt), nullptr);

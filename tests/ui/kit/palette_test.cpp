@@ -11,18 +11,29 @@
 namespace marovela::ui {
 namespace {
 
-TEST(Palette, TranslucentRolesArePremultiplied) {
+TEST(Palette, RolesAreStoredPremultiplied) {
     const std::pair<Rgba, Rgba> cases[] = {
         {kLightPalette.text_muted, {10, 10, 12, 158}},  {kLightPalette.text_faint, {7, 7, 8, 107}},
         {kLightPalette.hairline, {3, 3, 3, 41}},        {kLightPalette.border, {6, 6, 8, 102}},
         {kDarkPalette.text_muted, {145, 145, 143, 153}}, {kDarkPalette.text_faint, {92, 92, 91, 97}},
         {kDarkPalette.hairline, {36, 36, 35, 38}},      {kDarkPalette.border, {97, 96, 95, 102}},
+        // The opaque roles, light then dark.
+        {kLightPalette.window_fill, {248, 246, 242, 255}}, {kLightPalette.surface, {238, 232, 246, 255}},
+        {kLightPalette.text, {16, 16, 20, 255}},           {kLightPalette.text_strong, {0, 0, 0, 255}},
+        {kLightPalette.accent, {121, 84, 214, 255}},       {kLightPalette.accent_text, {98, 64, 181, 255}},
+        {kLightPalette.inverse_fill, {16, 16, 20, 255}},   {kLightPalette.inverse_text, {242, 241, 238, 255}},
+        {kLightPalette.positive, {10, 117, 99, 255}},      {kLightPalette.attention, {138, 88, 0, 255}},
+        {kLightPalette.danger, {179, 38, 30, 255}},        {kLightPalette.on_accent, {255, 253, 248, 255}},
+        {kLightPalette.ink, {41, 35, 53, 255}},
+        {kDarkPalette.window_fill, {25, 24, 30, 255}},     {kDarkPalette.surface, {37, 33, 50, 255}},
+        {kDarkPalette.text, {242, 241, 238, 255}},         {kDarkPalette.text_strong, {255, 255, 255, 255}},
+        {kDarkPalette.accent, {121, 84, 214, 255}},        {kDarkPalette.accent_text, {199, 181, 255, 255}},
+        {kDarkPalette.inverse_fill, {255, 255, 255, 255}}, {kDarkPalette.inverse_text, {11, 11, 12, 255}},
+        {kDarkPalette.positive, {63, 214, 184, 255}},      {kDarkPalette.attention, {255, 193, 77, 255}},
+        {kDarkPalette.danger, {255, 98, 89, 255}},         {kDarkPalette.on_accent, {255, 253, 248, 255}},
+        {kDarkPalette.ink, {41, 35, 53, 255}},
     };
-    for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
-    EXPECT_EQ(kLightPalette.window_fill, (Rgba{248, 246, 242, 255}));
-    EXPECT_EQ(kDarkPalette.accent_text, (Rgba{199, 181, 255, 255}));
-    EXPECT_EQ(kDarkPalette.inverse_text, (Rgba{11, 11, 12, 255}));
-    EXPECT_EQ(kLightPalette.ink, kDarkPalette.ink);
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].first, cases[i].second) << "case " << i;
     EXPECT_TRUE(kDarkPalette.dark);
     EXPECT_FALSE(kLightPalette.dark);
 }

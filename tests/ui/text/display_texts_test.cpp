@@ -23,6 +23,7 @@ TEST(DisplayTexts, StatusLabels) {
     EXPECT_EQ(app_status_label(AppStatus::Installed, true), (StatusLabel{"Installed", StatusTone::Muted}));
     EXPECT_EQ(app_status_label(AppStatus::Checking, true), (StatusLabel{"Checking…", StatusTone::Faint}));
     EXPECT_EQ(app_status_label(AppStatus::ComingSoon, true), (StatusLabel{"Coming soon", StatusTone::Faint}));
+    EXPECT_EQ(app_status_label(AppStatus::NotAvailableHere, true), (StatusLabel{"Not available here", StatusTone::Faint}));
 }
 
 TEST(DisplayTexts, JobLabels) {
