@@ -98,8 +98,8 @@ ImGuiStyle palette_visuals(const Palette& p) {
     c[ImGuiCol_TableBorderLight] = colour(p.hairline);
     c[ImGuiCol_TableRowBg] = ImVec4(0, 0, 0, 0);
     c[ImGuiCol_TableRowBgAlt] = colour(fade(p.surface, 0.4f));
-    // Selected text stays readable under a translucent accent.
-    c[ImGuiCol_TextSelectedBg] = colour(fade(p.accent, 0.45f));
+    // The toolkit draws selected text over this fill, so the accent stays solid.
+    c[ImGuiCol_TextSelectedBg] = colour(p.accent);
     c[ImGuiCol_NavHighlight] = colour(p.accent_text);
     c[ImGuiCol_DragDropTarget] = colour(p.accent_text);
     c[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, p.dark ? 140.0f / 255 : 36.0f / 255);

@@ -59,6 +59,7 @@ TEST(Theme, VisualsAndMetrics) {
     EXPECT_EQ(packed(style.Colors[ImGuiCol_Text]), to_packed(kLightPalette.text));
     EXPECT_EQ(packed(style.Colors[ImGuiCol_FrameBg]), to_packed(kLightPalette.surface));
     EXPECT_EQ(packed(style.Colors[ImGuiCol_WindowBg]), to_packed(kLightPalette.window_fill));
+    EXPECT_EQ(packed(style.Colors[ImGuiCol_TextSelectedBg]), to_packed(kLightPalette.accent));
     EXPECT_EQ(packed(style.Colors[ImGuiCol_ButtonHovered]), packed(style.Colors[ImGuiCol_ButtonActive]));
     EXPECT_EQ(style.FrameRounding, 0);
     EXPECT_EQ(style.ItemSpacing.x, 8);
