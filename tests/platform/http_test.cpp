@@ -237,7 +237,12 @@ TEST(HttpAgent, GoesThroughTheConfiguredProxy) {
     HttpAgentOptions options;
     options.proxy = HttpProxy{"http", "127.0.0.1", proxy.port(), {}};
     Collector collector;
+    // Only the configured bypass list counts, not the no-proxy variables.
+    set_environment_variable("NO_PROXY", "127.0.0.1");
+    set_environment_variable("no_proxy", "127.0.0.1");
     auto sent = make_agent(options).send({"GET", origin.url("/via?x=1"), {}, {}}, collector);
+    set_environment_variable("NO_PROXY", std::nullopt);
+    set_environment_variable("no_proxy", std::nullopt);
     ASSERT_TRUE(sent.has_value()) << sent.error().message;
     EXPECT_EQ(collector.body, "origin saw /via?x=1");
     ASSERT_EQ(proxy.request_count(), 1u);

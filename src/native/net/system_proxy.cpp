@@ -141,15 +141,18 @@ std::optional<ProxyAddress> parse_proxy_server(std::string_view value) {
     std::string_view chosen;
     const bool per_protocol = std::ranges::any_of(pieces, [](auto p) { return p.find('=') != std::string_view::npos; });
     if (per_protocol) {
+        // The first "https=" piece decides, even when its address is empty; "http=" only without one.
+        bool found = false;
         for (std::string_view wanted : {"https", "http"}) {
             for (auto piece : pieces) {
                 const auto equals = piece.find('=');
                 if (equals != std::string_view::npos && lower(trim(piece.substr(0, equals))) == wanted) {
                     chosen = trim(piece.substr(equals + 1));
+                    found = true;
                     break;
                 }
             }
-            if (!chosen.empty())
+            if (found)
                 break;
         }
         if (chosen.empty())

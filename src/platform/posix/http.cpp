@@ -208,10 +208,10 @@ std::expected<void, HttpError> send_one_request(const HttpAgent::Impl& impl, con
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    // An empty proxy turns off libcurl's own reading of the proxy variables.
+    // An empty proxy, and a bypass list that is always set (empty: none), turn off
+    // libcurl's own reading of the proxy and no-proxy variables.
     curl_easy_setopt(easy, CURLOPT_PROXY, impl.proxy_url.c_str());
-    if (!impl.no_proxy.empty())
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, impl.no_proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, impl.no_proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (options.connect.count() > 0)
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect.count()));

@@ -370,8 +370,9 @@ std::expected<void, HttpError> send_one_request(const HttpAgent::Impl& impl, con
             std::uint64_t value = 0;
             bool digits = !length->empty();
             for (char c : *length) {
-                digits = digits && c >= '0' && c <= '9';
-                value = value * 10 + static_cast<std::uint64_t>(c - '0');
+                // A length beyond 64 bits is no usable length.
+                digits = digits && c >= '0' && c <= '9' && !__builtin_mul_overflow(value, 10u, &value) &&
+                         !__builtin_add_overflow(value, static_cast<std::uint64_t>(c - '0'), &value);
             }
             if (digits)
                 declared = value;

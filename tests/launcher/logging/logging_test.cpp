@@ -154,6 +154,23 @@ TEST(LogSink, InvalidUtf8ReachesTheFileAsReplacementCharacters) {
     EXPECT_EQ(log.state->early_records.at(0), "bad \xEF\xBF\xBD\xEF\xBF\xBD end\n");
 }
 
+#ifndef _WIN32
+TEST(LogSink, AFailedWriteClosesTheFileForGood) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    LogFixture log;
+    auto full = platform::SharedOutputFile::create("/dev/full");
+    ASSERT_TRUE(full.has_value()) << full.error();
+    log.state->log_file = std::move(*full);
+    LogSink sink{log.state, false};
+    sink.write("refused by the disk\n");
+    EXPECT_FALSE(log.state->log_file.has_value());
+    EXPECT_TRUE(log.state->file_stopped);
+    sink.write("later\n");
+    EXPECT_TRUE(log.state->early_records.empty()) << "a stopped file keeps nothing for later";
+}
+#endif
+
 TEST(LogSink, ARecordLoggedWhileThisThreadHoldsTheLockDoesNotWaitForIt) {
     LogFixture log;
     LogSink sink{log.state, true};

@@ -95,10 +95,13 @@ TEST(GetJson, TurnsOtherAnswersIntoFailures) {
 TEST(GetJson, ReportsAServerThatCantBeReached) {
     std::uint16_t port = 0;
     testing::close_socket(testing::listen_on_loopback(port));
-    auto result = get_json(clients(), "http://127.0.0.1:" + std::to_string(port) + "/feed.json?key=x");
+    auto result = get_json(clients(), "http://user:secret@127.0.0.1:" + std::to_string(port) + "/feed.json?key=x");
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().message.starts_with("couldn't reach 127.0.0.1:" + std::to_string(port) + " ("))
         << result.error().message;
+    // Neither the user information nor the query reaches the sentence, also not through the client's own words.
+    EXPECT_EQ(result.error().message.find("secret"), std::string::npos) << result.error().message;
+    EXPECT_EQ(result.error().message.find("key=x"), std::string::npos) << result.error().message;
     EXPECT_FALSE(result.error().throttled);
 }
 

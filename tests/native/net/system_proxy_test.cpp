@@ -28,6 +28,8 @@ TEST(ProxyServer, ParsesTheValueForms) {
         {" HTTPS=b:2 ;http=a:1", ProxyAddress{"b", 2}},
         {"HTTPS = b:2;http=a:1", ProxyAddress{"a", 1}},  // blanks split the pieces too
         {"ftp=c:3;socks=d:4", std::nullopt},
+        {"https=;http=a:1", std::nullopt},  // the https piece decides, though empty
+        {"https=/;http=a:1", std::nullopt},
         {"http://proxy:3128/", ProxyAddress{"proxy", 3128}},
         {"HTTP://proxy:3128", ProxyAddress{"proxy", 3128}},
         {"https://proxy:3128", std::nullopt},
