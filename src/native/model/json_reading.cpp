@@ -18,6 +18,11 @@ struct Frame {
 
 std::optional<nlohmann::json> parse_json_document(std::string_view text, const RepeatsAllowed& repeats_allowed) {
     using nlohmann::json;
+    // The JSON reader takes a NUL byte for the end of the input and would accept
+    // whatever follows one. JSON text holds no raw NUL anywhere, so any NUL refuses
+    // the document.
+    if (text.find('\0') != std::string_view::npos)
+        return std::nullopt;
     std::vector<Frame> frames;
     std::vector<std::string> object_path;
     bool repeated = false;

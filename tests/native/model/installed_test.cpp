@@ -96,7 +96,7 @@ TEST(InstalledFile, APathThatIsNotUnicodeFailsTheSaveAndWritesNothing) {
 
 struct ReadCase {
     const char* name;
-    const char* text;
+    std::string_view text;
     bool readable;
 };
 
@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty", "", false}, ReadCase{"white_space", " \n\t ", false},
         ReadCase{"trailing_text", R"({"apps":{}} x)", false},
         ReadCase{"trailing_white_space", "{\"apps\":{}}\r\n ", true},
+        // A NUL byte does not end the document: what follows it is trailing text.
+        ReadCase{"nul_then_text", std::string_view("{\"apps\":{}}\0x", 13), false},
+        ReadCase{"nul_after", std::string_view("{\"apps\":{}}\0", 12), false},
         ReadCase{"no_apps", R"({"other":1})", false}, ReadCase{"apps_not_object", R"({"apps":[]})", false},
         ReadCase{"top_array", R"([{}])", false},
         ReadCase{"minimal_record", R"({"apps":{"a":{"version":"1","kind":"Msi","path":"p","installed_at":1}}})", true},
