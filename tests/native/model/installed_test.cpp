@@ -139,6 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"invalid_utf8", "{\"apps\":{\"\xFF\":{}}}", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A damaged file may nest without end; reading it must neither exhaust the stack
+// nor take time that grows with the square of its depth.
+TEST(InstalledFile, DeepNestingIsRefusedWhole) {
+    std::string text = R"({"apps":{"a":{"version":"1","kind":"Msi","path":"p","installed_at":1,"x":)";
+    constexpr std::size_t kDepth = 50'000;
+    for (std::size_t i = 0; i < kDepth; ++i)
+        text += R"({"k":)";
+    text += "null";
+    text += std::string(kDepth, '}');
+    EXPECT_TRUE(parse_installed(text + "}}}").has_value());
+    EXPECT_FALSE(parse_installed(text + "}}").has_value());
+}
+
 TEST(InstalledFile, MissingOptionalMembersTakeTheirDefaultsAndTheLaterIdWins) {
     const auto apps = parse_installed(
         R"({"apps":{"a":{"version":"1","kind":"Msi","path":"first","installed_at":1},)"
