@@ -89,7 +89,7 @@ std::filesystem::path installed_file_path(const DataDirs& dirs) {
 
 std::optional<InstalledApps> parse_installed(std::string_view text) {
     // Only the map of app ids may name a member twice (the later record wins).
-    const auto apps_may_repeat = [](const std::vector<std::string>& path) {
+    const auto apps_may_repeat = [](std::span<const std::string> path) {
         return path.size() == 1 && path[0] == "apps";
     };
     std::optional<nlohmann::json> document = parse_json_document(text, apps_may_repeat);

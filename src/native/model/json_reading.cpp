@@ -18,6 +18,11 @@ struct Frame {
 
 std::optional<nlohmann::json> parse_json_document(std::string_view text, const RepeatsAllowed& repeats_allowed) {
     using nlohmann::json;
+    // The JSON reader takes a NUL byte for the end of the input and would accept
+    // whatever follows one. JSON text holds no raw NUL anywhere, so any NUL refuses
+    // the document.
+    if (text.find('\0') != std::string_view::npos)
+        return std::nullopt;
     std::vector<Frame> frames;
     std::vector<std::string> object_path;
     bool repeated = false;
@@ -29,10 +34,9 @@ std::optional<nlohmann::json> parse_json_document(std::string_view text, const R
             Frame frame;
             frame.is_object = event == json::parse_event_t::object_start;
             object_path.push_back(!frames.empty() && frames.back().is_object ? frames.back().last_key : std::string());
-            if (frame.is_object && repeats_allowed) {
-                const std::vector<std::string> path(object_path.begin() + 1, object_path.end());
-                frame.repeats_allowed = repeats_allowed(path);
-            }
+            // The path is lent, not copied, so that deep nesting costs no more than its length.
+            if (frame.is_object && repeats_allowed)
+                frame.repeats_allowed = repeats_allowed(std::span<const std::string>(object_path).subspan(1));
             frames.push_back(std::move(frame));
             break;
         }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,7 @@ namespace marovela {
 
 // Answers whether the object reached through these member names (outermost first)
 // may repeat a member; the later value then wins.
-using RepeatsAllowed = std::function<bool(const std::vector<std::string>& object_path)>;
+using RepeatsAllowed = std::function<bool(std::span<const std::string> object_path)>;
 
 // The document, or none when the text is not one JSON value with nothing but white
 // space after it, holds invalid UTF-8, or repeats a member where that is not allowed.

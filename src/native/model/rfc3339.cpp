@@ -77,7 +77,8 @@ std::optional<UnixSeconds> parse_rfc3339(std::string_view raw) {
     }
 
     std::int64_t offset_seconds = 0;
-    if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-')) {
+    // The character between the two fields is not examined, but it must be ASCII.
+    if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') && static_cast<unsigned char>(rest[3]) < 0x80) {
         const auto offset_hours = read_signed_pair(rest[1], rest[2]);
         const auto offset_minutes = read_signed_pair(rest[4], rest[5]);
         if (!offset_hours || !offset_minutes)

@@ -51,7 +51,7 @@ TEST(FeedThrottleFile, IsWrittenCompactInFieldOrder) {
 
 TEST(FeedThrottleFile, ReadingRules) {
     struct Case {
-        const char* text;
+        std::string_view text;
         std::optional<Saved> expected;
     };
     const Case cases[] = {
@@ -68,6 +68,7 @@ TEST(FeedThrottleFile, ReadingRules) {
         {R"({"not_before":1e2})", std::nullopt},
         {R"({"failures":"1"})", std::nullopt},
         {R"({"failures":1} x)", std::nullopt},
+        {std::string_view("{\"failures\":1}\0{", 16), std::nullopt},
         {"[1,2,3]", std::nullopt},
         {"", std::nullopt},
     };

@@ -96,7 +96,7 @@ TEST(InstalledFile, APathThatIsNotUnicodeFailsTheSaveAndWritesNothing) {
 
 struct ReadCase {
     const char* name;
-    const char* text;
+    std::string_view text;
     bool readable;
 };
 
@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty", "", false}, ReadCase{"white_space", " \n\t ", false},
         ReadCase{"trailing_text", R"({"apps":{}} x)", false},
         ReadCase{"trailing_white_space", "{\"apps\":{}}\r\n ", true},
+        // A NUL byte does not end the document: what follows it is trailing text.
+        ReadCase{"nul_then_text", std::string_view("{\"apps\":{}}\0x", 13), false},
+        ReadCase{"nul_after", std::string_view("{\"apps\":{}}\0", 12), false},
         ReadCase{"no_apps", R"({"other":1})", false}, ReadCase{"apps_not_object", R"({"apps":[]})", false},
         ReadCase{"top_array", R"([{}])", false},
         ReadCase{"minimal_record", R"({"apps":{"a":{"version":"1","kind":"Msi","path":"p","installed_at":1}}})", true},
@@ -135,6 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"apps_twice", R"({"apps":{},"apps":{}})", false},
         ReadCase{"invalid_utf8", "{\"apps\":{\"\xFF\":{}}}", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged file may nest without end; reading it must neither exhaust the stack
+// nor take time that grows with the square of its depth.
+TEST(InstalledFile, DeepNestingIsRefusedWhole) {
+    std::string text = R"({"apps":{"a":{"version":"1","kind":"Msi","path":"p","installed_at":1,"x":)";
+    constexpr std::size_t kDepth = 50'000;
+    for (std::size_t i = 0; i < kDepth; ++i)
+        text += R"({"k":)";
+    text += "null";
+    text += std::string(kDepth, '}');
+    EXPECT_TRUE(parse_installed(text + "}}}").has_value());
+    EXPECT_FALSE(parse_installed(text + "}}").has_value());
+}
 
 TEST(InstalledFile, MissingOptionalMembersTakeTheirDefaultsAndTheLaterIdWins) {
     const auto apps = parse_installed(
