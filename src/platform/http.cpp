@@ -2,6 +2,7 @@
 #include "platform/http.hpp"
 
 #include "platform/http_transport.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <algorithm>
 
@@ -10,12 +11,7 @@ namespace {
 
 constexpr int kMaxRedirects = 10;
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
+using text::equals_ignoring_ascii_case;
 
 std::string scheme_of(std::string_view url) {
     const auto colon = url.find(':');
@@ -101,7 +97,7 @@ private:
 
 std::optional<std::string_view> find_header(const HttpHeaders& headers, std::string_view name) {
     for (const auto& header : headers)
-        if (equals_ignoring_case(header.name, name))
+        if (equals_ignoring_ascii_case(header.name, name))
             return std::string_view(header.value);
     return std::nullopt;
 }
@@ -176,7 +172,7 @@ std::expected<void, HttpError> HttpAgent::send(const HttpRequest& request, HttpR
             current.method = "GET";
             current.body.clear();
             std::erase_if(current.headers,
-                          [](const HttpHeader& header) { return equals_ignoring_case(header.name, "content-type"); });
+                          [](const HttpHeader& header) { return equals_ignoring_ascii_case(header.name, "content-type"); });
         }
         current.url = std::move(*next);
     }

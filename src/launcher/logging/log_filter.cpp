@@ -2,28 +2,13 @@
 #include "launcher/logging/log_filter.hpp"
 
 #include "platform/environment.hpp"
+#include "platform/text/ascii.hpp"
 
 namespace marovela {
 namespace {
 
-std::string_view trim_blanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] + 32) : a[i];
-        if (x != b[i])
-            return false;
-    }
-    return true;
-}
+using text::equals_ignoring_ascii_case;
+using text::trim;
 
 // The most verbose level that passes; none for "off". False when not a level.
 bool parse_level(std::string_view text, std::optional<platform::LogLevel>& level) {
@@ -33,12 +18,12 @@ bool parse_level(std::string_view text, std::optional<platform::LogLevel>& level
         {"debug", LogLevel::Debug}, {"trace", LogLevel::Trace},
     };
     for (const auto& [name, value] : kNames) {
-        if (equals_ignoring_case(text, name)) {
+        if (equals_ignoring_ascii_case(text, name)) {
             level = value;
             return true;
         }
     }
-    if (equals_ignoring_case(text, "off")) {
+    if (equals_ignoring_ascii_case(text, "off")) {
         level = std::nullopt;
         return true;
     }
@@ -51,15 +36,15 @@ LogFilter LogFilter::parse(std::string_view filter_text) {
     LogFilter filter;
     while (!filter_text.empty()) {
         const std::size_t comma = filter_text.find(',');
-        const std::string_view item = trim_blanks(filter_text.substr(0, comma));
+        const std::string_view item = trim(filter_text.substr(0, comma));
         filter_text = comma == std::string_view::npos ? std::string_view() : filter_text.substr(comma + 1);
         if (item.empty())
             continue;
         Entry entry;
         const std::size_t equals = item.find('=');
-        const std::string_view level_text = equals == std::string_view::npos ? item : trim_blanks(item.substr(equals + 1));
+        const std::string_view level_text = equals == std::string_view::npos ? item : trim(item.substr(equals + 1));
         if (equals != std::string_view::npos) {
-            entry.prefix = trim_blanks(item.substr(0, equals));
+            entry.prefix = trim(item.substr(0, equals));
             if (entry.prefix.empty())
                 continue;
         }
@@ -83,7 +68,7 @@ bool LogFilter::passes(platform::LogLevel level, std::string_view target) const 
 
 LogFilter log_filter_from_environment() {
     const std::optional<std::string> value = platform::environment_variable(kLogFilterVariable);
-    if (!value || trim_blanks(*value).empty())
+    if (!value || trim(*value).empty())
         return LogFilter::parse(kDefaultLogFilter);
     return LogFilter::parse(*value);
 }

@@ -2,6 +2,7 @@
 #include "launcher/logging/log_state.hpp"
 
 #include "platform/text/lossy_utf8.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <cstdio>
 #include <limits>
@@ -14,10 +15,7 @@ namespace {
 // the sink (by a failure there) cannot wait on the lock this thread already holds.
 thread_local bool t_inside_sink = false;
 
-std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
+using text::add_saturating;
 
 void write_stderr(std::string_view record) {
     std::fwrite(record.data(), 1, record.size(), stderr);
@@ -42,7 +40,7 @@ std::filesystem::path log_file_name(const std::filesystem::path& folder, unsigne
 void log_file_write(LogState& state, std::string_view text) {
     if (state.file_stopped || !state.log_file)
         return;
-    const std::uint64_t total = add_saturating(state.bytes_written, text.size());
+    const std::uint64_t total = add_saturating<std::uint64_t>(state.bytes_written, text.size());
     std::string budget_text;
     std::string_view out = text;
     if (total > state.byte_budget) {
@@ -90,7 +88,7 @@ std::size_t LogSink::write(std::string_view record) const {
             if (state->log_file || state->file_stopped) {
                 log_file_write(*state, text);
             } else if (state->early_records.size() >= kEarlyRecordLimit) {
-                state->dropped_records = add_saturating(state->dropped_records, 1);
+                state->dropped_records = add_saturating<std::uint64_t>(state->dropped_records, 1);
             } else {
                 state->early_records.push_back(std::move(text));
             }

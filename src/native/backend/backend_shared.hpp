@@ -12,9 +12,9 @@
 #pragma once
 
 #include "native/backend/backend_events.hpp"
-#include "native/backend/guarded.hpp"
+#include "native/core/guarded.hpp"
 #include "native/backend/install_origin.hpp"
-#include "native/backend/job_control.hpp"
+#include "native/core/job_control.hpp"
 #include "native/model/feed_throttle.hpp"
 #include "native/model/installed.hpp"
 #include "native/model/package_kind.hpp"

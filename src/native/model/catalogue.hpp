@@ -7,7 +7,7 @@
 // them. The texts are English source texts; the UI translates them at display time.
 #pragma once
 
-#include "native/settings/settings.hpp"
+#include "native/core/install_locations.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -4,6 +4,7 @@
 #include "native/model/json_reading.hpp"
 #include "platform/files.hpp"
 #include "platform/log.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -22,19 +23,8 @@ constexpr std::uint32_t kCountMax = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
 
-std::int64_t add_saturating(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? kI64Max : kI64Min;
-    return sum;
-}
-
-std::int64_t sub_saturating(std::int64_t a, std::int64_t b) {
-    std::int64_t difference = 0;
-    if (__builtin_sub_overflow(a, b, &difference))
-        return b < 0 ? kI64Max : kI64Min;
-    return difference;
-}
+using text::add_saturating;
+using text::sub_saturating;
 
 // Rounded half away from zero and converted like a saturating cast.
 std::int64_t round_to_int64(double value) {

@@ -180,8 +180,4 @@ std::expected<void, std::string> record_install(InstalledApps& apps, std::string
     return {};
 }
 
-std::expected<void, std::string> InstallRecorder::record(const Record& record) const {
-    return m_store.with([&](InstalledApps& apps) { return record_install(apps, m_app_id, m_dirs, record); });
-}
-
 }  // namespace marovela

@@ -4,7 +4,7 @@
 // the whole file from memory.
 #pragma once
 
-#include "native/backend/guarded.hpp"
+#include "native/core/guarded.hpp"
 #include "native/model/data_dirs.hpp"
 #include "native/model/package_kind.hpp"
 
@@ -66,21 +66,5 @@ std::expected<void, std::string> record_install(InstalledApps& apps, std::string
 // the backend's shared state. Writers hold the lock from before they change the
 // map until their save has returned, so that two jobs never lose each other's record.
 using InstalledStore = Guarded<InstalledApps>;
-
-// The callback through which an install job stores its app's record. Holds
-// references only: the store and the folders outlive every job.
-class InstallRecorder {
-public:
-    InstallRecorder(InstalledStore& store, std::string_view app_id, const DataDirs& dirs)
-        : m_store(store), m_app_id(app_id), m_dirs(dirs) {}
-
-    // Any thread; takes the store's lock for the copy, the save and the swap.
-    std::expected<void, std::string> record(const Record& record) const;
-
-private:
-    InstalledStore& m_store;
-    std::string_view m_app_id;
-    const DataDirs& m_dirs;
-};
 
 }  // namespace marovela

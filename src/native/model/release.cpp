@@ -4,6 +4,7 @@
 #include "build_config.hpp"
 #include "native/model/link_checks.hpp"
 #include "native/model/parse_feed.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <algorithm>
 
@@ -15,8 +16,6 @@ constexpr std::size_t kMaxNotesBytes = 65536;
 constexpr std::size_t kSha256HexDigits = 64;
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-char to_lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The feed's entry for the app: its id first, then its former ids. The first id
 // the feed lists decides, even when it holds no release there.
@@ -56,7 +55,7 @@ std::optional<ReleaseAsset> accept_release_asset(const FeedAsset& asset, const s
     accepted.name = asset.name;
     accepted.download_url = asset.download_url;
     accepted.sha256 = *asset.sha256;
-    std::ranges::transform(accepted.sha256, accepted.sha256.begin(), to_lower_ascii);
+    std::ranges::transform(accepted.sha256, accepted.sha256.begin(), [](char c) { return text::ascii_lower(c); });
     accepted.size_bytes = asset.size_bytes;
     return accepted;
 }

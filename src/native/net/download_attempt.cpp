@@ -4,6 +4,7 @@
 #include "native/net/download_files.hpp"
 #include "platform/file_stream.hpp"
 #include "platform/os_error.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <charconv>
 
@@ -17,23 +18,9 @@ using Kind = AttemptOutcome::Kind;
 constexpr std::uint64_t kSlack = 1024 * 1024;
 constexpr std::uint64_t kUnknownTotalLimit = 16ull * 1024 * 1024 * 1024 + kSlack;
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
+std::string_view trim(std::string_view text) { return text::trim(text, " \t"); }
 
-std::optional<std::uint64_t> parse_u64(std::string_view text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
+using text::parse_u64;
 
 std::string offered_but_listed(std::uint64_t offered, std::uint64_t listed) {
     return "the server offered " + std::to_string(offered) + " bytes, but the release lists " + std::to_string(listed);

@@ -4,6 +4,7 @@
 #include "native/net/log_targets.hpp"
 #include "platform/log.hpp"
 #include "platform/environment.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -14,21 +15,7 @@ namespace {
 constexpr std::string_view kInternetSettings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 constexpr std::string_view kWindowsSettings = "Windows proxy settings";
 
-std::string lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
+using text::trim;
 
 // Splits at every one of the separators, trims, and keeps the non-empty pieces.
 std::vector<std::string_view> split_pieces(std::string_view text, std::string_view separators) {
@@ -146,7 +133,7 @@ std::optional<ProxyAddress> parse_proxy_server(std::string_view value) {
         for (std::string_view wanted : {"https", "http"}) {
             for (auto piece : pieces) {
                 const auto equals = piece.find('=');
-                if (equals != std::string_view::npos && lower(trim(piece.substr(0, equals))) == wanted) {
+                if (equals != std::string_view::npos && text::ascii_lower(trim(piece.substr(0, equals))) == wanted) {
                     chosen = trim(piece.substr(equals + 1));
                     found = true;
                     break;
@@ -161,7 +148,7 @@ std::optional<ProxyAddress> parse_proxy_server(std::string_view value) {
         chosen = pieces.front();
     }
     if (const auto scheme_end = chosen.find("://"); scheme_end != std::string_view::npos) {
-        if (lower(chosen.substr(0, scheme_end)) != "http")
+        if (text::ascii_lower(chosen.substr(0, scheme_end)) != "http")
             return std::nullopt;
         chosen.remove_prefix(scheme_end + 3);
     }
@@ -174,7 +161,7 @@ std::optional<platform::HttpProxy> parse_proxy_address(std::string_view text) {
     text = trim(text);
     std::string scheme = "http";
     if (const auto scheme_end = text.find("://"); scheme_end != std::string_view::npos) {
-        scheme = lower(text.substr(0, scheme_end));
+        scheme = text::ascii_lower(text.substr(0, scheme_end));
         static constexpr std::string_view kKnown[] = {"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
         if (std::ranges::find(kKnown, scheme) == std::end(kKnown))
             return std::nullopt;
@@ -232,7 +219,7 @@ std::optional<platform::HttpProxy> proxy_from_registry(const platform::Registry&
         return std::nullopt;
     platform::HttpProxy proxy{"http", address->host, address->port.value_or(80), {"localhost", "127.0.0.1", "[::1]"}};
     for (auto piece : split_pieces(override_text, "; ")) {
-        if (lower(piece) == "<local>")
+        if (text::ascii_lower(piece) == "<local>")
             continue;
         // An entry the client couldn't match is left out.
         if (piece.find_first_of("/\\@") != std::string_view::npos)

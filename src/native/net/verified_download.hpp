@@ -9,7 +9,7 @@
 // is read between pieces and every 100 ms while waiting.
 #pragma once
 
-#include "native/backend/job_control.hpp"
+#include "native/core/job_control.hpp"
 #include "native/net/http_clients.hpp"
 #include "platform/clock.hpp"
 

@@ -3,6 +3,7 @@
 // for its stored form.
 #pragma once
 
+#include "native/core/install_locations.hpp"
 #include "native/model/package_kind.hpp"
 
 #include <cstdint>
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace marovela {
-
-// Where new installs go. A per-app folder wins over the common root.
-struct InstallLocations {
-    std::optional<std::string> root;
-    std::map<std::string, std::string> per_app;  // app id -> folder
-
-    friend bool operator==(const InstallLocations&, const InstallLocations&) = default;
-};
 
 // The enums are stored by variant name; each value's index is its position.
 enum class ViewMode : std::uint8_t { Grid, Table };

@@ -1,6 +1,7 @@
 // The Linux half of the HTTP client: libcurl driven through its multi interface,
 // so that this code keeps its own deadlines and polls the receiver while waiting.
 #include "platform/http_transport.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <curl/curl.h>
 
@@ -26,13 +27,8 @@ void init_curl_once() {
     (void)done;
 }
 
-std::string trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return std::string(text);
-}
+// Header names and values lose the blanks around them and the line's end.
+std::string trim(std::string_view text) { return std::string(text::trim(text, " \t\r\n")); }
 
 }  // namespace
 

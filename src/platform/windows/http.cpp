@@ -5,6 +5,7 @@
 
 #include "platform/os_error.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <windows.h>
 #include <winhttp.h>
@@ -219,14 +220,8 @@ HttpHeaders parse_raw_headers(std::wstring_view raw) {
         const auto colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
-        auto trim = [](std::string_view v) {
-            while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
-                v.remove_prefix(1);
-            while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
-                v.remove_suffix(1);
-            return std::string(v);
-        };
-        headers.push_back({trim(line.substr(0, colon)), trim(line.substr(colon + 1))});
+        headers.push_back({std::string(text::trim(line.substr(0, colon), " \t")),
+                           std::string(text::trim(line.substr(colon + 1), " \t"))});
     }
     return headers;
 }

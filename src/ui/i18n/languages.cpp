@@ -8,6 +8,7 @@
 #include "platform/text/unicode.hpp"
 #include "ui/i18n/embedded_catalogues.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <exception>
 #include <thread>
@@ -57,19 +58,10 @@ std::size_t g_current = 0;  // UI thread only
 std::once_flag g_detect_once;
 const Language* g_detected = nullptr;
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 Language& row(std::size_t index) { return g_table[index]; }
 
 }  // namespace
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
 
 std::span<const Language> languages() { return g_table; }
 
@@ -106,7 +98,7 @@ void set_current_language(const Language& language) {
 
 const Language* language_by_code(std::string_view code) {
     for (const Language& language : g_table) {
-        if (equals_ignoring_ascii_case(language.code, code)) return &language;
+        if (text::equals_ignoring_ascii_case(language.code, code)) return &language;
     }
     return nullptr;
 }
@@ -114,7 +106,7 @@ const Language* language_by_code(std::string_view code) {
 const Language* match_locale_tag(std::string_view tag) {
     tag = tag.substr(0, tag.find_first_of("@."));
     std::string normalised;
-    for (char c : tag) normalised += c == '_' ? '-' : ascii_lower(c);
+    for (char c : tag) normalised += c == '_' ? '-' : text::ascii_lower(c);
 
     std::vector<std::string> subtags;
     std::size_t start = 0;

@@ -56,9 +56,6 @@ const Language& current_language();
 // Makes the row with this code (byte for byte) current; an unknown code selects English.
 void set_current_language(const Language& language);
 
-// True when the texts are equal once ASCII letters are lower-cased.
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 // The first row whose code equals the text ignoring ASCII case.
 const Language* language_by_code(std::string_view code);
 

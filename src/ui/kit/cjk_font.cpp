@@ -4,6 +4,7 @@
 
 #include "platform/fonts.hpp"
 #include "ui/log.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <map>
 #include <mutex>
@@ -16,7 +17,7 @@ constexpr std::uint32_t kMaxFaces = 64;
 
 bool any_equals(const std::vector<std::string>& names, std::string_view wanted) {
     for (const std::string& name : names) {
-        if (i18n::equals_ignoring_ascii_case(name, wanted)) return true;
+        if (text::equals_ignoring_ascii_case(name, wanted)) return true;
     }
     return false;
 }

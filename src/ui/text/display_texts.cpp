@@ -3,6 +3,7 @@
 
 #include "ui/i18n/lookup.hpp"
 #include "ui/text/local_date.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <limits>
 
@@ -16,13 +17,6 @@ std::string date_suffix(const AppLabelFacts& app) {
     return " · " + format_local_date(*app.published_at);
 }
 
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-    std::int64_t difference = 0;
-    if (__builtin_sub_overflow(a, b, &difference)) {
-        return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    }
-    return difference;
-}
 
 }  // namespace
 
@@ -102,7 +96,7 @@ std::string check_every_label(CheckEvery every) {
 }
 
 std::string relative_time(std::int64_t then, std::int64_t now) {
-    const std::int64_t d = saturating_sub(now, then);
+    const std::int64_t d = text::sub_saturating(now, then);
     const i18n::Language& language = i18n::current_language();
     if (d < 60) return std::string(t("just now"));
     const auto count = static_cast<std::uint64_t>(d);

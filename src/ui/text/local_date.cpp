@@ -5,6 +5,7 @@
 #include "platform/local_time.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/log.hpp"
+#include "platform/text/ascii.hpp"
 
 #include <array>
 #include <chrono>
@@ -36,13 +37,6 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return q;
 }
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    }
-    return sum;
-}
 
 }  // namespace
 
@@ -60,7 +54,7 @@ CivilDate civil_from_days(std::int64_t days) {
 }
 
 std::string format_date_with_offset(std::int64_t unix_seconds, std::optional<std::int64_t> offset) {
-    const std::int64_t local = saturating_add(unix_seconds, offset.value_or(0));
+    const std::int64_t local = text::add_saturating<std::int64_t>(unix_seconds, offset.value_or(0));
     const CivilDate date = civil_from_days(floor_div(local, 86400));
     const i18n::Language& language = i18n::current_language();
     const std::string_view month = i18n::tr_ctx(language, "month", kMonths[date.month - 1]);

@@ -237,31 +237,5 @@ TEST(RecordInstall, WritesTheWholeMapInIdOrderAndKeepsTheLatestRecord) {
     EXPECT_EQ(loaded.at("marovela-piano").version, "2.2.0");
 }
 
-TEST(RecordInstall, AFailedSaveLeavesMemoryAndFileAsTheyWere) {
-    ScratchFolder scratch;
-    testing::write_test_file(scratch / "data", "a file where the data folder should be");
-    const DataDirs dirs{scratch / "data", scratch / "cache"};
-    InstalledApps apps;
-    apps["trackloom"] = piano_record();
-    const InstalledApps before = apps;
-    InstalledStore store(apps);
-    const InstallRecorder recorder(store, "marovela-piano", dirs);
-    const auto recorded = recorder.record(piano_record());
-    ASSERT_FALSE(recorded);
-    EXPECT_TRUE(recorded.error().starts_with("couldn't create " + platform::path_display(scratch / "data") + " ("))
-        << recorded.error();
-    EXPECT_EQ(store.copy(), before);
-}
-
-TEST(InstallRecorder, StoresTheRecordUnderItsAppId) {
-    ScratchFolder scratch;
-    const DataDirs dirs{scratch / "data", scratch / "cache"};
-    InstalledStore store;
-    const InstallRecorder recorder(store, "marovela-piano", dirs);
-    ASSERT_TRUE(recorder.record(piano_record()));
-    EXPECT_EQ(store.copy().at("marovela-piano"), piano_record());
-    EXPECT_EQ(load_installed(installed_file_path(dirs)), store.copy());
-}
-
 }  // namespace
 }  // namespace marovela
