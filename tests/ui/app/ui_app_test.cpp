@@ -1,6 +1,8 @@
 // The UI state at start, and the toast queue.
 #include "ui/app/toasts.hpp"
 #include "ui/app/ui_app_fixture.hpp"
+#include "ui/kit/cjk_font.hpp"
+#include "ui/kit/imgui_harness.hpp"
 #include "ui/test_catalogues.hpp"
 
 namespace marovela::testing {
@@ -61,6 +63,19 @@ TEST_F(UiAppTest, ToastsAreTranslatedWhenShownNotWhenQueued) {
     const CurrentLanguage german("de");
     EXPECT_EQ(ui::toast_text(ui.toasts[0]), "Installiert");
     EXPECT_EQ(ui::toast_text(ui.toasts[1]), "Marovela Piano wurde entfernt");
+}
+
+TEST_F(UiAppTest, TheFontsCarryACjkFaceOnlyForAChineseOrJapaneseChoiceThatHasOne) {
+    ImGuiHarness harness;
+    for (const char* code : {"de", "ja", "zh-CN"}) {
+        Settings settings;
+        settings.language = code;
+        const UiApp ui = ui::new_ui_app(settings, ImGui::GetCurrentContext(), std::make_unique<FakeBackend>(state));
+        const i18n::Language& language = *i18n::language_by_code(code);
+        const bool has_face = language.cjk_script != i18n::CjkScript::None && ui::load_cjk_font(language) != nullptr;
+        EXPECT_EQ(ui.cjk_language, has_face ? &language : nullptr) << code;
+        EXPECT_EQ(ui.apps.size(), 1u);
+    }
 }
 
 }  // namespace
