@@ -142,7 +142,7 @@ TEST(SingleInstance, OwnerReadsOnly64BytesAndAnswersAHelloWithALineEnd) {
     auto owner = claim_single_instance(std::make_shared<RepaintSlot>(), options_for(port, "0.7.5"));
     ASSERT_TRUE(owner.has_value());
     auto s = testing::connect_to_loopback(port);
-    ASSERT_TRUE(testing::send_all(s, "marovela-launcher:hello 0.9.0\n" + std::string(1000, 'x')));
+    ASSERT_TRUE(testing::send_all(s, "marovela-launcher:hello 0.9.0\n" + std::string(34, ' ') + std::string(1000, 'x')));
     std::string answer;
     char buffer[128];
     while (testing::wait_readable(s, 3000)) {
