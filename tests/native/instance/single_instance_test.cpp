@@ -104,7 +104,9 @@ TEST(SingleInstance, FreePortMakesThisCopyTheOwnerAndAnswersGreetings) {
     const auto expected = std::vector{InstanceRequest::Show, InstanceRequest::Show, InstanceRequest::NewerWaiting,
                                       InstanceRequest::Show};
     std::vector<InstanceRequest> seen;
-    for (auto start = std::chrono::steady_clock::now(); seen.size() < expected.size() && elapsed_since(start) < 5s;) {
+    // Each post is followed by its repaint.
+    for (auto start = std::chrono::steady_clock::now();
+         (seen.size() < expected.size() || repaints.load() < 4) && elapsed_since(start) < 5s;) {
         for (auto request : owner->take_all())
             seen.push_back(request);
         std::this_thread::sleep_for(10ms);

@@ -5,7 +5,10 @@
 #include "native/selfupdate/handover_script.hpp"
 #include "native/selfupdate/launcher_version.hpp"
 #include "platform/environment.hpp"
+#include "native/net/verified_download.hpp"
+#include "platform/sha256.hpp"
 #include "support/fake_clock.hpp"
+#include "support/loopback_server.hpp"
 #include "support/log_capture.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -243,6 +246,41 @@ TEST(BusyAppsMessage, NamesTheAppsSortedOnce) {
               "Marovela Launcher didn't restart to update: Marovela Piano, Marovela Strings were still installing. "
               "Answer or close any password prompt, let them finish or cancel them, then press Update and restart "
               "again.");
+}
+
+}  // namespace
+}  // namespace marovela
+
+namespace marovela {
+namespace {
+
+TEST(LauncherAssetDownload, LandsVerifiedInTheDownloadsFolder) {
+    const std::string body = "the launcher's package";
+    testing::LoopbackServer server([&body](const testing::LoopbackRequest&, testing::LoopbackConnection& connection) {
+        connection.send(testing::http_answer(200, body));
+    });
+    testing::ScratchFolder scratch;
+    DataDirs dirs{scratch / "data", scratch / "cache"};
+    ReleaseAsset asset{.name = "marovela-launcher-0.8.0-windows-x64.msi",
+                       .download_url = server.url("/marovela-launcher-0.8.0-windows-x64.msi"),
+                       .sha256 = *platform::sha256_hex(body),
+                       .size_bytes = body.size()};
+    JobControl control{0};
+    std::vector<JobProgress> progress;
+    auto file = download_launcher_asset(*make_http_clients(std::nullopt), dirs, asset, control,
+                                        [&progress](const JobProgress& p) { progress.push_back(p); });
+    ASSERT_TRUE(file.has_value()) << file.error();
+    EXPECT_EQ(*file, scratch / "cache" / "downloads" / "marovela-launcher-0.8.0-windows-x64.msi");
+    EXPECT_EQ(testing::read_test_file(*file), body);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), JobProgress::of(JobProgress::Phase::Verifying));
+
+    // A file whose digest doesn't match is refused with the download's own sentence.
+    asset.sha256 = std::string(64, '0');
+    asset.name = "other.msi";
+    auto refused = download_launcher_asset(*make_http_clients(std::nullopt), dirs, asset, control, [](const JobProgress&) {});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), std::string(kChecksumMismatch));
 }
 
 }  // namespace
