@@ -28,6 +28,7 @@ public:
     explicit LoopbackConnection(std::intptr_t handle) : m_handle(handle) {}
     ~LoopbackConnection();
     LoopbackConnection(LoopbackConnection&& other) noexcept;
+    // A moved connection keeps its receive time-out.
     LoopbackConnection& operator=(LoopbackConnection&& other) noexcept;
     LoopbackConnection(const LoopbackConnection&) = delete;
     LoopbackConnection& operator=(const LoopbackConnection&) = delete;
@@ -49,6 +50,7 @@ public:
 private:
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t m_handle = kNone;
+    std::int64_t m_receive_timeout_ms = -1;  // -1: wait without limit
 };
 
 class LoopbackListener {

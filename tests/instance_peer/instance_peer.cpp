@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     using namespace marovela;
     if (argc != 4)
         return 2;
-    std::ofstream report(argv[3], std::ios::app);
+    std::ofstream report(argv[3], std::ios::app | std::ios::binary);
     auto say = [&report](const char* line) { report << line << '\n' << std::flush; };
     InstanceClaimOptions options;
     options.version_text = argv[1];

@@ -92,12 +92,13 @@ std::vector<BYTE> process_user_sid(DWORD pid) {
 LoopbackConnection::~LoopbackConnection() { close(); }
 
 LoopbackConnection::LoopbackConnection(LoopbackConnection&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, kNone)) {}
+    : m_handle(std::exchange(other.m_handle, kNone)), m_receive_timeout_ms(other.m_receive_timeout_ms) {}
 
 LoopbackConnection& LoopbackConnection::operator=(LoopbackConnection&& other) noexcept {
     if (this != &other) {
         close();
         m_handle = std::exchange(other.m_handle, kNone);
+        m_receive_timeout_ms = other.m_receive_timeout_ms;
     }
     return *this;
 }
@@ -117,13 +118,30 @@ bool LoopbackConnection::send_all(std::string_view bytes) {
 
 bool LoopbackConnection::shut_down_sending() { return ::shutdown(as_socket(m_handle), SD_SEND) == 0; }
 
+// The limit is kept here and applied by waiting with select before each receive:
+// SO_RCVTIMEO leaves a socket in an undefined state after it runs out, and wine
+// does not honour it on every version.
 bool LoopbackConnection::set_receive_timeout(std::chrono::milliseconds timeout) {
-    DWORD ms = static_cast<DWORD>(std::max<std::int64_t>(timeout.count(), 1));
-    return ::setsockopt(as_socket(m_handle), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms),
-                        sizeof ms) == 0;
+    if (m_handle == kNone)
+        return false;
+    m_receive_timeout_ms = std::max<std::int64_t>(timeout.count(), 1);
+    return true;
 }
 
 std::expected<std::size_t, SocketFailure> LoopbackConnection::receive(char* buffer, std::size_t size) {
+    if (m_receive_timeout_ms >= 0) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(as_socket(m_handle), &readable);
+        timeval limit{};
+        limit.tv_sec = static_cast<long>(m_receive_timeout_ms / 1000);
+        limit.tv_usec = static_cast<long>((m_receive_timeout_ms % 1000) * 1000);
+        int ready = ::select(0, &readable, nullptr, nullptr, &limit);
+        if (ready == 0)
+            return std::unexpected(SocketFailure::TimedOut);
+        if (ready == SOCKET_ERROR)
+            return std::unexpected(failure_of(::WSAGetLastError()));
+    }
     int got = ::recv(as_socket(m_handle), buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
     if (got == SOCKET_ERROR)
         return std::unexpected(failure_of(::WSAGetLastError()));
