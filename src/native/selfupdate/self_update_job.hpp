@@ -8,7 +8,7 @@
 // gate takes the backend's locks itself.
 #pragma once
 
-#include "native/backend/job_progress.hpp"
+#include "native/core/job_progress.hpp"
 #include "native/core/job_control.hpp"
 #include "native/model/data_dirs.hpp"
 #include "native/model/platform.hpp"
