@@ -1,5 +1,5 @@
 // The sound-bank job.
-#include "native/banks/bank_job.hpp"
+#include "native/backend/bank_job.hpp"
 
 #include "build_config.hpp"
 #include "native/backend/progress_sink.hpp"

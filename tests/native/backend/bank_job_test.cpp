@@ -1,6 +1,6 @@
 // The sound-bank job on the backend's shared state: when it runs at all, how it
 // registers as the piano app's job, and what it reports.
-#include "native/banks/bank_job.hpp"
+#include "native/backend/bank_job.hpp"
 
 #include "platform/sha256.hpp"
 #include "support/bank_lists.hpp"
