@@ -130,7 +130,7 @@ TEST(SpawnDetached, ReturnsAtOnceAndTheChildRunsOnAlone) {
     command.environment_changes = {{"MAROVELA_STAND_IN_RECORD", path_display(scratch / "record.txt")}};
     ASSERT_TRUE(spawn_detached(std::move(command)).has_value());
     std::string record;
-    for (int tries = 0; tries < 400 && !record.ends_with("\n"); ++tries) {
+    for (int tries = 0; tries < 400 && (record.find("LC_ALL=") == std::string::npos || !record.ends_with("\n")); ++tries) {
         std::this_thread::sleep_for(25ms);
         record = testing::read_test_file(scratch / "record.txt");
     }

@@ -10,8 +10,9 @@
 //   --grandchild MS  starts a copy that sleeps MS holding the standard streams
 //   --exit CODE      ends with CODE (decimal or 0x hexadecimal)
 // Started under another name (a stand-in for a system tool), it writes the text of
-// MAROVELA_STAND_IN_OUTPUT to standard output and, when MAROVELA_STAND_IN_RECORD
-// names a file, its arguments and current folder there, one a line.
+// MAROVELA_STAND_IN_OUTPUT to standard output, ends with MAROVELA_STAND_IN_EXIT
+// (0 when unset) and, when MAROVELA_STAND_IN_RECORD names a file, writes its
+// arguments, current folder and LC_ALL there, one a line.
 #include "process_helper/process_helper.hpp"
 
 #include <chrono>
@@ -36,11 +37,14 @@ int run_as_stand_in(int argc, char** argv) {
         for (int i = 1; i < argc; ++i)
             file << argv[i] << '\n';
         file << "cwd=" << std::filesystem::current_path().string() << '\n';
+        const char* locale = std::getenv("LC_ALL");
+        file << "LC_ALL=" << (locale != nullptr ? locale : "<unset>") << '\n';
     }
     if (const char* output = std::getenv("MAROVELA_STAND_IN_OUTPUT"))
         write_out(output);
     std::fflush(stdout);
-    return 0;
+    const char* code = std::getenv("MAROVELA_STAND_IN_EXIT");
+    return code != nullptr ? std::atoi(code) : 0;
 }
 
 }  // namespace
