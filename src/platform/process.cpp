@@ -3,6 +3,7 @@
 #include "platform/process.hpp"
 
 #include "platform/internal_error.hpp"
+#include "platform/path_text.hpp"
 #include "platform/process_capture.hpp"
 #include "platform/text/lossy_utf8.hpp"
 #include "platform/text/unicode.hpp"
@@ -100,7 +101,7 @@ std::optional<std::string> hidden_command(const std::filesystem::path& program, 
     command.program = program;
     command.arguments = std::move(arguments);
     command.creation_flags = kCreateNoWindow;
-    auto ran = run_with_timeout(std::move(command), program.generic_string(), timeout);
+    auto ran = run_with_timeout(std::move(command), path_display(program), timeout);
     if (!ran)
         return std::nullopt;
     return std::move(*ran);

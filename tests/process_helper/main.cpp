@@ -50,6 +50,7 @@ int run_as_stand_in(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    marovela::testing::use_binary_streams();
     const std::string stem = std::filesystem::path(argv[0]).stem().string();
     if (stem != "process_helper")
         return run_as_stand_in(argc, argv);
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
         } else if (step == "--exit") {
             std::fflush(stdout);
             std::fflush(stderr);
-            std::quick_exit(static_cast<int>(std::strtoul(value, nullptr, 0)));
+            std::exit(static_cast<int>(std::strtoul(value, nullptr, 0)));
         }
     }
     std::fflush(stdout);

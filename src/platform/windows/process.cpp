@@ -11,7 +11,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <thread>

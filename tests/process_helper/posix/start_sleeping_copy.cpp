@@ -19,4 +19,6 @@ bool start_sleeping_copy(const char* self, int milliseconds) {
     return true;
 }
 
+void use_binary_streams() {}
+
 }  // namespace marovela::testing
