@@ -2,6 +2,8 @@
 // registry under Windows), through the same calls.
 #include "platform/registry.hpp"
 
+#include "support/test_registry.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +50,10 @@ TEST(Registry, MemoryRegistryBehavesLikeTheRealOne) {
     exercise(registry);
 }
 
-TEST(Registry, SystemRegistryReadsWhatItWrote) { exercise(system_registry()); }
+TEST(Registry, SystemRegistryReadsWhatItWrote) {
+    exercise(system_registry());
+    testing::delete_system_registry_tree({RegistryRoot::CurrentUser, "Software\\MarovelaLauncherTests"});
+}
 
 TEST(Registry, DecodesDoubleWordsAndRefusesOtherShapes) {
     EXPECT_EQ(registry_dword({RegistryType::DwordBigEndian, {0, 0, 0, 9}}), 9u);
