@@ -162,7 +162,7 @@ TEST_F(ZipExtract, DeclaredSizesAreCheckedAgainstTheTotalAndTheBytesRead) {
     const std::uint64_t total = kMaxZipUnpackedTotal;
     const std::string thousand(1000, 'z');
     const std::vector<SizeCase> cases = {
-        // Entries that lie about their size are deflated: the reader checks a stored entry's sizes itself.
+        // Entries that lie about their size are deflated: the reader checks the sizes of a stored entry itself.
     // Declared exactly at the limit: the total passes, the lie about the size does not.
         {"total exactly 4 GiB", {{.name = "a.txt", .data = "12345"}, {.name = "b.bin", .data = "x", .deflate = true, .declared_size = total - 5}},
          kZipUnexpectedSize, {"a.txt", "b.bin"}},
@@ -173,8 +173,9 @@ TEST_F(ZipExtract, DeclaredSizesAreCheckedAgainstTheTotalAndTheBytesRead) {
          kZipTooLarge, {"a.bin"}},
         {"fewer bytes than declared", {{.name = "short.bin", .data = "abc", .deflate = true, .declared_size = 4}}, kZipUnexpectedSize,
          {"short.bin"}},
-        // The reader itself refuses a stored entry whose sizes disagree.
-        {"stored size lie", {{.name = "short.bin", .data = "abc", .declared_size = 4}}, "Zip archive inconsistent", {}},
+        // The reader itself fails the read of a stored entry whose sizes disagree.
+        {"stored size lie", {{.name = "short.bin", .data = "abc", .declared_size = 4}}, "Zip archive inconsistent",
+         {"short.bin"}},
     };
     for (const SizeCase& test : cases) {
         SCOPED_TRACE(test.label);
