@@ -30,6 +30,12 @@ struct EntryAttributes {
     bool is_name_surrogate() const { return is_reparse_point() && (reparse_tag & kReparseTagNameSurrogate) != 0; }
 };
 
+// True for an absolute path by this system's rules: a leading '/' on Linux; on
+// Windows a drive followed by a root separator ("C:\"), a network share
+// ("\\server\share"), or a verbatim path ("\\?\..."), which the standard
+// library does not take for absolute.
+bool is_absolute_path(const std::filesystem::path& path);
+
 // The entry's own attributes; a link is described, not followed. `not_found` is set
 // when the entry or a folder on its path does not exist.
 std::expected<EntryAttributes, FileError> read_entry_attributes(const std::filesystem::path& path);

@@ -61,7 +61,7 @@ bool is_plain_directory(const platform::EntryAttributes& attributes) {
 }  // namespace
 
 std::expected<void, std::string> verify_install_folder(const std::filesystem::path& folder) {
-    if (!folder.is_absolute())
+    if (!platform::is_absolute_path(folder))
         return std::unexpected(std::string(kNotAbsoluteFolder));
     const bool verbatim = is_verbatim(folder);
     for (const std::filesystem::path& part : folder)

@@ -87,6 +87,8 @@ public:
             return std::unexpected(open_failure(zip_strerror(m_archive)));
         if (static_cast<std::uint64_t>(count) > kMaxZipEntries)
             return std::unexpected(std::string(kZipTooManyFiles));
+        if (count == 0)
+            return ExtractedFiles{};  // an empty file opens as an empty archive, with nothing to scan
         auto names_with_nul = scan_names_with_nul(source, static_cast<std::uint64_t>(count));
         if (!names_with_nul)
             return std::unexpected(open_failure(names_with_nul.error()));

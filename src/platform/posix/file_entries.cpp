@@ -114,6 +114,10 @@ std::expected<void, std::string> remove_inside(int fd) {
 
 }  // namespace
 
+bool is_absolute_path(const std::filesystem::path& path) {
+    return !path.native().empty() && path.native().front() == '/';
+}
+
 std::expected<EntryAttributes, FileError> read_entry_attributes(const std::filesystem::path& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0)

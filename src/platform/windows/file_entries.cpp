@@ -148,6 +148,17 @@ std::expected<void, std::string> remove_folder_tree(const std::filesystem::path&
 
 }  // namespace
 
+bool is_absolute_path(const std::filesystem::path& path) {
+    const std::wstring& text = path.native();
+    const auto is_separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    // "\\server\share", "\\?\C:\..." and "\\.\device" carry their root in the prefix.
+    if (text.size() > 2 && is_separator(text[0]) && is_separator(text[1]) && !is_separator(text[2]))
+        return true;
+    const bool drive = text.size() >= 3 && ((text[0] >= L'A' && text[0] <= L'Z') || (text[0] >= L'a' && text[0] <= L'z')) &&
+                       text[1] == L':';
+    return drive && is_separator(text[2]);
+}
+
 std::expected<EntryAttributes, FileError> read_entry_attributes(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace marovela {
@@ -45,10 +46,15 @@ protected:
         std::map<std::string, std::string> files;
         if (!std::filesystem::exists(destination()))
             return files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(destination()))
-            if (entry.is_regular_file())
-                files[entry.path().lexically_relative(destination()).generic_string()] =
-                    testing::read_test_file(entry.path());
+        // By text: the standard library does not take verbatim paths apart reliably.
+        const std::size_t prefix = platform::path_display(destination()).size() + 1;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(destination())) {
+            if (!entry.is_regular_file())
+                continue;
+            std::string relative = platform::path_display(entry.path()).substr(prefix);
+            std::ranges::replace(relative, '\\', '/');
+            files[relative] = testing::read_test_file(entry.path());
+        }
         return files;
     }
 

@@ -62,6 +62,16 @@ TEST_F(ZipExtract, AnEmptyArchiveGivesAnEmptyListAndCreatesNothing) {
     ASSERT_TRUE(result) << result.error();
     EXPECT_TRUE(result->empty());
     EXPECT_TRUE(everything_written().empty());
+
+    // A file of no bytes: the reader may take it for an empty archive or refuse it.
+    for (const auto& nothing : {extract_portable_zip_bytes("", destination()),
+                                (testing::write_test_file(archive(), ""), extract_portable_zip(archive(), destination()))}) {
+        if (nothing)
+            EXPECT_TRUE(nothing->empty());
+        else
+            EXPECT_EQ(nothing.error(), "couldn't read the portable ZIP (Not a zip archive)");
+    }
+    EXPECT_TRUE(everything_written().empty());
 }
 
 TEST_F(ZipExtract, WritesFilesAndFoldersAndListsFilesInArchiveOrder) {
@@ -90,6 +100,15 @@ TEST_F(ZipExtract, ReadsZip64Archives) {
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(listing(*result), (std::vector<std::string>{"app.exe", "lib\\x.dll"}));
     EXPECT_EQ(testing::read_test_file(destination() / "lib" / "x.dll"), "x");
+}
+
+TEST_F(ZipExtract, ExtractsAnArchiveHeldInMemoryByTheSameRules) {
+    testing::write_zip(archive(), {{.name = "app.exe", .data = "MZ", .deflate = true},
+                                   {.name = std::string("x\0y", 3), .data = "x"}});
+    const auto result = extract_portable_zip_bytes(testing::read_test_file(archive()), destination());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), kZipUnsafePath);
+    EXPECT_EQ(everything_written(), std::vector<std::string>{"app.exe"});
 }
 
 struct RefusedCase {
