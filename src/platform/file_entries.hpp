@@ -71,7 +71,4 @@ std::expected<void, std::string> copy_file(const std::filesystem::path& from, co
 // it is a link"; nothing is copied through one.
 std::expected<void, std::string> copy_tree(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The running process's id.
-std::uint32_t current_process_id();
-
 }  // namespace marovela::platform

@@ -3,6 +3,7 @@
 
 #include "native/install/install_path_safety.hpp"
 #include "native/install/zip_extract.hpp"
+#include "platform/detached_start.hpp"
 #include "platform/file_entries.hpp"
 #include "platform/os_error.hpp"
 #include "platform/path_text.hpp"

@@ -184,8 +184,4 @@ std::expected<void, std::string> copy_file(const std::filesystem::path& from, co
     return copy_bytes(source.get(), target.get());
 }
 
-std::uint32_t current_process_id() {
-    return static_cast<std::uint32_t>(::getpid());
-}
-
 }  // namespace marovela::platform

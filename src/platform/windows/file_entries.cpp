@@ -236,8 +236,4 @@ std::expected<void, std::string> copy_file(const std::filesystem::path& from, co
     return {};
 }
 
-std::uint32_t current_process_id() {
-    return GetCurrentProcessId();
-}
-
 }  // namespace marovela::platform
