@@ -5,10 +5,12 @@
 // Design: an HttpAgent is a cheap shared handle; copies share the configuration
 // and the pool of open connections, and any thread may send through it at the
 // same time. send() blocks the calling thread and calls the receiver on it.
-// Redirects are followed here (at most 10 in a row, never from https to http);
-// the operating system's half only sends one request and reads one answer
-// (libcurl on Linux, WinHTTP on Windows). Server certificates are checked by the
-// system's verifier; an HTTP error status is an ordinary answer, never a failure.
+// Redirects are followed here (at most 10 in a row, never from https to http;
+// a redirect to another scheme, host or port drops the headers that carry a
+// credential, such as Authorization and Cookie); the operating system's half
+// only sends one request and reads one answer (libcurl on Linux, WinHTTP on
+// Windows). Server certificates are checked by the system's verifier; an HTTP
+// error status is an ordinary answer, never a failure.
 #pragma once
 
 #include <chrono>
