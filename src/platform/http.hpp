@@ -50,8 +50,9 @@ struct HttpAgentOptions {
     std::chrono::milliseconds connect{0};        // to the server or the proxy
     std::chrono::milliseconds response_head{0};  // from the request sent until the head arrived
     std::chrono::milliseconds response_body{0};  // reading the whole body of one answer
-    // A PEM certificate trusted in addition to the system's roots. Only tests set
-    // it; an agent of the program never carries one.
+    // A PEM certificate trusted in addition to the system's roots, read by the
+    // Linux client only (on Windows a test puts its authority into the user's root
+    // store). Only tests set it; an agent of the program never carries one.
     std::optional<std::string> extra_trust_anchor_pem;
 };
 

@@ -2,6 +2,8 @@
 // registry under Windows), through the same calls.
 #include "platform/registry.hpp"
 
+#include "support/test_registry_key.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,7 +47,10 @@ TEST(Registry, MemoryRegistryBehavesLikeTheRealOne) {
     exercise(registry);
 }
 
-TEST(Registry, SystemRegistryReadsWhatItWrote) { exercise(system_registry()); }
+TEST(Registry, SystemRegistryReadsWhatItWrote) {
+    const testing::TestRegistryKey keys("Software\\MarovelaLauncherTests");
+    exercise(system_registry());
+}
 
 TEST(Registry, DecodesDoubleWordsAndRefusesOtherShapes) {
     EXPECT_EQ(registry_dword({RegistryType::DwordBigEndian, {0, 0, 0, 9}}), 9u);
