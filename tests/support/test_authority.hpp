@@ -48,6 +48,9 @@ private:
 // could not be started. The command holds no double quote.
 bool start_host_command(const std::string& command);
 
+// Whether this Windows program runs under wine; false on Linux.
+bool running_under_wine();
+
 // The path as the host's shell names it.
 std::string host_path(const std::filesystem::path& path);
 

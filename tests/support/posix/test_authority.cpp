@@ -29,6 +29,8 @@ bool start_host_command(const std::string& command) {
     return std::system(("( " + command + " ) >/dev/null 2>&1 &").c_str()) == 0;
 }
 
+bool running_under_wine() { return false; }
+
 std::string host_path(const std::filesystem::path& path) { return path.string(); }
 
 }  // namespace marovela::testing

@@ -115,6 +115,10 @@ bool start_host_command(const std::string& command) {
     return true;
 }
 
+bool running_under_wine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 std::string host_path(const std::filesystem::path& path) {
     const auto convert = wine_function<UnixNameOf>("wine_get_unix_file_name");
     if (convert == nullptr)
