@@ -90,8 +90,24 @@ TestAuthorityTrust::~TestAuthorityTrust() {
                 CertFindCertificateInStore(root.handle, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, added, nullptr))
             CertDeleteCertificateFromStore(found);
     }
-    if (added != nullptr)
-        CertFreeCertificateContext(added);
+    if (added == nullptr)
+        return;
+    // Wine's root store is a collection that doesn't pass the deletion on to its
+    // registry part, so the entry, named by the certificate's SHA-1 hash, goes
+    // from the registry as well.
+    unsigned char hash[20];
+    DWORD hash_size = sizeof hash;
+    if (CertGetCertificateContextProperty(added, CERT_SHA1_HASH_PROP_ID, hash, &hash_size)) {
+        std::wstring key = L"Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\";
+        static constexpr wchar_t kHex[] = L"0123456789ABCDEF";
+        for (DWORD i = 0; i < hash_size; ++i) {
+            key += kHex[hash[i] >> 4];
+            key += kHex[hash[i] & 0xf];
+        }
+        RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    }
+    CertFreeCertificateContext(added);
 }
 
 void TestAuthorityTrust::apply(platform::HttpAgentOptions&) const {}
