@@ -51,8 +51,11 @@ TEST(Registry, MemoryRegistryBehavesLikeTheRealOne) {
 }
 
 TEST(Registry, SystemRegistryReadsWhatItWrote) {
+    // Keys left by an earlier run that stopped half-way go first, then this run's.
+    const RegistryKey root{RegistryRoot::CurrentUser, "Software\\MarovelaLauncherTests"};
+    testing::delete_system_registry_tree(root);
     exercise(system_registry());
-    testing::delete_system_registry_tree({RegistryRoot::CurrentUser, "Software\\MarovelaLauncherTests"});
+    testing::delete_system_registry_tree(root);
 }
 
 TEST(Registry, DecodesDoubleWordsAndRefusesOtherShapes) {
