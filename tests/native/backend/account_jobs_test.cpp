@@ -3,6 +3,7 @@
 #include "native/backend/account_jobs.hpp"
 
 #include "../account/account_service_stand_in.hpp"
+#include "native/account/restore_sign_in.hpp"
 #include "native/account/saved_account.hpp"
 #include "native/backend/finish_sign_in.hpp"
 #include "native/net/http_clients.hpp"
@@ -121,7 +122,7 @@ TEST_F(AccountJobs, SignInByCodeIsKeptAcrossARestartAndGoneAfterSignOut) {
     EXPECT_EQ(testing::read_test_file(services.account_file), "{\n  \"email\": \"ann@example.org\"\n}");
 
     // What the next start finds: the address, because the token is kept too.
-    EXPECT_EQ(load_saved_account(services.account_file), SavedAccount{"ann@example.org"});
+    EXPECT_EQ(restore_signed_in_address(services.account_file, *services.token_store), "ann@example.org");
 
     sign_out(shared, services);
     seen = snapshots();
@@ -129,11 +130,22 @@ TEST_F(AccountJobs, SignInByCodeIsKeptAcrossARestartAndGoneAfterSignOut) {
     EXPECT_EQ(seen[0], AccountSnapshot{});
     EXPECT_EQ(services.token_store->load_account_token(), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(services.account_file));
+    EXPECT_EQ(restore_signed_in_address(services.account_file, *services.token_store), std::nullopt);
     for (auto deadline = std::chrono::steady_clock::now() + 10s;
          requests_to("logout") == 0 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(10ms);
     ASSERT_EQ(requests_to("logout"), 1u);
     EXPECT_EQ(shop.requests().back().body, R"({"account_token":")" + std::string(testing::kStandInToken) + R"("})");
+}
+
+TEST_F(AccountJobs, AStartWithoutTheTokenShowsSignedOutAndKeepsTheFile) {
+    ASSERT_TRUE(save_account(services.account_file, SavedAccount{"ann@example.org"}).has_value());
+    EXPECT_EQ(restore_signed_in_address(services.account_file, *services.token_store), std::nullopt);
+    EXPECT_EQ(testing::read_test_file(services.account_file), "{\n  \"email\": \"ann@example.org\"\n}");
+    ASSERT_TRUE(services.token_store->store_account_token(testing::kStandInToken).has_value());
+    EXPECT_EQ(restore_signed_in_address(services.account_file, *services.token_store), "ann@example.org");
+    testing::write_test_file(services.account_file, R"({"email":"a@b.c","email":"d@e.f"})");
+    EXPECT_EQ(restore_signed_in_address(services.account_file, *services.token_store), std::nullopt);
 }
 
 TEST_F(AccountJobs, RefusesBadInputOnTheCallingThreadWithoutAskingTheShop) {
