@@ -47,10 +47,11 @@ if(WIN32)
   add_library(imgui_win STATIC
     ${_imgui}/imgui.cpp ${_imgui}/imgui_draw.cpp ${_imgui}/imgui_tables.cpp
     ${_imgui}/imgui_widgets.cpp ${_imgui}/imgui_demo.cpp
-    ${_imgui}/backends/imgui_impl_win32.cpp ${_imgui}/backends/imgui_impl_dx11.cpp)
-  target_include_directories(imgui_win SYSTEM PUBLIC ${_imgui} ${_imgui}/backends)
+    ${_imgui}/backends/imgui_impl_win32.cpp ${_imgui}/backends/imgui_impl_dx11.cpp
+    ${_imgui}/misc/freetype/imgui_freetype.cpp)
+  target_include_directories(imgui_win SYSTEM PUBLIC ${_imgui} ${_imgui}/backends ${_imgui}/misc/freetype)
   target_compile_options(imgui_win PRIVATE -w)
-  target_link_libraries(imgui_win PUBLIC d3d11 dxgi d3dcompiler_47 user32 gdi32 dwmapi imm32)
+  target_link_libraries(imgui_win PUBLIC dep::freetype d3d11 dxgi d3dcompiler_47 user32 gdi32 dwmapi imm32)
   add_library(dep::imgui ALIAS imgui_win)
 
   # Static runtime: the program is one .exe that imports only system libraries.
@@ -75,7 +76,8 @@ else()
     find_package(OpenGL REQUIRED)
     add_library(imgui_linux INTERFACE)
     target_include_directories(imgui_linux SYSTEM INTERFACE /usr/include/imgui /usr/include/imgui/backends)
-    target_link_libraries(imgui_linux INTERFACE /usr/lib/x86_64-linux-gnu/libimgui.a SDL2::SDL2 OpenGL::GL ${CMAKE_DL_LIBS})
+    # Debian's library carries the FreeType font builder too.
+    target_link_libraries(imgui_linux INTERFACE /usr/lib/x86_64-linux-gnu/libimgui.a dep::freetype SDL2::SDL2 OpenGL::GL ${CMAKE_DL_LIBS})
     add_library(dep::imgui ALIAS imgui_linux)
   endif()
 endif()

@@ -177,14 +177,12 @@ FaceMetrics face_metrics(std::span<const std::uint8_t> data, std::uint32_t index
     return {ascender / units, (ascender - descender + line_gap) / units};
 }
 
-float hhea_span(std::span<const std::uint8_t> data, std::uint32_t index) {
+float size_span(std::span<const std::uint8_t> data, std::uint32_t index) {
     const std::optional<FontFace> face = parse_face(data, index);
     if (!face) return 0;
-    FT_Face ft = face->handle->face;
-    const auto* head = sfnt_table<TT_Header>(ft, FT_SFNT_HEAD, "head", kHeadLength);
-    const auto* hhea = sfnt_table<TT_HoriHeader>(ft, FT_SFNT_HHEA, "hhea", kHheaLength);
-    if (head == nullptr || hhea == nullptr || head->Units_Per_EM == 0) return 0;
-    return static_cast<float>(hhea->Ascender - hhea->Descender) / static_cast<float>(head->Units_Per_EM);
+    const FT_Face ft = face->handle->face;
+    if (ft->units_per_EM == 0) return 0;
+    return static_cast<float>(ft->ascender - ft->descender) / static_cast<float>(ft->units_per_EM);
 }
 
 bool face_covers(const FontFace& face, char32_t code_point) {

@@ -40,9 +40,10 @@ struct FaceMetrics {
 // can't be read.
 FaceMetrics face_metrics(std::span<const std::uint8_t> data, std::uint32_t index);
 
-// The face's hhea ascender minus descender in em: the span the toolkit's
-// rasteriser maps a font's pixel size onto; 0 when unknown.
-float hhea_span(std::span<const std::uint8_t> data, std::uint32_t index);
+// The face's ascender minus descender in em as FreeType measures it (the
+// typographic values when the face asks for them, else hhea's, else the OS/2
+// fallbacks): the span the rasteriser maps a font's pixel size onto; 0 when unknown.
+float size_span(std::span<const std::uint8_t> data, std::uint32_t index);
 
 // True when the face's Unicode character map has a glyph for the code point.
 bool face_covers(const FontFace& face, char32_t code_point);
