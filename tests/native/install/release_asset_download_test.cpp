@@ -126,8 +126,12 @@ TEST(AbsolutePackagePath, ResolvesAnExistingPackageOnly) {
     testing::write_test_file(package, "msi");
     const auto resolved = absolute_package_path(folder.path() / "downloads" / ".." / "downloads" / kName);
     ASSERT_TRUE(resolved) << resolved.error();
-    EXPECT_EQ(*resolved, std::filesystem::canonical(package));
+    EXPECT_TRUE(std::filesystem::equivalent(*resolved, package));
+    EXPECT_EQ(resolved->filename(), kName);
     EXPECT_TRUE(resolved->is_absolute());
+    // An ordinary path on a local drive: no extended-length prefix, nothing left to resolve.
+    EXPECT_FALSE(resolved->string().starts_with(R"(\?\)")) << resolved->string();
+    EXPECT_EQ(resolved->string().find(".."), std::string::npos) << resolved->string();
 
     const std::filesystem::path missing = folder / "downloads" / "missing.msi";
     const auto failed = absolute_package_path(missing);
