@@ -3,7 +3,7 @@
 #pragma once
 
 #include "native/backend/install_origin.hpp"
-#include "native/backend/job_progress.hpp"
+#include "native/core/job_progress.hpp"
 #include "native/model/feed.hpp"
 #include "native/model/release.hpp"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "native/backend/backend_shared.hpp"
-#include "native/backend/job_progress.hpp"
+#include "native/core/job_progress.hpp"
 #include "native/net/verified_download.hpp"
 #include "platform/clock.hpp"
 

@@ -3,7 +3,7 @@
 // time, in the current UI language. UI thread; none of them fails.
 #pragma once
 
-#include "native/backend/job_progress.hpp"
+#include "native/core/job_progress.hpp"
 #include "native/model/app_status.hpp"
 #include "native/settings/settings.hpp"
 
