@@ -9,7 +9,7 @@
 #pragma once
 
 #include "native/backend/backend_shared.hpp"
-#include "native/backend/install_origin.hpp"
+#include "native/install/install_origin.hpp"
 #include "native/model/catalogue.hpp"
 #include "native/model/data_dirs.hpp"
 #include "native/model/platform.hpp"

@@ -13,7 +13,7 @@
 
 #include "native/backend/backend_events.hpp"
 #include "native/core/guarded.hpp"
-#include "native/backend/install_origin.hpp"
+#include "native/install/install_origin.hpp"
 #include "native/core/job_control.hpp"
 #include "native/model/feed_throttle.hpp"
 #include "native/model/installed.hpp"

@@ -4,7 +4,7 @@
 // computer. Pure functions of their arguments; any thread may call them.
 #pragma once
 
-#include "native/backend/install_origin.hpp"
+#include "native/install/install_origin.hpp"
 #include "native/model/catalogue.hpp"
 #include "native/model/installed.hpp"
 #include "native/model/package_kind.hpp"

@@ -1,7 +1,6 @@
 // The release-asset download and the package's absolute path.
 #include "native/install/release_asset_download.hpp"
 
-#include "native/backend/progress_sink.hpp"
 #include "native/model/link_checks.hpp"
 #include "native/net/verified_download.hpp"
 #include "platform/os_error.hpp"

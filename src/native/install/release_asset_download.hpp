@@ -3,7 +3,7 @@
 // the package's full path. Runs on the job's worker thread and holds no lock.
 #pragma once
 
-#include "native/backend/job_progress.hpp"
+#include "native/core/job_progress.hpp"
 #include "native/core/install_locations.hpp"
 #include "native/core/job_control.hpp"
 #include "native/install/install_asset_choice.hpp"
