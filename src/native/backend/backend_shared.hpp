@@ -12,6 +12,7 @@
 #pragma once
 
 #include "native/backend/backend_events.hpp"
+#include "native/backend/backend_prefs.hpp"
 #include "native/core/guarded.hpp"
 #include "native/install/install_origin.hpp"
 #include "native/core/job_control.hpp"
@@ -37,14 +38,6 @@ namespace marovela {
 
 // Asks the window to repaint so that the UI's next pass takes the queue. Thread-safe.
 using UiWaker = std::function<void()>;
-
-// The preferences the UI hands the backend with the Configure command.
-struct BackendPrefs {
-    std::vector<PackageKind> preferred_kinds;
-    InstallLocations install_locations;
-    bool prereleases = false;
-    friend bool operator==(const BackendPrefs&, const BackendPrefs&) = default;
-};
 
 // The account part: what the sign-in page shows.
 struct AccountState {

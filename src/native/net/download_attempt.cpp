@@ -38,7 +38,9 @@ public:
         case 200: return start_whole(head);
         case 206: return start_partial(head);
         case 401:
-        case 403: return finish({Kind::Retry, "the server refused the download (HTTP " + std::to_string(head.status) + ")"});
+        case 403:
+            return finish({Kind::Retry, "the server refused the download (HTTP " + std::to_string(head.status) + ")",
+                           false, /*refused=*/true});
         case 404:
         case 410: return finish({Kind::Stop, "the file is no longer on the release page"});
         case 416:

@@ -14,6 +14,7 @@ struct AttemptOutcome {
     Kind kind = Kind::Retry;
     std::string message;
     bool brought_bytes = false;  // for a retry: the partial file grew in this attempt
+    bool refused = false;        // for a retry: the server answered 401 or 403
 };
 
 AttemptOutcome run_download_attempt(const platform::HttpAgent& agent, std::string_view url,

@@ -27,16 +27,22 @@ bool ends_with_sized_part(std::string_view name) {
     return digits > 0 && digits < name.size() && name[name.size() - 1 - digits] == '.';
 }
 
-}  // namespace
-
-std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path) {
+std::expected<std::string, std::string> hash_file(const std::filesystem::path& path, const JobControl* control) {
     auto fail = [&](const std::string& why) { return std::unexpected("couldn't read " + platform::path_display(path) + " (" + why + ")"); };
     auto file = platform::InputFile::open(path);
     if (!file)
         return fail(file.error());
     platform::Sha256 hash;
     std::array<std::byte, kHashPiece> buffer;
-    for (;;) {
+    for (std::uint64_t pieces = 0;; ++pieces) {
+        // Every 8 pieces (64 KiB) is often enough to stop within milliseconds.
+        if (control != nullptr && pieces % 8 == 0) {
+            switch (read_job_signal(*control)) {
+            case JobSignal::Run: break;
+            case JobSignal::Pause: return std::unexpected(std::string("paused"));
+            case JobSignal::Cancel: return std::unexpected(std::string("cancelled"));
+            }
+        }
         auto got = file->read(buffer);
         if (!got)
             return fail(got.error());
@@ -50,8 +56,8 @@ std::expected<std::string, std::string> sha256_file(const std::filesystem::path&
     return platform::to_hex(*digest);
 }
 
-bool file_matches_sha256(const std::filesystem::path& path, std::string_view expected) {
-    auto actual = sha256_file(path);
+bool file_matches(const std::filesystem::path& path, std::string_view expected, const JobControl* control) {
+    auto actual = hash_file(path, control);
     if (!actual || actual->size() != expected.size())
         return false;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -62,6 +68,24 @@ bool file_matches_sha256(const std::filesystem::path& path, std::string_view exp
             return false;
     }
     return true;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path) {
+    return hash_file(path, nullptr);
+}
+
+std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path, const JobControl& control) {
+    return hash_file(path, &control);
+}
+
+bool file_matches_sha256(const std::filesystem::path& path, std::string_view expected) {
+    return file_matches(path, expected, nullptr);
+}
+
+bool file_matches_sha256(const std::filesystem::path& path, std::string_view expected, const JobControl& control) {
+    return file_matches(path, expected, &control);
 }
 
 std::filesystem::path partial_download_path(const std::filesystem::path& destination, std::uint64_t size) {

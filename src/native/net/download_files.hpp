@@ -2,6 +2,8 @@
 // a partial download, discarding a kept download and pruning stale files.
 #pragma once
 
+#include "native/core/job_control.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -15,8 +17,15 @@ namespace marovela {
 // 64 lower-case hexadecimal digits, or "couldn't read {path} ({why})".
 std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path);
 
+// The same, reading the job's control byte between pieces: a pause or cancel stops
+// the hashing with "paused" or "cancelled" (callers tell it from a read failure by
+// the byte itself, which never goes back to run).
+std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path, const JobControl& control);
+
 // True when the file's digest equals `expected`, ignoring ASCII letter case; false on any error.
 bool file_matches_sha256(const std::filesystem::path& path, std::string_view expected);
+// The same, stopping with false as soon as the control byte asks for a pause or cancel.
+bool file_matches_sha256(const std::filesystem::path& path, std::string_view expected, const JobControl& control);
 
 // The destination's name followed by '.', the size in decimal and ".part", in its folder.
 std::filesystem::path partial_download_path(const std::filesystem::path& destination, std::uint64_t size);

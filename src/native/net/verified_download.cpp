@@ -44,14 +44,14 @@ JobSignal wait_polling(const platform::Clock& clock, std::chrono::milliseconds d
 }
 
 // Reuses a complete file that is already at the destination when its digest matches.
-bool reuse_finished_file(const std::filesystem::path& destination, std::string_view sha256) {
+bool reuse_finished_file(const std::filesystem::path& destination, std::string_view sha256, const JobControl& control) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(destination, error)) || error)
         return false;
     if (!platform::OutputFile::open(destination, platform::OutputFile::Mode::Append))
         return false;
     std::filesystem::last_write_time(destination, std::filesystem::file_time_type::clock::now(), error);
-    return !error && file_matches_sha256(destination, sha256);
+    return !error && file_matches_sha256(destination, sha256, control);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
                                                    const std::filesystem::path& destination, std::uint64_t size,
                                                    std::string_view sha256, const JobControl& control,
                                                    const DownloadProgressCallback& progress,
-                                                   const platform::Clock& clock) {
+                                                   const platform::Clock& clock, DownloadOptions options) {
     const std::string shown_url = redact_url(url);
     const auto folder = destination.parent_path();
     if (!folder.empty()) {
@@ -69,7 +69,7 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
         if (error)
             return std::unexpected("couldn't create " + platform::path_display(folder) + " (" + platform::error_code_text(error) + ")");
     }
-    if (reuse_finished_file(destination, sha256)) {
+    if (reuse_finished_file(destination, sha256, control)) {
         progress({DownloadProgress::Phase::Downloading, size, size});
         return {};
     }
@@ -116,6 +116,8 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
 
         switch (outcome.kind) {
         case AttemptOutcome::Kind::Retry:
+            if (outcome.refused && options.stop_when_refused)
+                return stop_with(outcome.message);
             platform::log(platform::LogLevel::Info, kHttpLogTarget, shown_url + ": " + outcome.message + "; retrying");
             attempts = outcome.brought_bytes ? 1 : attempts + 1;
             continue;
@@ -125,11 +127,13 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
         case AttemptOutcome::Kind::Verify: break;
         }
 
-        if (file_matches_sha256(partial, sha256)) {
+        if (file_matches_sha256(partial, sha256, control)) {
             if (auto moved = platform::rename_replacing(partial, destination); !moved)
                 return std::unexpected("couldn't save the download (" + moved.error().text + ")");
             return {};
         }
+        if (const JobSignal signal = read_job_signal(control); signal != JobSignal::Run)
+            return stopped_by(signal, partial);
         std::filesystem::remove(partial, error);
         if (restarted_after_mismatch)
             return std::unexpected(std::string(kChecksumMismatch));

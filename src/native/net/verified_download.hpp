@@ -37,6 +37,14 @@ using DownloadProgressCallback = std::function<void(const DownloadProgress&)>;
 // must outlive the callback.
 DownloadProgressCallback download_progress_to(const ProgressSink& sink);
 
+// How a download treats answers that its caller may handle better itself.
+struct DownloadOptions {
+    // An answer of 401 or 403 ends the download at once with "the server refused
+    // the download (HTTP {})" instead of being retried with waits: for links that
+    // expire, where only a fresh link helps. App downloads leave it off.
+    bool stop_when_refused = false;
+};
+
 inline constexpr std::string_view kDownloadPaused = "paused";
 inline constexpr std::string_view kDownloadCancelled = "cancelled";
 inline constexpr std::string_view kChecksumMismatch =
@@ -46,11 +54,13 @@ inline constexpr std::string_view kChecksumMismatch =
 // turns off every size comparison; `sha256` is compared without regard to case.
 // The errors "paused" and "cancelled" report a stop asked for through `control`
 // (or the self-pause); any other error is a finished sentence for the user.
-// Waits go through `clock`, so tests need not sleep.
+// Waits go through `clock`, so tests need not sleep. Hashing reads the control
+// byte between pieces too, so a large file stops promptly.
 std::expected<void, std::string> download_verified(const HttpClients& clients, std::string_view url,
                                                    const std::filesystem::path& destination, std::uint64_t size,
                                                    std::string_view sha256, const JobControl& control,
                                                    const DownloadProgressCallback& progress,
-                                                   const platform::Clock& clock = platform::system_clock());
+                                                   const platform::Clock& clock = platform::system_clock(),
+                                                   DownloadOptions options = {});
 
 }  // namespace marovela

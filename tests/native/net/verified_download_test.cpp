@@ -231,6 +231,50 @@ TEST_F(VerifiedDownload, RetriesTheStatusesWorthRetrying) {
     }
 }
 
+TEST_F(VerifiedDownload, EndsAtOnceOnARefusedLinkWhenAskedTo) {
+    const DownloadOptions stop_when_refused{.stop_when_refused = true};
+    for (const int status : {401, 403}) {
+        SCOPED_TRACE(status);
+        reset();
+        LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.send(http_answer(status, "")); });
+        const auto result = download_verified(clients, server.url("/f"), destination, content.size(), sha, control,
+                                              [](const DownloadProgress&) {}, *fake_clock, stop_when_refused);
+        EXPECT_EQ(result, std::unexpected("the server refused the download (HTTP " + std::to_string(status) + ")"));
+        EXPECT_EQ(server.request_count(), 1u);
+        EXPECT_EQ(fake_clock->slept_ms(), 0);
+    }
+    // Other statuses keep their retries.
+    reset();
+    LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) {
+        if (server.request_count() == 1)
+            c.send(http_answer(500, ""));
+        else
+            testing::serve_content(r, c, content);
+    });
+    EXPECT_TRUE(download_verified(clients, server.url("/f"), destination, content.size(), sha, control,
+                                  [](const DownloadProgress&) {}, *fake_clock, stop_when_refused)
+                    .has_value());
+    EXPECT_EQ(server.request_count(), 2u);
+}
+
+TEST_F(VerifiedDownload, APauseThatComesWithTheLastByteStopsTheVerification) {
+    LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) { testing::serve_content(r, c, content); });
+    on_report = [&](const DownloadProgress& p) {
+        if (p.done == content.size())
+            control = 1;
+    };
+    EXPECT_EQ(download(server.url("/f")), std::unexpected(std::string(kDownloadPaused)));
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    EXPECT_EQ(partial_download_len(destination, content.size()), content.size());
+    // Resumed, the kept file is verified without a request.
+    on_report = nullptr;
+    control = 0;
+    const auto before = server.request_count();
+    EXPECT_TRUE(download(server.url("/f")).has_value());
+    EXPECT_EQ(server.request_count(), before);
+    EXPECT_EQ(testing::read_test_file(destination), content);
+}
+
 TEST_F(VerifiedDownload, StopsAtOnceWhenTheFileIsGoneOrItsSizeDiffers) {
     const std::vector<StatusCase> cases = {
         {404, "the file is no longer on the release page"},

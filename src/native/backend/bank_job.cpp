@@ -1,0 +1,108 @@
+// The sound-bank job.
+#include "native/backend/bank_job.hpp"
+
+#include "build_config.hpp"
+#include "native/backend/progress_sink.hpp"
+#include "native/banks/bank_sources.hpp"
+#include "native/model/catalogue.hpp"
+#include "native/model/version.hpp"
+
+#include <atomic>
+
+namespace marovela {
+namespace {
+
+// Removes the job's entry when the installer returns, however it returns.
+class JobRegistration {
+public:
+    JobRegistration(BackendShared& shared, std::shared_ptr<JobControl> control)
+        : m_shared(shared), m_control(std::move(control)) {}
+    ~JobRegistration() { unregister_job(m_shared, kPianoAppId, m_control); }
+    JobRegistration(const JobRegistration&) = delete;
+    JobRegistration& operator=(const JobRegistration&) = delete;
+
+private:
+    BackendShared& m_shared;
+    std::shared_ptr<JobControl> m_control;
+};
+
+// Registers the job unless one runs for the piano app or the launcher restarts.
+std::shared_ptr<JobControl> register_bank_job(BackendShared& shared) {
+    auto control = make_job_control();
+    std::string id(kPianoAppId);
+    const bool added = shared.jobs.with([&](JobMap& jobs) {
+        if (jobs.contains(id) || shared.restarting_for_update.load() != 0)
+            return false;
+        jobs.emplace(std::move(id), control);
+        return true;
+    });
+    return added ? control : nullptr;
+}
+
+std::string piano_name() {
+    const CatalogueEntry* entry = catalogue_entry_for(kPianoAppId);
+    return entry != nullptr ? std::string(entry->name) : std::string(kPianoAppId);
+}
+
+}  // namespace
+
+BankJobInputs download_host_bank_job_inputs(std::optional<Fetcher> fetcher) {
+    BankJobInputs inputs;
+    inputs.fetcher = std::move(fetcher);
+    inputs.links = std::make_shared<DownloadHostBankLinks>(std::string(build::kDownloadRoot));
+    inputs.releases = [](std::string_view wanted) { return download_host_bank_releases(build::kDownloadRoot, wanted); };
+    return inputs;
+}
+
+void run_bank_job(const std::shared_ptr<BackendShared>& shared, const BankJobInputs& inputs) {
+    if (!inputs.fetcher || !inputs.links || !inputs.releases)
+        return;
+    const auto record = shared->installed.with([](const InstalledApps& apps) -> std::optional<Record> {
+        const auto found = apps.find(std::string(kPianoAppId));
+        return found != apps.end() ? std::optional<Record>(found->second) : std::nullopt;
+    });
+    if (!record)
+        return;
+    const auto version = parse_version_lenient(record->version);
+    if (!version)
+        return;
+    const std::string wanted = to_string(*version);
+    const auto bank_folder = record->path.parent_path();
+    if (bank_folder.empty() || bank_folder == record->path)
+        return;
+    const auto control = register_bank_job(*shared);
+    if (!control)
+        return;
+
+    const auto sent = std::make_shared<std::atomic<bool>>(false);
+    std::expected<std::size_t, std::string> result = 0;
+    {
+        JobRegistration registration(*shared, control);
+        const ProgressSink sink = bank_progress_sink(shared, std::string(kPianoAppId), sent, *inputs.clock);
+        const std::vector<BankRelease> releases = inputs.releases(wanted);
+        result = install_sound_banks(*inputs.fetcher, *inputs.links, releases, wanted, bank_folder, *control,
+                                     download_progress_to(sink), inputs.trust);
+    }
+
+    const bool progressed = sent->load();
+    if (result) {
+        if (*result == 0 && !progressed)
+            return;
+        push_event(*shared, events::JobFailed{false, piano_name() + ": sound banks installed", std::string(kPianoAppId)});
+        return;
+    }
+    const std::string& error = result.error();
+    if (error == kDownloadPaused || error == kDownloadCancelled) {
+        push_event(*shared, events::JobFailed{true, error, std::string(kPianoAppId)});
+        return;
+    }
+    // A failure that stays (an unreadable list, a refused link) would otherwise
+    // raise the same toast after every local scan. A run that showed progress
+    // always ends it with its outcome.
+    const bool first_time = inputs.reported->with([&](auto& reported) { return reported.emplace(wanted, error).second; });
+    if (!first_time && !progressed)
+        return;
+    push_event(*shared, events::JobFailed{true, piano_name() + "'s sound banks: " + error, std::string(kPianoAppId)});
+}
+
+}  // namespace marovela

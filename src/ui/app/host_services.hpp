@@ -1,0 +1,33 @@
+// The desktop services that the application shell hands the UI. The shell owns the
+// implementation; the UI calls it on the UI thread only. None of the operations fails:
+// a service the system lacks answers with its neutral value.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marovela::ui {
+
+// Who draws the window's frame: the system (Other), or the launcher itself.
+enum class DesktopKind : std::uint8_t { Other = 0, Windows = 1, MacOs = 2 };
+
+class HostServices {
+public:
+    virtual ~HostServices() = default;
+
+    virtual DesktopKind desktop_kind() const = 0;
+    // Shows one desktop notification; a failure is only logged.
+    virtual void notify(std::string_view title, std::string_view body) = 0;
+    // True when the desktop asks programs to reduce animation; read anew at each call.
+    virtual bool reduced_motion() = 0;
+    // Blocks until the user closes the system's folder picker; none when cancelled.
+    virtual std::optional<std::string> pick_folder(std::optional<std::string_view> start) = 0;
+    // The chat-community address to offer; empty when there is none.
+    virtual std::string_view discord_link() const = 0;
+    // Ends the window loop and the process with exit code 0 after this pass.
+    virtual void request_quit() = 0;
+};
+
+}  // namespace marovela::ui

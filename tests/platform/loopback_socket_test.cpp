@@ -1,0 +1,125 @@
+// The loopback sockets: a receive that times out and one whose peer reset the
+// connection are told apart, a connect to nothing fails at once, and the owner of
+// a socket is this user.
+#include "platform/loopback_socket.hpp"
+
+#include "support/test_socket.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace marovela::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(LoopbackSocket, TimeOutAndEndAreToldApart) {
+    auto listener = listen_on_loopback_port(0);
+    ASSERT_TRUE(listener.has_value()) << listener.error();
+    auto connection = connect_to_loopback_port(listener->port(), 1000ms);
+    ASSERT_TRUE(connection.has_value());
+    auto accepted = listener->accept();
+    ASSERT_TRUE(accepted.has_value());
+    EXPECT_EQ(accepted->local_port(), listener->port());
+    EXPECT_EQ(accepted->remote_port(), connection->local_port());
+
+    ASSERT_TRUE(connection->set_receive_timeout(100ms));
+    char buffer[8];
+    auto start = std::chrono::steady_clock::now();
+    auto silent = connection->receive(buffer, sizeof buffer);
+    ASSERT_FALSE(silent.has_value());
+    EXPECT_EQ(silent.error(), SocketFailure::TimedOut);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 90ms);
+
+    ASSERT_TRUE(accepted->send_all("ab"));
+    ASSERT_TRUE(accepted->shut_down_sending());
+    std::string got;
+    for (;;) {
+        auto read = connection->receive(buffer, sizeof buffer);
+        ASSERT_TRUE(read.has_value());
+        if (*read == 0)
+            break;
+        got.append(buffer, *read);
+    }
+    EXPECT_EQ(got, "ab");
+}
+
+// Wine closes a socket with unread bytes gracefully instead of resetting it, so
+// the reset is only produced on Linux.
+#ifndef _WIN32
+TEST(LoopbackSocket, ResetIsClosed) {
+    std::uint16_t port = 0;
+    auto raw = testing::listen_on_loopback(port);
+    auto connection = connect_to_loopback_port(port, 1000ms);
+    ASSERT_TRUE(connection.has_value());
+    auto accepted = testing::accept_connection(raw, 2000);
+    ASSERT_NE(accepted, testing::kNoSocket);
+    // Unread bytes at close make the system reset the connection.
+    ASSERT_TRUE(connection->send_all("unread"));
+    std::this_thread::sleep_for(50ms);
+    testing::close_socket(accepted);
+    testing::close_socket(raw);
+    ASSERT_TRUE(connection->set_receive_timeout(2000ms));
+    char buffer[8];
+    auto read = connection->receive(buffer, sizeof buffer);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error(), SocketFailure::Closed);
+}
+#endif
+
+// This user's own sockets: Linux reads the owner from /proc/net/tcp; wine's TCP
+// table does not always name the owning process, which the check reports as
+// unknown (and the handshake then trusts), never as another user.
+void expect_this_user(SocketOwner owner) {
+#ifdef _WIN32
+    EXPECT_NE(owner, SocketOwner::OtherUser);
+#else
+    EXPECT_EQ(owner, SocketOwner::CurrentUser);
+#endif
+}
+
+TEST(LoopbackSocket, APortHeldByAListenerCantBeBoundTwiceAndNothingListeningRefuses) {
+    auto first = listen_on_loopback_port(0);
+    ASSERT_TRUE(first.has_value());
+    const std::uint16_t port = first->port();
+    EXPECT_FALSE(listen_on_loopback_port(port).has_value());
+    expect_this_user(loopback_socket_owner(port, 0));
+    *first = LoopbackListener();
+    auto refused = connect_to_loopback_port(port, 1000ms);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), SocketFailure::Refused);
+    EXPECT_EQ(loopback_socket_owner(port, 0), SocketOwner::Unknown);
+}
+
+TEST(LoopbackSocket, APortCanBeTakenOverWhileOldConnectionsLinger) {
+    auto first = listen_on_loopback_port(0);
+    ASSERT_TRUE(first.has_value());
+    const std::uint16_t port = first->port();
+    {
+        auto client = connect_to_loopback_port(port, 1000ms);
+        ASSERT_TRUE(client.has_value());
+        auto served = first->accept();
+        ASSERT_TRUE(served.has_value());
+        // The owner's side closes first and so keeps the TIME_WAIT.
+        served->close();
+        std::this_thread::sleep_for(20ms);
+    }
+    *first = LoopbackListener();
+    auto second = listen_on_loopback_port(port);
+    EXPECT_TRUE(second.has_value()) << (second ? "" : second.error());
+}
+
+TEST(LoopbackSocket, ConnectionOwnerIsThisUser) {
+    auto listener = listen_on_loopback_port(0);
+    ASSERT_TRUE(listener.has_value());
+    auto connection = connect_to_loopback_port(listener->port(), 1000ms);
+    ASSERT_TRUE(connection.has_value());
+    auto accepted = listener->accept();
+    ASSERT_TRUE(accepted.has_value());
+    expect_this_user(loopback_socket_owner(accepted->remote_port(), accepted->local_port()));
+}
+
+}  // namespace
+}  // namespace marovela::platform
