@@ -9,4 +9,6 @@ AccountSnapshot account_snapshot(BackendShared& shared) {
     });
 }
 
+void send_account_snapshot(BackendShared& shared) { push_event(shared, events::Account{account_snapshot(shared)}); }
+
 }  // namespace marovela

@@ -9,4 +9,7 @@ namespace marovela {
 // thread; call it with no other lock held.
 AccountSnapshot account_snapshot(BackendShared& shared);
 
+// Queues the Account event with a fresh snapshot; call with no lock held.
+void send_account_snapshot(BackendShared& shared);
+
 }  // namespace marovela
