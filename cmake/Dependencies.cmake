@@ -55,9 +55,11 @@ else()
   pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
   add_library(dep::utf8proc ALIAS PkgConfig::UTF8PROC)
 
+  # The fuzz targets read archives too.
+  pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+  add_library(dep::zip ALIAS PkgConfig::LIBZIP)
+
   if(NOT MAROVELA_FUZZ)
-    pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
-    add_library(dep::zip ALIAS PkgConfig::LIBZIP)
     find_package(CURL REQUIRED)
     add_library(dep::curl ALIAS CURL::libcurl)
     find_package(OpenSSL REQUIRED)

@@ -14,7 +14,7 @@
 #include "native/backend/backend_events.hpp"
 #include "native/backend/backend_prefs.hpp"
 #include "native/core/guarded.hpp"
-#include "native/backend/install_origin.hpp"
+#include "native/install/install_origin.hpp"
 #include "native/core/job_control.hpp"
 #include "native/model/feed_throttle.hpp"
 #include "native/model/installed.hpp"

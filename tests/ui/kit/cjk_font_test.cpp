@@ -4,6 +4,7 @@
 
 #include "ui/kit/font_files.hpp"
 #include "ui/log_capture.hpp"
+#include "support/font_packages.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
     void SetUp() override {
         const auto regular = testing::real_font("opentype/noto/NotoSerifCJK-Regular.ttc");
         const auto bold = testing::real_font("opentype/noto/NotoSerifCJK-Bold.ttc");
-        if (!regular || !bold) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+        if (!regular || !bold) MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
         m_regular = *regular;
         m_bold = *bold;
     }
@@ -105,7 +106,7 @@ TEST_F(CjkFaces, OffsetLinesUpWithTheBodyFace) {
     EXPECT_NEAR(cjk_offset_factor({0.8f, 1.2f}, {0.8f, 1.4f}), 0.1f, 1e-6);
     EXPECT_NEAR(cjk_offset_factor({0.9f, 1.2f}, {0.8f, 1.2f}), 0.1f, 1e-6);
     const auto body_path = testing::real_font("truetype/dejavu/DejaVuSans.ttf");
-    if (!body_path) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!body_path) MAROVELA_FONT_PACKAGE_MISSING("fonts-dejavu-core");
     SystemFace body{std::make_shared<const std::vector<std::uint8_t>>(testing::read_bytes(*body_path)), false, *body_path};
     const FaceMetrics body_metrics = face_metrics(*body.bytes, 0);
     // DejaVu Sans: ascender 1901, descender -483, no line gap, 2048 units per em.
@@ -218,7 +219,7 @@ TEST(CjkCache, LanguagesWithoutScriptAndRepeatedCalls) {
 
 TEST(OpenType, NamesAndCoverageOfARealFace) {
     const auto path = testing::real_font("truetype/dejavu/DejaVuSansMono.ttf");
-    if (!path) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!path) MAROVELA_FONT_PACKAGE_MISSING("fonts-dejavu-core");
     const std::vector<std::uint8_t> bytes = testing::read_bytes(*path);
     const auto face = parse_face(bytes, 0);
     ASSERT_TRUE(face.has_value());

@@ -4,6 +4,7 @@
 
 #include "ui/kit/font_files.hpp"
 #include "ui/log_capture.hpp"
+#include "support/font_packages.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         const auto sans = testing::real_font("truetype/dejavu/DejaVuSans.ttf");
         const auto bold = testing::real_font("truetype/dejavu/DejaVuSans-Bold.ttf");
-        if (!sans || !bold) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        if (!sans || !bold) MAROVELA_FONT_PACKAGE_MISSING("fonts-dejavu-core");
         m_sans = *sans;
         m_bold = *bold;
         std::filesystem::create_directories(m_windows);
