@@ -2,9 +2,9 @@
 // "account.json": any status and bytes give a result that keeps the readers'
 // promises (a well-formed token, an accepted address, a bounded message), or a
 // refusal; never a crash. The first two bytes are the status, the rest the body.
+#include "fuzz_check.hpp"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -16,14 +16,6 @@ namespace {
 
 using namespace marovela;
 
-#define ANSWER_CHECK(condition)                                                                   \
-    do {                                                                                          \
-        if (!(condition)) {                                                                       \
-            std::fprintf(stderr, "%s:%d: invariant failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                         \
-        }                                                                                         \
-    } while (false)
-
 bool is_token(std::string_view token) {
     if (token.size() < 20 || token.size() > 200)
         return false;
@@ -34,9 +26,9 @@ bool is_token(std::string_view token) {
 void check_error(const AccountError& error) {
     if (error.kind != AccountError::Kind::Message)
         return;
-    ANSWER_CHECK(!error.message.empty());
+    FUZZ_CHECK(!error.message.empty());
     // "The shop refused: " and at most 299 bytes of the shop's text.
-    ANSWER_CHECK(error.message.size() <= 18 + 299);
+    FUZZ_CHECK(error.message.size() <= 18 + 299);
 }
 
 }  // namespace
@@ -49,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto session = read_session_answer(status, body);
     if (session) {
-        ANSWER_CHECK(status == 200);
-        ANSWER_CHECK(is_token(session->account_token));
-        ANSWER_CHECK(validate_email(session->email).has_value());
+        FUZZ_CHECK(status == 200);
+        FUZZ_CHECK(is_token(session->account_token));
+        FUZZ_CHECK(validate_email(session->email).has_value());
     } else {
         check_error(session.error());
     }
@@ -62,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (const auto account = parse_saved_account(body)) {
         // What is read back is written and read again unchanged.
-        ANSWER_CHECK(parse_saved_account(format_saved_account(*account)) == account);
+        FUZZ_CHECK(parse_saved_account(format_saved_account(*account)) == account);
     }
     (void)normalize_sign_in_code(body);
     (void)check_link_code(body);

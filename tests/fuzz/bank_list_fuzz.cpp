@@ -2,9 +2,9 @@
 // sentences or entries that are safe to turn into places below the bank folder,
 // never a crash. The input is read as a whole list and, base64-encoded, as the
 // payload of an envelope, so the fuzzer reaches the payload rules directly.
+#include "fuzz_check.hpp"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,14 +17,6 @@
 namespace {
 
 using namespace marovela;
-
-#define BANK_CHECK(condition)                                                                     \
-    do {                                                                                          \
-        if (!(condition)) {                                                                       \
-            std::fprintf(stderr, "%s:%d: invariant failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                         \
-        }                                                                                         \
-    } while (false)
 
 std::string encode_base64(std::string_view bytes) {
     constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -45,28 +37,28 @@ std::string encode_base64(std::string_view bytes) {
 
 void check_result(const std::expected<std::vector<ManifestEntry>, std::string>& result) {
     if (!result) {
-        BANK_CHECK(result.error() == kBankListUnreadable || result.error() == kBankListForAnother);
+        FUZZ_CHECK(result.error() == kBankListUnreadable || result.error() == kBankListForAnother);
         return;
     }
     std::set<std::string> folded;
     for (const ManifestEntry& entry : *result) {
-        BANK_CHECK(entry.path.starts_with(kBankPathPrefix));
-        BANK_CHECK(is_safe_bank_path(entry.path));
-        BANK_CHECK(text::is_valid_utf8(entry.path));
+        FUZZ_CHECK(entry.path.starts_with(kBankPathPrefix));
+        FUZZ_CHECK(is_safe_bank_path(entry.path));
+        FUZZ_CHECK(text::is_valid_utf8(entry.path));
         for (std::size_t start = 0;;) {
             const std::size_t end = entry.path.find('/', start);
             const std::string_view component = std::string_view(entry.path).substr(start, end - start);
-            BANK_CHECK(!component.empty() && component != "." && component != "..");
-            BANK_CHECK(!text::equals_ignoring_ascii_case(component, kBankRecordName));
+            FUZZ_CHECK(!component.empty() && component != "." && component != "..");
+            FUZZ_CHECK(!text::equals_ignoring_ascii_case(component, kBankRecordName));
             if (end == std::string::npos)
                 break;
             start = end + 1;
         }
-        BANK_CHECK(entry.size >= 1 && entry.size <= kMaxBankFileBytes);
-        BANK_CHECK(entry.sha256.size() == 64);
+        FUZZ_CHECK(entry.size >= 1 && entry.size <= kMaxBankFileBytes);
+        FUZZ_CHECK(entry.sha256.size() == 64);
         for (char c : entry.sha256)
-            BANK_CHECK((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
-        BANK_CHECK(folded.insert(text::to_lower(entry.path)).second);
+            FUZZ_CHECK((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+        FUZZ_CHECK(folded.insert(text::to_lower(entry.path)).second);
     }
 }
 
@@ -84,14 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string_view stripped = input;
         while (stripped.ends_with('='))
             stripped.remove_suffix(1);
-        BANK_CHECK(decoded->size() == stripped.size() / 4 * 3 + (stripped.size() % 4 == 0 ? 0 : stripped.size() % 4 - 1));
+        FUZZ_CHECK(decoded->size() == stripped.size() / 4 * 3 + (stripped.size() % 4 == 0 ? 0 : stripped.size() % 4 - 1));
         if (stripped.size() % 4 == 0)
-            BANK_CHECK(encode_base64(*decoded) == std::string(stripped));
+            FUZZ_CHECK(encode_base64(*decoded) == std::string(stripped));
     }
     if (is_safe_bank_path(input)) {
-        BANK_CHECK(input.size() <= kMaxBankPathBytes);
-        BANK_CHECK(!input.starts_with('/') && input.find("//") == std::string_view::npos && !input.ends_with('/'));
-        BANK_CHECK(input.find_first_of(":\\") == std::string_view::npos);
+        FUZZ_CHECK(input.size() <= kMaxBankPathBytes);
+        FUZZ_CHECK(!input.starts_with('/') && input.find("//") == std::string_view::npos && !input.ends_with('/'));
+        FUZZ_CHECK(input.find_first_of(":\\") == std::string_view::npos);
     }
     return 0;
 }

@@ -3,20 +3,13 @@
 // placeholders and are ordered longest literal first, and whose plural entries hold one to three forms.
 #include "ui/i18n/catalog.hpp"
 
+#include "fuzz_check.hpp"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
-
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant failed: %s\n", what);
-        std::abort();
-    }
-}
 
 std::size_t literal_length(const marovela::i18n::MessageTemplate& message) {
     std::size_t length = 0;
@@ -33,15 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Catalog catalog = parse_catalog(input);
     for (std::size_t i = 0; i < catalog.templates.size(); ++i) {
         const MessageTemplate& message = catalog.templates[i];
-        require(message.pieces.size() == message.names.size() + 1, "one more piece than placeholders");
+        FUZZ_CHECK(message.pieces.size() == message.names.size() + 1);  // one more piece than placeholders
         for (std::size_t piece = 1; piece + 1 < message.pieces.size(); ++piece)
-            require(!message.pieces[piece].empty(), "text stands between two placeholders");
+            FUZZ_CHECK(!message.pieces[piece].empty());  // text stands between two placeholders
         for (const auto& name : message.names)
-            require(name.find('}') == std::string::npos, "a name ends at the first closing brace");
+            FUZZ_CHECK(name.find('}') == std::string::npos);  // a name ends at the first closing brace
         if (i > 0)
-            require(literal_length(catalog.templates[i - 1]) >= literal_length(message), "longest literal first");
+            FUZZ_CHECK(literal_length(catalog.templates[i - 1]) >= literal_length(message));  // longest literal first
     }
     for (const auto& [source, forms] : catalog.plurals)
-        require(!forms.empty() && forms.size() <= 3, "one to three plural forms");
+        FUZZ_CHECK(!forms.empty() && forms.size() <= 3);  // one to three plural forms
     return 0;
 }

@@ -1,8 +1,6 @@
 // libFuzzer target for the version-resource reader of program files: any bytes give
 // none or a text that is valid UTF-8 without a NUL, never a read past the data.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/pe_version_resource.hpp"

@@ -1,9 +1,9 @@
 // libFuzzer target for the release-feed reader and its conversion: any bytes must
 // give a refused document or a Feed that keeps every bound, and every release
 // derived from it must hold only checked links, names and digests; never a crash.
+#include "fuzz_check.hpp"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,14 +24,6 @@ namespace {
 
 using namespace marovela;
 
-#define FEED_CHECK(condition)                                                              \
-    do {                                                                                   \
-        if (!(condition)) {                                                                \
-            std::fprintf(stderr, "%s:%d: invariant failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                  \
-        }                                                                                  \
-    } while (false)
-
 constexpr std::string_view kEllipsis = "\u2026";
 
 bool is_capped(std::string_view text, std::size_t limit) {
@@ -39,59 +31,59 @@ bool is_capped(std::string_view text, std::size_t limit) {
 }
 
 void check_notice(const Notice& notice) {
-    FEED_CHECK(text::is_valid_utf8(notice.id));
-    FEED_CHECK(text::is_valid_utf8(notice.title));
-    FEED_CHECK(text::is_valid_utf8(notice.body));
-    FEED_CHECK(is_capped(notice.title, kMaxNoticeTitleBytes));
-    FEED_CHECK(is_capped(notice.body, kMaxNoticeBodyBytes));
-    FEED_CHECK(!notice.title.empty() || !notice.body.empty());
-    FEED_CHECK(notice.title == text::trim_white_space(notice.title));
+    FUZZ_CHECK(text::is_valid_utf8(notice.id));
+    FUZZ_CHECK(text::is_valid_utf8(notice.title));
+    FUZZ_CHECK(text::is_valid_utf8(notice.body));
+    FUZZ_CHECK(is_capped(notice.title, kMaxNoticeTitleBytes));
+    FUZZ_CHECK(is_capped(notice.body, kMaxNoticeBodyBytes));
+    FUZZ_CHECK(!notice.title.empty() || !notice.body.empty());
+    FUZZ_CHECK(notice.title == text::trim_white_space(notice.title));
     if (notice.link) {
         const std::string& link = *notice.link;
-        FEED_CHECK(link.starts_with("https://") || link.starts_with("http://"));
-        FEED_CHECK(link.size() <= kMaxNoticeLinkBytes);
-        FEED_CHECK(!text::contains_white_space(link));
+        FUZZ_CHECK(link.starts_with("https://") || link.starts_with("http://"));
+        FUZZ_CHECK(link.size() <= kMaxNoticeLinkBytes);
+        FUZZ_CHECK(!text::contains_white_space(link));
     }
 }
 
 void check_feed(const Feed& feed, std::string_view input) {
     // Only well-formed JSON converts, and JSON text is UTF-8.
-    FEED_CHECK(text::is_valid_utf8(input));
-    FEED_CHECK(!feed.mirror_base.has_value());
+    FUZZ_CHECK(text::is_valid_utf8(input));
+    FUZZ_CHECK(!feed.mirror_base.has_value());
 
     for (const auto& [id, release] : feed.apps) {
-        FEED_CHECK(text::is_valid_utf8(id));
+        FUZZ_CHECK(text::is_valid_utf8(id));
         if (!release)
             continue;
-        FEED_CHECK(!release->tag.empty() && release->tag.size() <= kMaxTagBytes);
-        FEED_CHECK(release->assets.size() <= kMaxReleaseAssets);
-        FEED_CHECK(text::is_valid_utf8(release->name) && text::is_valid_utf8(release->html_url) &&
+        FUZZ_CHECK(!release->tag.empty() && release->tag.size() <= kMaxTagBytes);
+        FUZZ_CHECK(release->assets.size() <= kMaxReleaseAssets);
+        FUZZ_CHECK(text::is_valid_utf8(release->name) && text::is_valid_utf8(release->html_url) &&
                    text::is_valid_utf8(release->notes_markdown));
         for (const FeedAsset& asset : release->assets)
-            FEED_CHECK(text::is_valid_utf8(asset.name) && text::is_valid_utf8(asset.download_url));
+            FUZZ_CHECK(text::is_valid_utf8(asset.name) && text::is_valid_utf8(asset.download_url));
     }
 
     for (const FeedRename& rename : feed.renames) {
-        FEED_CHECK(!rename.old_name_lower.empty() && !rename.new_name_lower.empty());
-        FEED_CHECK(is_capped(rename.description, kMaxRenameDescriptionBytes));
-        FEED_CHECK(text::is_valid_utf8(rename.old_name) && text::is_valid_utf8(rename.new_name) &&
+        FUZZ_CHECK(!rename.old_name_lower.empty() && !rename.new_name_lower.empty());
+        FUZZ_CHECK(is_capped(rename.description, kMaxRenameDescriptionBytes));
+        FUZZ_CHECK(text::is_valid_utf8(rename.old_name) && text::is_valid_utf8(rename.new_name) &&
                    text::is_valid_utf8(rename.old_name_lower) && text::is_valid_utf8(rename.new_name_lower));
     }
 
     // Announcements come first, then one notice per rename.
-    FEED_CHECK(feed.notices.size() >= feed.renames.size());
+    FUZZ_CHECK(feed.notices.size() >= feed.renames.size());
     const std::size_t announcements = feed.notices.size() - feed.renames.size();
     for (std::size_t i = 0; i < announcements; ++i) {
         check_notice(feed.notices[i]);
-        FEED_CHECK(feed.notices[i].id.starts_with("announcement:"));
+        FUZZ_CHECK(feed.notices[i].id.starts_with("announcement:"));
     }
     for (std::size_t i = announcements; i < feed.notices.size(); ++i) {
-        FEED_CHECK(feed.notices[i].id.starts_with("rename:"));
-        FEED_CHECK(!feed.notices[i].link.has_value());
+        FUZZ_CHECK(feed.notices[i].id.starts_with("rename:"));
+        FUZZ_CHECK(!feed.notices[i].link.has_value());
     }
     for (const Notice& alert : feed.alerts) {
         check_notice(alert);
-        FEED_CHECK(alert.id.starts_with("alert:"));
+        FUZZ_CHECK(alert.id.starts_with("alert:"));
     }
 }
 
@@ -113,27 +105,27 @@ void check_file_name(std::string_view name, const CatalogueEntry& entry) {
     const auto parsed = parse_package_file_name(name, stems);
     if (!parsed)
         return;
-    FEED_CHECK(name.starts_with(parsed->stem + "-"));
-    FEED_CHECK(!parsed->version.empty() && parsed->version.front() >= '0' && parsed->version.front() <= '9');
+    FUZZ_CHECK(name.starts_with(parsed->stem + "-"));
+    FUZZ_CHECK(!parsed->version.empty() && parsed->version.front() >= '0' && parsed->version.front() <= '9');
     const auto version = parse_version_lenient(parsed->version);
-    FEED_CHECK(version.has_value());
-    FEED_CHECK(!version_newer_than(*version, *version));
+    FUZZ_CHECK(version.has_value());
+    FUZZ_CHECK(!version_newer_than(*version, *version));
 }
 
 void check_release(const Release& release, const Feed& feed, const CatalogueEntry& entry,
                    bool prereleases_wanted) {
-    FEED_CHECK(!release.tag.empty() && release.tag.size() <= kMaxTagBytes);
-    FEED_CHECK(prereleases_wanted || !release.prerelease);
-    FEED_CHECK(is_capped(release.name, 120) && text::is_valid_utf8(release.name));
-    FEED_CHECK(is_capped(release.notes, 65536) && text::is_valid_utf8(release.notes));
-    FEED_CHECK(is_safe_https_link(release.html_url));
-    FEED_CHECK(release.html_url.starts_with(build::kWebsiteRoot) ||
+    FUZZ_CHECK(!release.tag.empty() && release.tag.size() <= kMaxTagBytes);
+    FUZZ_CHECK(prereleases_wanted || !release.prerelease);
+    FUZZ_CHECK(is_capped(release.name, 120) && text::is_valid_utf8(release.name));
+    FUZZ_CHECK(is_capped(release.notes, 65536) && text::is_valid_utf8(release.notes));
+    FUZZ_CHECK(is_safe_https_link(release.html_url));
+    FUZZ_CHECK(release.html_url.starts_with(build::kWebsiteRoot) ||
                release.html_url.starts_with(build::kDownloadRoot));
     for (const ReleaseAsset& asset : release.assets) {
-        FEED_CHECK(asset.size_bytes != 0);
-        FEED_CHECK(is_safe_file_name(asset.name));
-        FEED_CHECK(is_trusted_asset_link(asset.download_url, feed.mirror_base));
-        FEED_CHECK(is_lower_hex(asset.sha256));
+        FUZZ_CHECK(asset.size_bytes != 0);
+        FUZZ_CHECK(is_safe_file_name(asset.name));
+        FUZZ_CHECK(is_trusted_asset_link(asset.download_url, feed.mirror_base));
+        FUZZ_CHECK(is_lower_hex(asset.sha256));
         check_file_name(asset.name, entry);
     }
 }
@@ -158,14 +150,14 @@ void check_cap(std::string_view input) {
     const std::size_t limit = input.empty() ? 0 : static_cast<unsigned char>(input.front());
     const std::string capped = cap_with_ellipsis(input, limit);
     if (input.size() <= limit) {
-        FEED_CHECK(capped == input);
+        FUZZ_CHECK(capped == input);
         return;
     }
-    FEED_CHECK(is_capped(capped, limit));
-    FEED_CHECK(capped.ends_with(kEllipsis));
-    FEED_CHECK(input.starts_with(std::string_view(capped).substr(0, capped.size() - kEllipsis.size())));
+    FUZZ_CHECK(is_capped(capped, limit));
+    FUZZ_CHECK(capped.ends_with(kEllipsis));
+    FUZZ_CHECK(input.starts_with(std::string_view(capped).substr(0, capped.size() - kEllipsis.size())));
     if (text::is_valid_utf8(input))
-        FEED_CHECK(text::is_valid_utf8(capped));
+        FUZZ_CHECK(text::is_valid_utf8(capped));
 }
 
 // Years 0000 to 9999 with offsets of at most 99:99 either way.
@@ -174,8 +166,8 @@ void check_time(std::string_view input) {
     if (!seconds)
         return;
     constexpr UnixSeconds kMaxOffset = 99 * 3600 + 99 * 60;
-    FEED_CHECK(*seconds >= -62167219200 - kMaxOffset);
-    FEED_CHECK(*seconds <= 253402300800 + kMaxOffset);
+    FUZZ_CHECK(*seconds >= -62167219200 - kMaxOffset);
+    FUZZ_CHECK(*seconds <= 253402300800 + kMaxOffset);
 }
 
 }  // namespace
@@ -185,16 +177,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto raw = read_raw_response(input);
     const auto feed = parse_feed(input);
-    FEED_CHECK(raw.has_value() == feed.has_value());
+    FUZZ_CHECK(raw.has_value() == feed.has_value());
     if (feed) {
         check_feed(*feed, input);
         check_releases(*feed);
         // What this reader accepts, a general JSON reader accepts too.
         const auto value = nlohmann::json::parse(input, nullptr, /*allow_exceptions=*/false);
-        FEED_CHECK(value.is_object() || value.is_array());
+        FUZZ_CHECK(value.is_object() || value.is_array());
     } else {
-        FEED_CHECK(!raw.error().message.empty());
-        FEED_CHECK(raw.error().line >= 1);
+        FUZZ_CHECK(!raw.error().message.empty());
+        FUZZ_CHECK(raw.error().line >= 1);
     }
 
     check_cap(input);

@@ -3,22 +3,11 @@
 // counters then drive the wait arithmetic at the extremes of time without overflow.
 #include "native/model/feed_throttle.hpp"
 
+#include "fuzz_check.hpp"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <string_view>
-
-namespace {
-
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant failed: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace marovela;
@@ -28,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string written = serialize_saved(*saved);
     const auto again = parse_saved(written);
-    require(again.has_value() && *again == *saved, "the counters survive a write and a read");
-    require(serialize_saved(*again) == written, "writing is stable");
+    FUZZ_CHECK(again.has_value() && *again == *saved);  // the counters survive a write and a read
+    FUZZ_CHECK(serialize_saved(*again) == written);  // writing is stable
 
     for (const std::int64_t now : {std::numeric_limits<std::int64_t>::min(), std::int64_t{0}, saved->not_before,
                                    std::numeric_limits<std::int64_t>::max()}) {
@@ -38,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         throttle.failures = saved->failures;
         throttle.throttles = saved->throttles;
         note_feed_attempt(throttle, now);
-        require(feed_throttle_wait(throttle, now) >= 0, "a wait is never negative");
+        FUZZ_CHECK(feed_throttle_wait(throttle, now) >= 0);  // a wait is never negative
         record_feed_attempt(throttle, {FeedAttemptOutcome::Kind::RateLimited, std::uint64_t{86400}}, now, 0.999);
         record_feed_attempt(throttle, {FeedAttemptOutcome::Kind::Failed, std::nullopt}, now, 0.0);
-        require(feed_throttle_wait(throttle, now) >= 0, "a wait is never negative");
+        FUZZ_CHECK(feed_throttle_wait(throttle, now) >= 0);  // a wait is never negative
     }
     return 0;
 }

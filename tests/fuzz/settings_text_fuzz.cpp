@@ -3,36 +3,25 @@
 // same record and writes the same text again.
 #include "native/settings/settings_text.hpp"
 
+#include "fuzz_check.hpp"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
-
-namespace {
-
-void require(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant failed: %s\n", what);
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace marovela;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto decoded = decode_settings(input);
     if (!decoded) {
-        require(!decoded.error().empty(), "a refusal says why");
+        FUZZ_CHECK(!decoded.error().empty());  // a refusal says why
         return 0;
     }
     const auto written = encode_settings(*decoded);
-    require(written.has_value(), "a record that was read can be written");
+    FUZZ_CHECK(written.has_value());  // a record that was read can be written
     const auto again = decode_settings(*written);
-    require(again.has_value(), "the written text reads back");
-    require(*again == *decoded, "the record survives a write and a read");
+    FUZZ_CHECK(again.has_value());  // the written text reads back
+    FUZZ_CHECK(*again == *decoded);  // the record survives a write and a read
     const auto rewritten = encode_settings(*again);
-    require(rewritten.has_value() && *rewritten == *written, "writing is stable");
+    FUZZ_CHECK(rewritten.has_value() && *rewritten == *written);  // writing is stable
     return 0;
 }
