@@ -40,8 +40,7 @@ void install_dialog(bool& close, UiApp& app, std::string_view app_id, std::strin
     const std::optional<std::string>& root = app.settings.install_locations.root;
     install_folder_row(folder, root ? std::optional<std::string_view>(*root) : std::nullopt, host);
     if (app.platform.os == Os::Linux) {
-        const std::string_view note = t("Custom folders use AppImage on Linux.");
-        ImGui::TextUnformatted(note.data(), note.data() + note.size());
+        wrapped_label(t("Custom folders use AppImage on Linux."), effective_palette().text);
     }
     ImGui::Dummy(ImVec2(0, 14));
     begin_row(kRowHeight, false);

@@ -11,6 +11,7 @@
 
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <string>
 
 namespace marovela::ui {
@@ -88,7 +89,8 @@ struct ModalOutcome {
 // Shows one modal with the frame and runs the body inside; the outcome tells
 // what the user did to the modal itself.
 template <class Body>
-ModalOutcome show_modal(const std::string& identity, float margin, const Palette& palette, Body&& body) {
+ModalOutcome show_modal(const std::string& identity, float margin, float min_width, const Palette& palette,
+                        Body&& body) {
     ImGuiContext& g = *GImGui;
     ImGuiIO& io = ImGui::GetIO();
     ModalOutcome outcome;
@@ -98,6 +100,9 @@ ModalOutcome show_modal(const std::string& identity, float margin, const Palette
     ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 100.0f / 255);
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
+    // A fixed-width body keeps its width even in a narrower window.
+    if (min_width > 0)
+        ImGui::SetNextWindowSizeConstraints(ImVec2(min_width + 2 * margin, 0), ImVec2(FLT_MAX, FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, margin));
     ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 0);
@@ -146,7 +151,7 @@ void alert_step(UiApp& app) {
     const Notice notice = *pending;
     bool acknowledged = false;
     const ModalOutcome outcome =
-        show_modal(notice.id, kDialogMargin, effective_palette(), [&] { alert_dialog_body(notice, acknowledged); });
+        show_modal(notice.id, kDialogMargin, 0, effective_palette(), [&] { alert_dialog_body(notice, acknowledged); });
     if (!outcome.shown) return;
     g_modal_showing = true;
     end_modal(acknowledged);
@@ -165,7 +170,8 @@ void dialog_host(UiApp& app, HostServices& host) {
     }
     Dialog working = *app.dialog;
     bool close = false;
-    const ModalOutcome outcome = show_modal(modal_identity(working), inner_margin(working), effective_palette(),
+    const ModalOutcome outcome = show_modal(modal_identity(working), inner_margin(working),
+                   std::holds_alternative<dialogs::Uninstall>(working) ? kUninstallDialogWidth : 0, effective_palette(),
                                             [&] { run_body(working, close, app, host); });
     if (!outcome.shown) return;
     g_modal_showing = true;
