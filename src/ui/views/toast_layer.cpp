@@ -37,7 +37,9 @@ bool toast_frame(const Toast& toast, std::size_t index, const Palette& palette) 
     report_access(AccessRole::Button, text, frame);
 
     ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->PushClipRectFullScreen();  // the shadow reaches past the area
     draw_drop_shadow(draw, frame.min, frame.max, palette.dark);
+    draw->PopClipRect();
     draw->AddRectFilled(frame.min, frame.max, to_packed(palette.window_fill));
     draw->AddRect(frame.min, frame.max, to_packed(palette.border), 0, 0, 1.0f);
 
