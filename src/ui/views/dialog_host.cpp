@@ -166,6 +166,7 @@ void dialog_host(UiApp& app, HostServices& host) {
     g_modal_showing = false;
     if (!app.dialog) {
         alert_step(app);
+        if (!g_modal_showing) g_popup_was_open = false;
         return;
     }
     Dialog working = *app.dialog;
