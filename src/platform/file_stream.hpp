@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <expected>
 #include <filesystem>
 #include <span>
@@ -30,8 +31,9 @@ private:
 
 class OutputFile {
 public:
-    enum class Mode { Append, Truncate };
-    // Creates the file when it is missing.
+    // Append and Truncate create the file when it is missing; CreateNew fails when
+    // anything (a file, a folder, a link) already has the name.
+    enum class Mode { Append, Truncate, CreateNew };
     static std::expected<OutputFile, std::string> open(const std::filesystem::path& path, Mode mode);
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&& other) noexcept;
@@ -46,5 +48,9 @@ private:
     explicit OutputFile(std::intptr_t handle) : m_handle(handle) {}
     std::intptr_t m_handle;
 };
+
+// The file opened for reading as a C stream, for a library that reads through one
+// (the ZIP reader). The caller owns the stream and closes it with std::fclose.
+std::expected<std::FILE*, std::string> open_c_stream(const std::filesystem::path& path);
 
 }  // namespace marovela::platform

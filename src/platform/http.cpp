@@ -34,6 +34,41 @@ bool has_scheme(std::string_view text) {
     });
 }
 
+// The scheme, host and port an address talks to: lower-cased, without any user
+// part, the port spelt out ("80" or "443" when the address names none).
+std::string origin_of(std::string_view url) {
+    const auto scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos)
+        return {};
+    const std::string scheme = text::ascii_lower(url.substr(0, scheme_end));
+    std::string_view authority = url.substr(scheme_end + 3);
+    authority = authority.substr(0, std::min(authority.find_first_of("/?#"), authority.size()));
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string_view host = authority;
+    std::string_view port;
+    const auto bracket = authority.rfind(']');
+    const auto colon = authority.rfind(':');
+    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    if (port.empty())
+        port = scheme == "https" ? "443" : "80";
+    return scheme + "://" + text::ascii_lower(host) + ":" + std::string(port);
+}
+
+// Headers that carry a credential or a session: they are meant for the server
+// they were written for and never go along to another one.
+bool carries_a_secret(std::string_view name) {
+    static constexpr std::string_view kExact[] = {"authorization", "proxy-authorization", "cookie", "cookie2"};
+    static constexpr std::string_view kParts[] = {"auth", "token", "secret", "password", "session", "api-key",
+                                                  "apikey"};
+    const std::string lowered = text::ascii_lower(name);
+    return std::ranges::find(kExact, lowered) != std::end(kExact) ||
+           std::ranges::any_of(kParts, [&](std::string_view part) { return lowered.find(part) != std::string::npos; });
+}
+
 // Removes "." and ".." segments from an absolute path.
 std::string remove_dot_segments(std::string_view path) {
     std::vector<std::string_view> kept;
@@ -174,6 +209,8 @@ std::expected<void, HttpError> HttpAgent::send(const HttpRequest& request, HttpR
             std::erase_if(current.headers,
                           [](const HttpHeader& header) { return equals_ignoring_ascii_case(header.name, "content-type"); });
         }
+        if (origin_of(*next) != origin_of(current.url))
+            std::erase_if(current.headers, [](const HttpHeader& header) { return carries_a_secret(header.name); });
         current.url = std::move(*next);
     }
 }

@@ -5,10 +5,12 @@
 // Design: an HttpAgent is a cheap shared handle; copies share the configuration
 // and the pool of open connections, and any thread may send through it at the
 // same time. send() blocks the calling thread and calls the receiver on it.
-// Redirects are followed here (at most 10 in a row, never from https to http);
-// the operating system's half only sends one request and reads one answer
-// (libcurl on Linux, WinHTTP on Windows). Server certificates are checked by the
-// system's verifier; an HTTP error status is an ordinary answer, never a failure.
+// Redirects are followed here (at most 10 in a row, never from https to http;
+// a redirect to another scheme, host or port drops the headers that carry a
+// credential, such as Authorization and Cookie); the operating system's half
+// only sends one request and reads one answer (libcurl on Linux, WinHTTP on
+// Windows). Server certificates are checked by the system's verifier; an HTTP
+// error status is an ordinary answer, never a failure.
 #pragma once
 
 #include <chrono>
@@ -48,8 +50,9 @@ struct HttpAgentOptions {
     std::chrono::milliseconds connect{0};        // to the server or the proxy
     std::chrono::milliseconds response_head{0};  // from the request sent until the head arrived
     std::chrono::milliseconds response_body{0};  // reading the whole body of one answer
-    // A PEM certificate trusted in addition to the system's roots. Only tests set
-    // it; an agent of the program never carries one.
+    // A PEM certificate trusted in addition to the system's roots, read by the
+    // Linux client only (on Windows a test puts its authority into the user's root
+    // store). Only tests set it; an agent of the program never carries one.
     std::optional<std::string> extra_trust_anchor_pem;
 };
 

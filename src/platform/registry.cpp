@@ -1,6 +1,8 @@
 // The portable half of the registry: value encoding and the in-memory registry.
 #include "platform/registry.hpp"
 
+#include "platform/text/utf16.hpp"
+
 #include <algorithm>
 
 namespace marovela::platform {
@@ -111,6 +113,19 @@ std::optional<std::string> registry_text(const RegistryValue& value) {
             text.push_back(static_cast<char>(0x80 | (unit & 0x3f)));
         }
     }
+    return text;
+}
+
+std::optional<std::string> registry_text_lossy(const RegistryValue& value) {
+    if (value.type != RegistryType::String && value.type != RegistryType::ExpandString &&
+        value.type != RegistryType::MultiString)
+        return std::nullopt;
+    std::string_view bytes(reinterpret_cast<const char*>(value.data.data()), value.data.size() & ~std::size_t{1});
+    while (bytes.size() >= 2 && bytes[bytes.size() - 2] == 0 && bytes[bytes.size() - 1] == 0)
+        bytes.remove_suffix(2);
+    std::string text = text::utf16le_to_utf8_lossy(bytes);
+    if (value.type == RegistryType::MultiString)
+        std::ranges::replace(text, '\0', '\n');
     return text;
 }
 

@@ -34,6 +34,11 @@ struct RegistryValue {
 // The text of a String or ExpandString value (up to its first zero), in UTF-8;
 // none for other types or text that isn't valid UTF-16.
 std::optional<std::string> registry_text(const RegistryValue& value);
+// The text of a String, ExpandString (not expanded) or MultiString value, as values
+// written by other programs are read: trailing NULs dropped, the strings of a
+// MultiString joined with line feeds, unpaired surrogates turned into U+FFFD. None
+// for other types.
+std::optional<std::string> registry_text_lossy(const RegistryValue& value);
 // A 4-byte double word, stored little-endian or (as its own type) big-endian;
 // none for other types and sizes.
 std::optional<std::uint32_t> registry_dword(const RegistryValue& value);

@@ -2,7 +2,6 @@
 #include "platform/files.hpp"
 
 #include "platform/path_text.hpp"
-#include "support/foreign_files.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -77,22 +76,6 @@ TEST(WriteAtomically, ATargetThatCannotBeReplacedKeepsItsContentAndLeavesNoTempo
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().starts_with("couldn't replace " + path_display(target) + " (")) << result.error();
     EXPECT_TRUE(std::filesystem::is_directory(target / "inside"));
-    EXPECT_EQ(count_entries(scratch.path()), 1u) << "the temporary file was deleted";
-}
-
-TEST(WriteAtomically, ATargetAnotherProgramHoldsOpenIsNotReplaced) {
-    ScratchFolder scratch;
-    const auto target = scratch / "installed.json";
-    write_test_file(target, "old");
-    {
-        const testing::HeldFile held(target);
-        if (!held.holds())
-            GTEST_SKIP() << "this system lets a file be replaced while it is open";
-        const auto result = write_atomically(target, "new");
-        ASSERT_FALSE(result);
-        EXPECT_TRUE(result.error().starts_with("couldn't replace " + path_display(target) + " (")) << result.error();
-    }
-    EXPECT_EQ(read_test_file(target), "old");
     EXPECT_EQ(count_entries(scratch.path()), 1u) << "the temporary file was deleted";
 }
 

@@ -2,6 +2,7 @@
 #include "platform/fonts.hpp"
 
 #include "platform/environment.hpp"
+#include "support/font_packages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +58,12 @@ TEST(FontFolders, WindowsFoldersInOrder) {
 #else
 TEST(FontFolders, StandInsFoundThroughFontconfig) {
     const auto body = text_font_paths("segoeui.ttf");
-    if (body.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (body.empty()) MAROVELA_FONT_PACKAGE_MISSING("fonts-dejavu-core");
     EXPECT_EQ(body[0].filename(), "DejaVuSans.ttf");
     EXPECT_EQ(text_font_paths("consolab.ttf").at(0).filename(), "DejaVuSansMono-Bold.ttf");
     EXPECT_TRUE(text_font_paths("SegUIVar.ttf").empty());
     const auto japanese = cjk_font_files("YuGothR.ttc", "Yu Gothic");
-    if (japanese.empty()) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    if (japanese.empty()) MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
     EXPECT_EQ(japanese[0].family, "Noto Sans CJK JP");
     EXPECT_TRUE(cjk_font_files("meiryo.ttc", "Meiryo").empty());
 }

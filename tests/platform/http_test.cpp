@@ -96,6 +96,54 @@ TEST(HttpAgent, FollowsRelativeAndAbsoluteRedirectsUpToTen) {
     EXPECT_TRUE(eleven.statuses.empty());
 }
 
+TEST(HttpAgent, DropsCredentialsWhenARedirectLeadsToAnotherServer) {
+    LoopbackServer away([](const LoopbackRequest&, LoopbackConnection& connection) {
+        connection.send(http_answer(200, "away"));
+    });
+    LoopbackServer home([&](const LoopbackRequest& request, LoopbackConnection& connection) {
+        const std::string host = request.header("host").value_or("");
+        const std::string port = host.substr(host.rfind(':') + 1);
+        std::string location;
+        if (request.target == "/same-path")
+            location = "/landing";
+        else if (request.target == "/same-origin")
+            location = "HTTP://" + host + "/landing";
+        else if (request.target == "/other-port")
+            location = away.url("/landing");
+        else if (request.target == "/other-host")
+            location = "http://localhost:" + port + "/landing";
+        if (location.empty())
+            connection.send(http_answer(200, "home"));
+        else
+            connection.send(http_answer(302, "", {{"Location", location}}));
+    });
+    struct Case {
+        const char* start;
+        const LoopbackServer* lands_on;
+        bool keeps_credentials;
+    };
+    const Case cases[] = {
+        {"/same-path", &home, true},
+        {"/same-origin", &home, true},
+        {"/other-port", &away, false},
+        {"/other-host", &home, false},
+    };
+    const HttpHeaders headers = {{"Authorization", "Bearer s3cret"}, {"Cookie", "id=1"},
+                                 {"Proxy-Authorization", "Basic eDp5"}, {"X-Account-Token", "t0ken"},
+                                 {"Accept", "application/json"}, {"X-Trace", "7"}};
+    for (const auto& c : cases) {
+        Collector collector;
+        auto sent = make_agent().send({"GET", home.url(c.start), headers, {}}, collector);
+        ASSERT_TRUE(sent.has_value()) << c.start << ": " << sent.error().message;
+        const auto landed = c.lands_on->requests().back();
+        ASSERT_EQ(landed.target, "/landing") << c.start;
+        for (const char* secret : {"authorization", "cookie", "proxy-authorization", "x-account-token"})
+            EXPECT_EQ(landed.header(secret).has_value(), c.keeps_credentials) << c.start << ": " << secret;
+        EXPECT_EQ(landed.header("accept"), "application/json") << c.start;
+        EXPECT_EQ(landed.header("x-trace"), "7") << c.start;
+    }
+}
+
 TEST(HttpAgent, ResolvesRedirectTargets) {
     struct Case {
         const char* base;

@@ -49,6 +49,13 @@ std::vector<CapturedRecord> LogCapture::records() const {
     return m_records;
 }
 
+std::vector<std::string> LogCapture::messages() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> out;
+    for (const CapturedRecord& record : m_records) out.push_back(record.message);
+    return out;
+}
+
 bool LogCapture::accepts(std::string_view target) const {
     std::lock_guard lock(m_mutex);
     return !m_refused.contains(target);

@@ -30,6 +30,8 @@ public:
     // Records of this target are not enabled while the capture lives.
     void refuse_target(std::string target);
     std::vector<CapturedRecord> records() const;
+    // The messages only, in order.
+    std::vector<std::string> messages() const;
 
     // For the forwarding logger.
     bool accepts(std::string_view target) const;

@@ -2,8 +2,8 @@
 // nothing in an event refers into the backend's shared state.
 #pragma once
 
-#include "native/backend/install_origin.hpp"
 #include "native/core/job_progress.hpp"
+#include "native/install/install_origin.hpp"
 #include "native/model/feed.hpp"
 #include "native/model/release.hpp"
 

@@ -14,7 +14,7 @@
 #include "native/backend/backend_events.hpp"
 #include "native/backend/backend_prefs.hpp"
 #include "native/core/guarded.hpp"
-#include "native/backend/install_origin.hpp"
+#include "native/install/install_origin.hpp"
 #include "native/core/job_control.hpp"
 #include "native/model/feed_throttle.hpp"
 #include "native/model/installed.hpp"
@@ -46,6 +46,9 @@ struct AccountState {
     std::optional<std::string> error;
     bool busy = false;
     bool account_unknown = false;
+    // Counts sign-outs. A sign-in worker remembers the count it started under and
+    // keeps nothing when a sign-out came in between.
+    std::uint64_t sign_outs = 0;
 };
 
 // App id to the control byte of the job that runs for it.

@@ -6,6 +6,8 @@
 #include "native/net/url_text.hpp"
 #include "platform/text/unicode.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 
 namespace marovela {

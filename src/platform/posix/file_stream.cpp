@@ -45,7 +45,12 @@ std::expected<std::size_t, std::string> InputFile::read(std::span<std::byte> buf
 }
 
 std::expected<OutputFile, std::string> OutputFile::open(const std::filesystem::path& path, Mode mode) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    switch (mode) {
+    case Mode::Append: flags |= O_APPEND; break;
+    case Mode::Truncate: flags |= O_TRUNC; break;
+    case Mode::CreateNew: flags |= O_EXCL | O_NOFOLLOW; break;
+    }
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0)
         return std::unexpected(last_os_error_text());
@@ -76,6 +81,19 @@ std::expected<void, std::string> OutputFile::flush_to_disk() {
     if (::fsync(static_cast<int>(m_handle)) != 0)
         return std::unexpected(last_os_error_text());
     return {};
+}
+
+std::expected<std::FILE*, std::string> open_c_stream(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(last_os_error_text());
+    std::FILE* stream = ::fdopen(fd, "rb");
+    if (stream == nullptr) {
+        std::string error = last_os_error_text();
+        ::close(fd);
+        return std::unexpected(std::move(error));
+    }
+    return stream;
 }
 
 }  // namespace marovela::platform

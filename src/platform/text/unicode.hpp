@@ -1,5 +1,5 @@
 // Unicode text helpers over UTF-8 strings: validation, the White_Space property,
-// trimming, whole-string lower-casing and cutting at a character boundary.
+// trimming, whole-string lower-casing, cutting at a character boundary and encoding.
 // All functions are pure and may be called from any thread.
 #pragma once
 
@@ -34,5 +34,8 @@ std::size_t boundary_at_or_before(std::string_view text, std::size_t limit);
 // Decodes the character starting at `pos`; returns its length in bytes, or 0 when
 // the bytes there are not a well-formed character.
 std::size_t decode_at(std::string_view text, std::size_t pos, char32_t& code_point);
+
+// Appends the code point's UTF-8 bytes; nothing for a value above U+10FFFF.
+void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace marovela::text

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -47,7 +50,12 @@ std::expected<std::size_t, std::string> InputFile::read(std::span<std::byte> buf
 
 std::expected<OutputFile, std::string> OutputFile::open(const std::filesystem::path& path, Mode mode) {
     const DWORD access = mode == Mode::Append ? FILE_APPEND_DATA : GENERIC_WRITE;
-    const DWORD disposition = mode == Mode::Append ? OPEN_ALWAYS : CREATE_ALWAYS;
+    DWORD disposition = CREATE_NEW;
+    switch (mode) {
+    case Mode::Append: disposition = OPEN_ALWAYS; break;
+    case Mode::Truncate: disposition = CREATE_ALWAYS; break;
+    case Mode::CreateNew: disposition = CREATE_NEW; break;
+    }
     HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -78,6 +86,24 @@ std::expected<void, std::string> OutputFile::flush_to_disk() {
     if (!FlushFileBuffers(as_handle(m_handle)))
         return std::unexpected(last_os_error_text());
     return {};
+}
+
+std::expected<std::FILE*, std::string> open_c_stream(const std::filesystem::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::unexpected(last_os_error_text());
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return std::unexpected(os_error_text(ERROR_TOO_MANY_OPEN_FILES));
+    }
+    std::FILE* stream = _fdopen(fd, "rb");
+    if (stream == nullptr) {
+        _close(fd);
+        return std::unexpected(os_error_text(ERROR_TOO_MANY_OPEN_FILES));
+    }
+    return stream;
 }
 
 }  // namespace marovela::platform

@@ -248,8 +248,6 @@ std::expected<std::shared_ptr<const HttpAgent::Impl>, std::string> make_http_age
             bypass += widen(entry);
         }
     }
-    if (options.extra_trust_anchor_pem)
-        return std::unexpected(std::string("an extra trust anchor isn't supported on this system"));
     const std::wstring agent = widen(options.user_agent);
     impl->session = WinHttpOpen(agent.c_str(), access, proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
                                 bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), WINHTTP_FLAG_ASYNC);

@@ -3,7 +3,7 @@
 #include "ui/i18n/catalog.hpp"
 
 #include "platform/text/unicode.hpp"
-#include "ui/log.hpp"
+#include "platform/log.hpp"
 
 #include <algorithm>
 #include <numeric>
@@ -12,8 +12,8 @@ namespace marovela::i18n {
 namespace {
 
 void warn(std::size_t line, std::string_view what) {
-    ui::log_line(ui::LogLevel::Warn, kCatalogLogTarget,
-                 "i18n catalog: line " + std::to_string(line) + ": " + std::string(what));
+    platform::log(platform::LogLevel::Warn, kCatalogLogTarget,
+                  "i18n catalog: line " + std::to_string(line) + ": " + std::string(what));
 }
 
 // The line without the White_Space characters at its end; its start is kept.

@@ -3,7 +3,7 @@
 #include "ui/kit/cjk_font.hpp"
 
 #include "platform/fonts.hpp"
-#include "ui/log.hpp"
+#include "platform/log.hpp"
 #include "platform/text/ascii.hpp"
 
 #include <map>
@@ -70,22 +70,25 @@ std::shared_ptr<const CjkFace> search_cjk_font(i18n::CjkScript script, std::span
         FontFileRead read = read_font_file(file.path, kCjkFontSizeLimit);
         if (read.outcome == FontFileRead::Outcome::Skipped) continue;
         if (read.outcome == FontFileRead::Outcome::TooLarge) {
-            log_line(LogLevel::Warn, kLogTarget,
-                     display_path(file.path) + " is too large to load as a font (" + std::to_string(read.size) + " bytes)");
+            platform::log(platform::LogLevel::Warn, kLogTarget,
+                          display_path(file.path) + " is too large to load as a font (" +
+                              std::to_string(read.size) + " bytes)");
             continue;
         }
         if (read.outcome == FontFileRead::Outcome::Unreadable) {
-            log_line(LogLevel::Warn, kLogTarget, "couldn't read " + display_path(file.path) + ": " + read.error);
+            platform::log(platform::LogLevel::Warn, kLogTarget,
+                          "couldn't read " + display_path(file.path) + ": " + read.error);
             continue;
         }
         const std::optional<std::uint32_t> index = find_family(*read.bytes, file.family);
         if (!index) {
-            log_line(LogLevel::Debug, kLogTarget, "no " + file.family + " face in " + display_path(file.path));
+            platform::log(platform::LogLevel::Debug, kLogTarget,
+                          "no " + file.family + " face in " + display_path(file.path));
             continue;
         }
-        log_line(LogLevel::Info, kLogTarget,
-                 std::string(script_name(script)) + " text uses " + file.family + " from " + display_path(file.path) +
-                     " (face " + std::to_string(*index) + ")");
+        platform::log(platform::LogLevel::Info, kLogTarget,
+                      std::string(script_name(script)) + " text uses " + file.family + " from " +
+                          display_path(file.path) + " (face " + std::to_string(*index) + ")");
         auto face = std::make_shared<CjkFace>();
         const FaceMetrics body_metrics = body ? face_metrics(*body->bytes, 0) : FaceMetrics{};
         face->y_offset_factor = cjk_offset_factor(body_metrics, face_metrics(*read.bytes, *index));
@@ -94,9 +97,9 @@ std::shared_ptr<const CjkFace> search_cjk_font(i18n::CjkScript script, std::span
         face->family = file.family;
         return face;
     }
-    log_line(LogLevel::Warn, kLogTarget,
-             "no " + std::string(script_name(script)) + " font found on this system (looked for " +
-                 std::string(script_list(script)) + ")");
+    platform::log(platform::LogLevel::Warn, kLogTarget,
+                  "no " + std::string(script_name(script)) + " font found on this system (looked for " +
+                      std::string(script_list(script)) + ")");
     return nullptr;
 }
 

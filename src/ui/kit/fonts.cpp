@@ -5,6 +5,7 @@
 #include "ui/kit/symbol_glyphs.hpp"
 
 #include <imgui.h>
+#include <imgui_freetype.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -173,7 +174,7 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
             // tall line metrics is not drawn smaller than the Latin beside it.
             float em_pixels = size;
             if (const FontSource& lead = state.definitions.fonts.at(list->second.front()); lead.bytes) {
-                const float span = hhea_span(*lead.bytes, lead.index);
+                const float span = size_span(*lead.bytes, lead.index);
                 if (span > 0) em_pixels = size / span;
             }
             for (const std::string& name : list->second) {
@@ -181,8 +182,6 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
                 ImFontConfig config;
                 config.MergeMode = !first;
                 config.SizePixels = size;
-                config.OversampleH = 2;
-                config.OversampleV = 1;
                 config.PixelSnapH = false;
                 config.FontDataOwnedByAtlas = false;
                 config.GlyphRanges = name == "CJK" ? state.cjk_ranges.data() : kTextRanges;
@@ -196,8 +195,8 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
                     // them up, so the vertical offset factor is not applied again.
                     config.FontNo = static_cast<int>(source.index);
                     if (!first) {
-                        // The rasteriser maps the pixel size onto the hhea span.
-                        const float span = hhea_span(*source.bytes, source.index);
+                        // The rasteriser maps the pixel size onto the size span.
+                        const float span = size_span(*source.bytes, source.index);
                         if (span > 0) config.SizePixels = em_pixels * span;
                     }
                     font = atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(source.bytes->data()),
@@ -216,6 +215,11 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
             state.fonts[family].emplace_back(size, font);
         }
     }
+    // FreeType with light hinting: stems and x-heights snap to whole pixels
+    // vertically only, so small interface text is crisp while the advances, and
+    // so the kit's measured widths, keep the face's design.
+    atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     atlas->Build();
     paint_symbol_glyphs(*atlas, symbols);
     if (const auto body = state.fonts.find(FontFamily::Proportional); body != state.fonts.end()) {

@@ -1,32 +1,30 @@
-// Reading OpenType font files and collections from memory: a face by index, the
+// Font files and font collections read through FreeType: a face by index, the
 // strings of its "name" table, its vertical metrics and its character coverage.
-// Pure functions over bytes; they never read past the data they are given.
+// Damaged or truncated data makes a face fail to open; nothing reads past the bytes.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace marovela::ui {
 
-// One face of a font file: the whole file's bytes and where its table directory lies.
+// One face of a font file, open over bytes that the caller keeps alive for as
+// long as any copy of the face lives. Each face has a FreeType instance of its
+// own, so different faces may be used on different threads at once.
 struct FontFace {
-    std::span<const std::uint8_t> data;
-    std::uint32_t directory = 0;
-
-    // The table with this four-letter tag; empty when the face has none or it
-    // doesn't fit in the file.
-    std::span<const std::uint8_t> table(std::string_view tag) const;
+    struct Handle;  // FreeType's library and face, closed with the last copy
+    std::shared_ptr<Handle> handle;
 };
 
 // True when the bytes start like a single font: 00 01 00 00, "true" or "OTTO".
 bool is_single_font(std::span<const std::uint8_t> data);
 
-// The face at the index: index 0 of a single font, or any face of a "ttcf"
-// collection; none when there is no such face or its directory is damaged.
+// The face at the index: index 0 of a single font, or any face of a collection;
+// none when there is no such face or it can't be read as an OpenType face.
 std::optional<FontFace> parse_face(std::span<const std::uint8_t> data, std::uint32_t index);
 
 // Every decodable name with one of the IDs, IDs in the given order and, within
@@ -39,14 +37,15 @@ struct FaceMetrics {
 };
 
 // The ascender and line height of the face at the index; zeros when the face
-// can't be parsed or has no units per em.
+// can't be read.
 FaceMetrics face_metrics(std::span<const std::uint8_t> data, std::uint32_t index);
 
-// The face's hhea ascender minus descender in em: the span the toolkit's
-// rasteriser maps a font's pixel size onto; 0 when unknown.
-float hhea_span(std::span<const std::uint8_t> data, std::uint32_t index);
+// The face's ascender minus descender in em as FreeType measures it (the
+// typographic values when the face asks for them, else hhea's, else the OS/2
+// fallbacks): the span the rasteriser maps a font's pixel size onto; 0 when unknown.
+float size_span(std::span<const std::uint8_t> data, std::uint32_t index);
 
-// True when the face's character map has a glyph for the code point.
+// True when the face's Unicode character map has a glyph for the code point.
 bool face_covers(const FontFace& face, char32_t code_point);
 
 }  // namespace marovela::ui

@@ -2,8 +2,8 @@
 #include "ui/kit/system_fonts.hpp"
 
 #include "platform/fonts.hpp"
+#include "platform/log.hpp"
 #include "ui/kit/opentype.hpp"
-#include "ui/log.hpp"
 
 #include <array>
 #include <fstream>
@@ -75,17 +75,19 @@ std::optional<SystemFace> load_system_font(FontRole role, const FontPathFinder& 
         for (const std::filesystem::path& path : find(candidate.file)) {
             FontFileRead read = read_font_file(path, kRoleFontSizeLimit);
             if (read.outcome == FontFileRead::Outcome::Unreadable) {
-                log_line(LogLevel::Warn, kLogTarget, "couldn't read " + display_path(path) + ": " + read.error);
+                platform::log(platform::LogLevel::Warn, kLogTarget,
+                              "couldn't read " + display_path(path) + ": " + read.error);
                 continue;
             }
             if (read.outcome != FontFileRead::Outcome::Read) continue;
             if (read.bytes->size() < 12 || !is_single_font(*read.bytes)) continue;
-            log_line(LogLevel::Info, kLogTarget, std::string(font_role_name(role)) + " text uses " + display_path(path));
+            platform::log(platform::LogLevel::Info, kLogTarget,
+                          std::string(font_role_name(role)) + " text uses " + display_path(path));
             return SystemFace{std::move(read.bytes), candidate.variable, path};
         }
     }
-    log_line(LogLevel::Info, kLogTarget,
-             "no system face for " + std::string(font_role_name(role)) + " text; the built-in font is used");
+    platform::log(platform::LogLevel::Info, kLogTarget,
+                  "no system face for " + std::string(font_role_name(role)) + " text; the built-in font is used");
     return std::nullopt;
 }
 

@@ -4,7 +4,7 @@
 #include "platform/clock.hpp"
 #include "platform/local_time.hpp"
 #include "ui/i18n/lookup.hpp"
-#include "ui/log.hpp"
+#include "platform/log.hpp"
 #include "platform/text/ascii.hpp"
 
 #include <array>
@@ -76,8 +76,8 @@ std::string format_local_date(std::int64_t unix_seconds) {
                 cache.zone = std::move(*read);
             } else {
                 cache.zone.reset();
-                log_line(LogLevel::Debug, "marovela_launcher_ui::local_time",
-                         "couldn't read the system time zone, showing dates in UTC: " + read.error());
+                platform::log(platform::LogLevel::Debug, "marovela_launcher_ui::local_time",
+                              "couldn't read the system time zone, showing dates in UTC: " + read.error());
             }
             cache.filled = true;
             cache.read_at = now;

@@ -5,6 +5,7 @@
 #include "support/loopback_server.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace marovela {
 namespace {
@@ -55,6 +56,25 @@ TEST(GetJson, ReturnsTheBodyOfA200AndSendsTheHeaders) {
     const auto request = server.requests().at(0);
     EXPECT_EQ(request.header("accept"), "application/json");
     EXPECT_EQ(request.header("user-agent"), "MarovelaLauncher/0.7.5");
+}
+
+TEST(GetJson, DecodesAGzipAnswerWhoseDeclaredLengthIsTheEncodedOne) {
+    // Stored DEFLATE blocks make the encoded body longer than the text, so a client
+    // that checked the declared length against the decoded bytes would call the
+    // answer cut short.
+    for (const std::string& text : {std::string(R"({"ok":true})"), "[" + std::string(300'000, '1') + "]"}) {
+        SCOPED_TRACE(text.size());
+        LoopbackServer server([&](const LoopbackRequest& request, LoopbackConnection& c) {
+            // Wine's WinHTTP doesn't offer gzip; it gets the text as it is.
+            if (request.header("accept-encoding").value_or("").find("gzip") == std::string::npos)
+                c.send(http_answer(200, text));
+            else
+                c.send(http_answer(200, testing::gzip_stored(text), {{"Content-Encoding", "gzip"}}));
+        });
+        auto body = get_json(clients(), server.url("/launcher/feed.json"));
+        ASSERT_TRUE(body.has_value()) << body.error().message;
+        EXPECT_EQ(*body, text);
+    }
 }
 
 TEST(GetJson, TurnsOtherAnswersIntoFailures) {

@@ -1,7 +1,7 @@
 // The catalogue parser: line handling, escapes, entry kinds, templates and warnings.
 #include "ui/i18n/catalog.hpp"
 
-#include "ui/log_capture.hpp"
+#include "support/log_capture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,17 +17,17 @@ TEST(CatalogParser, PlainEntriesNeedTheirLeadingTab) {
     const Catalog catalog = parse_catalog("# note\n\n\tSettings\tEinstellungen\nSettings\tEinstellungen\n");
     EXPECT_EQ(catalog.plain.at("Settings"), "Einstellungen");
     EXPECT_EQ(catalog.plain.size(), 1u);
-    EXPECT_THAT(log.texts(), ElementsAre("i18n catalog: line 4: expected 3 tab-separated fields, got 2"));
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].level, ui::LogLevel::Warn);
-    EXPECT_EQ(log.lines()[0].target, "marovela_launcher_ui::i18n::catalog");
+    EXPECT_THAT(log.messages(), ElementsAre("i18n catalog: line 4: expected 3 tab-separated fields, got 2"));
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].level, platform::LogLevel::Warn);
+    EXPECT_EQ(log.records()[0].target, "marovela_launcher_ui::i18n::catalog");
 }
 
 TEST(CatalogParser, TrimsTheLineEndButNotItsStart) {
     testing::LogCapture log;
     // An empty translation is trimmed away with its tab; an indented "#" is no comment.
     const Catalog catalog = parse_catalog("\tEmpty\t \n  # not a comment\n\tSpaced\tnbsp\xC2\xA0\t\n\tKeep\t x\xE3\x80\x80\n");
-    EXPECT_THAT(log.texts(), ElementsAre("i18n catalog: line 1: expected 3 tab-separated fields, got 2",
+    EXPECT_THAT(log.messages(), ElementsAre("i18n catalog: line 1: expected 3 tab-separated fields, got 2",
                                          "i18n catalog: line 2: expected 3 tab-separated fields, got 1"));
     EXPECT_EQ(catalog.plain.at("Spaced"), "nbsp");
     EXPECT_EQ(catalog.plain.at("Keep"), " x");
@@ -83,7 +83,7 @@ TEST(CatalogParser, KeepsUnmatchableTemplatesForExactLookup) {
     EXPECT_THAT(catalog.templates, IsEmpty());
     EXPECT_EQ(catalog.messages.at("{a}{b} failed"), "X");
     EXPECT_EQ(catalog.messages.at("broken {name"), "Y");
-    EXPECT_THAT(log.texts(), ElementsAre("i18n catalog: line 1: @msg template can't be matched: {a}{b} failed",
+    EXPECT_THAT(log.messages(), ElementsAre("i18n catalog: line 1: @msg template can't be matched: {a}{b} failed",
                                          "i18n catalog: line 2: @msg template can't be matched: broken {name"));
 }
 
@@ -92,7 +92,7 @@ TEST(CatalogParser, PluralFormsAreOneToThree) {
     const Catalog catalog = parse_catalog("@plural\ta|b\t1|2|3|4\n@plural\tc|d\tx||z\n");
     EXPECT_FALSE(catalog.plurals.contains("a|b"));
     EXPECT_THAT(catalog.plurals.at("c|d"), ElementsAre("x", "", "z"));
-    EXPECT_THAT(log.texts(), ElementsAre("i18n catalog: line 1: @plural expects 1 to 3 forms separated by '|', got 4"));
+    EXPECT_THAT(log.messages(), ElementsAre("i18n catalog: line 1: @plural expects 1 to 3 forms separated by '|', got 4"));
 }
 
 TEST(CatalogParser, LaterDuplicatesWin) {
@@ -107,7 +107,7 @@ TEST(CatalogParser, LaterDuplicatesWin) {
     EXPECT_EQ(catalog.templates[0].translation, "A {name}");
     EXPECT_EQ(catalog.templates[1].translation, "B {name}");
     EXPECT_EQ(catalog.contexts.at("month").at("Mar"), "März");
-    EXPECT_THAT(log.texts(), ElementsAre("i18n catalog: line 2: duplicate key  Save",
+    EXPECT_THAT(log.messages(), ElementsAre("i18n catalog: line 2: duplicate key  Save",
                                          "i18n catalog: line 4: duplicate key @msg {name} was removed",
                                          "i18n catalog: line 6: duplicate key month Mar"));
 }
@@ -129,7 +129,7 @@ TEST(CatalogParser, EmptyTextGivesEmptyCatalog) {
     const Catalog catalog = parse_catalog("");
     EXPECT_TRUE(catalog.plain.empty() && catalog.contexts.empty() && catalog.ids.empty() &&
                 catalog.plurals.empty() && catalog.messages.empty() && catalog.templates.empty());
-    EXPECT_THAT(log.texts(), IsEmpty());
+    EXPECT_THAT(log.messages(), IsEmpty());
 }
 
 }  // namespace

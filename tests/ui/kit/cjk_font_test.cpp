@@ -3,7 +3,8 @@
 #include "ui/kit/cjk_font.hpp"
 
 #include "ui/kit/font_files.hpp"
-#include "ui/log_capture.hpp"
+#include "support/font_packages.hpp"
+#include "support/log_capture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
     void SetUp() override {
         const auto regular = testing::real_font("opentype/noto/NotoSerifCJK-Regular.ttc");
         const auto bold = testing::real_font("opentype/noto/NotoSerifCJK-Bold.ttc");
-        if (!regular || !bold) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+        if (!regular || !bold) MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
         m_regular = *regular;
         m_bold = *bold;
     }
@@ -56,7 +57,7 @@ TEST_F(CjkFaces, RegularFaceOfTheFamilyWins) {
     EXPECT_EQ(face->index, 2u);
     EXPECT_EQ(face->weight, 400);
     EXPECT_TRUE(face->variable);
-    EXPECT_THAT(log.texts(), ElementsAre("Japanese text uses noto serif cjk jp from " +
+    EXPECT_THAT(log.messages(), ElementsAre("Japanese text uses noto serif cjk jp from " +
                                          (m_temp / "YuGothR.ttc").string() + " (face 2)"));
 }
 
@@ -68,7 +69,7 @@ TEST_F(CjkFaces, FirstFaceWhenNoneIsRegularAndPrefixesDontMatch) {
     const CjkFile prefix[] = {{m_temp / "all-bold.ttc", "Noto Serif CJK"}};
     testing::LogCapture log;
     EXPECT_EQ(search_cjk_font(i18n::CjkScript::Chinese, prefix, std::nullopt), nullptr);
-    const std::vector<std::string> texts = log.texts();
+    const std::vector<std::string> texts = log.messages();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "no Noto Serif CJK face in " + (m_temp / "all-bold.ttc").string());
     EXPECT_EQ(texts[1],
@@ -96,16 +97,16 @@ TEST_F(CjkFaces, OversizedAndMissingFilesMoveOn) {
     const auto face = search_cjk_font(i18n::CjkScript::Chinese, files, std::nullopt);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->index, 0u);
-    ASSERT_GE(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].text, (m_temp / "msyh.ttc").string() + " is too large to load as a font (104857601 bytes)");
-    EXPECT_EQ(log.lines()[0].level, LogLevel::Warn);
+    ASSERT_GE(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].message, (m_temp / "msyh.ttc").string() + " is too large to load as a font (104857601 bytes)");
+    EXPECT_EQ(log.records()[0].level, platform::LogLevel::Warn);
 }
 
 TEST_F(CjkFaces, OffsetLinesUpWithTheBodyFace) {
     EXPECT_NEAR(cjk_offset_factor({0.8f, 1.2f}, {0.8f, 1.4f}), 0.1f, 1e-6);
     EXPECT_NEAR(cjk_offset_factor({0.9f, 1.2f}, {0.8f, 1.2f}), 0.1f, 1e-6);
     const auto body_path = testing::real_font("truetype/dejavu/DejaVuSans.ttf");
-    if (!body_path) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!body_path) MAROVELA_FONT_PACKAGE_MISSING("fonts-dejavu-core");
     SystemFace body{std::make_shared<const std::vector<std::uint8_t>>(testing::read_bytes(*body_path)), false, *body_path};
     const FaceMetrics body_metrics = face_metrics(*body.bytes, 0);
     // DejaVu Sans: ascender 1901, descender -483, no line gap, 2048 units per em.
@@ -148,10 +149,13 @@ std::vector<std::uint8_t> measured_face(const MeasuredFace& m) {
     for (int i = 0; i < 3; ++i) put16(os2, 68 + 2 * i, static_cast<std::uint16_t>(m.typo[i]));
     for (int i = 0; i < 2; ++i) put16(os2, 74 + 2 * i, m.win[i]);
 
-    const std::pair<const char*, const std::vector<std::uint8_t>*> tables[] = {{"OS/2", &os2}, {"head", &head}, {"hhea", &hhea}};
-    std::vector<std::uint8_t> out = {0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0};
-    out.resize(12 + 3 * 16);
-    for (std::size_t t = 0; t < 3; ++t) {
+    // One horizontal metric and an empty glyph index, which every TrueType face has.
+    const std::vector<std::uint8_t> hmtx(4), loca(4);
+    const std::pair<const char*, const std::vector<std::uint8_t>*> tables[] = {
+        {"OS/2", &os2}, {"head", &head}, {"hhea", &hhea}, {"hmtx", &hmtx}, {"loca", &loca}};
+    std::vector<std::uint8_t> out = {0, 1, 0, 0, 0, static_cast<std::uint8_t>(std::size(tables)), 0, 0, 0, 0, 0, 0};
+    out.resize(12 + std::size(tables) * 16);
+    for (std::size_t t = 0; t < std::size(tables); ++t) {
         const std::size_t record = 12 + t * 16;
         const auto offset = static_cast<std::uint32_t>(out.size());
         const auto length = static_cast<std::uint32_t>(tables[t].second->size());
@@ -187,7 +191,10 @@ TEST(OpenType, MetricsFromTypoHheaOrWindowsValues) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::vector<std::uint8_t> bytes = measured_face(cases[i]);
-        ASSERT_TRUE(parse_face(bytes, 0).has_value()) << i;
+        // A face whose header or horizontal header is damaged doesn't open at all.
+        if (cases[i].line_height != 0) {
+            ASSERT_TRUE(parse_face(bytes, 0).has_value()) << i;
+        }
         const FaceMetrics metrics = face_metrics(bytes, 0);
         EXPECT_NEAR(metrics.ascender, cases[i].ascender, 1e-5) << "case " << i;
         EXPECT_NEAR(metrics.line_height, cases[i].line_height, 1e-5) << "case " << i;
@@ -198,10 +205,10 @@ TEST(OpenType, MetricsFromTypoHheaOrWindowsValues) {
 TEST(CjkSearch, NothingFoundNamesTheScriptsList) {
     testing::LogCapture log;
     EXPECT_EQ(search_cjk_font(i18n::CjkScript::Japanese, {}, std::nullopt), nullptr);
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].level, LogLevel::Warn);
-    EXPECT_EQ(log.lines()[0].target, "marovela_launcher_ui::cjk_font");
-    EXPECT_EQ(log.lines()[0].text,
+    ASSERT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records()[0].level, platform::LogLevel::Warn);
+    EXPECT_EQ(log.records()[0].target, "marovela_launcher_ui::cjk_font");
+    EXPECT_EQ(log.records()[0].message,
               "no Japanese font found on this system (looked for Hiragino Sans, Yu Gothic, Meiryo, MS Gothic, Noto Sans "
               "CJK JP, Noto Sans JP, IPAGothic and TakaoGothic)");
 }
@@ -209,16 +216,16 @@ TEST(CjkSearch, NothingFoundNamesTheScriptsList) {
 TEST(CjkCache, LanguagesWithoutScriptAndRepeatedCalls) {
     testing::LogCapture log;
     EXPECT_EQ(load_cjk_font(*i18n::language_by_code("de")), nullptr);
-    EXPECT_TRUE(log.texts().empty());
+    EXPECT_TRUE(log.messages().empty());
     const auto first = load_cjk_font(*i18n::language_by_code("ja"));
-    const std::size_t lines = log.lines().size();
+    const std::size_t lines = log.records().size();
     EXPECT_EQ(load_cjk_font(*i18n::language_by_code("ja")), first);
-    EXPECT_EQ(log.lines().size(), lines);
+    EXPECT_EQ(log.records().size(), lines);
 }
 
 TEST(OpenType, NamesAndCoverageOfARealFace) {
     const auto path = testing::real_font("truetype/dejavu/DejaVuSansMono.ttf");
-    if (!path) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!path) MAROVELA_FONT_PACKAGE_MISSING("fonts-dejavu-core");
     const std::vector<std::uint8_t> bytes = testing::read_bytes(*path);
     const auto face = parse_face(bytes, 0);
     ASSERT_TRUE(face.has_value());

@@ -2,8 +2,9 @@
 // temporary font folders, and small collections assembled from real faces.
 #pragma once
 
-#include "ui/kit/opentype.hpp"
-
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace marovela::testing {
@@ -55,10 +57,32 @@ private:
     std::filesystem::path m_path;
 };
 
+// The bytes of one table of a face, read through FreeType; empty when the face
+// or the table is missing.
+inline std::vector<std::uint8_t> face_table(const std::vector<std::uint8_t>& file, std::uint32_t index,
+                                            const char* tag) {
+    std::vector<std::uint8_t> table;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return table;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, file.data(), static_cast<FT_Long>(file.size()), index, &face) == 0) {
+        const FT_ULong wanted = FT_MAKE_TAG(tag[0], tag[1], tag[2], tag[3]);
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(face, wanted, 0, nullptr, &length) == 0) {
+            table.resize(length);
+            if (FT_Load_Sfnt_Table(face, wanted, 0, table.data(), &length) != 0) table.clear();
+        }
+    }
+    FT_Done_FreeType(library);
+    return table;
+}
+
 // A font collection made of the given faces, each keeping only the tables that
-// name and measure it ("head", "hhea", "OS/2", "name").
+// name and measure it ("OS/2", "head", "hhea", "hmtx", "maxp", "name") and an
+// empty glyph index ("loca"), without which FreeType opens no TrueType face.
 inline std::vector<std::uint8_t> build_collection(const std::vector<std::pair<std::filesystem::path, std::uint32_t>>& faces) {
-    const char* kept[] = {"head", "hhea", "OS/2", "name"};
+    const char* kept[] = {"OS/2", "head", "hhea", "hmtx", "loca", "maxp", "name"};
+    constexpr std::size_t kTables = std::size(kept);
     std::vector<std::uint8_t> out = {'t', 't', 'c', 'f', 0, 1, 0, 0};
     const auto put32 = [](std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
         for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
@@ -67,15 +91,15 @@ inline std::vector<std::uint8_t> build_collection(const std::vector<std::pair<st
     put32(out, 8, static_cast<std::uint32_t>(faces.size()));
     for (std::size_t f = 0; f < faces.size(); ++f) {
         const std::vector<std::uint8_t> source = read_bytes(faces[f].first);
-        const auto face = ui::parse_face(source, faces[f].second);
-        EXPECT_TRUE(face.has_value()) << faces[f].first;
-        if (!face) return {};
         const std::size_t directory = out.size();
         put32(out, 12 + f * 4, static_cast<std::uint32_t>(directory));
-        out.insert(out.end(), {0, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0});
-        out.resize(directory + 12 + 4 * 16);
-        for (std::size_t t = 0; t < 4; ++t) {
-            const std::span<const std::uint8_t> table = face->table(kept[t]);
+        out.insert(out.end(), {0, 1, 0, 0, 0, static_cast<std::uint8_t>(kTables), 0, 0, 0, 0, 0, 0});
+        out.resize(directory + 12 + kTables * 16);
+        for (std::size_t t = 0; t < kTables; ++t) {
+            const bool glyph_index = std::string_view(kept[t]) == "loca";
+            const std::vector<std::uint8_t> table =
+                glyph_index ? std::vector<std::uint8_t>(4) : face_table(source, faces[f].second, kept[t]);
+            EXPECT_FALSE(table.empty()) << faces[f].first << " face " << faces[f].second << " " << kept[t];
             const std::size_t record = directory + 12 + t * 16;
             const std::size_t offset = out.size();
             for (std::size_t i = 0; i < 4; ++i) out[record + i] = static_cast<std::uint8_t>(kept[t][i]);

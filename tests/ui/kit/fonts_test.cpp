@@ -4,6 +4,7 @@
 
 #include "ui/kit/font_files.hpp"
 #include "ui/kit/imgui_harness.hpp"
+#include "support/font_packages.hpp"
 
 #include <imgui_internal.h>
 
@@ -100,7 +101,7 @@ TEST(InstalledFonts, SymbolsNeverDrawAsBoxes) {
 TEST(InstalledFonts, FacesCoverEveryLetterOfTheLanguages) {
     const auto sans = testing::real_font("truetype/dejavu/DejaVuSans.ttf");
     const auto mono = testing::real_font("truetype/dejavu/DejaVuSansMono.ttf");
-    if (!sans || !mono) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!sans || !mono) MAROVELA_FONT_PACKAGE_MISSING("fonts-dejavu-core");
     testing::ImGuiHarness harness;
     std::array<std::optional<SystemFace>, 6> faces;
     const auto load = [](const std::filesystem::path& path) {
@@ -129,7 +130,7 @@ TEST(InstalledFonts, FacesCoverEveryLetterOfTheLanguages) {
 
 TEST(InstalledFonts, CjkTextFromTheCollection) {
     const auto collection = testing::real_font("opentype/noto/NotoSansCJK-Regular.ttc");
-    if (!collection) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    if (!collection) MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
     testing::ImGuiHarness harness;
     std::array<std::optional<SystemFace>, 6> none;
     const CjkFile files[] = {{*collection, "Noto Sans CJK JP"}};

@@ -3,7 +3,8 @@
 #include "ui/kit/system_fonts.hpp"
 
 #include "ui/kit/font_files.hpp"
-#include "ui/log_capture.hpp"
+#include "support/font_packages.hpp"
+#include "support/log_capture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         const auto sans = testing::real_font("truetype/dejavu/DejaVuSans.ttf");
         const auto bold = testing::real_font("truetype/dejavu/DejaVuSans-Bold.ttf");
-        if (!sans || !bold) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        if (!sans || !bold) MAROVELA_FONT_PACKAGE_MISSING("fonts-dejavu-core");
         m_sans = *sans;
         m_bold = *bold;
         std::filesystem::create_directories(m_windows);
@@ -49,7 +50,7 @@ TEST_F(RoleFaces, VariableBodyFaceComesFirst) {
     EXPECT_TRUE(body->variable);
     EXPECT_EQ(body->path, m_windows / "SegUIVar.ttf");
     EXPECT_EQ(*body->bytes, testing::read_bytes(m_sans));
-    EXPECT_THAT(log.texts(), ElementsAre("Body text uses " + (m_windows / "SegUIVar.ttf").string()));
+    EXPECT_THAT(log.messages(), ElementsAre("Body text uses " + (m_windows / "SegUIVar.ttf").string()));
 }
 
 TEST_F(RoleFaces, StaticFacesWithoutTheVariableOne) {
@@ -90,7 +91,7 @@ TEST_F(RoleFaces, OversizedFilesAndCollectionsAreSkippedQuietly) {
     ASSERT_TRUE(display.has_value());
     EXPECT_EQ(display->path, m_local / "seguisb.ttf");
     EXPECT_FALSE(display->variable);
-    EXPECT_THAT(log.texts(), ElementsAre("Display text uses " + (m_local / "seguisb.ttf").string()));
+    EXPECT_THAT(log.messages(), ElementsAre("Display text uses " + (m_local / "seguisb.ttf").string()));
 }
 
 TEST_F(RoleFaces, NoFacesAtAll) {
@@ -99,10 +100,10 @@ TEST_F(RoleFaces, NoFacesAtAll) {
                           FontRole::Mono, FontRole::MonoBold}) {
         EXPECT_FALSE(load_system_font(role, finder()).has_value());
     }
-    ASSERT_EQ(log.lines().size(), 6u);
-    EXPECT_EQ(log.lines()[3].text, "no system face for Display text; the built-in font is used");
-    EXPECT_EQ(log.lines()[3].level, LogLevel::Info);
-    EXPECT_EQ(log.lines()[3].target, "marovela_launcher_ui::system_fonts");
+    ASSERT_EQ(log.records().size(), 6u);
+    EXPECT_EQ(log.records()[3].message, "no system face for Display text; the built-in font is used");
+    EXPECT_EQ(log.records()[3].level, platform::LogLevel::Info);
+    EXPECT_EQ(log.records()[3].target, "marovela_launcher_ui::system_fonts");
 }
 
 TEST_F(RoleFaces, FoldersAndSymbolicLinksAreNoFaces) {

@@ -1,5 +1,5 @@
 // Origins of installed copies and the copy made from a launcher record.
-#include "native/backend/install_origin.hpp"
+#include "native/install/install_origin.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Origins of installed copies.
-#include "native/backend/install_origin.hpp"
+#include "native/install/install_origin.hpp"
 
 #include "platform/path_text.hpp"
 

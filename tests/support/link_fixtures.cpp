@@ -1,0 +1,14 @@
+// Where the link fixtures lie.
+#include "support/link_fixtures.hpp"
+
+namespace marovela::testing {
+
+std::optional<std::filesystem::path> link_fixtures() {
+    const std::filesystem::path folder = MAROVELA_LINK_FIXTURES_DIR;
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder / "tree", error))
+        return std::nullopt;
+    return folder;
+}
+
+}  // namespace marovela::testing
