@@ -165,7 +165,8 @@ TEST_F(NarrowWindowTest, UninstallKeepsItsWidthWhileTheOthersShrink) {
     for (const Case& c : cases) {
         app->dialog = c.dialog;
         settle();
-        EXPECT_FLOAT_EQ(width_of_frame(), c.width) << c.dialog.index();
+        // Wrapped text may overhang its wrap edge by a pixel with some font metrics.
+        EXPECT_NEAR(width_of_frame(), c.width, 1.0f) << c.dialog.index();
     }
 }
 
