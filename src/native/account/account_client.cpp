@@ -6,6 +6,8 @@
 #include "native/net/http_clients.hpp"
 #include "platform/text/ascii.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 
 #include <nlohmann/json.hpp>

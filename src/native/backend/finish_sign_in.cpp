@@ -38,14 +38,6 @@ void fail_sign_in(BackendShared& shared, const AccountError& error, std::uint64_
 
 }  // namespace
 
-AccountSnapshot account_snapshot(BackendShared& shared) {
-    return shared.account.with([](const AccountState& state) {
-        return AccountSnapshot{state.signed_in, state.pending, state.error, state.busy, state.account_unknown};
-    });
-}
-
-void send_account_snapshot(BackendShared& shared) { push_event(shared, events::Account{account_snapshot(shared)}); }
-
 void finish_sign_in(BackendShared& shared, TokenStore& token_store, const std::filesystem::path& account_file,
                     SignInResult result, std::uint64_t sign_outs_at_start) {
     if (!result) {

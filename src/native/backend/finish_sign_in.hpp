@@ -5,6 +5,7 @@
 
 #include "native/account/account_error.hpp"
 #include "native/account/token_store.hpp"
+#include "native/backend/account_snapshot.hpp"
 #include "native/backend/backend_shared.hpp"
 
 #include <cstdint>
@@ -14,12 +15,6 @@
 namespace marovela {
 
 using SignInResult = std::expected<AccountSession, AccountError>;
-
-// The account part as the UI sees it, copied under the account lock.
-AccountSnapshot account_snapshot(BackendShared& shared);
-
-// Queues the Account event with a fresh snapshot; call with no lock held.
-void send_account_snapshot(BackendShared& shared);
 
 // `sign_outs_at_start` is the account state's sign-out count when the attempt was
 // accepted: when a sign-out has come since, the attempt keeps nothing, leaves the

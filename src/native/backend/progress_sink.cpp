@@ -44,13 +44,4 @@ ProgressSink plain_progress_sink(std::shared_ptr<BackendShared> shared, std::str
     };
 }
 
-DownloadProgressCallback download_progress_to(const ProgressSink& sink) {
-    return [&sink](const DownloadProgress& progress) {
-        switch (progress.phase) {
-        case DownloadProgress::Phase::Downloading: sink(JobProgress::downloading(progress.done, progress.total)); return;
-        case DownloadProgress::Phase::Reconnecting: sink(JobProgress::reconnecting(progress.done, progress.total)); return;
-        }
-    };
-}
-
 }  // namespace marovela

@@ -39,7 +39,4 @@ ProgressSink bank_progress_sink(std::shared_ptr<BackendShared> shared, std::stri
 // The removal path: every value is sent.
 ProgressSink plain_progress_sink(std::shared_ptr<BackendShared> shared, std::string app_id);
 
-// Passes a download's progress on to a job's sink.
-DownloadProgressCallback download_progress_to(const ProgressSink& sink);
-
 }  // namespace marovela

@@ -143,4 +143,13 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
     }
 }
 
+DownloadProgressCallback download_progress_to(const ProgressSink& sink) {
+    return [&sink](const DownloadProgress& progress) {
+        switch (progress.phase) {
+        case DownloadProgress::Phase::Downloading: sink(JobProgress::downloading(progress.done, progress.total)); return;
+        case DownloadProgress::Phase::Reconnecting: sink(JobProgress::reconnecting(progress.done, progress.total)); return;
+        }
+    };
+}
+
 }  // namespace marovela

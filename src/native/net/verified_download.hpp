@@ -10,6 +10,7 @@
 #pragma once
 
 #include "native/core/job_control.hpp"
+#include "native/core/job_progress.hpp"
 #include "native/net/http_clients.hpp"
 #include "platform/clock.hpp"
 
@@ -31,6 +32,10 @@ struct DownloadProgress {
 };
 
 using DownloadProgressCallback = std::function<void(const DownloadProgress&)>;
+
+// Passes a download's progress on to a job's sink, byte counts unchanged; the sink
+// must outlive the callback.
+DownloadProgressCallback download_progress_to(const ProgressSink& sink);
 
 // How a download treats answers that its caller may handle better itself.
 struct DownloadOptions {

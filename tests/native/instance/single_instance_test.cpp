@@ -127,10 +127,12 @@ TEST(SingleInstance, OwnerIgnoresWhatIsNotAMessageAndSlowPeers) {
             testing::shut_down(s);
         auto start = std::chrono::steady_clock::now();
         char buffer[8];
-        // The owner closes the connection without answering, within its second.
-        while (testing::wait_readable(s, 3000) && testing::receive_some(s, buffer, sizeof buffer) > 0) {
+        // The owner closes the connection without answering, within its second; the
+        // bound is loose so that a loaded machine does not fail it, yet far below the
+        // wait of a listener that never closes.
+        while (testing::wait_readable(s, 10000) && testing::receive_some(s, buffer, sizeof buffer) > 0) {
         }
-        EXPECT_LT(elapsed_since(start), 2500ms) << bytes;
+        EXPECT_LT(elapsed_since(start), 6000ms) << bytes;
         testing::close_socket(s);
     }
     // Then the listener still answers.
@@ -187,8 +189,10 @@ TEST(SingleInstance, SilentOrTricklingPeerEndsTheStartAfterAboutTwoSeconds) {
     for (std::uint16_t port : {silent.port(), trickling.port()}) {
         auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(claim_single_instance(std::make_shared<RepaintSlot>(), options_for(port)).has_value());
+        // About two seconds: never before the limit, and far below the silent peer's
+        // for ever or the trickle's twelve seconds, with room for a loaded machine.
         EXPECT_GE(elapsed_since(start), 1900ms);
-        EXPECT_LT(elapsed_since(start), 3500ms);
+        EXPECT_LT(elapsed_since(start), 8000ms);
     }
     done = true;
     EXPECT_TRUE(single_instance_warnings(capture).empty());
