@@ -10,6 +10,7 @@
 
 #include <array>
 
+
 namespace marovela {
 namespace {
 

@@ -1,0 +1,71 @@
+// The dialog frame and header.
+#include "ui/views/dialog_frame.hpp"
+
+#include "ui/kit/labels.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/kit/widget_core.hpp"
+#include "ui/views/toast_layer.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+namespace marovela::ui {
+
+float dialog_width() { return std::min(440.0f, ImGui::GetIO().DisplaySize.x - 80); }
+
+void claim_dialog_width(float width) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, window->DC.CursorStartPos.x + width);
+}
+
+void paint_dialog_frame(const Palette& palette) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImDrawList* draw = window->DrawList;
+    const ImVec2 min = window->Pos;
+    const ImVec2 max(min.x + window->Size.x, min.y + window->Size.y);
+    draw->PushClipRectFullScreen();
+    draw_drop_shadow(draw, min, max, palette.dark);
+    draw->AddRectFilled(min, max, to_packed(palette.window_fill));
+    draw->AddRect(min, max, to_packed(palette.border), 0, 0, 1.0f);
+    draw->PopClipRect();
+}
+
+void dialog_header_body(ImTextureID picture, std::string_view title, std::string_view subtitle) {
+    const Palette& palette = effective_palette();
+    const StyledText head = text_job(title, 22, palette.text_strong);
+    const Galley head_galley = text_galley(head.family, head.size, head.text, head.letter_spacing);
+    const Galley sub_galley = text_galley(FontFamily::Monospace, 11, subtitle, 1.65f);
+    const float column_height = head_galley.size.y + (subtitle.empty() ? 0 : 4 + sub_galley.size.y);
+    begin_row(std::max(picture != nullptr ? 40.0f : 0.0f, column_height), false);
+    if (picture != nullptr) {
+        place_in_row(ImVec2(40, 40));
+        ImGui::Image(picture, ImVec2(40, 40), ImVec2(0, 0), ImVec2(1, 1), ImVec4(1, 1, 1, 1));
+    }
+    // 4 points in from the frame's edge, also without a picture.
+    place_in_row(ImVec2(4 - ImGui::GetStyle().ItemSpacing.x, 0));
+    const float column_width = std::max(head_galley.size.x, subtitle.empty() ? 0 : sub_galley.size.x);
+    const Response column = allocate(ImVec2(column_width, column_height), widget_id("dialog-header", title), Sense::Hover);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    paint_galley(draw, head_galley, column.min, palette.text_strong);
+    report_access(AccessRole::Label, title, Response{column.min, {column.min.x + head_galley.size.x, column.min.y + head_galley.size.y}});
+    if (!subtitle.empty()) {
+        const ImVec2 at(column.min.x, column.min.y + head_galley.size.y + 4);
+        paint_galley(draw, sub_galley, at, palette.text_faint);
+        report_access(AccessRole::Label, subtitle, Response{at, {at.x + sub_galley.size.x, at.y + sub_galley.size.y}});
+    }
+    end_row();
+    ImGui::Dummy(ImVec2(0, 14));
+}
+
+void wrapped_label(std::string_view text, Rgba colour) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(to_packed(colour)));
+    ImGui::PushTextWrapPos(0);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+    report_access(AccessRole::Label, text, Response{at, ImGui::GetItemRectMax()});
+}
+
+}  // namespace marovela::ui

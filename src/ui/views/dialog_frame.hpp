@@ -1,0 +1,35 @@
+// What every modal dialog is drawn in: the frame's colours and margins, the
+// dialogs' widths and the header row of the app dialogs. UI thread only.
+#pragma once
+
+#include "ui/kit/palette.hpp"
+
+#include <imgui.h>
+
+#include <string_view>
+
+namespace marovela::ui {
+
+inline constexpr float kDialogMargin = 24;
+inline constexpr float kUninstallDialogWidth = 420;
+
+// 440, or the window's width minus 80 when that is less.
+float dialog_width();
+
+// Makes the next items of the current window at least `width` wide, so that an
+// auto-sized dialog takes exactly the width its body asks for.
+void claim_dialog_width(float width);
+
+// Paints the dialog frame (shadow, fill, 1-point stroke) around the current
+// window; the bodies draw over it.
+void paint_dialog_frame(const Palette& palette);
+
+// A header row: the picture at 40 x 40 (when given), 4 points, then the title in
+// the Display role at 22 in text_strong and, when not empty, the subtitle as a
+// mono label in text_faint; 14 points of space below.
+void dialog_header_body(ImTextureID picture, std::string_view title, std::string_view subtitle);
+
+// A label that wraps to the area's width, in the colour given.
+void wrapped_label(std::string_view text, Rgba colour);
+
+}  // namespace marovela::ui

@@ -1,0 +1,19 @@
+// The dialog host: draws the open Dialog of UiApp as a modal in the middle of the
+// window over a dimmed backdrop, or, while none is open, the first feed alert the
+// user has not acknowledged. Escape and a click on the backdrop close a dialog
+// (only the topmost modal, and only while no popup is open); an alert closes only
+// with its "OK". The frame drawing calls it once per frame, after the main views
+// and before the toasts. UI thread only.
+#pragma once
+
+#include "ui/app/host_services.hpp"
+#include "ui/app/ui_app.hpp"
+
+namespace marovela::ui {
+
+void dialog_host(UiApp& app, HostServices& host);
+
+// True while the host shows a modal; the views under it then leave keys alone.
+bool modal_showing();
+
+}  // namespace marovela::ui

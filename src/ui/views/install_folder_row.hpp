@@ -1,0 +1,18 @@
+// The install folder row: a caption, a one-line folder field, a note and the
+// "Browse…" and "Use default" buttons. It edits a folder text its caller owns;
+// an empty text means the default folder. UI thread only.
+#pragma once
+
+#include "ui/app/host_services.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marovela::ui {
+
+// Draws the row in the current area. `default_folder` is shown while the text is
+// empty (else "System default") and is where the picker starts then.
+void install_folder_row(std::string& folder, std::optional<std::string_view> default_folder, HostServices& host);
+
+}  // namespace marovela::ui

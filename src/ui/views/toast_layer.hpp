@@ -1,0 +1,26 @@
+// The toast layer: the short messages of UiApp::toasts in the lower right corner
+// of the window, newest at the bottom. Expired toasts are dropped here, and a click
+// on a toast dismisses it. UI thread only, between NewFrame and Render.
+#pragma once
+
+#include "ui/app/ui_app.hpp"
+#include "ui/kit/palette.hpp"
+
+#include <imgui.h>
+
+namespace marovela::ui {
+
+// How soon the window should repaint while a toast shows, so that an expiry is
+// seen without input.
+inline constexpr double kToastRepaintSeconds = 0.25;
+
+// Drops the toasts whose expiry the toolkit's clock has reached, draws the rest
+// and removes at most one clicked toast. True when toasts remain, that is when
+// the caller should repaint after kToastRepaintSeconds.
+bool draw_toasts(UiApp& app, const Palette& palette);
+
+// A soft drop shadow under a rectangle: offset (0, 8), blur 24, black at the
+// alpha of the theme (140 dark, 36 light). Shared by the toasts and the modals.
+void draw_drop_shadow(ImDrawList* draw, ImVec2 min, ImVec2 max, bool dark);
+
+}  // namespace marovela::ui

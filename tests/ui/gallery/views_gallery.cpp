@@ -1,0 +1,187 @@
+// Renders the dialogs and the toasts in the dark and the light theme, in English
+// and in Japanese, into PNG files under Xvfb.
+// Usage: ui_views_gallery <output folder>
+#include "support/fake_backend.hpp"
+#include "ui/app/host_services.hpp"
+#include "ui/app/toasts.hpp"
+#include "ui/app/ui_app.hpp"
+#include "ui/i18n/languages.hpp"
+#include "ui/kit/fonts.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/views/dialog_host.hpp"
+#include "ui/views/toast_layer.hpp"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+#include <stb_image_write.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace marovela;
+using namespace marovela::ui;
+
+constexpr int kWidth = 900;
+constexpr int kHeight = 640;
+
+class GalleryHost final : public HostServices {
+public:
+    DesktopKind desktop_kind() const override { return DesktopKind::Windows; }
+    void notify(std::string_view, std::string_view) override {}
+    bool reduced_motion() override { return true; }
+    std::optional<std::string> pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
+    std::string_view discord_link() const override { return {}; }
+    void request_quit() override {}
+};
+
+struct Scene {
+    std::string name;
+    std::function<void(UiApp&)> set_up;
+};
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool write_png(const std::filesystem::path& path) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    stbi_flip_vertically_on_write(1);
+    return stbi_write_png(path.string().c_str(), kWidth, kHeight, 4, pixels.data(), kWidth * 4) != 0;
+}
+
+std::vector<Scene> scenes() {
+    const std::string piano = "marovela-piano";
+    return {
+        {"install",
+         [piano](UiApp& app) {
+             app.settings.install_locations.root = "D:\\Apps";
+             app.dialog = dialogs::Install{piano, ""};
+         }},
+        {"replace", [piano](UiApp& app) { app.dialog = dialogs::Replace{piano, "C:\\Apps\\Marovela Piano"}; }},
+        {"uninstall", [piano](UiApp& app) { app.dialog = dialogs::Uninstall{piano}; }},
+        {"alert",
+         [](UiApp& app) {
+             Notice notice;
+             notice.id = "gallery-alert";
+             notice.title = "Server maintenance";
+             notice.body = "Downloads pause on Sunday from 02:00 to 04:00 UTC.";
+             notice.link = "https://example.com/status";
+             app.alerts = {notice};
+         }},
+        {"toasts",
+         [](UiApp& app) {
+             push_info_toast(app, ImGui::GetTime(), "Install cancelled");
+             push_toast(app, ImGui::GetTime(), "Couldn't write the file: the disk is full.", true);
+         }},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ui_views_gallery <output folder>\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    std::filesystem::create_directories(out);
+    static const std::string japanese = read_text(std::string(MAROVELA_FIXTURES_DIR) + "/i18n/ja.tsv");
+    i18n::use_catalogue_text("ja", japanese);
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("views", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                          SDL_WINDOW_OPENGL);
+    if (window == nullptr) {
+        std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    SDL_GL_MakeCurrent(window, gl);
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui_ImplSDL2_InitForOpenGL(window, gl);
+    ImGui_ImplOpenGL3_Init("#version 130");
+
+    GalleryHost host;
+    int failures = 0;
+    for (const std::string code : {"en", "ja"}) {
+        const i18n::Language& language = *i18n::language_by_code(code);
+        i18n::set_current_language(language);
+        install_fonts(context, language.cjk_script == i18n::CjkScript::None ? nullptr : &language);
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+        for (const ThemeChoice theme : {ThemeChoice::Dark, ThemeChoice::Light}) {
+            apply_theme(context, theme);
+            for (const Scene& scene : scenes()) {
+                auto state = std::make_shared<testing::FakeBackendState>();
+                UiApp app = make_ui_app({}, std::make_unique<testing::FakeBackend>(state));
+                bool set_up = false;
+                for (int frame = 0; frame < 5; ++frame) {
+                    SDL_Event event;
+                    while (SDL_PollEvent(&event)) ImGui_ImplSDL2_ProcessEvent(&event);
+                    ImGui_ImplOpenGL3_NewFrame();
+                    ImGui_ImplSDL2_NewFrame();
+                    ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
+                    ImGui::NewFrame();
+                    use_effective_style();
+                    if (!set_up) {
+                        scene.set_up(app);
+                        set_up = true;
+                    }
+                    ImGui::SetNextWindowPos(ImVec2(0, 0));
+                    ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
+                    ImGui::Begin("main", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                    ImGui::TextUnformatted("Marovela Launcher");
+                    dialog_host(app, host);
+                    ImGui::End();
+                    draw_toasts(app, effective_palette());
+                    ImGui::Render();
+                    glViewport(0, 0, kWidth, kHeight);
+                    const Palette& p = effective_palette();
+                    glClearColor(p.window_fill.r / 255.0f, p.window_fill.g / 255.0f, p.window_fill.b / 255.0f, 1);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+                    if (frame == 4) {
+                        const auto path = out / (scene.name + "-" + (theme == ThemeChoice::Dark ? "dark" : "light") +
+                                                 "-" + code + ".png");
+                        if (write_png(path)) {
+                            std::printf("%s\n", path.string().c_str());
+                        } else {
+                            std::fprintf(stderr, "couldn't write %s\n", path.string().c_str());
+                            ++failures;
+                        }
+                    }
+                    SDL_GL_SwapWindow(window);
+                }
+            }
+        }
+    }
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(context);
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,230 @@
+#include "ui/views/app_dialogs.hpp"
+
+#include "dialog_test_fixture.hpp"
+#include "ui/views/dialog_frame.hpp"
+
+#include <imgui_internal.h>
+#include "ui/views/dialog_host.hpp"
+#include "ui/views/install_folder_row.hpp"
+
+#include <gtest/gtest.h>
+
+namespace marovela::testing {
+namespace {
+
+const std::string kPiano = "marovela-piano";
+
+class AppDialogsTest : public ViewTest {
+protected:
+    explicit AppDialogsTest(ImVec2 display = ImVec2(800, 600)) : ViewTest(display) {
+        make();
+        view = [this] { ui::dialog_host(*app, picker); };
+    }
+
+    float width_of_frame() const {
+        const ImGuiWindow* top = nullptr;
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (window->Active && (window->Flags & ImGuiWindowFlags_Modal)) top = window;
+        return top == nullptr ? 0 : top->Size.x - 2 * ui::kDialogMargin;
+    }
+};
+
+TEST_F(AppDialogsTest, InstallWithAnEmptyFolderForgetsThePerAppFolder) {
+    app->settings.install_locations.root = "D:\\Apps";
+    app->settings.install_locations.per_app[kPiano] = "E:\\Old";
+    app->dialog = ui::dialogs::Install{kPiano, ""};
+    settle();
+    click("Install");
+    EXPECT_FALSE(app->dialog.has_value());
+    EXPECT_TRUE(app->settings.install_locations.per_app.empty());
+    EXPECT_EQ(sent(), (std::vector<std::string>{"Configure", "Install " + kPiano}));
+}
+
+TEST_F(AppDialogsTest, APickedFolderIsStoredForThisAppThenSentBeforeTheInstall) {
+    app->settings.install_locations.per_app["trackloom"] = "F:\\Other";
+    app->dialog = ui::dialogs::Install{kPiano, ""};
+    picker.answer = "E:\\Music";
+    settle();
+    click("Browse…");
+    settle();
+    click("Install");
+    const std::map<std::string, std::string> expected = {{"trackloom", "F:\\Other"}, {kPiano, "E:\\Music"}};
+    EXPECT_EQ(app->settings.install_locations.per_app, expected);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"Configure", "Install " + kPiano}));
+}
+
+TEST_F(AppDialogsTest, CancelAfterAPickLeavesTheSettingsAlone) {
+    app->dialog = ui::dialogs::Install{kPiano, ""};
+    picker.answer = "E:\\Music";
+    const Settings before = app->settings;
+    settle();
+    click("Browse…");
+    settle();
+    click("Cancel");
+    EXPECT_FALSE(app->dialog.has_value());
+    EXPECT_EQ(app->settings.install_locations, before.install_locations);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(AppDialogsTest, ReplaceAndUninstallSendTheirCommand) {
+    struct Case {
+        ui::Dialog dialog;
+        std::string action;
+        std::string command;
+    };
+    const Case cases[] = {
+        {ui::dialogs::Replace{kPiano, "C:\\Apps\\Piano"}, "Replace", "InstallReplacing " + kPiano},
+        {ui::dialogs::Uninstall{kPiano}, "Uninstall", "Uninstall " + kPiano},
+    };
+    for (const Case& c : cases) {
+        app->dialog = c.dialog;
+        settle();
+        click("Cancel");
+        EXPECT_FALSE(app->dialog.has_value()) << c.action;
+        EXPECT_TRUE(sent().empty()) << c.action;
+        app->dialog = c.dialog;
+        settle();
+        click(c.action);
+        EXPECT_FALSE(app->dialog.has_value()) << c.action;
+        EXPECT_EQ(sent(), std::vector<std::string>{c.command}) << c.action;
+    }
+}
+
+TEST_F(AppDialogsTest, ButtonOrderAndTexts) {
+    app->dialog = ui::dialogs::Install{kPiano, ""};
+    settle();
+    ASSERT_NE(find("Install"), nullptr);
+    EXPECT_LT(find("Install")->max.x, find("Cancel")->min.x);
+    EXPECT_NE(find("Marovela Piano"), nullptr);
+
+    app->dialog = ui::dialogs::Replace{kPiano, "C:\\Apps\\Piano"};
+    settle();
+    ASSERT_NE(find("Replace"), nullptr);
+    EXPECT_LT(find("Cancel")->max.x, find("Replace")->min.x);
+    EXPECT_NE(find("Replace what's there?"), nullptr);
+    EXPECT_NE(find("C:\\Apps\\Piano already exists. Installing Marovela Piano will overwrite it."), nullptr);
+
+    app->dialog = ui::dialogs::Uninstall{kPiano};
+    settle();
+    ASSERT_NE(find("Uninstall"), nullptr);
+    EXPECT_LT(find("Cancel")->max.x, find("Uninstall")->min.x);
+}
+
+TEST_F(AppDialogsTest, TheUninstallSentenceFollowsHowTheAppWasInstalled) {
+    struct Case {
+        std::optional<InstallOrigin> origin;
+        std::string sentence;
+    };
+    const std::string generic = "The app will be removed. Your documents and settings stay.";
+    const Case cases[] = {
+        {InstallOrigin::ApplicationsFolder, "The app will be moved to the Trash. Your documents and settings stay."},
+        {InstallOrigin::WindowsInstaller,
+         "Windows will remove it like any installed program. Your documents and settings stay."},
+        {InstallOrigin::RpmPackage, "Your system's package manager will remove it, and may ask for your password. "
+                                    "Your documents and settings stay."},
+        {InstallOrigin::Vst3Folder, generic},
+        {InstallOrigin::Launcher, generic},
+        {std::nullopt, generic},
+    };
+    for (const Case& c : cases) {
+        if (c.origin)
+            entry(kPiano).installed = installed_at("1.0.0", *c.origin);
+        else
+            entry(kPiano).installed.reset();
+        app->dialog = ui::dialogs::Uninstall{kPiano};
+        settle();
+        EXPECT_NE(find(c.sentence), nullptr) << c.sentence;
+    }
+}
+
+TEST_F(AppDialogsTest, ACustomFolderNoteShowsOnLinuxOnly) {
+    for (const Os os : {Os::Linux, Os::Windows}) {
+        app->platform.os = os;
+        app->dialog = ui::dialogs::Install{kPiano, ""};
+        settle();
+        const bool shown = find("Custom folders use AppImage on Linux.") != nullptr;
+        EXPECT_EQ(shown, os == Os::Linux);
+    }
+}
+
+class NarrowWindowTest : public AppDialogsTest {
+protected:
+    NarrowWindowTest() : AppDialogsTest(ImVec2(400, 600)) {}
+};
+
+TEST_F(NarrowWindowTest, UninstallKeepsItsWidthWhileTheOthersShrink) {
+    struct Case {
+        ui::Dialog dialog;
+        float width;
+    };
+    const Case cases[] = {
+        {ui::dialogs::Uninstall{kPiano}, 420},
+        {ui::dialogs::Install{kPiano, ""}, 320},
+        {ui::dialogs::Replace{kPiano, "C:\\x"}, 320},
+    };
+    for (const Case& c : cases) {
+        app->dialog = c.dialog;
+        settle();
+        // Wrapped text may overhang its wrap edge by a pixel with some font metrics.
+        EXPECT_NEAR(width_of_frame(), c.width, 1.0f) << c.dialog.index();
+    }
+}
+
+class FolderRowTest : public ViewTest {
+protected:
+    FolderRowTest() {
+        view = [this] { ui::install_folder_row(folder, default_folder, picker); };
+    }
+    std::string folder;
+    std::optional<std::string_view> default_folder;
+};
+
+TEST_F(FolderRowTest, ThePickerStartsAtTheTextElseTheDefaultElseNowhere) {
+    struct Case {
+        std::string text;
+        std::optional<std::string_view> default_folder;
+        std::optional<std::string> start;
+    };
+    const Case cases[] = {
+        {"", std::nullopt, std::nullopt},
+        {"", "D:\\Apps", "D:\\Apps"},
+        {"E:\\Typed", "D:\\Apps", "E:\\Typed"},
+    };
+    for (const Case& c : cases) {
+        folder = c.text;
+        default_folder = c.default_folder;
+        picker.starts.clear();
+        picker.answer.reset();
+        settle();
+        click("Browse…");
+        ASSERT_EQ(picker.starts.size(), 1u);
+        EXPECT_EQ(picker.starts[0], c.start);
+        EXPECT_EQ(folder, c.text);  // cancelled: unchanged
+    }
+}
+
+TEST_F(FolderRowTest, UseDefaultEmptiesTheText) {
+    folder = "E:\\Typed";
+    settle();
+    click("Use default");
+    EXPECT_EQ(folder, "");
+    click("Use default");
+    EXPECT_EQ(folder, "");
+}
+
+TEST_F(FolderRowTest, TypedTextLandsInTheFolder) {
+    settle();
+    const ui::AccessRecord* field = nullptr;
+    for (const ui::AccessRecord& record : ui::access_records())
+        if (record.label == "Install folder" && record.max.y - record.min.y > 16) field = &record;
+    ASSERT_NE(field, nullptr);
+    click_at(ImVec2(field->min.x + 10, (field->min.y + field->max.y) / 2));
+    for (const char c : std::string("G:\\Long folder name that grows the buffer"))
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+    frame();
+    frame();
+    EXPECT_EQ(folder, "G:\\Long folder name that grows the buffer");
+}
+
+}  // namespace
+}  // namespace marovela::testing

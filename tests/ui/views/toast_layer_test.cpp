@@ -1,0 +1,130 @@
+#include "ui/views/toast_layer.hpp"
+
+#include "ui/kit/imgui_harness.hpp"
+#include "ui/app/toasts.hpp"
+#include "ui/kit/widget_core.hpp"
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace marovela::ui {
+namespace {
+
+using testing::ImGuiHarness;
+
+class ToastLayerTest : public ::testing::Test {
+protected:
+    // One frame at the given clock reading, the pointer where asked.
+    bool frame_at(double time, ImVec2 mouse = ImVec2(-1000, -1000), bool down = false) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = static_cast<float>(std::max(1e-4, time - ImGui::GetTime()));
+        bool repaint = false;
+        harness.frame([&] { repaint = draw_toasts(app, kDarkPalette); }, mouse, down);
+        return repaint;
+    }
+
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const Toast& toast : app.toasts)
+            out.push_back(toast.text);
+        return out;
+    }
+
+    std::vector<AccessRecord> toast_records() const {
+        std::vector<AccessRecord> out;
+        for (const AccessRecord& record : access_records())
+            if (record.role == AccessRole::Button) out.push_back(record);
+        return out;
+    }
+
+    ImGuiHarness harness{ThemeChoice::Dark, ImVec2(800, 600)};
+    UiApp app;
+};
+
+TEST_F(ToastLayerTest, ToastsExpireByKindOnTheToolkitClock) {
+    frame_at(10.0);
+    push_toast(app, 10.0, "failed", true);
+    push_toast(app, 10.0, "cancelled", false);
+    struct Case {
+        double time;
+        std::vector<std::string> left;
+        bool repaint;
+    };
+    const Case cases[] = {
+        {14.4, {"failed", "cancelled"}, true},
+        {14.5, {"failed"}, true},
+        {17.9, {"failed"}, true},
+        {18.0, {}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame_at(c.time), c.repaint) << c.time;
+        EXPECT_EQ(texts(), c.left) << c.time;
+        EXPECT_EQ(toast_records().size(), c.left.size()) << c.time;
+    }
+}
+
+TEST_F(ToastLayerTest, NoToastAsksForNoRepaintAndDrawsNothing) {
+    EXPECT_FALSE(frame_at(1.0));
+    EXPECT_TRUE(toast_records().empty());
+    EXPECT_EQ(ImGui::FindWindowByName("##toasts"), nullptr);
+}
+
+TEST_F(ToastLayerTest, StackInTheLowerRightCornerNewestAtTheBottom) {
+    frame_at(1.0);
+    for (const char* text : {"one", "two", "three"})
+        push_toast(app, 1.0, text, false);
+    frame_at(1.1);  // the first frame of a window sizes it
+    frame_at(1.2);
+    const std::vector<AccessRecord> records = toast_records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].label, "one");
+    EXPECT_EQ(records[2].label, "three");
+    for (const AccessRecord& record : records) {
+        EXPECT_FLOAT_EQ(record.max.x, 800 - 20);
+        EXPECT_FLOAT_EQ(record.max.x - record.min.x, 380);
+    }
+    EXPECT_LT(records[0].max.y, records[1].min.y);
+    // 6 points of space plus the vertical item spacing between two toasts.
+    EXPECT_FLOAT_EQ(records[1].min.y - records[0].max.y, 6 + 2 * ImGui::GetStyle().ItemSpacing.y);
+    // The area ends 46 above the bottom, after the last toast's own space.
+    EXPECT_FLOAT_EQ(records[2].max.y, 600 - 46 - 6 - ImGui::GetStyle().ItemSpacing.y);
+}
+
+TEST_F(ToastLayerTest, ClickingTheMiddleToastRemovesOnlyIt) {
+    frame_at(1.0);
+    for (const char* text : {"one", "two", "three"})
+        push_toast(app, 1.0, text, true);
+    frame_at(1.1);
+    frame_at(1.2);
+    const AccessRecord middle = toast_records().at(1);
+    const ImVec2 at((middle.min.x + middle.max.x) / 2, (middle.min.y + middle.max.y) / 2);
+    frame_at(1.3, at, false);
+    frame_at(1.4, at, true);
+    frame_at(1.5, at, false);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"one", "three"}));
+    EXPECT_DOUBLE_EQ(app.toasts[0].expires_at, 9.0);
+    EXPECT_DOUBLE_EQ(app.toasts[1].expires_at, 9.0);
+}
+
+TEST_F(ToastLayerTest, AnEmptyToastStillDrawsItsFrameAndSquare) {
+    frame_at(1.0);
+    push_toast(app, 1.0, "", true);
+    frame_at(1.1);
+    frame_at(1.2);
+    ASSERT_EQ(toast_records().size(), 1u);
+    ImGuiWindow* window = ImGui::FindWindowByName("##toasts");
+    ASSERT_NE(window, nullptr);
+    const std::vector<ImDrawVert> vertices(window->DrawList->VtxBuffer.begin(), window->DrawList->VtxBuffer.end());
+    EXPECT_TRUE(testing::has_colour(vertices, to_packed(kDarkPalette.danger)));
+    EXPECT_TRUE(testing::has_colour(vertices, to_packed(kDarkPalette.window_fill)));
+    EXPECT_TRUE(testing::has_colour(vertices, to_packed(kDarkPalette.border)));
+    EXPECT_FALSE(testing::has_colour(vertices, to_packed(kDarkPalette.positive)));
+}
+
+}  // namespace
+}  // namespace marovela::ui
