@@ -1,42 +1,21 @@
 // The Windows half of the test's child processes.
 #include "support/child_process.hpp"
 
+#include "platform/detached_start.hpp"
 #include "platform/folders.hpp"
+#include "platform/path_text.hpp"
+#include "platform/windows/wide_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 namespace marovela::testing {
-namespace {
-
-// One argument by the usual rules: quoted, inner quotes and the backslashes in
-// front of them escaped.
-std::wstring quoted(const std::wstring& argument) {
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == L'"')
-            out.append(backslashes * 2 + 1, L'\\');
-        else
-            out.append(backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
-}  // namespace
 
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
-    std::wstring command = quoted(program.wstring());
-    for (const auto& argument : arguments)
-        command += L" " + quoted(std::filesystem::path(argument).wstring());
+    std::wstring command =
+        platform::windows::to_wide(platform::windows_command_line(platform::path_display(program), arguments))
+            .value_or(std::wstring());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
