@@ -12,6 +12,8 @@
 #include "ui/text/display_texts.hpp"
 #include "ui/text/local_date.hpp"
 
+#include "gallery_window.hpp"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <imgui.h>
@@ -143,21 +145,6 @@ void draw_gallery(ThemeChoice theme) {
     ImGui::End();
 }
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool write_png(const std::filesystem::path& path) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    stbi_flip_vertically_on_write(1);
-    return stbi_write_png(path.string().c_str(), kWidth, kHeight, 4, pixels.data(), kWidth * 4) != 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,28 +154,14 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
-    static const std::string japanese = read_text(std::string(MAROVELA_FIXTURES_DIR) + "/i18n/ja.tsv");
+    static const std::string japanese = testing::read_text(std::string(MAROVELA_FIXTURES_DIR) + "/i18n/ja.tsv");
     i18n::use_catalogue_text("ja", japanese);
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+    testing::GalleryWindow gallery("gallery", kWidth, kHeight);
+    if (!gallery.is_open())
         return 1;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("gallery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                          SDL_WINDOW_OPENGL);
-    if (window == nullptr) {
-        std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_GLContext gl = SDL_GL_CreateContext(window);
-    SDL_GL_MakeCurrent(window, gl);
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    ImGui_ImplSDL2_InitForOpenGL(window, gl);
-    ImGui_ImplOpenGL3_Init("#version 130");
+    SDL_Window* window = gallery.window();
+    ImGuiContext* context = gallery.context();
 
     int failures = 0;
     // "builtin" draws with the toolkit's own font only, where the kit's symbols
@@ -224,7 +197,7 @@ int main(int argc, char** argv) {
                 if (frame == 3) {
                     const auto path = out / (std::string("gallery-") + (theme == ThemeChoice::Dark ? "dark" : "light") +
                                              "-" + code + ".png");
-                    if (write_png(path)) {
+                    if (gallery.write_png(path)) {
                         std::printf("%s\n", path.string().c_str());
                     } else {
                         std::fprintf(stderr, "couldn't write %s\n", path.string().c_str());
@@ -235,11 +208,5 @@ int main(int argc, char** argv) {
             }
         }
     }
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext(context);
-    SDL_GL_DeleteContext(gl);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return failures == 0 ? 0 : 1;
 }
