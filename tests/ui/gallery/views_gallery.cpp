@@ -8,7 +8,7 @@
 #include "ui/i18n/languages.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/theme.hpp"
-#include "ui/views/dialog_host.hpp"
+#include "ui/window/dialog_host.hpp"
 #include "ui/views/toast_layer.hpp"
 
 #include "gallery_window.hpp"

@@ -4,7 +4,7 @@
 #include "ui/views/dialog_frame.hpp"
 
 #include <imgui_internal.h>
-#include "ui/views/dialog_host.hpp"
+#include "ui/window/dialog_host.hpp"
 #include "ui/views/install_folder_row.hpp"
 
 #include <gtest/gtest.h>

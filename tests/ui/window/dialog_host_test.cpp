@@ -1,6 +1,6 @@
-#include "ui/views/dialog_host.hpp"
+#include "ui/window/dialog_host.hpp"
 
-#include "dialog_test_fixture.hpp"
+#include "ui/views/dialog_test_fixture.hpp"
 
 #include <gtest/gtest.h>
 

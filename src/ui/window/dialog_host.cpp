@@ -1,5 +1,5 @@
 // The dialog host and the alert body.
-#include "ui/views/dialog_host.hpp"
+#include "ui/window/dialog_host.hpp"
 
 #include "native/model/link_checks.hpp"
 #include "ui/i18n/lookup.hpp"
