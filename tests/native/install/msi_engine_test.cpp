@@ -7,6 +7,7 @@
 #include "platform/path_text.hpp"
 #include "support/saved_environment.hpp"
 #include "support/scratch_folder.hpp"
+#include "support/stand_in_program.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ using platform::RegistryRoot;
 using platform::RegistryValue;
 using platform::RegistryView;
 using testing::ScratchFolder;
+using testing::StandIn;
 using Phase = JobProgress::Phase;
 
 const CatalogueEntry& zelt() { return *catalogue_entry_for("qiv-zelt"); }
@@ -212,43 +214,6 @@ TEST(InstallerSlot, ACancelWinsOverASlotThatWasJustFreed) {
     EXPECT_EQ(second.get().error(), "cancelled");
     EXPECT_FALSE(slot.is_busy());
 }
-
-// A copy of the test helper program under a system tool's name, which records its
-// arguments and ends with the exit code the test sets.
-class StandIn {
-public:
-    StandIn(const ScratchFolder& scratch, std::string_view name)
-        : m_program(scratch / "tools" / name), m_record(scratch / (std::string(name) + ".args")) {
-        std::filesystem::create_directories(m_program.parent_path());
-        std::filesystem::copy_file(MAROVELA_PROCESS_HELPER, m_program);
-        platform::set_environment_variable("MAROVELA_STAND_IN_RECORD", platform::path_display(m_record));
-        exit_with(0);
-    }
-    const std::filesystem::path& program() const { return m_program; }
-    void exit_with(int code) { platform::set_environment_variable("MAROVELA_STAND_IN_EXIT", std::to_string(code)); }
-    bool ran() const { return std::filesystem::exists(m_record); }
-    // The arguments of the last run; empty when it never ran.
-    std::vector<std::string> arguments() {
-        std::vector<std::string> lines;
-        std::string text = testing::read_test_file(m_record);
-        std::filesystem::remove(m_record);
-        for (std::size_t start = 0; start < text.size();) {
-            const auto end = text.find('\n', start);
-            std::string line = text.substr(start, end - start);
-            if (line.starts_with("cwd="))
-                break;
-            if (line.ends_with('\r'))
-                line.pop_back();
-            lines.push_back(std::move(line));
-            start = end == std::string::npos ? text.size() : end + 1;
-        }
-        return lines;
-    }
-
-private:
-    std::filesystem::path m_program;
-    std::filesystem::path m_record;
-};
 
 void add_entry(platform::Registry& registry, std::string_view key_name, std::optional<std::string_view> version,
                std::optional<RegistryValue> uninstall_string) {
