@@ -39,6 +39,11 @@ struct ChildCommand {
     // Each reaches the child as one argument (on Windows through the standard
     // quoting rules of the command line).
     std::vector<std::string> arguments;
+    // Placed after `arguments` exactly as written, for the rare program whose own
+    // parser needs a form the standard quoting can't give: on Windows appended to
+    // the command line without quoting or escaping (the caller answers for its
+    // form); elsewhere each is one more argument.
+    std::vector<std::string> verbatim_arguments;
     // None: the launcher's current folder.
     std::optional<std::filesystem::path> working_folder;
     // Set (a value) or removed (none) on top of the launcher's environment.
@@ -89,6 +94,13 @@ std::expected<std::string, std::string> run_with_timeout(ChildCommand command, s
 // none on any failure.
 std::optional<std::string> hidden_command(const std::filesystem::path& program, std::vector<std::string> arguments,
                                           std::chrono::nanoseconds timeout);
+
+// Runs the command with all three standard streams on the null device and waits,
+// without a time limit, for the child itself to end (processes it started may run
+// on; they hold none of our pipes). For installers, which take as long as they
+// take. Answers the exit code (on Linux 128 + the signal for a child ended by one),
+// or the system's error text when it can't be started.
+std::expected<std::uint32_t, std::string> run_to_exit(ChildCommand command);
 
 // Starts the command with all three standard streams on the null device and
 // returns at once; a waiter thread collects the child when it ends. Fails with

@@ -120,6 +120,7 @@ std::expected<SpawnedChild, std::string> spawn(const ChildCommand& command) {
     const std::string program = command.program.native();
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+    arguments.insert(arguments.end(), command.verbatim_arguments.begin(), command.verbatim_arguments.end());
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
@@ -213,6 +214,21 @@ std::expected<ProcessOutput, RunFailure> run_process(ChildCommand command, std::
         std::this_thread::sleep_for(detail::kPollInterval);
     }
     return ProcessOutput{exit_code, std::move(output->bytes), std::move(error->bytes)};
+}
+
+std::expected<std::uint32_t, std::string> run_to_exit(ChildCommand command) {
+    command.standard_input = ChildStream::NullDevice;
+    command.standard_output = ChildStream::NullDevice;
+    command.standard_error = ChildStream::NullDevice;
+    auto child = spawn(command);
+    if (!child)
+        return std::unexpected(child.error());
+    int status = 0;
+    while (::waitpid(child->pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return std::unexpected(last_os_error_text());
+    }
+    return exit_code_of(status);
 }
 
 std::expected<void, std::string> spawn_detached(ChildCommand command) {

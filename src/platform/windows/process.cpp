@@ -109,6 +109,13 @@ std::expected<StartedChild, std::string> start(const ChildCommand& command) {
         arguments.push_back(std::move(*wide));
     }
     std::wstring line = windows_command_line(command.program.native(), arguments);
+    for (const auto& verbatim : command.verbatim_arguments) {
+        auto wide = windows::to_wide(verbatim);
+        if (!wide)
+            return std::unexpected(os_error_text(ERROR_NO_UNICODE_TRANSLATION));
+        line += L' ';
+        line += *wide;
+    }
     auto environment = environment_block(command);
     if (!environment)
         return std::unexpected(environment.error());
@@ -256,6 +263,20 @@ std::expected<ProcessOutput, RunFailure> run_process(ChildCommand command, std::
         std::this_thread::sleep_for(detail::kPollInterval);
     }
     return ProcessOutput{exit_code, std::move(output->bytes), std::move(error->bytes)};
+}
+
+std::expected<std::uint32_t, std::string> run_to_exit(ChildCommand command) {
+    command.standard_input = ChildStream::NullDevice;
+    command.standard_output = ChildStream::NullDevice;
+    command.standard_error = ChildStream::NullDevice;
+    auto child = start(command);
+    if (!child)
+        return std::unexpected(child.error());
+    DWORD exit_code = 0;
+    if (WaitForSingleObject(child->process.value, INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(child->process.value, &exit_code))
+        return std::unexpected(last_os_error_text());
+    return static_cast<std::uint32_t>(exit_code);
 }
 
 std::expected<void, std::string> spawn_detached(ChildCommand command) {
