@@ -44,6 +44,10 @@ struct ChildCommand {
     // Set (a value) or removed (none) on top of the launcher's environment.
     std::vector<std::pair<std::string, std::optional<std::string>>> environment_changes;
     std::uint32_t creation_flags = kCreateNoWindow;
+    // Windows only: the arguments go onto the command line exactly as written,
+    // separated by one blank, without quoting (for programs such as Explorer that
+    // parse their command line by rules of their own). Elsewhere no effect.
+    bool verbatim_arguments = false;
     // run_process and spawn_detached set all three themselves.
     ChildStream standard_input = ChildStream::Inherit;
     ChildStream standard_output = ChildStream::Inherit;
