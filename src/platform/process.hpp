@@ -39,15 +39,16 @@ struct ChildCommand {
     // Each reaches the child as one argument (on Windows through the standard
     // quoting rules of the command line).
     std::vector<std::string> arguments;
+    // Placed after `arguments` exactly as written, for the rare program whose own
+    // parser needs a form the standard quoting can't give: on Windows appended to
+    // the command line without quoting or escaping (the caller answers for its
+    // form); elsewhere each is one more argument.
+    std::vector<std::string> verbatim_arguments;
     // None: the launcher's current folder.
     std::optional<std::filesystem::path> working_folder;
     // Set (a value) or removed (none) on top of the launcher's environment.
     std::vector<std::pair<std::string, std::optional<std::string>>> environment_changes;
     std::uint32_t creation_flags = kCreateNoWindow;
-    // Windows only: the arguments go onto the command line exactly as written,
-    // separated by one blank, without quoting (for programs such as Explorer that
-    // parse their command line by rules of their own). Elsewhere no effect.
-    bool verbatim_arguments = false;
     // run_process and spawn_detached set all three themselves.
     ChildStream standard_input = ChildStream::Inherit;
     ChildStream standard_output = ChildStream::Inherit;

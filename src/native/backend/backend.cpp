@@ -12,6 +12,7 @@
 #include "native/backend/screenshot_cache.hpp"
 #include "native/backend/self_update_worker.hpp"
 #include "native/install/discovery.hpp"
+#include "native/install/vst3_install.hpp"
 #include "native/model/feed_source.hpp"
 #include "native/net/download_files.hpp"
 #include "native/net/log_targets.hpp"
@@ -255,7 +256,7 @@ BackendStartup system_backend_startup(UiWaker waker) {
     startup.feed_address = feed_url();
     startup.platform = detect_arm64_host();
 
-    const DiscoverySources sources{platform::system_registry()};
+    const DiscoverySources sources{platform::system_registry(), program_files_folders(), find_vst3_bundle};
     startup.services.find_system_install = [sources](const CatalogueEntry& entry) {
         return find_system_install(entry, sources);
     };

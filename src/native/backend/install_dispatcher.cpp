@@ -239,8 +239,13 @@ std::expected<std::optional<Record>, std::string> install_release(
         std::optional<fs::path> existing;
         if (detected && (detected->origin == InstallOrigin::Launcher || detected->origin == InstallOrigin::Vst3Folder))
             existing = platform::path_from_utf8(detected->location);
-        const Vst3InstallRequest request{entry, *package, version, existing, context.data_folder, *folder,
-                                         context.replacing};
+        const Vst3InstallRequest request{.entry = entry,
+                                         .archive = *package,
+                                         .version = version,
+                                         .current_bundle = existing,
+                                         .dirs = context.data_folder,
+                                         .custom_folder = *folder,
+                                         .replacing = context.replacing};
         if (auto placed = engines.install_vst3_zip(request); !placed)
             outcome = std::unexpected(placed.error());
         else

@@ -7,6 +7,7 @@
 #include "native/core/job_control.hpp"
 #include "native/core/job_progress.hpp"
 #include "native/install/portable_version_check.hpp"
+#include "native/install/vst3_install.hpp"
 #include "native/model/catalogue.hpp"
 #include "native/model/data_dirs.hpp"
 #include "native/model/installed.hpp"
@@ -19,16 +20,6 @@
 #include <string_view>
 
 namespace marovela {
-
-struct Vst3InstallRequest {
-    const CatalogueEntry& entry;
-    std::filesystem::path archive;
-    std::string version;
-    std::optional<std::filesystem::path> existing_bundle;
-    DataDirs dirs;
-    std::optional<std::filesystem::path> custom_folder;
-    bool replacing = false;
-};
 
 struct InstallEngines {
     // A Windows Installer package, into the folder when one is given; leaves no record.

@@ -82,8 +82,7 @@ std::expected<platform::ChildCommand, std::string> reveal_command(const fs::path
     auto command = explorer_command(tools);
     if (!command)
         return command;
-    command->arguments = {std::move(argument)};
-    command->verbatim_arguments = true;
+    command->verbatim_arguments = {std::move(argument)};
     return command;
 }
 

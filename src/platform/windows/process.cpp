@@ -108,12 +108,14 @@ std::expected<StartedChild, std::string> start(const ChildCommand& command) {
             return std::unexpected(os_error_text(ERROR_NO_UNICODE_TRANSLATION));
         arguments.push_back(std::move(*wide));
     }
-    std::wstring line = windows_command_line(command.program.native(), command.verbatim_arguments
-                                                                           ? std::vector<std::wstring>{}
-                                                                           : arguments);
-    if (command.verbatim_arguments)
-        for (const auto& argument : arguments)
-            line += L' ' + argument;
+    std::wstring line = windows_command_line(command.program.native(), arguments);
+    for (const auto& verbatim : command.verbatim_arguments) {
+        auto wide = windows::to_wide(verbatim);
+        if (!wide)
+            return std::unexpected(os_error_text(ERROR_NO_UNICODE_TRANSLATION));
+        line += L' ';
+        line += *wide;
+    }
     auto environment = environment_block(command);
     if (!environment)
         return std::unexpected(environment.error());
