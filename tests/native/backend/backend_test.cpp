@@ -257,7 +257,7 @@ TEST_F(StandIns, OpenStartsTheProgramAndRevealSelectsItInExplorer) {
                                installed_file_path(dirs)));
     const std::filesystem::path explorer = stand_in("explorer");
     build([&](BackendStartup& s) { s.starter.tools.explorer = explorer; });
-    wait_for_text("InstallRecord marovela-piano Marovela Launcher");
+    wait_for_text("DownloadFlag");
     clear();
 
     backend->submit(commands::Open{"marovela-piano"});
