@@ -20,6 +20,7 @@
 #include "native/selfupdate/launcher_version.hpp"
 #include "native/selfupdate/self_update_job.hpp"
 #include "native/selfupdate/self_update_note.hpp"
+#include "platform/detached_start.hpp"
 #include "platform/folders.hpp"
 #include "platform/log.hpp"
 #include "platform/path_text.hpp"
@@ -246,7 +247,14 @@ BackendStartup system_backend_startup(UiWaker waker) {
         startup.dirs = std::move(*dirs);
     } else {
         platform::log(platform::LogLevel::Error, kBackendLogTarget, dirs.error() + "; keeping files in the temporary folder");
-        startup.dirs = data_dirs_under(platform::temporary_folder() / "marovela-launcher");
+        // The temporary folder made private to this user; when another user holds
+        // that name, a folder of this process's own.
+        std::expected<DataDirs, std::string> fallback = temporary_data_dirs();
+        if (!fallback)
+            platform::log(platform::LogLevel::Error, kBackendLogTarget, fallback.error());
+        startup.dirs = fallback ? std::move(*fallback)
+                                : data_dirs_under(platform::temporary_folder() /
+                                                  ("marovela-launcher-" + std::to_string(platform::current_process_id())));
     }
     if (auto agents = build_http_clients())
         startup.agents = std::move(*agents);
