@@ -95,6 +95,13 @@ std::expected<std::string, std::string> run_with_timeout(ChildCommand command, s
 std::optional<std::string> hidden_command(const std::filesystem::path& program, std::vector<std::string> arguments,
                                           std::chrono::nanoseconds timeout);
 
+// Runs the command with all three standard streams on the null device and waits,
+// without a time limit, for the child itself to end (processes it started may run
+// on; they hold none of our pipes). For installers, which take as long as they
+// take. Answers the exit code (on Linux 128 + the signal for a child ended by one),
+// or the system's error text when it can't be started.
+std::expected<std::uint32_t, std::string> run_to_exit(ChildCommand command);
+
 // Starts the command with all three standard streams on the null device and
 // returns at once; a waiter thread collects the child when it ends. Fails with
 // "couldn't start it ({error})".

@@ -10,16 +10,12 @@
 #include "platform/text/ascii.hpp"
 #include "platform/text/unicode.hpp"
 
-#include <chrono>
 
 namespace marovela {
 namespace {
 
 constexpr std::string_view kAdministratorNeeded =
     "Windows didn't allow the install (administrator permission is needed)";
-
-// The waits below have no time limit: the Windows Installer may take as long as it needs.
-constexpr auto kNoTimeLimit = std::chrono::nanoseconds::max();
 
 std::string_view unavailable() { return kWindowsInstallerUnavailable; }
 
@@ -74,12 +70,14 @@ std::optional<std::size_t> program_end(std::string_view text) {
     return std::nullopt;
 }
 
+// Waits for the child itself, without a time limit and without capturing output:
+// msiexec hands work to processes that outlive it and would hold a pipe open.
 std::expected<std::int32_t, std::string> run_to_end(platform::ChildCommand command, std::string_view start_failure) {
     command.creation_flags = platform::kCreateNoWindow;
-    auto ran = platform::run_process(std::move(command), kNoTimeLimit);
-    if (!ran)
-        return std::unexpected(std::string(start_failure) + " (" + ran.error().detail + ")");
-    return static_cast<std::int32_t>(ran->exit_code);
+    auto code = platform::run_to_exit(std::move(command));
+    if (!code)
+        return std::unexpected(std::string(start_failure) + " (" + code.error() + ")");
+    return static_cast<std::int32_t>(*code);
 }
 
 std::expected<void, std::string> remove_product(const UninstallEntry& entry, const WindowsInstaller& installer) {

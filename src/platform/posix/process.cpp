@@ -216,6 +216,21 @@ std::expected<ProcessOutput, RunFailure> run_process(ChildCommand command, std::
     return ProcessOutput{exit_code, std::move(output->bytes), std::move(error->bytes)};
 }
 
+std::expected<std::uint32_t, std::string> run_to_exit(ChildCommand command) {
+    command.standard_input = ChildStream::NullDevice;
+    command.standard_output = ChildStream::NullDevice;
+    command.standard_error = ChildStream::NullDevice;
+    auto child = spawn(command);
+    if (!child)
+        return std::unexpected(child.error());
+    int status = 0;
+    while (::waitpid(child->pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return std::unexpected(last_os_error_text());
+    }
+    return exit_code_of(status);
+}
+
 std::expected<void, std::string> spawn_detached(ChildCommand command) {
     command.standard_input = ChildStream::NullDevice;
     command.standard_output = ChildStream::NullDevice;

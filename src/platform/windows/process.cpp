@@ -265,6 +265,20 @@ std::expected<ProcessOutput, RunFailure> run_process(ChildCommand command, std::
     return ProcessOutput{exit_code, std::move(output->bytes), std::move(error->bytes)};
 }
 
+std::expected<std::uint32_t, std::string> run_to_exit(ChildCommand command) {
+    command.standard_input = ChildStream::NullDevice;
+    command.standard_output = ChildStream::NullDevice;
+    command.standard_error = ChildStream::NullDevice;
+    auto child = start(command);
+    if (!child)
+        return std::unexpected(child.error());
+    DWORD exit_code = 0;
+    if (WaitForSingleObject(child->process.value, INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(child->process.value, &exit_code))
+        return std::unexpected(last_os_error_text());
+    return static_cast<std::uint32_t>(exit_code);
+}
+
 std::expected<void, std::string> spawn_detached(ChildCommand command) {
     command.standard_input = ChildStream::NullDevice;
     command.standard_output = ChildStream::NullDevice;

@@ -7,6 +7,7 @@
 #include "platform/file_entries.hpp"
 #include "platform/path_text.hpp"
 #include "support/link_fixtures.hpp"
+#include "support/saved_environment.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/zip_writer.hpp"
 
@@ -19,6 +20,7 @@
 namespace marovela {
 namespace {
 
+using testing::SavedEnvironment;
 using testing::ScratchFolder;
 using testing::ZipEntry;
 using Files = std::map<std::string, std::string>;
@@ -56,25 +58,6 @@ const std::vector<ZipEntry> kNewArchive = {{.name = "QivZelt.vst3/Contents/x86_6
                                             .data = R"({"Version": "2.0.0"})", .deflate = true}};
 const Files kNewBundle = {{"Contents/x86_64-win/QivZelt.vst3", "new"},
                           {"Contents/Resources/moduleinfo.json", R"({"Version": "2.0.0"})"}};
-
-// Sets environment variables for one test and puts the old values back.
-class SavedEnvironment {
-public:
-    explicit SavedEnvironment(std::vector<std::string> names) : m_names(std::move(names)) {
-        for (const auto& name : m_names)
-            m_saved.push_back(platform::environment_variable(name));
-    }
-    ~SavedEnvironment() {
-        for (std::size_t i = 0; i < m_names.size(); ++i)
-            platform::set_environment_variable(m_names[i], m_saved[i]);
-    }
-    SavedEnvironment(const SavedEnvironment&) = delete;
-    SavedEnvironment& operator=(const SavedEnvironment&) = delete;
-
-private:
-    std::vector<std::string> m_names;
-    std::vector<std::optional<std::string>> m_saved;
-};
 
 struct Options {
     std::optional<std::filesystem::path> current{};
