@@ -135,9 +135,13 @@ void notes_view(float scale, std::string_view notes) {
         bool open = false;
         {
             ScaledFont font(FontFamily::Proportional, kBodySize * scale);
+            // A quiet header: text on the page, a light tint only under the pointer.
             ImGui::PushStyleColor(ImGuiCol_Text, to_packed(palette.text_muted));
+            ImGui::PushStyleColor(ImGuiCol_Header, IM_COL32(0, 0, 0, 0));
+            ImGui::PushStyleColor(ImGuiCol_HeaderHovered, to_packed(palette.surface));
+            ImGui::PushStyleColor(ImGuiCol_HeaderActive, to_packed(palette.surface));
             open = ImGui::CollapsingHeader((header + "###more-changes").c_str());
-            ImGui::PopStyleColor();
+            ImGui::PopStyleColor(4);
             report_access(AccessRole::Button, header, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
         }
         ImGui::PopID();
