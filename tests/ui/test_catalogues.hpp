@@ -17,7 +17,11 @@ inline void use_test_catalogues() {
     std::call_once(once, [] {
         std::size_t slot = 0;
         for (const char* code : {"de", "ru", "ja"}) {
-            std::ifstream in(std::string(MAROVELA_FIXTURES_DIR) + "/i18n/" + code + ".tsv", std::ios::binary);
+            // Appended piece by piece: GCC 12 warns wrongly about the chained
+            // concatenation once the tests share a precompiled header.
+            std::string path = MAROVELA_FIXTURES_DIR;
+            path.append("/i18n/").append(code).append(".tsv");
+            std::ifstream in(path, std::ios::binary);
             std::ostringstream bytes;
             bytes << in.rdbuf();
             texts[slot] = bytes.str();

@@ -186,6 +186,12 @@ void report_access(AccessRole role, std::string_view label, const Response& resp
 
 std::span<const AccessRecord> access_records() { return access_frame().records; }
 
+void reset_access_records() {
+    AccessFrame& state = access_frame();
+    state.frame = -1;
+    state.records.clear();
+}
+
 void set_link_opener(std::function<void(std::string_view url)> opener) { link_opener() = std::move(opener); }
 
 void open_link(std::string_view url) {

@@ -67,7 +67,7 @@ void place_in_row(ImVec2 size);
 // True while the current area is disabled.
 bool area_disabled();
 
-enum class AccessRole : std::uint8_t { Label, Link, Button, ProgressIndicator };
+enum class AccessRole : std::uint8_t { Label, Link, Button, ProgressIndicator, Image };
 struct AccessRecord {
     AccessRole role;
     std::string label;
@@ -77,6 +77,8 @@ struct AccessRecord {
 // Widgets report their role and label here; the records of the current frame.
 void report_access(AccessRole role, std::string_view label, const Response& response);
 std::span<const AccessRecord> access_records();
+// Forgets the records; a new toolkit context counts its frames from the start again.
+void reset_access_records();
 
 // Who opens a web address in the system's browser (set by the window shell).
 void set_link_opener(std::function<void(std::string_view url)> opener);

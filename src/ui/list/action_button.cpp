@@ -12,6 +12,7 @@
 #include "ui/list/app_menu_entries.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cfloat>
 #include <string>
@@ -20,6 +21,16 @@ namespace marovela::ui {
 namespace {
 
 constexpr float kMenuMinWidth = 200.0f;
+
+// The theme's item spacing, before the lists narrowed it for their own layout; the
+// menu is a window of its own and spaces its entries as the theme does.
+ImVec2 theme_item_spacing() {
+    const ImGuiContext& g = *GImGui;
+    for (const ImGuiStyleMod& mod : g.StyleVarStack)
+        if (mod.VarIdx == ImGuiStyleVar_ItemSpacing)
+            return ImVec2(mod.BackupFloat[0], mod.BackupFloat[1]);
+    return g.Style.ItemSpacing;
+}
 
 void draw_main_widget(UiApp& app, const std::string& app_id, const ActionRow& row, Rgba accent) {
     switch (row.widget) {
@@ -54,27 +65,31 @@ void draw_main_widget(UiApp& app, const std::string& app_id, const ActionRow& ro
     }
 }
 
-void draw_menu_body(UiApp& app, const std::string& app_id, const std::vector<MenuEntry>& entries) {
+}  // namespace
+
+void app_context_menu(UiApp& app, const AppEntry& entry, AppStatus status, bool with_website_item) {
+    // The entries follow the app's state of this pass; the entry is copied so that
+    // the chosen action may change the app list freely.
+    const AppEntry copy = clone_app_entry(entry);
+    const std::string app_id(copy.id());
     const Palette& palette = effective_palette();
-    for (const MenuEntry& entry : entries) {
-        if (entry.separator_before)
+    for (const MenuEntry& item : app_menu_entries(app, copy, status, with_website_item)) {
+        if (item.separator_before)
             ImGui::Separator();
-        if (entry.danger)
+        if (item.danger)
             ImGui::PushStyleColor(ImGuiCol_Text, to_packed(palette.danger));
-        const bool chosen = ImGui::MenuItem(entry.label.c_str());
-        if (entry.danger)
+        const bool chosen = ImGui::MenuItem(item.label.c_str());
+        if (item.danger)
             ImGui::PopStyleColor();
-        report_access(AccessRole::Button, entry.label, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+        report_access(AccessRole::Button, item.label, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
         if (!chosen)
             continue;
-        if (const std::optional<std::string> link = choose_menu_entry(app, app_id, entry))
+        if (const std::optional<std::string> link = choose_menu_entry(app, app_id, item))
             open_link(*link);
         ImGui::CloseCurrentPopup();
         return;
     }
 }
-
-}  // namespace
 
 void app_menu_button(UiApp& app, const AppEntry& entry, AppStatus status, bool with_website_item) {
     const std::string app_id(entry.id());
@@ -97,13 +112,12 @@ void app_menu_button(UiApp& app, const AppEntry& entry, AppStatus status, bool w
     }
     ImGui::SetNextWindowPos(ImVec2(response.min.x, response.max.y));
     ImGui::SetNextWindowSizeConstraints(ImVec2(kMenuMinWidth, 0), ImVec2(FLT_MAX, FLT_MAX));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, theme_item_spacing());
     if (ImGui::BeginPopup(kPopup)) {
-        // The entries follow the app's state of this pass; the entry is copied so
-        // that the chosen action may change the app list freely.
-        const AppEntry copy = clone_app_entry(entry);
-        draw_menu_body(app, app_id, app_menu_entries(app, copy, status, with_website_item));
+        app_context_menu(app, entry, status, with_website_item);
         ImGui::EndPopup();
     }
+    ImGui::PopStyleVar();
     ImGui::PopID();
 }
 

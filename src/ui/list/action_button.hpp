@@ -14,7 +14,11 @@ namespace marovela::ui {
 // wide; the entry is one of app.apps or a copy of one.
 void action_button(UiApp& app, const AppEntry& entry, AppStatus status, float avail, bool with_website_item);
 
-// The "…" button and, while it is open, the app's menu.
+// The "…" button and, while it is open, the app's menu (at least 200 points wide).
 void app_menu_button(UiApp& app, const AppEntry& entry, AppStatus status, bool with_website_item);
+
+// The entries of the app's menu, drawn into the open popup; a chosen entry acts at
+// once and closes the popup.
+void app_context_menu(UiApp& app, const AppEntry& entry, AppStatus status, bool with_website_item);
 
 }  // namespace marovela::ui

@@ -4,6 +4,7 @@
 
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/kit/widget_core.hpp"
 
 #include <imgui.h>
 
@@ -24,6 +25,8 @@ public:
         io.DeltaTime = 1.0f / 60;
         ui::install_fonts(m_context, nullptr);
         ui::apply_theme(m_context, choice);
+        // The records are kept by frame number, which starts again in this context.
+        ui::reset_access_records();
     }
     ~ImGuiHarness() { ImGui::DestroyContext(m_context); }
     ImGuiHarness(const ImGuiHarness&) = delete;

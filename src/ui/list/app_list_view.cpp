@@ -1,0 +1,159 @@
+// Drawing the app list view: the range view, the split card grid, the table and
+// the empty state.
+#include "ui/list/app_list_view.hpp"
+
+#include "ui/i18n/lookup.hpp"
+#include "ui/kit/labels.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/list/app_card.hpp"
+#include "ui/list/apps_table.hpp"
+#include "ui/list/list_drawing.hpp"
+#include "ui/list/list_layout.hpp"
+#include "ui/list/range_cell.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace marovela::ui {
+namespace {
+
+void space(float points) { ImGui::Dummy(ImVec2(0, points)); }
+
+// A colour handed over packed (straight alpha) in the palette's stored form.
+Rgba from_packed(ImU32 packed) {
+    return translucent(static_cast<std::uint8_t>(packed >> IM_COL32_R_SHIFT),
+                       static_cast<std::uint8_t>(packed >> IM_COL32_G_SHIFT),
+                       static_cast<std::uint8_t>(packed >> IM_COL32_B_SHIFT),
+                       static_cast<std::uint8_t>(packed >> IM_COL32_A_SHIFT));
+}
+
+void range_view(UiApp& app, std::span<const std::string_view> visible) {
+    const Palette& palette = effective_palette();
+    const Galley heading = text_galley(FontFamily::Semibold, 32, i18n::t("Marovela range"), 0);
+    const Response r = allocate(heading.size, widget_id("range-heading"), Sense::Hover);
+    paint_galley(ImGui::GetWindowDrawList(), heading, r.min, palette.text_strong);
+    report_access(AccessRole::Label, heading.text, r);
+    space(20);
+    const std::vector<RangeEntry> entries = range_entries(app, visible);
+    if (entries.empty()) {
+        const std::string_view none = i18n::t("No apps match");
+        ImGui::TextUnformatted(none.data(), none.data() + none.size());
+        report_access(AccessRole::Label, none, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+        return;
+    }
+    const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
+    const int columns = range_columns(width);
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    const float column_width = std::max(0.0f, (width - gap * static_cast<float>(columns - 1)) / columns);
+    const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+    for (std::size_t first = 0; first < entries.size(); first += static_cast<std::size_t>(columns)) {
+        const ImVec2 top = ImGui::GetCursorScreenPos();
+        float bottom = top.y;
+        for (int column = 0; column < columns; ++column) {
+            const std::size_t index = first + static_cast<std::size_t>(column);
+            if (index >= entries.size())
+                break;
+            const float x = top.x + static_cast<float>(column) * (column_width + gap);
+            const ListArea cell(ImVec2(x, top.y), column_width, clip.Min, clip.Max);
+            range_cell(app, entries[index]);
+            bottom = std::max(bottom, ImGui::GetCursorScreenPos().y);
+        }
+        ImGui::SetCursorScreenPos(top);
+        ImGui::Dummy(ImVec2(width, bottom - top.y));
+        space(16);
+    }
+}
+
+void empty_state(ImU32 text_muted) {
+    space(40);
+    const std::string_view text = i18n::t("No apps match");
+    const float label_width = text_galley(FontFamily::Monospace, 11, text, 1.65f).size.x;
+    const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - label_width) / 2));
+    mono_label(text, from_packed(text_muted));
+}
+
+// The apps table in a frame: square corners, 16 points of margin left and right.
+void table_view(UiApp& app, std::span<const std::size_t> visible, ImU32 text_muted) {
+    constexpr float kMargin = 16.0f;
+    const Palette& palette = effective_palette();
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    // The fill goes under the table, so it takes the height the table had in the
+    // last pass; the outline is drawn over it with this pass's height.
+    float* last_height = ImGui::GetStateStorage()->GetFloatRef(ImGui::GetID("apps-table-frame"), 0.0f);
+    draw->AddRectFilled(start, ImVec2(start.x + width, start.y + *last_height), to_packed(palette.window_fill));
+    float height = 0;
+    {
+        const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+        const ListArea inner(ImVec2(start.x + kMargin, start.y), std::max(0.0f, width - 2 * kMargin), clip.Min,
+                             clip.Max);
+        apps_table(app, visible, text_muted);
+        height = ImGui::GetCursorScreenPos().y - start.y;
+    }
+    *last_height = height;
+    draw->AddRect(ImVec2(start.x + 0.5f, start.y + 0.5f), ImVec2(start.x + width - 0.5f, start.y + height - 0.5f),
+                  to_packed(palette.hairline), 0, 0, 1);
+    ImGui::SetCursorScreenPos(start);
+    ImGui::Dummy(ImVec2(width, height));
+}
+
+void split_grid(UiApp& app, std::span<const std::string_view> visible) {
+    const std::size_t installed = leading_installed_count(app, visible);
+    card_grid(app, visible.first(installed));
+    if (installed > 0 && installed < visible.size()) {
+        space(28);
+        mono_label(i18n::t("Not installed"), effective_palette().text_faint);
+        space(12);
+    }
+    card_grid(app, visible.subspan(installed));
+    space(24);
+}
+
+}  // namespace
+
+void card_grid(UiApp& app, std::span<const std::string_view> ids) {
+    if (ids.empty())
+        return;
+    const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
+    const CardGridLayout layout = card_grid_layout(width, ids.size());
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(width, layout.reserved_height));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const CardRect rect = layout.card(i, origin.x, origin.y);
+        app_card(app, ids[i], ImVec2(rect.x, rect.y), ImVec2(rect.x + rect.width, rect.y + rect.height));
+    }
+}
+
+void app_list_view(UiApp& app, std::span<const std::size_t> visible, ImU32 text_muted) {
+    std::vector<std::string_view> ids;
+    ids.reserve(visible.size());
+    for (std::size_t index : visible)
+        if (index < app.apps.size())
+            ids.push_back(app.apps[index].id());
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+    switch (choose_list_layout(app, ids)) {
+    case ListLayout::Range:
+        range_view(app, ids);
+        break;
+    case ListLayout::Empty:
+        empty_state(text_muted);
+        break;
+    case ListLayout::Table:
+        ImGui::PopStyleVar();
+        table_view(app, visible, text_muted);
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+        break;
+    case ListLayout::SplitGrid:
+        split_grid(app, ids);
+        break;
+    }
+    space(16);
+    ImGui::PopStyleVar();
+}
+
+}  // namespace marovela::ui
