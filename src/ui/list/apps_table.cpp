@@ -9,6 +9,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/action_button.hpp"
+#include "ui/list/app_icons.hpp"
 #include "ui/list/list_layout.hpp"
 #include "ui/list/table_cells.hpp"
 
@@ -104,8 +105,12 @@ void app_cell(UiApp& app, const AppEntry& entry, AppStatus status, bool divider,
 
     const bool installed = is_installed_status(status);
     float x = origin.x;
-    // The app's icon comes with the list's icon set; without one the name block
-    // starts after the same 4 points.
+    // Without an icon the name block starts after the same 4 points.
+    if (ImTextureID icon = app_icon(row.id, installed)) {
+        const ImVec2 at(x, origin.y + (kRowHeight62 - kIconSide) * 0.5f);
+        ImGui::GetWindowDrawList()->AddImage(icon, at, ImVec2(at.x + kIconSide, at.y + kIconSide));
+        x += kIconSide;
+    }
     x += 4;
 
     const float display_line = text_galley(FontFamily::Display, 16, "Ag", 0).size.y;

@@ -10,6 +10,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/action_button.hpp"
+#include "ui/list/app_icons.hpp"
 #include "ui/list/picture_gallery.hpp"
 #include "ui/list/release_facts.hpp"
 #include "ui/list/table_cells.hpp"
@@ -97,14 +98,21 @@ void details_header(UiApp& app, const AppEntry& entry, const AppDetails& details
     end_row();
     ImGui::Dummy(ImVec2(0, 10));
 
-    // Row 2: the title column (the icon comes with the list's icon set), and the
-    // action button beside it when wide.
+    // Row 2: the icon, the title column and, when wide, the action button beside it.
     const ImVec2 row2 = ImGui::GetCursorScreenPos();
     const float title_width = title_column_width(width, wide);
-    ImGui::SetCursorScreenPos(ImVec2(row2.x + 8, row2.y));
+    float column_x = row2.x + 8;
+    float icon_bottom = row2.y;
+    if (ImTextureID icon = app_icon_source(row.id)) {
+        // The icons are square: fitted into 112 x 112 they fill it.
+        ImGui::GetWindowDrawList()->AddImage(icon, row2, ImVec2(row2.x + 112, row2.y + 112));
+        column_x += 112 + ImGui::GetStyle().ItemSpacing.x;
+        icon_bottom = row2.y + 112;
+    }
+    ImGui::SetCursorScreenPos(ImVec2(column_x, row2.y));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 5));
     {
-        ClipWidth clip(row2.x + 8 + title_width);
+        ClipWidth clip(column_x + title_width);
         column(title_width, [&] {
             app_title(row.name, {opaque(row.accent_light.r, row.accent_light.g, row.accent_light.b),
                                  opaque(row.accent_dark.r, row.accent_dark.g, row.accent_dark.b)},
@@ -115,7 +123,7 @@ void details_header(UiApp& app, const AppEntry& entry, const AppDetails& details
         });
     }
     ImGui::PopStyleVar();
-    const float row2_bottom = ImGui::GetItemRectMax().y;
+    const float row2_bottom = std::max(ImGui::GetItemRectMax().y, icon_bottom);
     if (wide) {
         const float top = row2.y + std::max(0.0f, (row2_bottom - row2.y - kRowHeight) * 0.5f);
         ImGui::SetCursorScreenPos(ImVec2(row2.x + width - 300, top));

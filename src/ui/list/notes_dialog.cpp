@@ -8,6 +8,7 @@
 #include "ui/kit/panels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
+#include "ui/list/app_icons.hpp"
 #include "ui/list/notes_view.hpp"
 #include "ui/text/local_date.hpp"
 
@@ -28,20 +29,29 @@ void claim_width(float width) {
     window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, window->DC.CursorStartPos.x + width);
 }
 
-// The header row: title in the Display role at 26 and the date below it.
-void sheet_header(std::string_view title, std::string_view subtitle, const Palette& palette) {
+// The header row: the icon at 44 x 44, 6 points, then the title in the Display
+// role at 26 and the date below it.
+void sheet_header(ImTextureID icon, std::string_view title, std::string_view subtitle, const Palette& palette) {
     const Galley head = text_galley(FontFamily::Display, 26, title, -0.03f * 26);
     const Galley sub = text_galley(FontFamily::Monospace, 11, subtitle, 1.65f);
     const float height = head.size.y + (subtitle.empty() ? 0 : 4 + sub.size.y);
+    begin_row(std::max(icon != nullptr ? 44.0f : 0.0f, height), false);
+    if (icon != nullptr) {
+        const Response picture = allocate(ImVec2(44, 44), widget_id("notes-icon", title), Sense::Hover);
+        ImGui::GetWindowDrawList()->AddImage(icon, picture.min, picture.max);
+    }
+    place_in_row(ImVec2(6 - ImGui::GetStyle().ItemSpacing.x, 0));
     const Response r = allocate(ImVec2(std::max(head.size.x, sub.size.x), height), widget_id("notes-header", title),
                                 Sense::Hover);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     paint_galley(draw, head, r.min, palette.text_strong);
-    report_access(AccessRole::Label, title, r);
-    if (subtitle.empty()) return;
-    const ImVec2 at(r.min.x, r.min.y + head.size.y + 4);
-    paint_galley(draw, sub, at, palette.text_faint);
-    report_access(AccessRole::Label, subtitle, Response{at, ImVec2(at.x + sub.size.x, at.y + sub.size.y)});
+    report_access(AccessRole::Label, title, Response{r.min, ImVec2(r.min.x + head.size.x, r.min.y + head.size.y)});
+    if (!subtitle.empty()) {
+        const ImVec2 at(r.min.x, r.min.y + head.size.y + 4);
+        paint_galley(draw, sub, at, palette.text_faint);
+        report_access(AccessRole::Label, subtitle, Response{at, ImVec2(at.x + sub.size.x, at.y + sub.size.y)});
+    }
+    end_row();
 }
 
 }  // namespace
@@ -78,8 +88,12 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
     draw->ChannelsSplit(2);
     draw->ChannelsSetCurrent(1);
     ImGui::SetCursorScreenPos(ImVec2(origin.x + 24, origin.y + 18));
-    sheet_header(title, subtitle, palette);
-    const float header_bottom = ImGui::GetItemRectMax().y + 18;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float saved_right = window->ContentRegionRect.Max.x;
+    window->ContentRegionRect.Max.x = origin.x + size.width - 24;  // the header's row spans the dialog
+    sheet_header(app_icon_source(entry.catalogue->id), title, subtitle, palette);
+    window->ContentRegionRect.Max.x = saved_right;
+    const float header_bottom = ImGui::GetCursorScreenPos().y + 18;
     draw->ChannelsSetCurrent(0);
     const ImVec2 header_max(origin.x + size.width, header_bottom);
     draw->AddRectFilled(origin, header_max, to_packed(palette.dark ? Rgba{11, 8, 19, 23} : Rgba{9, 6, 15, 18}));
