@@ -8,6 +8,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/views/app_dialogs.hpp"
 #include "ui/views/dialog_frame.hpp"
+#include "ui/views/settings_sheet.hpp"
 
 #include <imgui_internal.h>
 
@@ -61,6 +62,8 @@ void run_body(Dialog& dialog, bool& close, UiApp& app, HostServices& host) {
         replace_dialog(close, app, r->app_id, r->path);
     else if (auto* u = std::get_if<dialogs::Uninstall>(&dialog))
         uninstall_dialog(close, app, u->app_id);
+    else if (std::holds_alternative<dialogs::Settings>(dialog))
+        settings_dialog_body(close, app, host);
 }
 
 void alert_dialog_body(const Notice& notice, bool& acknowledged) {
