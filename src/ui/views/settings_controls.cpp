@@ -28,7 +28,9 @@ Response last_item() { return Response{ImGui::GetItemRectMin(), ImGui::GetItemRe
 bool text_field(std::string_view id, std::string& text, std::string_view hint, float width, std::string_view caption) {
     const std::string label = "##" + std::string(id);
     const std::string hint_text(hint);
-    ImGui::SetNextItemWidth(width > 0 ? width : available_width());
+    const float field_width = width > 0 ? width : available_width();
+    place_in_row(ImVec2(field_width, ImGui::GetFrameHeight()));
+    ImGui::SetNextItemWidth(field_width);
     const bool changed = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), text.data(), text.capacity() + 1,
                                                   ImGuiInputTextFlags_CallbackResize, grow_string, &text);
     report_access(AccessRole::TextField, caption, last_item());
@@ -48,6 +50,7 @@ bool open_choice(std::string_view id, std::string_view caption, std::string_view
                  ImGuiComboFlags flags) {
     const std::string label = "##" + std::string(id);
     const std::string preview(closed_text);
+    place_in_row(ImVec2(width, ImGui::GetFrameHeight()));
     ImGui::SetNextItemWidth(width);
     const bool open = ImGui::BeginCombo(label.c_str(), preview.c_str(), flags);
     // Announced by its caption; the closed text is what it holds.

@@ -10,6 +10,7 @@
 
 namespace marovela::ui {
 
+// Toolkit controls take their place in the current row when one is open.
 // A one-line field of the given width (the area's width when 0) editing `text`,
 // announced by `caption`. True in the frame the text changed. Enter submits nothing.
 bool text_field(std::string_view id, std::string& text, std::string_view hint, float width, std::string_view caption);
