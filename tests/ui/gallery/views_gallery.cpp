@@ -53,6 +53,7 @@ struct Scene {
     std::string name;
     std::function<void(UiApp&)> set_up;
     float width = kWidth;  // a narrower window is drawn at the left of the picture
+    bool scrolled = false;   // the wheel turned over the middle, to show what lies below
 };
 
 void open_settings(UiApp& app, AccountSnapshot account) {
@@ -82,6 +83,12 @@ std::vector<Scene> scenes() {
          }},
         {"settings-two-columns", [](UiApp& app) { open_settings(app, {}); }},
         {"settings-one-column", [](UiApp& app) { open_settings(app, {}); }, 700},
+        {"settings-scrolled",
+         [](UiApp& app) {
+             app.community_link = "https://discord.example/invite";
+             open_settings(app, {});
+         },
+         kWidth, true},
         {"settings-linux",
          [](UiApp& app) {
              app.platform.os = Os::Linux;
@@ -150,6 +157,12 @@ int main(int argc, char** argv) {
                     ImGui_ImplSDL2_NewFrame();
                     ImGui::GetIO().DisplaySize = ImVec2(scene.width, kHeight);
                     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
+                    // The settings body keeps its scroll offset from scene to scene:
+                    // wind it to the end or back to the top.
+                    if (frame > 0 && frame < 4) {
+                        ImGui::GetIO().MousePos = ImVec2(scene.width * 0.75f, kHeight * 0.5f);
+                        ImGui::GetIO().MouseWheel = scene.scrolled ? -20 : 20;
+                    }
                     ImGui::NewFrame();
                     use_effective_style();
                     if (!set_up) {
