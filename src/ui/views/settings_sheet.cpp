@@ -76,7 +76,10 @@ float settings_header(const Palette& palette, float width) {
     draw->ChannelsSetCurrent(0);
     draw->AddRectFilled(top_left, ImVec2(top_left.x + width, bottom), to_packed(header_tint(palette)));
     draw->ChannelsMerge();
+    // The strip lies on the sheet's top edge, where the window's clipping starts.
+    draw->PushClipRectFullScreen();
     draw->AddRectFilled(top_left, ImVec2(top_left.x + width, top_left.y + 2), to_packed(palette.accent));
+    draw->PopClipRect();
     draw->AddLine(ImVec2(top_left.x, bottom - 0.5f), ImVec2(top_left.x + width, bottom - 0.5f),
                   to_packed(palette.hairline), 1.0f);
     return height;
