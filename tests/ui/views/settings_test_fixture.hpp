@@ -5,6 +5,7 @@
 
 #include "dialog_test_fixture.hpp"
 #include "ui/i18n/languages.hpp"
+#include "ui/test_catalogues.hpp"
 
 #include <imgui_internal.h>
 
@@ -49,6 +50,8 @@ public:
 class SettingsViewTest : public ViewTest {
 protected:
     explicit SettingsViewTest(ImVec2 display = ImVec2(800, 600)) : ViewTest(display) {
+        // These tests make other languages current; the shared catalogues go in first.
+        use_test_catalogues();
         ImGui::GetIO().KeyMap[ImGuiKey_Enter] = kEnterKey;
         ImGui::GetIO().KeyMap[ImGuiKey_Backspace] = kBackspaceKey;
     }
