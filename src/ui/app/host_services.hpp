@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,18 @@ public:
     virtual std::string_view discord_link() const = 0;
     // Ends the window loop and the process with exit code 0 after this pass.
     virtual void request_quit() = 0;
+
+    // The settings window's background rows. A host without the service keeps
+    // these neutral answers, and the window leaves the row out.
+    // True when the tray icon was created at start-up.
+    virtual bool has_tray() const { return false; }
+    // Whether the host can bring the window to the desktop the user is on.
+    virtual bool can_show_on_current_desktop() const { return false; }
+    // Whether the program starts at log-in, read from the system at each call;
+    // none when the host has no such item.
+    virtual std::optional<bool> login_item_enabled() { return std::nullopt; }
+    // Turns the start at log-in on or off; the error is the system's sentence.
+    virtual std::expected<void, std::string> set_login_item(bool) { return {}; }
 };
 
 }  // namespace marovela::ui

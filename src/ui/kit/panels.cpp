@@ -34,17 +34,20 @@ bool begin_setting_row(std::string_view label, float room) {
     const Response r = allocate(galley.size, widget_id("setting", label), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), galley, r.min, effective_palette().text);
     report_access(AccessRole::Label, label, r);
-    // The control sits against the right edge of the row, centred vertically.
+    // The rest of the row, after the usual gap, places the control's widgets from
+    // the right edge leftwards, centred vertically; a toolkit widget that does not
+    // place itself starts `room` in from the right edge.
     const ImVec2 row_start(r.min.x, r.min.y - (kRowHeight - galley.size.y) * 0.5f);
+    ImGui::SetCursorScreenPos(ImVec2(r.max.x + spacing, row_start.y));
+    begin_row(kRowHeight, true);
     const float control_x = row_start.x + available - std::max(0.0f, room);
     ImGui::SetCursorScreenPos(ImVec2(control_x, row_start.y + (kRowHeight - ImGui::GetFrameHeight()) * 0.5f));
-    ImGui::BeginGroup();
     return true;
 }
 
 void end_setting_row(bool beside) {
     if (!beside) return;
-    ImGui::EndGroup();
+    end_row();
     end_row();
 }
 

@@ -14,7 +14,9 @@ float two_line_height(float size_a, float size_b);
 
 // A label and its control: beside each other with the control against the right
 // edge when the room fits, else the control under the label. `room` is the width
-// the control needs; the control draws through the callback, whose result is returned.
+// the control needs; the control draws through the callback, exactly once, whose
+// result is returned. Beside the label, widgets that place themselves in the row
+// land from the right edge leftwards: the first one drawn is the rightmost.
 bool begin_setting_row(std::string_view label, float room);
 void end_setting_row(bool beside);
 template <class Control>

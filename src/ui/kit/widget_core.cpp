@@ -180,8 +180,8 @@ Response allocate(ImVec2 size, ImGuiID id, Sense sense) {
 
 bool area_disabled() { return (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0; }
 
-void report_access(AccessRole role, std::string_view label, const Response& response) {
-    access_frame().records.push_back({role, std::string(label), response.min, response.max});
+void report_access(AccessRole role, std::string_view label, const Response& response, std::optional<bool> selected) {
+    access_frame().records.push_back({role, std::string(label), response.min, response.max, selected});
 }
 
 std::span<const AccessRecord> access_records() { return access_frame().records; }

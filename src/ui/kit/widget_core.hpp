@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,15 +68,18 @@ void place_in_row(ImVec2 size);
 // True while the current area is disabled.
 bool area_disabled();
 
-enum class AccessRole : std::uint8_t { Label, Link, Button, ProgressIndicator, Image };
+enum class AccessRole : std::uint8_t {
+    Label, Link, Button, ProgressIndicator, Image, CheckBox, ComboBox, TextField, Selectable };
 struct AccessRecord {
     AccessRole role;
     std::string label;
     ImVec2 min;
     ImVec2 max;
+    std::optional<bool> selected;  // check boxes and selectable items: checked or selected
 };
 // Widgets report their role and label here; the records of the current frame.
-void report_access(AccessRole role, std::string_view label, const Response& response);
+void report_access(AccessRole role, std::string_view label, const Response& response,
+                   std::optional<bool> selected = std::nullopt);
 std::span<const AccessRecord> access_records();
 // Forgets the records; a new toolkit context counts its frames from the start again.
 void reset_access_records();

@@ -15,4 +15,9 @@ namespace marovela::ui {
 // empty (else "System default") and is where the picker starts then.
 void install_folder_row(std::string& folder, std::optional<std::string_view> default_folder, HostServices& host);
 
+// "Browse…" (the picker starts at the folder text, else at `fallback`; a picked
+// folder replaces the text, a cancelled picker changes nothing) and "Use default"
+// (empties the text), left to right in a row of their own.
+void folder_picker_buttons(HostServices& host, std::string& folder, std::optional<std::string_view> fallback);
+
 }  // namespace marovela::ui

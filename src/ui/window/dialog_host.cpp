@@ -9,6 +9,7 @@
 #include "ui/list/notes_dialog.hpp"
 #include "ui/views/app_dialogs.hpp"
 #include "ui/views/dialog_frame.hpp"
+#include "ui/views/settings_sheet.hpp"
 
 #include <imgui_internal.h>
 
@@ -64,6 +65,8 @@ void run_body(Dialog& dialog, bool& close, UiApp& app, HostServices& host) {
         uninstall_dialog(close, app, u->app_id);
     else if (auto* n = std::get_if<dialogs::Notes>(&dialog))
         notes_dialog(close, app, n->app_id);
+    else if (std::holds_alternative<dialogs::Settings>(dialog))
+        settings_dialog_body(close, app, host);
 }
 
 void alert_dialog_body(const Notice& notice, bool& acknowledged) {

@@ -1,4 +1,4 @@
-// Renders the dialogs and the toasts in the dark and the light theme, in English
+// Renders the dialogs, the settings window with its sign-in page and the toasts in the dark and the light theme, in English
 // and in Japanese, into PNG files under Xvfb.
 // Usage: ui_views_gallery <output folder>
 #include "support/fake_backend.hpp"
@@ -33,8 +33,9 @@ namespace {
 using namespace marovela;
 using namespace marovela::ui;
 
-constexpr int kWidth = 900;
-constexpr int kHeight = 640;
+// The launcher's default window size.
+constexpr int kWidth = 1120;
+constexpr int kHeight = 760;
 
 class GalleryHost final : public HostServices {
 public:
@@ -44,12 +45,22 @@ public:
     std::optional<std::string> pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
     std::string_view discord_link() const override { return {}; }
     void request_quit() override {}
+    bool has_tray() const override { return true; }
+    std::optional<bool> login_item_enabled() override { return false; }
 };
 
 struct Scene {
     std::string name;
     std::function<void(UiApp&)> set_up;
+    float width = kWidth;  // a narrower window is drawn at the left of the picture
+    bool scrolled = false;   // the wheel turned over the middle, to show what lies below
 };
+
+void open_settings(UiApp& app, AccountSnapshot account) {
+    app.account = std::move(account);
+    app.email_text = "ada@example.com";
+    app.dialog = dialogs::Settings{};
+}
 
 std::vector<Scene> scenes() {
     const std::string piano = "marovela-piano";
@@ -70,6 +81,35 @@ std::vector<Scene> scenes() {
              notice.link = "https://example.com/status";
              app.alerts = {notice};
          }},
+        {"settings-two-columns", [](UiApp& app) { open_settings(app, {}); }},
+        {"settings-one-column", [](UiApp& app) { open_settings(app, {}); }, 700},
+        {"settings-scrolled",
+         [](UiApp& app) {
+             app.community_link = "https://discord.example/invite";
+             open_settings(app, {});
+         },
+         kWidth, true},
+        {"settings-linux",
+         [](UiApp& app) {
+             app.platform.os = Os::Linux;
+             app.settings.install_locations.root = "/home/ada/Apps";
+             open_settings(app, {});
+         }},
+        {"sign-in-sending", [](UiApp& app) { open_settings(app, {.busy = true}); }},
+        {"sign-in-code",
+         [](UiApp& app) {
+             open_settings(app, {.pending = "ada@example.com",
+                                 .error = "The code is wrong or has expired. Ask for a new one."});
+             app.code_text = "123455";
+         }},
+        {"sign-in-unknown",
+         [](UiApp& app) {
+             open_settings(app, {.pending = "ada@example.com",
+                                 .error = "No shop account uses this address.",
+                                 .account_unknown = true});
+             app.use_other_address = true;
+         }},
+        {"sign-in-signed-in", [](UiApp& app) { open_settings(app, {.signed_in = "ada@example.com"}); }},
         {"toasts",
          [](UiApp& app) {
              push_info_toast(app, ImGui::GetTime(), "Install cancelled");
@@ -115,7 +155,14 @@ int main(int argc, char** argv) {
                     while (SDL_PollEvent(&event)) ImGui_ImplSDL2_ProcessEvent(&event);
                     ImGui_ImplOpenGL3_NewFrame();
                     ImGui_ImplSDL2_NewFrame();
+                    ImGui::GetIO().DisplaySize = ImVec2(scene.width, kHeight);
                     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
+                    // The settings body keeps its scroll offset from scene to scene:
+                    // wind it to the end or back to the top.
+                    if (frame > 0 && frame < 4) {
+                        ImGui::GetIO().MousePos = ImVec2(scene.width * 0.75f, kHeight * 0.5f);
+                        ImGui::GetIO().MouseWheel = scene.scrolled ? -20 : 20;
+                    }
                     ImGui::NewFrame();
                     use_effective_style();
                     if (!set_up) {
@@ -123,7 +170,7 @@ int main(int argc, char** argv) {
                         set_up = true;
                     }
                     ImGui::SetNextWindowPos(ImVec2(0, 0));
-                    ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
+                    ImGui::SetNextWindowSize(ImVec2(scene.width, kHeight));
                     ImGui::Begin("main", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
                     ImGui::TextUnformatted("Marovela Launcher");
                     dialog_host(app, host);

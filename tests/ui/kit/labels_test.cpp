@@ -93,6 +93,54 @@ TEST(Rows, SettingRowStacksWhenNarrow) {
     EXPECT_GT(control_at.y, label_at.y + 10);
 }
 
+TEST(Rows, SettingRowPutsTheControlFlushRightWhateverTheCaption) {
+    testing::ImGuiHarness harness;
+    for (const std::string_view caption : {"Code", "A much longer caption for the same control"}) {
+        Response first, second;
+        int runs = 0;
+        harness.frame(
+            [&] {
+                setting_row(caption, 200, [&] {
+                    ++runs;
+                    first = styled_button("Field", ButtonStyle::Secondary, 120);
+                    second = styled_button("Go", ButtonStyle::Primary, 0);
+                });
+            },
+            ImVec2(-1, -1), false, 600);
+        EXPECT_EQ(runs, 1);
+        // The first widget against the right edge, the next one to its left.
+        EXPECT_FLOAT_EQ(first.max.x, 600 - 4);
+        EXPECT_FLOAT_EQ(second.max.x, first.min.x - ImGui::GetStyle().ItemSpacing.x);
+        EXPECT_FLOAT_EQ(first.min.y, second.min.y);
+    }
+}
+
+TEST(Rows, SettingRowStacksOnlyWhenTheRoomIsExceeded) {
+    testing::ImGuiHarness harness;
+    const std::string_view caption = "Check for updates";
+    const float available = 600 - 8;
+    bool beside = false;
+    int runs = 0;
+    const auto row = [&](float room) {
+        harness.frame(
+            [&] {
+                const float caption_width = text_galley(FontFamily::Proportional, 14, caption, 0).size.x;
+                const float exact = available - caption_width - ImGui::GetStyle().ItemSpacing.x;
+                const float label_y = ImGui::GetCursorScreenPos().y;
+                setting_row(caption, exact + room, [&] {
+                    ++runs;
+                    beside = ImGui::GetCursorScreenPos().y < label_y + 20;
+                });
+            },
+            ImVec2(-1, -1), false, 600);
+    };
+    row(0);
+    EXPECT_TRUE(beside);
+    row(0.5f);
+    EXPECT_FALSE(beside);
+    EXPECT_EQ(runs, 2);
+}
+
 TEST(Progress, FractionIsClampedAndTheSegmentWraps) {
     testing::ImGuiHarness harness;
     const Rgba fill = opaque(121, 84, 214);

@@ -1,0 +1,242 @@
+// The settings window's frame: header, body, footer and the section card.
+#include "ui/views/settings_sheet.hpp"
+
+#include "build_config.hpp"
+#include "ui/i18n/lookup.hpp"
+#include "ui/kit/buttons.hpp"
+#include "ui/kit/labels.hpp"
+#include "ui/kit/panels.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/views/settings_general.hpp"
+#include "ui/views/settings_system.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace marovela::ui {
+namespace {
+
+using i18n::t;
+
+ImTextureID g_brand_mark = nullptr;
+// How tall the body's content was in the last frame, for shrinking the body to it.
+float g_body_content_height = 0;
+
+Rgba header_tint(const Palette& palette) {
+    return translucent(palette.accent.r, palette.accent.g, palette.accent.b, palette.dark ? 23 : 18);
+}
+
+// The header row; returns how far the layout cursor moved.
+float settings_header(const Palette& palette, float width) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    ImDrawList* draw = window->DrawList;
+    draw->ChannelsSplit(2);
+    draw->ChannelsSetCurrent(1);
+
+    const StyledText title = text_job(t("Settings"), 26, palette.text_strong);
+    const Galley title_galley = text_galley(title.family, title.size, title.text, title.letter_spacing);
+    const std::string version =
+        build::kVersion.empty() ? std::string() : "Marovela Launcher " + std::string(build::kVersion);
+    const Galley version_galley = text_galley(FontFamily::Monospace, 11, version, 1.65f);
+    const float column_height = title_galley.size.y + (version.empty() ? 0 : 4 + version_galley.size.y);
+    const float row_height = std::max(44.0f, column_height);
+
+    ImGui::SetCursorScreenPos(ImVec2(top_left.x + 24, top_left.y + 18));
+    {
+        AreaLimits inner(top_left.x + 24, top_left.x + width - 24);
+        begin_row(row_height, false);
+        place_in_row(ImVec2(44, 44));
+        if (g_brand_mark != nullptr)
+            ImGui::Image(g_brand_mark, ImVec2(44, 44));
+        else
+            ImGui::Dummy(ImVec2(44, 44));
+        place_in_row(ImVec2(6, 0));
+        const float column_width = std::max(title_galley.size.x, version_galley.size.x);
+        const Response column = allocate(ImVec2(column_width, column_height), widget_id("settings-header"), Sense::Hover);
+        paint_galley(draw, title_galley, column.min, palette.text_strong);
+        report_access(AccessRole::Label, title.text,
+                      Response{column.min, {column.min.x + title_galley.size.x, column.min.y + title_galley.size.y}});
+        if (!version.empty()) {
+            const ImVec2 at(column.min.x, column.min.y + title_galley.size.y + 4);
+            paint_galley(draw, version_galley, at, palette.text_faint);
+            report_access(AccessRole::Label, version,
+                          Response{at, {at.x + version_galley.size.x, at.y + version_galley.size.y}});
+        }
+        end_row();
+    }
+    const float bottom = ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y + 18;
+    ImGui::SetCursorScreenPos(top_left);
+    ImGui::Dummy(ImVec2(width, bottom - top_left.y));
+    const float height = ImGui::GetCursorScreenPos().y - top_left.y;
+
+    draw->ChannelsSetCurrent(0);
+    draw->AddRectFilled(top_left, ImVec2(top_left.x + width, bottom), to_packed(header_tint(palette)));
+    draw->ChannelsMerge();
+    // The strip lies on the sheet's top edge, where the window's clipping starts.
+    draw->PushClipRectFullScreen();
+    draw->AddRectFilled(top_left, ImVec2(top_left.x + width, top_left.y + 2), to_packed(palette.accent));
+    draw->PopClipRect();
+    draw->AddLine(ImVec2(top_left.x, bottom - 0.5f), ImVec2(top_left.x + width, bottom - 0.5f),
+                  to_packed(palette.hairline), 1.0f);
+    return height;
+}
+
+void settings_body(UiApp& app, HostServices& host, bool two_columns) {
+    const float left = ImGui::GetCursorScreenPos().x;
+    const float width = available_width();
+    if (!two_columns) {
+        settings_general_sections(app, host);
+        settings_system_sections(app, host);
+        return;
+    }
+    const float column = std::floor((width - 32) * 0.5f);
+    const float top = ImGui::GetCursorScreenPos().y;
+    float bottom = top;
+    // The left column is drawn whole before the right one, so the right one sees
+    // its changes in the same frame.
+    for (int side = 0; side < 2; ++side) {
+        const float x = left + side * (column + 32);
+        ImGui::SetCursorScreenPos(ImVec2(x, top));
+        AreaLimits limits(x, x + column);
+        ImGui::BeginGroup();
+        if (side == 0)
+            settings_general_sections(app, host);
+        else
+            settings_system_sections(app, host);
+        ImGui::EndGroup();
+        bottom = std::max(bottom, ImGui::GetItemRectMax().y);
+    }
+    ImGui::SetCursorScreenPos(ImVec2(left, top));
+    ImGui::Dummy(ImVec2(width, bottom - top));
+}
+
+bool settings_footer(UiApp& app, HostServices& host, bool stacked, float width) {
+    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(top_left.x + 24, top_left.y + 16));
+    bool done = false;
+    {
+        AreaLimits inner(top_left.x + 24, top_left.x + width - 24);
+        const ImVec2 row_origin = ImGui::GetCursorScreenPos();
+        begin_row(kRowHeight, false);
+        if (app.capabilities.installs_apps &&
+            styled_button(t("Quit Marovela Launcher"), ButtonStyle::Secondary, 0).clicked)
+            host.request_quit();
+        end_row();
+        if (!stacked) ImGui::SetCursorScreenPos(row_origin);
+        begin_row(kRowHeight, true);
+        done = styled_button(t("Done"), ButtonStyle::Primary, 90).clicked;
+        end_row();
+    }
+    const float bottom = ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y + 16;
+    ImGui::SetCursorScreenPos(top_left);
+    ImGui::Dummy(ImVec2(width, bottom - top_left.y));
+    return done;
+}
+
+}  // namespace
+
+AreaLimits::AreaLimits(float left, float right) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    m_work_min = window->WorkRect.Min.x;
+    m_work_max = window->WorkRect.Max.x;
+    m_content_min = window->ContentRegionRect.Min.x;
+    m_content_max = window->ContentRegionRect.Max.x;
+    m_indent = window->DC.Indent.x;
+    window->WorkRect.Min.x = window->ContentRegionRect.Min.x = left;
+    window->WorkRect.Max.x = window->ContentRegionRect.Max.x = right;
+    window->DC.Indent.x = left - window->Pos.x - window->DC.ColumnsOffset.x;
+}
+
+AreaLimits::~AreaLimits() {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->WorkRect.Min.x = m_work_min;
+    window->WorkRect.Max.x = m_work_max;
+    window->ContentRegionRect.Min.x = m_content_min;
+    window->ContentRegionRect.Max.x = m_content_max;
+    window->DC.Indent.x = m_indent;
+}
+
+SettingsLayout settings_layout(ImVec2 content, float quit_width, float done_width, bool installs_apps,
+                               ImVec2 spacing) {
+    SettingsLayout layout;
+    layout.width = std::min(std::max(content.x - 64, 1.0f), 1000.0f);
+    layout.min_height = std::min(std::max(content.y - 48, 1.0f), 820.0f);
+    layout.two_columns = layout.width >= kTwoColumnWidth;
+    layout.stacked_footer = installs_apps && quit_width + done_width + spacing.x + 48 > layout.width;
+    layout.footer_height = layout.stacked_footer ? spacing.y + 100 : 66;
+    return layout;
+}
+
+void set_settings_brand_mark(ImTextureID picture) { g_brand_mark = picture; }
+
+void section_card(std::string_view title, const Palette& palette, const std::function<void()>& rows) {
+    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    const float width = available_width();
+    ImGui::SetCursorScreenPos(ImVec2(top_left.x + 14, top_left.y + 12));
+    {
+        AreaLimits inner(top_left.x + 14, top_left.x + width - 14);
+        ImGui::BeginGroup();
+        mono_label(title, palette.text_faint);
+        ImGui::Dummy(ImVec2(0, 8));
+        rows();
+        ImGui::EndGroup();
+    }
+    const float bottom = ImGui::GetItemRectMax().y + 12;
+    ImGui::GetWindowDrawList()->AddRect(top_left, ImVec2(top_left.x + width, bottom), to_packed(palette.hairline), 0,
+                                        0, 1.0f);
+    ImGui::SetCursorScreenPos(top_left);
+    ImGui::Dummy(ImVec2(width, bottom - top_left.y));
+    ImGui::Dummy(ImVec2(0, 14));
+}
+
+bool settings_sheet(UiApp& app, HostServices& host) {
+    const Palette& palette = effective_palette();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float quit_width = text_width(t("Quit Marovela Launcher"), 0);
+    const float done_width = text_width(t("Done"), 90);
+    const SettingsLayout layout = settings_layout(ImGui::GetIO().DisplaySize, quit_width, done_width,
+                                                  app.capabilities.installs_apps, style.ItemSpacing);
+    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    const float header_height = settings_header(palette, layout.width);
+    const float body_height = std::max(layout.min_height - header_height - layout.footer_height - 2, 0.0f);
+
+    // The body shrinks to its content when that is shorter; the content's height
+    // is known from the frame before.
+    const float shown_height = g_body_content_height > 0 ? std::min(body_height, g_body_content_height) : body_height;
+    const ScrollbarStyle previous = thin_scrollbars(palette.window_fill, palette.dark, palette.accent);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 24));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+    if (ImGui::BeginChild("settings-body", ImVec2(layout.width, shown_height), false,
+                          ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings)) {
+        ImGui::PopStyleColor();
+        ImGui::PopStyleVar();
+        const float content_top = ImGui::GetCursorScreenPos().y;
+        settings_body(app, host, layout.two_columns);
+        g_body_content_height = ImGui::GetCursorScreenPos().y - style.ItemSpacing.y - content_top + 48;
+    } else {
+        ImGui::PopStyleColor();
+        ImGui::PopStyleVar();
+    }
+    ImGui::EndChild();
+    restore_scrollbars(previous);
+
+    const float line_y = ImGui::GetCursorScreenPos().y;
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(top_left.x, line_y + 0.5f), ImVec2(top_left.x + layout.width, line_y + 0.5f),
+                                        to_packed(palette.hairline), 1.0f);
+    ImGui::Dummy(ImVec2(layout.width, 1));
+    const bool done = settings_footer(app, host, layout.stacked_footer, layout.width);
+    // The sheet is at least min_height tall.
+    const float used = ImGui::GetCursorScreenPos().y - top_left.y;
+    if (used < layout.min_height) ImGui::Dummy(ImVec2(layout.width, layout.min_height - used - style.ItemSpacing.y));
+    return done;
+}
+
+void settings_dialog_body(bool& close, UiApp& app, HostServices& host) {
+    if (settings_sheet(app, host)) close = true;
+}
+
+}  // namespace marovela::ui

@@ -1,0 +1,207 @@
+#include "ui/views/settings_sheet.hpp"
+
+#include "settings_test_fixture.hpp"
+#include "ui/kit/buttons.hpp"
+#include "ui/window/dialog_host.hpp"
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+namespace marovela::testing {
+namespace {
+
+using ui::AccessRole;
+
+TEST(SettingsLayout, SizesColumnsAndFooterFollowTheWindow) {
+    struct Case {
+        ImVec2 window;
+        float quit_width;
+        bool installs_apps;
+        ui::SettingsLayout expected;
+    };
+    const ImVec2 spacing(8, 6);
+    const Case cases[] = {
+        {{1120, 760}, 200, true, {1000, 712, true, false, 66}},
+        {{700, 760}, 200, true, {636, 712, false, false, 66}},
+        {{824, 900}, 200, true, {760, 820, true, false, 66}},
+        {{823, 900}, 200, true, {759, 820, false, false, 66}},
+        {{2000, 2000}, 200, true, {1000, 820, true, false, 66}},
+        {{10, 10}, 200, true, {1, 1, false, true, 106}},
+        // A long "Quit" label: Done moves to a row of its own.
+        {{700, 760}, 600, true, {636, 712, false, true, 106}},
+        {{700, 760}, 600, false, {636, 712, false, false, 66}},
+    };
+    for (const Case& c : cases) {
+        const ui::SettingsLayout got = ui::settings_layout(c.window, c.quit_width, 90, c.installs_apps, spacing);
+        EXPECT_FLOAT_EQ(got.width, c.expected.width) << c.window.x;
+        EXPECT_FLOAT_EQ(got.min_height, c.expected.min_height) << c.window.y;
+        EXPECT_EQ(got.two_columns, c.expected.two_columns) << c.window.x;
+        EXPECT_EQ(got.stacked_footer, c.expected.stacked_footer) << c.window.x << " " << c.quit_width;
+        EXPECT_FLOAT_EQ(got.footer_height, c.expected.footer_height);
+    }
+}
+
+class SettingsSheetTest : public SettingsViewTest {
+protected:
+    SettingsSheetTest() : SettingsViewTest(ImVec2(1120, 760)) {
+        make();
+        app->dialog = ui::dialogs::Settings{};
+        view = [this] { ui::dialog_host(*app, host_services); };
+    }
+
+    void resize(float width, float height = 760) {
+        ImGui::GetIO().DisplaySize = ImVec2(width, height);
+        settle();
+    }
+
+    const ImGuiWindow* sheet() const {
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (window->Active && (window->Flags & ImGuiWindowFlags_Modal)) return window;
+        return nullptr;
+    }
+
+    // The card headings that are drawn, in drawing order.
+    std::vector<std::string> cards() const {
+        static const std::set<std::string> titles = {
+            "Language", "Updates", "Appearance", "Account", "Default install folder", "Installing on Windows",
+            "Installing on Linux", "Running in the background", "Community"};
+        std::vector<std::string> found;
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.role == AccessRole::Label && titles.contains(record.label)) found.push_back(record.label);
+        return found;
+    }
+};
+
+TEST_F(SettingsSheetTest, TwoColumnsAppearAtASheetWidthOf760) {
+    struct Case {
+        float window;
+        float sheet;
+        bool two_columns;
+    };
+    const Case cases[] = {{1120, 1000, true}, {824, 760, true}, {823, 759, false}, {700, 636, false}};
+    for (const Case& c : cases) {
+        resize(c.window);
+        const ImGuiWindow* window = sheet();
+        ASSERT_NE(window, nullptr);
+        EXPECT_FLOAT_EQ(window->Size.x, c.sheet) << c.window;
+        const ui::AccessRecord* updates = find("Updates", AccessRole::Label);
+        const ui::AccessRecord* account = find("Account", AccessRole::Label);
+        ASSERT_TRUE(updates && account);
+        if (c.two_columns) {
+            // Side by side, each column floor((inner width - 32) / 2) wide; the
+            // inner width leaves out the margins and the scroll bar.
+            const ImGuiWindow* child = nullptr;
+            for (ImGuiWindow* w : GImGui->Windows)
+                if (w->Active && w->ParentWindow == window && (w->Flags & ImGuiWindowFlags_ChildWindow)) child = w;
+            ASSERT_NE(child, nullptr);
+            const float column = std::floor((child->InnerRect.GetWidth() - 48 - 32) * 0.5f);
+            EXPECT_FLOAT_EQ(account->min.x - updates->min.x, column + 32) << c.window;
+            EXPECT_LT(account->min.y, updates->max.y + 200);
+        } else {
+            EXPECT_FLOAT_EQ(account->min.x, updates->min.x) << c.window;
+            EXPECT_GT(account->min.y, updates->max.y);
+        }
+    }
+}
+
+TEST_F(SettingsSheetTest, TheSheetIsCentredAndAtLeastItsMinimumHeight) {
+    settle();
+    const ImGuiWindow* window = sheet();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FLOAT_EQ(window->Size.x, 1000);
+    EXPECT_GE(window->Size.y, 712);
+    EXPECT_LE(window->Size.y, 712 + 12);  // the body scrolls; the sheet does not grow past its content
+    EXPECT_FLOAT_EQ(window->Pos.x, 60);
+}
+
+TEST_F(SettingsSheetTest, TheSectionsFollowTheBuildAndThePlatform) {
+    settle();
+    EXPECT_EQ(cards(), (std::vector<std::string>{"Language", "Updates", "Appearance", "Account",
+                                                 "Default install folder", "Installing on Windows",
+                                                 "Running in the background", "Community"}));
+    EXPECT_TRUE(shows("Quit Marovela Launcher", AccessRole::Button));
+
+    state->platform.os = Os::Linux;
+    host_services.tray = false;
+    host_services.login = std::nullopt;
+    make();
+    app->dialog = ui::dialogs::Settings{};
+    settle();
+    EXPECT_EQ(cards(), (std::vector<std::string>{"Language", "Updates", "Appearance", "Account",
+                                                 "Default install folder", "Installing on Linux", "Community"}));
+
+    state->platform.os = Os::MacOs;
+    state->capabilities.installs_apps = false;
+    host_services.tray = true;
+    make();
+    app->dialog = ui::dialogs::Settings{};
+    settle();
+    EXPECT_EQ(cards(), (std::vector<std::string>{"Language", "Updates", "Appearance", "Community"}));
+    EXPECT_FALSE(shows("Quit Marovela Launcher", AccessRole::Button));
+    EXPECT_TRUE(shows("Done", AccessRole::Button));
+}
+
+TEST_F(SettingsSheetTest, DoneClosesAndKeepsEveryChange) {
+    settle();
+    click("Dark", AccessRole::Selectable);
+    click("Notify me when an installed app has an update", AccessRole::CheckBox);
+    ASSERT_TRUE(app->dialog.has_value());
+    click("Done", AccessRole::Button);
+    EXPECT_FALSE(app->dialog.has_value());
+    EXPECT_EQ(app->settings.theme, ThemeChoice::Dark);
+    EXPECT_FALSE(app->settings.notify);
+    EXPECT_EQ(host_services.quit_requests, 0);
+}
+
+TEST_F(SettingsSheetTest, QuitAsksTheHostAndLeavesTheSheetOpen) {
+    settle();
+    click("Quit Marovela Launcher", AccessRole::Button);
+    EXPECT_EQ(host_services.quit_requests, 1);
+    EXPECT_TRUE(app->dialog.has_value());
+    // Quit at the left, Done at the right edge of the footer.
+    const ui::AccessRecord* quit = find("Quit Marovela Launcher", AccessRole::Button);
+    const ui::AccessRecord* done = find("Done", AccessRole::Button);
+    ASSERT_TRUE(quit && done);
+    EXPECT_FLOAT_EQ(quit->min.x, 60 + 24);
+    EXPECT_FLOAT_EQ(done->max.x, 60 + 1000 - 24);
+    EXPECT_FLOAT_EQ(quit->min.y, done->min.y);
+}
+
+TEST_F(SettingsSheetTest, TheAccountCommandIsSubmittedAfterTheCard) {
+    app->email_text = "ada@example.com";
+    settle();
+    click("Send me a code", AccessRole::Button);
+    ASSERT_EQ(state->submitted.size(), 1u);
+    const auto* request = std::get_if<commands::RequestCode>(&state->submitted[0]);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->email, "ada@example.com");
+    EXPECT_EQ(request->lang, "en");
+}
+
+TEST_F(SettingsSheetTest, EscapeClosesAnOpenChoiceBoxFirst) {
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui::GetIO().KeyMap[ImGuiKey_Space] = 32;
+    settle();
+    click("Check for updates", AccessRole::ComboBox);
+    frame();
+    ASSERT_FALSE(choice_items().empty());
+    press_escape();
+    EXPECT_TRUE(app->dialog.has_value());
+    EXPECT_TRUE(choice_items().empty());
+    press_escape();
+    EXPECT_FALSE(app->dialog.has_value());
+}
+
+TEST_F(SettingsSheetTest, ThePreferredKindsReachTheBackendOnTheNextPass) {
+    app->settings.preferred_kinds = {};
+    settle();
+    EXPECT_EQ(app->settings.preferred_kinds, std::vector<PackageKind>{PackageKind::Msi});
+    EXPECT_TRUE(state->submitted.empty());  // the window itself sends nothing
+    pass();
+    const std::vector<std::string> sent = submitted();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "Configure"), 1);
+}
+
+}  // namespace
+}  // namespace marovela::testing
