@@ -1,13 +1,14 @@
 // The dialog host and the alert body.
 #include "ui/window/dialog_host.hpp"
 
-#include "native/model/link_checks.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/app_dialogs.hpp"
 #include "ui/views/dialog_frame.hpp"
+#include "ui/views/notice_banners.hpp"
+#include "ui/views/update_banner.hpp"
 
 #include <imgui_internal.h>
 
@@ -61,22 +62,9 @@ void run_body(Dialog& dialog, bool& close, UiApp& app, HostServices& host) {
         replace_dialog(close, app, r->app_id, r->path);
     else if (auto* u = std::get_if<dialogs::Uninstall>(&dialog))
         uninstall_dialog(close, app, u->app_id);
-}
-
-void alert_dialog_body(const Notice& notice, bool& acknowledged) {
-    const Palette& palette = effective_palette();
-    const float width = dialog_width();
-    claim_dialog_width(width);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    dialog_header_body(nullptr, notice.title, {});
-    wrapped_label(notice.body, palette.text_muted);
-    // Only a plain https address opens, and only through the system's handler.
-    if (notice.link && is_safe_https_link(*notice.link)) text_link(t("Learn more"), *notice.link);
-    ImGui::Dummy(ImVec2(0, 14));
-    begin_row(kRowHeight, true);
-    if (styled_button(t("OK"), ButtonStyle::Primary, 90).clicked) acknowledged = true;
-    end_row();
-    ImGui::PopTextWrapPos();
+    else if (auto* l = std::get_if<dialogs::LauncherUpdate>(&dialog)) {
+        if (launcher_update_dialog(app, l->release)) close = true;
+    }
 }
 
 struct ModalOutcome {
@@ -141,21 +129,16 @@ void end_modal(bool close) {
 }
 
 void alert_step(UiApp& app) {
-    const Notice* pending = nullptr;
-    for (const Notice& notice : app.alerts)
-        if (!app.settings.dismissed_notices.contains(notice.id)) {
-            pending = &notice;
-            break;
-        }
+    const Notice* pending = pending_alert(app);
     if (pending == nullptr) return;
     const Notice notice = *pending;
     bool acknowledged = false;
     const ModalOutcome outcome =
-        show_modal(notice.id, kDialogMargin, 0, effective_palette(), [&] { alert_dialog_body(notice, acknowledged); });
+        show_modal(notice.id, kDialogMargin, 0, effective_palette(), [&] { acknowledged = alert_dialog(notice); });
     if (!outcome.shown) return;
     g_modal_showing = true;
     end_modal(acknowledged);
-    if (acknowledged) app.settings.dismissed_notices.insert(notice.id);
+    if (acknowledged) dismiss_notice(app.settings, notice.id);
 }
 
 }  // namespace

@@ -106,10 +106,10 @@ TEST_F(DialogHostTest, OnlyASafeAlertLinkIsOffered) {
     safe.link = "https://example.com/news";
     app->alerts = {safe};
     settle();
-    EXPECT_NE(find("Learn more ↗"), nullptr);
+    EXPECT_NE(find("Open link"), nullptr);
     app->alerts[0].link = "javascript:alert(1)";
     settle();
-    EXPECT_EQ(find("Learn more ↗"), nullptr);
+    EXPECT_EQ(find("Open link"), nullptr);
 }
 
 TEST_F(DialogHostTest, ADialogWhoseAppLeftTheListClosesWithoutDrawing) {
