@@ -111,7 +111,9 @@ ModalOutcome show_modal(const std::string& identity, float margin, float min_wid
     const bool popup_open = g.OpenPopupStack.Size > level + 1;
     const bool free = ImGui::GetTopMostPopupModal() == window && !popup_open && !g_popup_was_open;
     g_popup_was_open = popup_open;
-    if (free && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+    // The second click of a double click belongs to the click that opened the
+    // modal (a first click on the backdrop would have closed it already).
+    if (free && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && io.MouseClickedCount[ImGuiMouseButton_Left] < 2 &&
         !window->Rect().Contains(io.MouseClickedPos[ImGuiMouseButton_Left]))
         outcome.backdrop_clicked = true;
     const int escape = ImGui::GetKeyIndex(ImGuiKey_Escape);

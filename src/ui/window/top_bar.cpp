@@ -101,9 +101,11 @@ void top_bar(UiApp& app, HostServices& host) {
     float x = origin.x + (kind == DesktopKind::MacOs ? kMacTrafficLightGap : 0);
     const ImVec2 slot_min(x, origin.y);
     const ImVec2 slot_max(x + kLogoSlotWidth, origin.y + kBarHeight);
-    interact(slot_min, slot_max, widget_id("top-bar", "logo"), Sense::Hover);
-    paint_brand_logo(ImGui::GetWindowDrawList(), ImVec2((slot_min.x + slot_max.x) * 0.5f - 30, origin.y + 14),
-                     ImVec2((slot_min.x + slot_max.x) * 0.5f + 30, origin.y + 34), palette.dark);
+    // The logo claims no pointer: pressing on it still moves the window.
+    const ImVec2 logo_min((slot_min.x + slot_max.x) * 0.5f - 30, origin.y + 14);
+    const ImVec2 logo_max(logo_min.x + 60, logo_min.y + 20);
+    paint_brand_logo(ImGui::GetWindowDrawList(), logo_min, logo_max, palette.dark);
+    report_access(AccessRole::Label, t("Marovela"), Response{logo_min, logo_max});
     x = slot_max.x;
 
     const std::string_view title = t("Marovela range");
