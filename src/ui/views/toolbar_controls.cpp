@@ -9,6 +9,7 @@
 #include "ui/text/display_texts.hpp"
 
 #include <algorithm>
+#include <cfloat>
 
 namespace marovela::ui {
 namespace {
@@ -77,7 +78,9 @@ void sort_menu_items(Settings& settings) {
     const auto current = card_sort(settings);
     for (const auto& choice : kChoices) {
         const std::string label = sort_key_label(choice.first, choice.second);
-        if (ImGui::Selectable(label.c_str(), choice == current)) {
+        const bool chosen = ImGui::Selectable(label.c_str(), choice == current);
+        report_access(AccessRole::Button, label, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+        if (chosen) {
             settings.sort = choice.first;
             settings.sort_descending = choice.second;
         }
@@ -104,8 +107,8 @@ void sort_menu(UiApp& app) {
     hand_cursor_on_hover(r);
     if (r.clicked) ImGui::OpenPopup(kSortPopup);
     ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y + 2));
-    ImGui::SetNextWindowSize(ImVec2(kSortMenuWidth, 0));
-    if (ImGui::BeginPopup(kSortPopup)) {
+    ImGui::SetNextWindowSizeConstraints(ImVec2(kSortMenuWidth, 0), ImVec2(kSortMenuWidth, FLT_MAX));
+    if (ImGui::BeginPopup(kSortPopup, ImGuiWindowFlags_AlwaysAutoResize)) {
         sort_menu_items(app.settings);
         ImGui::EndPopup();
     }
