@@ -5,6 +5,7 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/list/notes_dialog.hpp"
 #include "ui/views/app_dialogs.hpp"
 #include "ui/views/dialog_frame.hpp"
 #include "ui/views/notice_banners.hpp"
@@ -64,7 +65,8 @@ void run_body(Dialog& dialog, bool& close, UiApp& app, HostServices& host) {
         uninstall_dialog(close, app, u->app_id);
     else if (auto* l = std::get_if<dialogs::LauncherUpdate>(&dialog)) {
         if (launcher_update_dialog(app, l->release)) close = true;
-    }
+    } else if (auto* n = std::get_if<dialogs::Notes>(&dialog))
+        notes_dialog(close, app, n->app_id);
 }
 
 struct ModalOutcome {

@@ -5,6 +5,7 @@
 #include "ui/kit/cjk_font.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/list/details_overlay.hpp"
 #include "ui/views/toast_layer.hpp"
 #include "ui/window/central_panel.hpp"
 #include "ui/window/dialog_host.hpp"
@@ -194,6 +195,7 @@ void update_ui(UiApp& app, PassContext& pass, HostServices& host) {
     const float central_height = std::max(0.0f, display.y - kTopBarHeight - kStatusBarHeight);
     panel("##central", ImVec2(0, kTopBarHeight), ImVec2(display.x, central_height), 20, 18, palette.window_fill, [&] { central_panel(app, to_packed(palette.text_muted)); });
 
+    details_overlay(app);
     dialog_host(app, host);
     if (draw_toasts(app, palette)) pass.request_repaint_after(kToastRepaintSeconds);
     if (kind == DesktopKind::Windows) window_frame(palette);
