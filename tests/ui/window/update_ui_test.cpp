@@ -102,6 +102,8 @@ TEST_F(UpdateUiTest, ZoomKeysAndTheWheelChangeOnlyTheNotesZoomWhileTheNotesShow)
     frame();
     io.KeysDown[kPlus] = false;
     EXPECT_FLOAT_EQ(app->zoom, 1.1f);
+    // (The notes body may have closed a dialog whose app has no release.)
+    app->dialog = ui::dialogs::Notes{"marovela-piano"};
     frame(ImVec2(500, 400), false, 1);
     EXPECT_NEAR(app->zoom, 1.21f, 1e-5f);
     EXPECT_FLOAT_EQ(ui::window_control().zoom_factor, 1.0f);
