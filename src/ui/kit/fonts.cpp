@@ -29,13 +29,14 @@ constexpr Registration kRegistrations[] = {
     {"Mono-Bold", 700, FontRole::MonoBold, FontFamily::MonoBold},
 };
 
-// The sizes each family is baked at; other sizes scale the nearest larger one.
+// The sizes each family is baked at: every size a view draws it at, so that no
+// text is a scaled bitmap; other sizes scale the nearest larger one.
 std::vector<float> baked_sizes(FontFamily family) {
     switch (family) {
-    case FontFamily::Proportional: return {12, 14, 16, 20};
-    case FontFamily::Medium: return {12, 13.5f};
-    case FontFamily::Semibold: return {14};
-    case FontFamily::Display: return {18, 24, 32};
+    case FontFamily::Proportional: return {12, 13, 14, 15, 16, 17, 20};
+    case FontFamily::Medium: return {12, 13.5f, 14};
+    case FontFamily::Semibold: return {14, 18, 25, 32};
+    case FontFamily::Display: return {16, 18, 20, 22, 24, 26, 32};
     case FontFamily::Monospace: return {10, 11, 13};
     case FontFamily::MonoBold: return {11, 13};
     }

@@ -16,6 +16,7 @@ struct Row {
     float used;  // from the leading edge
     bool right_to_left;
     float saved_spacing;
+    bool nested;  // inside another row, whose rest it fills
 };
 
 std::vector<Row>& rows() {
@@ -125,18 +126,43 @@ float available_width() {
 }
 
 void begin_row(float height, bool right_to_left) {
+    if (!rows().empty()) {
+        // A row inside a row takes the rest of its parent, centred in its height.
+        Row& parent = rows().back();
+        const float width = std::max(0.0f, parent.width - parent.used);
+        const float x = parent.right_to_left ? parent.origin.x : parent.origin.x + parent.used;
+        const ImVec2 origin(x, parent.origin.y + (parent.height - height) * 0.5f);
+        rows().push_back({origin, width, height, 0, right_to_left, ImGui::GetStyle().ItemSpacing.x, true});
+        return;
+    }
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
-    rows().push_back({origin, width, height, 0, right_to_left, ImGui::GetStyle().ItemSpacing.x});
+    rows().push_back({origin, width, height, 0, right_to_left, ImGui::GetStyle().ItemSpacing.x, false});
 }
 
 void end_row() {
     if (rows().empty()) return;
     const Row row = rows().back();
     rows().pop_back();
+    if (row.nested) {
+        rows().back().used = rows().back().width;
+        return;
+    }
     ImGui::SetCursorScreenPos(row.origin);
     ImGui::ItemSize(ImVec2(row.width, row.height));
 }
+
+void row_space(float points) {
+    if (rows().empty()) return;
+    rows().back().used += std::max(0.0f, points);
+}
+
+void vertical_space(float points) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + std::max(0.0f, points)));
+}
+
+bool row_is_right_to_left() { return !rows().empty() && rows().back().right_to_left; }
 
 void place_in_row(ImVec2 size) {
     if (rows().empty()) return;

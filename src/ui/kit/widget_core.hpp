@@ -59,9 +59,17 @@ Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense);
 float available_width();
 
 // A horizontal row of the full available width and the given height whose items
-// are centred vertically; right-to-left rows place their first item rightmost.
+// are centred vertically; right-to-left rows place their first item rightmost. A
+// row begun inside a row fills the rest of it.
 void begin_row(float height, bool right_to_left);
 void end_row();
+// Extra space of that many points between two items of the current row, in
+// addition to the item spacing.
+void row_space(float points);
+// Extra vertical space in a column, in addition to the item spacing.
+void vertical_space(float points);
+// True inside a right-to-left row.
+bool row_is_right_to_left();
 // Places the layout cursor for a toolkit widget of that size in the current row.
 void place_in_row(ImVec2 size);
 

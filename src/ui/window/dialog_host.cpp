@@ -1,7 +1,6 @@
 // The dialog host and the alert body.
 #include "ui/window/dialog_host.hpp"
 
-#include "native/model/link_checks.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/labels.hpp"
@@ -9,6 +8,8 @@
 #include "ui/list/notes_dialog.hpp"
 #include "ui/views/app_dialogs.hpp"
 #include "ui/views/dialog_frame.hpp"
+#include "ui/views/notice_banners.hpp"
+#include "ui/views/update_banner.hpp"
 #include "ui/views/settings_sheet.hpp"
 
 #include <imgui_internal.h>
@@ -63,26 +64,12 @@ void run_body(Dialog& dialog, bool& close, UiApp& app, HostServices& host) {
         replace_dialog(close, app, r->app_id, r->path);
     else if (auto* u = std::get_if<dialogs::Uninstall>(&dialog))
         uninstall_dialog(close, app, u->app_id);
-    else if (auto* n = std::get_if<dialogs::Notes>(&dialog))
+    else if (auto* l = std::get_if<dialogs::LauncherUpdate>(&dialog)) {
+        if (launcher_update_dialog(app, l->release)) close = true;
+    } else if (auto* n = std::get_if<dialogs::Notes>(&dialog))
         notes_dialog(close, app, n->app_id);
     else if (std::holds_alternative<dialogs::Settings>(dialog))
         settings_dialog_body(close, app, host);
-}
-
-void alert_dialog_body(const Notice& notice, bool& acknowledged) {
-    const Palette& palette = effective_palette();
-    const float width = dialog_width();
-    claim_dialog_width(width);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    dialog_header_body(nullptr, notice.title, {});
-    wrapped_label(notice.body, palette.text_muted);
-    // Only a plain https address opens, and only through the system's handler.
-    if (notice.link && is_safe_https_link(*notice.link)) text_link(t("Learn more"), *notice.link);
-    ImGui::Dummy(ImVec2(0, 14));
-    begin_row(kRowHeight, true);
-    if (styled_button(t("OK"), ButtonStyle::Primary, 90).clicked) acknowledged = true;
-    end_row();
-    ImGui::PopTextWrapPos();
 }
 
 struct ModalOutcome {
@@ -129,7 +116,9 @@ ModalOutcome show_modal(const std::string& identity, float margin, float min_wid
     const bool popup_open = g.OpenPopupStack.Size > level + 1;
     const bool free = ImGui::GetTopMostPopupModal() == window && !popup_open && !g_popup_was_open;
     g_popup_was_open = popup_open;
-    if (free && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+    // The second click of a double click belongs to the click that opened the
+    // modal (a first click on the backdrop would have closed it already).
+    if (free && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && io.MouseClickedCount[ImGuiMouseButton_Left] < 2 &&
         !window->Rect().Contains(io.MouseClickedPos[ImGuiMouseButton_Left]))
         outcome.backdrop_clicked = true;
     const int escape = ImGui::GetKeyIndex(ImGuiKey_Escape);
@@ -147,21 +136,16 @@ void end_modal(bool close) {
 }
 
 void alert_step(UiApp& app) {
-    const Notice* pending = nullptr;
-    for (const Notice& notice : app.alerts)
-        if (!app.settings.dismissed_notices.contains(notice.id)) {
-            pending = &notice;
-            break;
-        }
+    const Notice* pending = pending_alert(app);
     if (pending == nullptr) return;
     const Notice notice = *pending;
     bool acknowledged = false;
     const ModalOutcome outcome =
-        show_modal(notice.id, kDialogMargin, 0, effective_palette(), [&] { alert_dialog_body(notice, acknowledged); });
+        show_modal(notice.id, kDialogMargin, 0, effective_palette(), [&] { acknowledged = alert_dialog(notice); });
     if (!outcome.shown) return;
     g_modal_showing = true;
     end_modal(acknowledged);
-    if (acknowledged) app.settings.dismissed_notices.insert(notice.id);
+    if (acknowledged) dismiss_notice(app.settings, notice.id);
 }
 
 }  // namespace

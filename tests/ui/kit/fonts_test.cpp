@@ -146,10 +146,28 @@ TEST(InstalledFonts, CjkTextFromTheCollection) {
 TEST(InstalledFonts, PicksTheNearestBakedSize) {
     testing::ImGuiHarness harness;
     EXPECT_EQ(font_for(FontFamily::Proportional, 14)->FontSize, 14);
-    EXPECT_EQ(font_for(FontFamily::Proportional, 13)->FontSize, 14);
+    EXPECT_EQ(font_for(FontFamily::Proportional, 13.5f)->FontSize, 14);
     EXPECT_EQ(font_for(FontFamily::Display, 40)->FontSize, 32);
     EXPECT_EQ(font_for(FontFamily::Medium, 13.5f)->FontSize, 13.5f);
     EXPECT_EQ(ImGui::GetIO().FontDefault, font_for(FontFamily::Proportional, 14));
+}
+
+// Every size a view draws a family at has a font of exactly that size, so that no
+// text of the window is a scaled-up bitmap.
+TEST(InstalledFonts, BakesEveryFamilyAtTheSizesTheViewsDraw) {
+    testing::ImGuiHarness harness;
+    const std::pair<FontFamily, float> drawn[] = {
+        {FontFamily::Proportional, 12}, {FontFamily::Proportional, 13}, {FontFamily::Proportional, 14},
+        {FontFamily::Proportional, 15}, {FontFamily::Proportional, 17}, {FontFamily::Medium, 12},
+        {FontFamily::Medium, 13.5f},    {FontFamily::Medium, 14},       {FontFamily::Semibold, 14},
+        {FontFamily::Semibold, 18},     {FontFamily::Semibold, 25},     {FontFamily::Semibold, 32},
+        {FontFamily::Display, 16},      {FontFamily::Display, 18},      {FontFamily::Display, 20},
+        {FontFamily::Display, 22},      {FontFamily::Display, 24},      {FontFamily::Display, 26},
+        {FontFamily::Display, 32},      {FontFamily::Monospace, 10},    {FontFamily::Monospace, 11},
+        {FontFamily::Monospace, 13},    {FontFamily::MonoBold, 11},     {FontFamily::MonoBold, 13},
+    };
+    for (const auto& [family, size] : drawn)
+        EXPECT_EQ(font_for(family, size)->FontSize, size) << family_key(family) << " " << size;
 }
 
 }  // namespace

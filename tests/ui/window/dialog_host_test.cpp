@@ -38,10 +38,14 @@ TEST_F(DialogHostTest, EscapeAndBackdropCloseEveryDialogWithoutSending) {
             settle();
             ASSERT_TRUE(app->dialog.has_value()) << dialog.index();
             EXPECT_TRUE(ui::modal_showing());
-            if (by_escape)
+            if (by_escape) {
                 press_escape();
-            else
+            } else {
+                // Past the double-click time: the second click of a double click
+                // belongs to the click that opened the dialog.
+                for (int i = 0; i < 20; ++i) frame();
                 click_at(ImVec2(5, 5));
+            }
             EXPECT_FALSE(app->dialog.has_value()) << dialog.index() << " escape " << by_escape;
             EXPECT_TRUE(sent().empty()) << dialog.index();
             settle();  // the modal is gone from the toolkit too
@@ -106,10 +110,10 @@ TEST_F(DialogHostTest, OnlyASafeAlertLinkIsOffered) {
     safe.link = "https://example.com/news";
     app->alerts = {safe};
     settle();
-    EXPECT_NE(find("Learn more ↗"), nullptr);
+    EXPECT_NE(find("Open link"), nullptr);
     app->alerts[0].link = "javascript:alert(1)";
     settle();
-    EXPECT_EQ(find("Learn more ↗"), nullptr);
+    EXPECT_EQ(find("Open link"), nullptr);
 }
 
 TEST_F(DialogHostTest, ADialogWhoseAppLeftTheListClosesWithoutDrawing) {

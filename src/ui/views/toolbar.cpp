@@ -1,0 +1,155 @@
+// The toolbar.
+#include "ui/views/toolbar.hpp"
+
+#include "ui/app/app_actions.hpp"
+#include "ui/i18n/lookup.hpp"
+#include "ui/kit/buttons.hpp"
+#include "ui/kit/labels.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/views/toolbar_controls.hpp"
+#include "ui/window/bar_glyphs.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+namespace marovela::ui {
+namespace {
+
+using i18n::t;
+
+constexpr std::string_view kRangePrefix = "marovela-";
+
+void update_check_square(UiApp& app, const Palette& palette) {
+    const bool running = app.check_running;
+    const std::string_view name = t("Check for updates");
+    const Response r = allocate(ImVec2(kRowHeight, kRowHeight), widget_id("toolbar", "check"),
+                                running ? Sense::Hover : Sense::Click);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const bool hot = r.hovered && !running;
+    if (hot) draw->AddRectFilled(r.min, r.max, to_packed(palette.surface));
+    draw->AddRect(ImVec2(r.min.x + 0.5f, r.min.y + 0.5f), ImVec2(r.max.x - 0.5f, r.max.y - 0.5f),
+                  to_packed(palette.hairline), 0, 0, 1);
+    const ImVec2 c((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+    if (running)
+        paint_spinner(draw, c, 16, palette.text_muted, ImGui::GetTime());
+    else
+        paint_refresh_arrow(draw, c, 17, hot ? palette.text_strong : palette.text_muted);
+    report_access(AccessRole::Button, name, r);
+    tooltip_on_hover(r, name);
+    if (hot) hand_cursor_on_hover(r);
+    if (r.clicked && !running) check_now(app);
+}
+
+void hidden_apps_toggle(UiApp& app) {
+    if (app.settings.hidden.empty()) return;
+    const std::string label = std::string(t("Hidden Apps")) + " " + std::to_string(app.settings.hidden.size());
+    const bool on = app.settings.filter == Filter::Hidden;
+    const Response r = styled_button(label, on ? ButtonStyle::Primary : ButtonStyle::Secondary, 0);
+    tooltip_on_hover(r, t("Apps you hid"));
+    if (r.clicked) app.settings.filter = on ? Filter::All : Filter::Hidden;
+}
+
+// A plain text of the proportional face in the row.
+void row_text(std::string_view text, float size, Rgba colour) {
+    const Galley galley = text_galley(FontFamily::Proportional, size, text, 0);
+    const Response r = allocate(galley.size, widget_id("toolbar-text", text), Sense::Hover);
+    paint_galley(ImGui::GetWindowDrawList(), galley, r.min, colour);
+    report_access(AccessRole::Label, text, r);
+}
+
+// The outline around the switch's buttons and the dividers between them.
+void outline_switch(const std::vector<ImRect>& drawn, bool right_to_left, Rgba hairline) {
+    if (drawn.empty()) return;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    ImRect group = drawn.front();
+    group.Add(drawn.back());
+    const ImU32 colour = to_packed(hairline);
+    draw->AddRect(ImVec2(group.Min.x + 0.5f, group.Min.y + 0.5f), ImVec2(group.Max.x - 0.5f, group.Max.y - 0.5f),
+                  colour, 0, 0, 1);
+    for (std::size_t i = 1; i < drawn.size(); ++i) {
+        const float x = right_to_left ? drawn[i].Max.x : drawn[i].Min.x;
+        draw->AddRectFilled(ImVec2(x - 0.5f, group.Min.y), ImVec2(x + 0.5f, group.Max.y), colour);
+    }
+}
+
+void toolbar_controls(UiApp& app, std::size_t update_count, Rgba sort_caption, bool narrow) {
+    const Palette& palette = effective_palette();
+    // On screen the cards button is always left of the table button.
+    const std::vector<ViewEntry> entries{{ViewMode::Table, std::string(t("Show apps as a table"))},
+                                         {ViewMode::Grid, std::string(t("Show apps as cards"))}};
+    const ViewSwitchColours colours{palette.inverse_fill, palette.inverse_text, palette.surface, palette.text_strong,
+                                    palette.text_muted};
+    std::vector<ImRect> drawn;
+    view_switch(entries, app.settings.view, colours, drawn);
+    outline_switch(drawn, true, palette.hairline);
+    row_space(4);
+    search_field(app.search_text);
+    if (app.settings.view == ViewMode::Grid && !narrow) {
+        sort_menu(app);
+        const Galley caption = text_galley(FontFamily::Monospace, 11, t("Sort"), 1.65f);
+        if (caption.size.x + ImGui::GetStyle().ItemSpacing.x <= available_width())
+            mono_label(t("Sort"), sort_caption);
+    }
+    if (!narrow && app.capabilities.installs_apps && update_count > 0) update_all_button(app, update_count);
+}
+
+}  // namespace
+
+bool compact_toolbar(const UiApp& app) {
+    if (app.apps.empty() || app.settings.view != ViewMode::Grid) return false;
+    return std::ranges::all_of(app.apps, [](const AppEntry& entry) {
+        return entry.id().size() >= kRangePrefix.size() && entry.id().starts_with(kRangePrefix);
+    });
+}
+
+void search_field(std::string& text) {
+    const float font = ImGui::GetFontSize();
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, std::max(0.0f, (kRowHeight - font) * 0.5f)));
+    place_in_row(ImVec2(kSearchFieldWidth, kRowHeight));
+    ImGui::SetNextItemWidth(kSearchFieldWidth);
+    const std::string hint(t("Search apps"));
+    ImGui::InputTextWithHint(
+        "##search", hint.c_str(), text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
+        [](ImGuiInputTextCallbackData* data) {
+            auto* target = static_cast<std::string*>(data->UserData);
+            if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+                target->resize(static_cast<std::size_t>(data->BufTextLen));
+                data->Buf = target->data();
+            }
+            return 0;
+        },
+        &text);
+    ImGui::PopStyleVar();
+}
+
+void toolbar(UiApp& app, std::size_t update_count, Rgba caption, Rgba sort_caption, bool& narrow_toolbar) {
+    update_check_square(app, effective_palette());
+    hidden_apps_toggle(app);
+    if (compact_toolbar(app)) {
+        narrow_toolbar = false;
+        row_text(t("Check for updates"), 13, caption);
+        // The search field at the right end of the row.
+        begin_row(kRowHeight, true);
+        search_field(app.search_text);
+        end_row();
+        return;
+    }
+    narrow_toolbar = available_width() < kNarrowToolbarWidth;
+    // The rest of the row runs from the right edge.
+    begin_row(kRowHeight, true);
+    toolbar_controls(app, update_count, sort_caption, narrow_toolbar);
+    end_row();
+}
+
+void toolbar_second_row(UiApp& app, Rgba sort_caption, std::size_t update_count) {
+    if (app.settings.view == ViewMode::Grid) {
+        mono_label(t("Sort"), sort_caption);
+        sort_menu(app);
+    }
+    begin_row(kRowHeight, true);
+    if (update_count > 0 && app.capabilities.installs_apps) update_all_button(app, update_count);
+    end_row();
+}
+
+}  // namespace marovela::ui

@@ -1,0 +1,51 @@
+// Three controls of the toolbar: the switch between cards and the table, the
+// sort menu of the card view and the button that updates every app with an
+// update. UI thread only.
+#pragma once
+
+#include "native/settings/settings.hpp"
+#include "ui/app/ui_app.hpp"
+#include "ui/kit/palette.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace marovela::ui {
+
+struct ViewEntry {
+    ViewMode mode;
+    std::string hover_text;  // translated
+};
+
+struct ViewSwitchColours {
+    Rgba selected_fill;
+    Rgba selected_icon;
+    Rgba hover_fill;
+    Rgba hover_icon;
+    Rgba idle_icon;
+};
+
+// Two touching 34-point squares; a click selects the entry's view. Each drawn
+// button's rectangle is appended to `drawn`.
+void view_switch(std::span<const ViewEntry> entries, ViewMode& view, const ViewSwitchColours& colours,
+                 std::vector<ImRect>& drawn);
+
+// The (key, descending) pair the card view sorts by, which the menu shows.
+std::pair<SortKey, bool> card_sort(const Settings& settings);
+
+// The menu button with the current card sort; its popup holds the four choices.
+void sort_menu(UiApp& app);
+// The four choices inside the popup.
+void sort_menu_items(Settings& settings);
+
+// "Update 1 app" or "Update all ({count})"; a click submits Install for every
+// app with an update that is not hidden and has no job.
+void update_all_button(UiApp& app, std::size_t count);
+std::string update_all_label(std::size_t count);
+
+}  // namespace marovela::ui

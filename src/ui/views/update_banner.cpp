@@ -1,0 +1,162 @@
+// The self-update banner and the launcher-update dialog.
+#include "ui/views/update_banner.hpp"
+
+#include "native/model/asset_choice.hpp"
+#include "ui/app/app_entry.hpp"
+#include "ui/i18n/lookup.hpp"
+#include "ui/kit/buttons.hpp"
+#include "ui/kit/labels.hpp"
+#include "ui/kit/panels.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/views/dialog_frame.hpp"
+#include "ui/window/brand_art.hpp"
+
+#include <algorithm>
+
+namespace marovela::ui {
+namespace {
+
+using i18n::t;
+
+constexpr float kProgressWidth = 220;
+constexpr float kLauncherDialogWidth = 480;
+
+std::string offer_title(const Release& release) {
+    return i18n::fill_placeholders(t("Marovela Launcher {version} is available."),
+                                   {{"version", release_version_text(release)}});
+}
+
+void update_chip(const Palette& palette) {
+    const Galley galley = text_galley(FontFamily::MonoBold, 11, t("Update"), 1.65f);
+    const Response r =
+        allocate(ImVec2(galley.size.x + 16, galley.size.y + 8), widget_id("banner", "update-chip"), Sense::Hover);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(r.min, r.max, to_packed(palette.accent));
+    paint_galley(draw, galley, ImVec2(r.min.x + 8, r.min.y + 4), opaque(255, 255, 255));
+    report_access(AccessRole::Label, t("Update"), r);
+}
+
+void offer_label(const std::string& text, const Palette& palette) {
+    const Galley galley = text_galley(FontFamily::Medium, 14, text, 0);
+    const Response r = allocate(galley.size, widget_id("banner", "offer"), Sense::Hover);
+    paint_galley(ImGui::GetWindowDrawList(), galley, r.min, palette.text_strong);
+    report_access(AccessRole::Label, text, r);
+}
+
+// "Update and restart" or "Download"; true when clicked (the action is taken).
+bool update_action(UiApp& app, const Release& release) {
+    if (app.capabilities.can_self_update) {
+        const Response r = styled_button(t("Update and restart"), ButtonStyle::Primary, 0);
+        tooltip_on_hover(r, t("Downloads the new version, replaces this one and opens it again"));
+        if (r.clicked) app.backend->submit(commands::SelfUpdate{});
+        return r.clicked;
+    }
+    const Response r = styled_button(t("Download"), ButtonStyle::Primary, 0);
+    if (r.clicked) open_link(launcher_download_link(app, release));
+    return r.clicked;
+}
+
+}  // namespace
+
+Rgba update_banner_fill(const Palette& palette) {
+    const Rgba a = palette.accent;
+    return translucent(a.r, a.g, a.b, palette.dark ? 26 : 18);
+}
+
+Rgba update_banner_stroke(const Palette& palette) {
+    const Rgba a = palette.accent;
+    return translucent(a.r, a.g, a.b, 153);
+}
+
+std::string launcher_download_link(const UiApp& app, const Release& release) {
+    if (!app.platform.os) return release.html_url;
+    const Os os = *app.platform.os;
+    const std::vector<PackageKind> kinds =
+        os == Os::Windows ? std::vector<PackageKind>{PackageKind::Msi, PackageKind::PortableZip} : allowed_kinds(os);
+    const std::vector<std::string> stems{std::string(kLauncherId)};
+    const auto matched = match_release_asset(release, stems, os, app.platform.arch, kinds);
+    return matched ? matched->asset.download_url : release.html_url;
+}
+
+SelfUpdateProgress self_update_progress(const JobProgress& job) {
+    using Phase = JobProgress::Phase;
+    switch (job.phase) {
+    case Phase::Downloading:
+        if (job.total > 0)
+            return {i18n::fill_placeholders(t("Downloading {done} of {total}"),
+                                            {{"done", size_text(job.done)}, {"total", size_text(job.total)}}),
+                    std::clamp(static_cast<float>(static_cast<double>(job.done) / static_cast<double>(job.total)),
+                               0.0f, 1.0f)};
+        return {std::string(t("Downloading…")), std::nullopt};
+    case Phase::Reconnecting: return {std::string(t("Downloading…")), std::nullopt};
+    case Phase::Verifying: return {std::string(t("Verifying…")), std::nullopt};
+    case Phase::WaitingForOtherApp: return {std::string(t("Waiting for other installs…")), std::nullopt};
+    case Phase::Installing:
+    case Phase::Removing: return {std::string(t("Installing, then restarting…")), std::nullopt};
+    }
+    return {std::string(t("Downloading…")), std::nullopt};
+}
+
+void update_banner(UiApp& app) {
+    if (!app.launcher_release) return;
+    const Palette& palette = effective_palette();
+    const Release release = *app.launcher_release;
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+
+    // The actions (or the progress) from the right edge first, so that the label
+    // knows where the row ends.
+    begin_row(kRowHeight, true);
+    if (app.launcher_job) {
+        const JobProgress job = *app.launcher_job;
+        if (job.phase == JobProgress::Phase::WaitingForOtherApp) {
+            const Response cancel = small_button(true, t("Cancel update"));
+            tooltip_on_hover(cancel, t("Stop waiting; the update can be started again later"));
+            if (cancel.clicked) app.backend->submit(commands::Cancel{std::string(kLauncherId)});
+        }
+        const SelfUpdateProgress progress = self_update_progress(job);
+        progress_bar(progress.fraction.has_value(), progress.fraction.value_or(0), progress.text, palette.accent,
+                     kProgressWidth);
+    } else {
+        if (small_button(true, t("Dismiss")).clicked) app.launcher_release.reset();
+        update_action(app, release);
+        row_space(8);
+        text_link(t("What's new"), release.html_url);
+    }
+    end_row();
+
+    ImGui::SetCursorScreenPos(start);
+    begin_row(kRowHeight, false);
+    update_chip(palette);
+    row_space(4);
+    offer_label(offer_title(release), palette);
+    end_row();
+}
+
+bool launcher_update_dialog(UiApp& app, const Release& release) {
+    const Palette& palette = effective_palette();
+    const float width = std::max(1.0f, std::min(ImGui::GetIO().DisplaySize.x - 80, kLauncherDialogWidth));
+    claim_dialog_width(width);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+    dialog_header_body(brand_mark_texture(), offer_title(release), {});
+    wrapped_label(app.capabilities.can_self_update
+                      ? t("A new version is available. Would you like to relaunch with the updated version?")
+                      : t("A new version is available. Download it to replace this version?"),
+                  palette.text_muted);
+    ImGui::PopTextWrapPos();
+    ImGui::Dummy(ImVec2(0, 14));
+    bool close = false;
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    begin_row(kRowHeight, true);
+    if (update_action(app, release)) close = true;
+    if (styled_button(t("Later"), ButtonStyle::Secondary, 80).clicked) close = true;
+    end_row();
+    const ImVec2 after = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(start);
+    begin_row(kRowHeight, false);
+    text_link(t("What's new"), release.html_url);
+    end_row();
+    ImGui::SetCursorScreenPos(after);
+    return close;
+}
+
+}  // namespace marovela::ui

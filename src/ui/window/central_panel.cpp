@@ -1,0 +1,64 @@
+// The central panel.
+#include "ui/window/central_panel.hpp"
+
+#include "ui/app/app_actions.hpp"
+#include "ui/app/app_list_order.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/kit/widget_core.hpp"
+#include "ui/views/framed_block.hpp"
+#include "ui/views/notice_banners.hpp"
+#include "ui/views/toolbar.hpp"
+#include "ui/views/update_banner.hpp"
+
+#include <algorithm>
+
+namespace marovela::ui {
+
+std::size_t update_count(const UiApp& app) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        app.apps, [&](const AppEntry& entry) { return app_in_state(app, entry, Filter::Updates); }));
+}
+
+void central_panel(UiApp& app, ImU32 text_muted) {
+    const Palette& palette = effective_palette();
+    if (app.settings.filter == Filter::Hidden && app.settings.hidden.empty()) app.settings.filter = Filter::All;
+
+    if (!app.dialog && app.launcher_release) {
+        framed_block(update_banner_fill(palette), update_banner_stroke(palette), 16, 10, [&] { update_banner(app); });
+        vertical_space(kUpdateBannerGap);
+    }
+    notice_banners(app);
+
+    const std::size_t updates = update_count(app);
+    bool narrow = false;
+    begin_row(kRowHeight, false);
+    toolbar(app, updates, palette.text_muted, palette.text_faint, narrow);
+    end_row();
+    if (narrow) {
+        vertical_space(kToolbarSecondRowGap);
+        begin_row(kRowHeight, false);
+        toolbar_second_row(app, palette.text_faint, updates);
+        end_row();
+    }
+    vertical_space(kListGap);
+
+    std::vector<SortItem> items;
+    for (const auto& [position, entry] : filtered_entries(app)) items.push_back({position, entry});
+    order_apps(app, items);
+    std::vector<std::size_t> visible;
+    visible.reserve(items.size());
+    for (const SortItem& item : items) visible.push_back(item.position);
+    const bool table = app.settings.view == ViewMode::Table;
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+    const ImGuiWindowFlags flags = table ? ImGuiWindowFlags_HorizontalScrollbar : ImGuiWindowFlags_None;
+    if (ImGui::BeginChild("##app-list", ImVec2(0, 0), false, flags)) {
+        // The list view itself lands with its own branch; until then the area
+        // stays empty: app_list_view(app, visible, text_muted).
+        (void)visible;
+        (void)text_muted;
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+}
+
+}  // namespace marovela::ui

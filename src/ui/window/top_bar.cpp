@@ -1,0 +1,125 @@
+// The top bar.
+#include "ui/window/top_bar.hpp"
+
+#include "ui/i18n/lookup.hpp"
+#include "ui/kit/caption_button.hpp"
+#include "ui/kit/labels.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/window/bar_glyphs.hpp"
+#include "ui/window/brand_art.hpp"
+#include "ui/window/window_control.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+namespace marovela::ui {
+namespace {
+
+using i18n::t;
+
+constexpr float kBarHeight = 48;
+
+// Whether the drag area asked for a move during the press that is still held;
+// a press asks once.
+bool g_move_asked = false;
+
+// The empty parts of the bar move the window and a double click maximises or
+// restores it. Registered before the bar's widgets, which then lie above it.
+void drag_area(ImVec2 min, ImVec2 max) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImRect rect(ImVec2(min.x + kDragInset, min.y + kDragInset), ImVec2(max.x - kDragInset, max.y));
+    rect.ClipWithFull(window->ClipRect);
+    const ImGuiID id = window->GetID("##title-drag");
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) g_move_asked = false;
+    if (rect.GetWidth() <= 0 || rect.GetHeight() <= 0 || !ImGui::ItemAdd(rect, id, nullptr, ImGuiItemFlags_NoNav))
+        return;
+    bool hovered = false;
+    bool held = false;
+    ImGui::ButtonBehavior(rect, id, &hovered, &held,
+                          ImGuiButtonFlags_AllowItemOverlap | ImGuiButtonFlags_PressedOnClick);
+    ImGui::SetItemAllowOverlap();
+    WindowControl& control = window_control();
+    if (held && !g_move_asked && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
+        control.requests.start_move = true;
+        g_move_asked = true;
+    }
+    if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+        control.requests.set_maximised = !control.is_maximised();
+}
+
+// A slot of the bar's height with a 1-point hairline along its centre.
+void separator_slot(const Palette& palette) {
+    const Response r = allocate(ImVec2(1, kBarHeight), 0, Sense::Hover);
+    ImGui::GetWindowDrawList()->AddRectFilled(r.min, ImVec2(r.min.x + 1, r.max.y), to_packed(palette.hairline));
+}
+
+void settings_button(UiApp& app, const Palette& palette) {
+    const std::string_view name = t("Settings");
+    const Response r = allocate(ImVec2(kSettingsButtonSize, kSettingsButtonSize), widget_id("top-bar", "settings"),
+                                Sense::Click);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    if (r.hovered) draw->AddRectFilled(r.min, r.max, to_packed(palette.inverse_fill));
+    draw->AddRectFilled(r.min, ImVec2(r.min.x + 1, r.max.y), to_packed(palette.hairline));
+    paint_gear(draw, ImVec2((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f), 17,
+               r.hovered ? palette.inverse_text : palette.text_muted);
+    tooltip_on_hover(r, name);
+    hand_cursor_on_hover(r);
+    report_access(AccessRole::Button, name, r);
+    if (r.clicked) app.dialog = Dialog(dialogs::Settings{});
+}
+
+void caption_buttons(DesktopKind kind, const Palette& palette) {
+    if (kind != DesktopKind::Windows) return;
+    WindowControl& control = window_control();
+    if (caption_button(CaptionKind::Close, kBarHeight).clicked) control.requests.close = true;
+    const bool maximised = control.is_maximised();
+    if (caption_button(maximised ? CaptionKind::Restore : CaptionKind::Maximize, kBarHeight).clicked)
+        control.requests.set_maximised = !maximised;
+    if (caption_button(CaptionKind::Minimize, kBarHeight).clicked) control.requests.minimise = true;
+    separator_slot(palette);
+}
+
+}  // namespace
+
+void top_bar(UiApp& app, HostServices& host) {
+    const Palette& palette = effective_palette();
+    const DesktopKind kind = host.desktop_kind();
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
+    if (kind != DesktopKind::Other) drag_area(origin, ImVec2(origin.x + width, origin.y + kBarHeight));
+
+    // The right-hand group, laid out from the right edge.
+    begin_row(kBarHeight, true);
+    caption_buttons(kind, palette);
+    settings_button(app, palette);
+    const float right_used = width - available_width();
+    end_row();
+
+    // The left-hand group: the optional gap, the logo and the title while it fits.
+    float x = origin.x + (kind == DesktopKind::MacOs ? kMacTrafficLightGap : 0);
+    const ImVec2 slot_min(x, origin.y);
+    const ImVec2 slot_max(x + kLogoSlotWidth, origin.y + kBarHeight);
+    // The logo claims no pointer: pressing on it still moves the window.
+    const ImVec2 logo_min((slot_min.x + slot_max.x) * 0.5f - 30, origin.y + 14);
+    const ImVec2 logo_max(logo_min.x + 60, logo_min.y + 20);
+    paint_brand_logo(ImGui::GetWindowDrawList(), logo_min, logo_max, palette.dark);
+    report_access(AccessRole::Label, t("Marovela"), Response{logo_min, logo_max});
+    x = slot_max.x;
+
+    const std::string_view title = t("Marovela range");
+    const Galley galley = text_galley(FontFamily::Monospace, 11, title, 1.65f);
+    const float room = origin.x + width - right_used - x;
+    if (room >= galley.size.x + 17) {
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        draw->AddRectFilled(ImVec2(x, origin.y), ImVec2(x + 1, origin.y + kBarHeight), to_packed(palette.hairline));
+        x += 1 + 16;
+        const ImVec2 at(x, origin.y + (kBarHeight - galley.size.y) * 0.5f);
+        paint_galley(draw, galley, at, palette.text_muted);
+        report_access(AccessRole::Label, title, Response{at, ImVec2(at.x + galley.size.x, at.y + galley.size.y)});
+    }
+    ImGui::PopStyleVar();
+}
+
+}  // namespace marovela::ui

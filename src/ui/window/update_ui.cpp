@@ -1,0 +1,204 @@
+// The frame function of the main window.
+#include "ui/window/update_ui.hpp"
+
+#include "ui/i18n/languages.hpp"
+#include "ui/kit/cjk_font.hpp"
+#include "ui/kit/fonts.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/list/details_overlay.hpp"
+#include "ui/views/toast_layer.hpp"
+#include "ui/window/central_panel.hpp"
+#include "ui/window/dialog_host.hpp"
+#include "ui/window/status_line.hpp"
+#include "ui/window/top_bar.hpp"
+#include "ui/window/window_control.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace marovela::ui {
+namespace {
+
+// A key press of this frame, consumed: later readers see a key already held.
+bool consume_press(int key) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (key < 0 || key >= static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) return false;
+    if (!io.KeysDown[key] || io.KeysDownDuration[key] != 0.0f) return false;
+    io.KeysDownDuration[key] = std::max(io.DeltaTime, 1e-6f);
+    return true;
+}
+
+bool command_held(DesktopKind kind) {
+    const ImGuiIO& io = ImGui::GetIO();
+    return kind == DesktopKind::MacOs ? io.KeySuper : io.KeyCtrl;
+}
+
+void minimise_shortcut(DesktopKind kind) {
+    if (kind != DesktopKind::MacOs || !ImGui::GetIO().KeySuper) return;
+    if (consume_press(window_control().keys.m)) window_control().requests.minimise = true;
+}
+
+void language_and_fonts(UiApp& app) {
+    const i18n::Language* language = i18n::language_by_code(app.settings.language);
+    if (language == nullptr) language = &i18n::detect_system_language();
+    if (language->cjk_script != i18n::CjkScript::None && !load_cjk_font(*language))
+        language = i18n::language_by_code("en");
+    i18n::set_current_language(*language);
+    if (language->cjk_script == i18n::CjkScript::None) return;
+    if (app.cjk_language != nullptr && app.cjk_language->code == language->code) return;
+    install_fonts(ImGui::GetCurrentContext(), language);
+    app.cjk_language = language;
+    app.fonts_ready = false;
+}
+
+// The command-plus-wheel zoom of this frame, taken from the wheel so that the
+// view under the pointer does not scroll as well; 1 when there was none.
+float zoom_multiplier(DesktopKind kind) {
+    ImGuiIO& io = ImGui::GetIO();
+    if (!command_held(kind) || io.MouseWheel == 0.0f) return 1.0f;
+    const float factor = std::pow(1.1f, io.MouseWheel);
+    io.MouseWheel = 0;
+    io.MouseWheelH = 0;
+    return factor;
+}
+
+void zoom(UiApp& app, DesktopKind kind) {
+    float multiplier = zoom_multiplier(kind);
+    if (!std::isnormal(multiplier) || multiplier < 0) multiplier = 1.0f;
+    if (app.dialog && std::holds_alternative<dialogs::Notes>(*app.dialog)) {
+        const ShortcutKeys& keys = window_control().keys;
+        const bool command = command_held(kind);
+        const bool reset = command && consume_press(keys.zero);
+        bool zoom_in = command && consume_press(keys.plus);
+        if (command && !zoom_in) zoom_in = consume_press(keys.equals);
+        const bool zoom_out = command && consume_press(keys.minus);
+        app.zoom = next_notes_zoom(app.zoom, multiplier, reset, zoom_in, zoom_out);
+        return;
+    }
+    if (multiplier == 1.0f) return;
+    float& factor = window_control().zoom_factor;
+    const float z = std::clamp(factor * multiplier, kMinUiZoom, kMaxUiZoom);
+    if (z != factor) factor = z;
+}
+
+void theme(UiApp& app) {
+    const auto choice = static_cast<std::uint8_t>(app.settings.theme);
+    if (choice != app.applied_theme) {
+        apply_theme(ImGui::GetCurrentContext(), app.settings.theme);
+        app.applied_theme = choice;
+    }
+    use_effective_style();
+}
+
+// The toolkit keeps no animation time or smooth scrolling in its style; the views
+// that animate read UiApp::reduced_motion themselves, so only the answer is kept.
+void reduced_motion(UiApp& app, HostServices& host) {
+    const double now = ImGui::GetTime();
+    if (now >= app.next_motion_check) {
+        app.reduced_motion = host.reduced_motion();
+        app.next_motion_check = now + 1.0;
+    }
+    const auto motion = static_cast<std::uint8_t>(app.reduced_motion);
+    if (app.applied_motion != motion) app.applied_motion = motion;
+}
+
+bool work_visible(const UiApp& app) {
+    return app.check_running || std::ranges::any_of(app.apps, [](const AppEntry& e) { return e.job.has_value(); });
+}
+
+constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                         ImGuiWindowFlags_NoScrollWithMouse;
+
+// A fixed area of the window filled with the palette's window fill, with an
+// inner margin of `side` left and right and `top` above the content.
+template <class Body>
+void panel(const char* id, ImVec2 pos, ImVec2 size, float side, float top, Rgba fill, Body&& body) {
+    ImGui::SetNextWindowPos(pos);
+    ImGui::SetNextWindowSize(ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(side, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(to_packed(fill)));
+    const bool open = ImGui::Begin(id, nullptr, kPanelFlags);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    if (open) {
+        if (top > 0) ImGui::SetCursorPosY(top);
+        body();
+    }
+    ImGui::End();
+}
+
+void window_frame(const Palette& palette) {
+    const WindowControl& control = window_control();
+    if (control.is_maximised() || control.fullscreen) return;
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    draw->AddRect(ImVec2(0.5f, 0.5f), ImVec2(display.x - 0.5f, display.y - 0.5f), to_packed(palette.hairline), 0, 0,
+                  1.0f);
+    if (!ImGui::IsMousePosValid()) return;
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    const std::optional<ResizeDirection> zone = resize_zone(mouse.x, mouse.y, display.x, display.y);
+    if (!zone) return;
+    switch (*zone) {
+    case ResizeDirection::North:
+    case ResizeDirection::South: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS); break;
+    case ResizeDirection::West:
+    case ResizeDirection::East: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW); break;
+    case ResizeDirection::NorthWest:
+    case ResizeDirection::SouthEast: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE); break;
+    case ResizeDirection::NorthEast:
+    case ResizeDirection::SouthWest: ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNESW); break;
+    }
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) window_control().requests.begin_resize = zone;
+}
+
+}  // namespace
+
+float next_notes_zoom(float zoom, float multiplier, bool reset, bool zoom_in, bool zoom_out) {
+    if (reset) return 1.0f;
+    if (!std::isnormal(multiplier) || multiplier < 0) multiplier = 1.0f;
+    const float step = zoom_in && !zoom_out ? 0.1f : zoom_out && !zoom_in ? -0.1f : 0.0f;
+    return std::clamp(multiplier * (zoom + step), kMinNotesZoom, kMaxNotesZoom);
+}
+
+void update_ui(UiApp& app, PassContext& pass, HostServices& host) {
+    const DesktopKind kind = host.desktop_kind();
+    minimise_shortcut(kind);
+    language_and_fonts(app);
+    if (!app.fonts_ready) {
+        app.fonts_ready = true;
+        pass.request_repaint_after(0);
+        return;
+    }
+    zoom(app, kind);
+    theme(app);
+    reduced_motion(app, host);
+    app.community_link = host.discord_link();
+    const Palette& palette = effective_palette();
+    if (work_visible(app)) pass.request_repaint_after(kBusyRepaintSeconds);
+
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    panel("##top-bar", ImVec2(0, 0), ImVec2(display.x, kTopBarHeight), 0, 0, palette.window_fill,
+          [&] {
+              top_bar(app, host);
+              // The panel's separator along its lower edge.
+              ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, kTopBarHeight - 1), ImVec2(display.x, kTopBarHeight),
+                                                        to_packed(palette.hairline));
+          });
+    panel("##status-bar", ImVec2(0, display.y - kStatusBarHeight), ImVec2(display.x, kStatusBarHeight),
+          20, 0, palette.window_fill, [&] { status_line(app); });
+    const float central_height = std::max(0.0f, display.y - kTopBarHeight - kStatusBarHeight);
+    panel("##central", ImVec2(0, kTopBarHeight), ImVec2(display.x, central_height), 20, 18, palette.window_fill, [&] { central_panel(app, to_packed(palette.text_muted)); });
+
+    details_overlay(app);
+    dialog_host(app, host);
+    if (draw_toasts(app, palette)) pass.request_repaint_after(kToastRepaintSeconds);
+    if (kind == DesktopKind::Windows) window_frame(palette);
+}
+
+}  // namespace marovela::ui

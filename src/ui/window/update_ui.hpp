@@ -1,0 +1,28 @@
+// One whole frame of the launcher's window: settles the minimise shortcut, the
+// language and its fonts, the zoom, the theme, reduced motion, the community link
+// and the repaint deadline, then draws the top bar, the status line, the central
+// panel, the details overlay, the one modal dialog, the toasts and, where the
+// launcher draws its own frame, the window's border and resize edges. The shell
+// calls it once per frame after the tick and the tray step. UI thread only.
+#pragma once
+
+#include "ui/app/host_services.hpp"
+#include "ui/app/tick.hpp"
+#include "ui/app/ui_app.hpp"
+
+namespace marovela::ui {
+
+inline constexpr float kTopBarHeight = 48;
+inline constexpr float kStatusBarHeight = 34;
+inline constexpr float kMinUiZoom = 0.2f;
+inline constexpr float kMaxUiZoom = 5.0f;
+inline constexpr float kMinNotesZoom = 0.5f;
+inline constexpr float kMaxNotesZoom = 3.0f;
+inline constexpr double kBusyRepaintSeconds = 0.05;
+
+void update_ui(UiApp& app, PassContext& pass, HostServices& host);
+
+// The notes zoom after one frame's keys and zoom multiplier.
+float next_notes_zoom(float zoom, float multiplier, bool reset, bool zoom_in, bool zoom_out);
+
+}  // namespace marovela::ui

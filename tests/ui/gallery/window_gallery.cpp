@@ -1,0 +1,181 @@
+// Renders the whole main window at its default size through the frame function,
+// in the dark and the light theme, in English and Japanese: the plain window, a
+// notice banner, an alert, the self-update banner and the launcher-update dialog.
+// Usage: ui_window_gallery <output folder>
+#include "support/fake_backend.hpp"
+#include "ui/app/host_services.hpp"
+#include "ui/app/tick.hpp"
+#include "ui/app/ui_app.hpp"
+#include "ui/i18n/languages.hpp"
+#include "ui/kit/textures.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/window/update_ui.hpp"
+
+#include "gallery_window.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace marovela;
+using namespace marovela::ui;
+
+constexpr int kWidth = 1120;
+constexpr int kHeight = 760;
+
+class GalleryHost final : public HostServices {
+public:
+    DesktopKind desktop_kind() const override { return DesktopKind::Windows; }
+    void notify(std::string_view, std::string_view) override {}
+    bool reduced_motion() override { return true; }
+    std::optional<std::string> pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
+    std::string_view discord_link() const override { return {}; }
+    void request_quit() override {}
+};
+
+class GlTextures final : public TextureMaker {
+public:
+    ImTextureID create(std::span<const std::uint8_t> rgba, int width, int height) override {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
+    }
+    void destroy(ImTextureID texture) override {
+        const auto name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+        glDeleteTextures(1, &name);
+    }
+};
+
+Release launcher_release() {
+    Release release;
+    release.version = *parse_version_lenient("2.4.0");
+    release.tag = "v2.4.0";
+    release.html_url = "https://www.example.com/launcher/2.4.0";
+    return release;
+}
+
+struct Scene {
+    std::string name;
+    std::function<void(UiApp&)> set_up;
+};
+
+std::vector<Scene> scenes() {
+    return {
+        {"window", [](UiApp&) {}},
+        {"notice",
+         [](UiApp& app) {
+             Notice notice;
+             notice.id = "gallery-notice";
+             notice.title = "New sound banks for the piano";
+             notice.body = "Three concert grands join the library this week.";
+             notice.link = "https://www.example.com/news";
+             app.notices = {notice};
+         }},
+        {"alert",
+         [](UiApp& app) {
+             Notice alert;
+             alert.id = "gallery-alert";
+             alert.title = "Server maintenance";
+             alert.body = "Downloads pause on Sunday from 02:00 to 04:00 UTC.";
+             alert.link = "https://www.example.com/status";
+             app.alerts = {alert};
+         }},
+        {"self-update-banner",
+         [](UiApp& app) {
+             app.capabilities.can_self_update = true;
+             app.launcher_release = launcher_release();
+         }},
+        {"self-update-progress",
+         [](UiApp& app) {
+             app.launcher_release = launcher_release();
+             app.launcher_job = JobProgress::downloading(20'000'000, 52'428'800);
+         }},
+        {"launcher-update-dialog",
+         [](UiApp& app) {
+             app.capabilities.can_self_update = true;
+             app.launcher_release = launcher_release();
+             app.dialog = dialogs::LauncherUpdate{launcher_release()};
+         }},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ui_window_gallery <output folder>\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    std::filesystem::create_directories(out);
+    static const std::string japanese = testing::read_text(std::string(MAROVELA_FIXTURES_DIR) + "/i18n/ja.tsv");
+    i18n::use_catalogue_text("ja", japanese);
+
+    testing::GalleryWindow gallery("window", kWidth, kHeight);
+    if (!gallery.is_open()) return 1;
+    SDL_Window* window = gallery.window();
+    GlTextures textures;
+    set_texture_maker(&textures);
+
+    GalleryHost host;
+    int failures = 0;
+    for (const std::string code : {"en", "ja"}) {
+        for (const ThemeChoice theme : {ThemeChoice::Dark, ThemeChoice::Light}) {
+            for (const Scene& scene : scenes()) {
+                auto state = std::make_shared<testing::FakeBackendState>();
+                state->now = 1'767'225'600;
+                Settings settings;
+                settings.language = code;
+                settings.theme = theme;
+                settings.last_check = state->now - 180;
+                UiApp app = new_ui_app(settings, gallery.context(), std::make_unique<testing::FakeBackend>(state));
+                app.feed_check_outcome = 0;
+                scene.set_up(app);
+                for (int frame = 0; frame < 6; ++frame) {
+                    SDL_Event event;
+                    while (SDL_PollEvent(&event)) ImGui_ImplSDL2_ProcessEvent(&event);
+                    // Fonts given to the toolkit take effect in the next frame.
+                    if (!app.fonts_ready) {
+                        ImGui_ImplOpenGL3_DestroyFontsTexture();
+                        ImGui_ImplOpenGL3_CreateFontsTexture();
+                    }
+                    ImGui_ImplOpenGL3_NewFrame();
+                    ImGui_ImplSDL2_NewFrame();
+                    ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
+                    ImGui::NewFrame();
+                    PassContext pass;
+                    pass.ui_time = ImGui::GetTime();
+                    update_ui(app, pass, host);
+                    ImGui::Render();
+                    glViewport(0, 0, kWidth, kHeight);
+                    glClearColor(1, 0, 1, 1);  // magenta shows any spot no panel fills
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+                    if (frame == 5) {
+                        const auto path = out / (scene.name + "-" + (theme == ThemeChoice::Dark ? "dark" : "light") +
+                                                 "-" + code + ".png");
+                        if (gallery.write_png(path)) {
+                            std::printf("%s\n", path.string().c_str());
+                        } else {
+                            std::fprintf(stderr, "couldn't write %s\n", path.string().c_str());
+                            ++failures;
+                        }
+                    }
+                    SDL_GL_SwapWindow(window);
+                }
+            }
+        }
+    }
+    set_texture_maker(nullptr);
+    return failures == 0 ? 0 : 1;
+}

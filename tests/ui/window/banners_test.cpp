@@ -1,0 +1,211 @@
+// The self-update banner, the launcher-update dialog, the notice banners and
+// the alert dialog as the main window shows them.
+#include "main_window_fixture.hpp"
+#include "ui/views/notice_banners.hpp"
+#include "ui/views/update_banner.hpp"
+
+#include <gtest/gtest.h>
+
+namespace marovela::testing {
+namespace {
+
+constexpr std::string_view kOffer = "Marovela Launcher 9.1.0 is available.";
+
+Notice notice(std::string id, std::string title, std::string body = "", std::optional<std::string> link = {}) {
+    Notice n;
+    n.id = std::move(id);
+    n.title = std::move(title);
+    n.body = std::move(body);
+    n.link = std::move(link);
+    return n;
+}
+
+class BannersTest : public MainWindowTest {
+protected:
+    Release launcher_release() {
+        Release release = release_of("9.1.0", {"marovela-launcher-9.1.0-windows-x64.msi"});
+        release.html_url = "https://www.example.com/releases/9.1.0";
+        release.assets[0].download_url = "https://downloads.example/launcher.msi";
+        return release;
+    }
+    std::vector<std::string> sent() {
+        std::vector<std::string> texts;
+        for (const BackendCommand& command : state->submitted) {
+            if (const auto* c = std::get_if<commands::Cancel>(&command))
+                texts.push_back("Cancel " + c->app_id);
+            else
+                texts.push_back(describe(command));
+        }
+        state->submitted.clear();
+        return texts;
+    }
+};
+
+TEST_F(BannersTest, TheUpdateBannerOffersTheUpdateUntilDismissed) {
+    app->capabilities.can_self_update = true;
+    app->launcher_release = launcher_release();
+    settle();
+    ASSERT_NE(find(kOffer), nullptr);
+    EXPECT_NE(find("What's new ↗"), nullptr);
+    click("Update and restart");
+    EXPECT_EQ(sent(), std::vector<std::string>{"SelfUpdate"});
+    click("Dismiss");
+    EXPECT_FALSE(app->launcher_release.has_value());
+    settle();
+    EXPECT_EQ(find(kOffer), nullptr);
+}
+
+TEST_F(BannersTest, AnOpenDialogHidesTheUpdateBannerButNotTheNotices) {
+    app->launcher_release = launcher_release();
+    app->notices = {notice("n1", "News")};
+    app->dialog = ui::dialogs::Uninstall{"marovela-piano"};
+    app->launcher_job = JobProgress::downloading(1, 2);
+    settle();
+    EXPECT_EQ(find(kOffer), nullptr);
+    EXPECT_NE(find("News"), nullptr);
+    EXPECT_NE(find("Check for updates"), nullptr);
+    app->dialog.reset();
+    settle();
+    EXPECT_NE(find(kOffer), nullptr);
+}
+
+TEST_F(BannersTest, WithoutSelfUpdateTheBannerDownloadsTheFileForThisSystem) {
+    app->launcher_release = launcher_release();
+    settle();
+    click("Download");
+    EXPECT_EQ(links, std::vector<std::string>{"https://downloads.example/launcher.msi"});
+    EXPECT_TRUE(sent().empty());
+    // No file for this system: the release page.
+    Release pageless = launcher_release();
+    pageless.assets.clear();
+    EXPECT_EQ(ui::launcher_download_link(*app, pageless), "https://www.example.com/releases/9.1.0");
+    app->platform.os.reset();
+    EXPECT_EQ(ui::launcher_download_link(*app, launcher_release()), "https://www.example.com/releases/9.1.0");
+}
+
+TEST_F(BannersTest, TheRunningSelfUpdateShowsItsProgress) {
+    using Phase = JobProgress::Phase;
+    struct Case {
+        JobProgress job;
+        std::string text;
+        std::optional<float> fraction;
+    };
+    const Case cases[] = {
+        {JobProgress::downloading(0, 52'428'800), "Downloading 1 KB of 50 MB", 0.0f},
+        {JobProgress::downloading(1'048'575, 1'610'612'736), "Downloading 1024 KB of 1.5 GB", 1'048'575.0f / 1'610'612'736},
+        {JobProgress::downloading(5, 0), "Downloading…", std::nullopt},
+        {JobProgress::reconnecting(5, 10), "Downloading…", std::nullopt},
+        {JobProgress::of(Phase::Verifying), "Verifying…", std::nullopt},
+        {JobProgress::of(Phase::WaitingForOtherApp), "Waiting for other installs…", std::nullopt},
+        {JobProgress::of(Phase::Installing), "Installing, then restarting…", std::nullopt},
+        {JobProgress::of(Phase::Removing), "Installing, then restarting…", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const ui::SelfUpdateProgress progress = ui::self_update_progress(c.job);
+        EXPECT_EQ(progress.text, c.text);
+        ASSERT_EQ(progress.fraction.has_value(), c.fraction.has_value()) << c.text;
+        if (c.fraction) {
+            EXPECT_FLOAT_EQ(*progress.fraction, *c.fraction);
+        }
+    }
+
+    app->launcher_release = launcher_release();
+    app->launcher_job = JobProgress::downloading(0, 52'428'800);
+    settle();
+    EXPECT_NE(find("Downloading 1 KB of 50 MB"), nullptr);
+    EXPECT_EQ(find("Dismiss"), nullptr);
+    EXPECT_EQ(find("Cancel update"), nullptr);
+    app->launcher_job = JobProgress::of(Phase::WaitingForOtherApp);
+    settle();
+    click("Cancel update");
+    EXPECT_EQ(sent(), std::vector<std::string>{"Cancel marovela-launcher"});
+}
+
+TEST_F(BannersTest, TheLauncherUpdateDialogClosesWithLaterOrAfterItsAction) {
+    for (const bool can_self_update : {true, false}) {
+        app->capabilities.can_self_update = can_self_update;
+        app->launcher_release = launcher_release();
+        app->dialog = ui::dialogs::LauncherUpdate{launcher_release()};
+        settle();
+        EXPECT_NE(find(can_self_update
+                           ? "A new version is available. Would you like to relaunch with the updated version?"
+                           : "A new version is available. Download it to replace this version?"),
+                  nullptr);
+        click("Later");
+        EXPECT_FALSE(app->dialog.has_value());
+        EXPECT_TRUE(app->launcher_release.has_value());
+        EXPECT_TRUE(sent().empty());
+
+        app->dialog = ui::dialogs::LauncherUpdate{launcher_release()};
+        settle();
+        links.clear();
+        click(can_self_update ? "Update and restart" : "Download");
+        EXPECT_FALSE(app->dialog.has_value());
+        if (can_self_update)
+            EXPECT_EQ(sent(), std::vector<std::string>{"SelfUpdate"});
+        else
+            EXPECT_EQ(links, std::vector<std::string>{"https://downloads.example/launcher.msi"});
+    }
+}
+
+TEST_F(BannersTest, AtMostThreeNoticesShowAndADismissalLasts) {
+    for (int i = 1; i <= 5; ++i) app->notices.push_back(notice("n" + std::to_string(i), "Title " + std::to_string(i)));
+    settle();
+    for (const char* shown : {"Title 1", "Title 2", "Title 3"}) EXPECT_NE(find(shown), nullptr) << shown;
+    EXPECT_EQ(find("Title 4"), nullptr);
+    // In feed order, top to bottom.
+    EXPECT_LT(find("Title 1")->min.y, find("Title 2")->min.y);
+    EXPECT_LT(find("Title 2")->min.y, find("Title 3")->min.y);
+    click("Dismiss");
+    EXPECT_EQ(app->settings.dismissed_notices, (std::set<std::string>{"n1"}));
+    settle();
+    EXPECT_EQ(find("Title 1"), nullptr);
+    EXPECT_NE(find("Title 4"), nullptr);
+    EXPECT_EQ(find("Title 5"), nullptr);
+    // The same notice carried again by a later feed stays dismissed.
+    app->notices.front() = notice("n1", "Title 1 again", "Other body", "https://www.example.com/x");
+    settle();
+    EXPECT_EQ(find("Title 1 again"), nullptr);
+}
+
+TEST_F(BannersTest, ANoticeShowsWhatItHasAndOffersOnlyASafeLink) {
+    app->notices = {notice("a", "", "Only a body"), notice("b", "Only a title", "", "https://www.example.com/news"),
+                    notice("c", "Unsafe", "", "javascript:alert(1)")};
+    settle();
+    EXPECT_NE(find("Only a body"), nullptr);
+    EXPECT_NE(find("Only a title"), nullptr);
+    int learn_more = 0;
+    for (const ui::AccessRecord& record : ui::access_records()) learn_more += record.label == "Learn more ↗";
+    EXPECT_EQ(learn_more, 1);
+    click("Learn more ↗");
+    EXPECT_EQ(links, std::vector<std::string>{"https://www.example.com/news"});
+}
+
+TEST_F(BannersTest, AnAlertWaitsForTheOpenDialogAndClosesOnlyWithOk) {
+    app->alerts = {notice("al1", "Alert one", "Body one", "https://www.example.com/alert"),
+                   notice("al2", "Alert two", "Body two")};
+    app->dialog = ui::dialogs::Settings{};
+    settle();
+    EXPECT_EQ(find("Alert one"), nullptr);
+    app->dialog.reset();
+    settle();
+    ASSERT_NE(find("Alert one"), nullptr);
+    click("Open link");
+    EXPECT_EQ(links, std::vector<std::string>{"https://www.example.com/alert"});
+    for (int i = 0; i < 20; ++i) frame();
+    click_at(ImVec2(3, 300));  // the backdrop
+    settle();
+    EXPECT_NE(find("Alert one"), nullptr);
+    click("OK");
+    settle();
+    EXPECT_EQ(find("Alert one"), nullptr);
+    EXPECT_NE(find("Alert two"), nullptr);
+    EXPECT_EQ(find("Open link"), nullptr);
+    click("OK");
+    settle();
+    EXPECT_EQ(app->settings.dismissed_notices, (std::set<std::string>{"al1", "al2"}));
+    EXPECT_EQ(ui::pending_alert(*app), nullptr);
+}
+
+}  // namespace
+}  // namespace marovela::testing

@@ -1,0 +1,201 @@
+// The toolbar in its two forms, its second row at the boundary width, the view
+// switch, the sort menu, the update-all button, the update check and the hidden
+// apps, as the central panel draws them.
+#include "main_window_fixture.hpp"
+#include "ui/views/toolbar.hpp"
+#include "ui/views/toolbar_controls.hpp"
+#include "ui/window/central_panel.hpp"
+
+#include <gtest/gtest.h>
+
+namespace marovela::testing {
+namespace {
+
+class ToolbarTest : public MainWindowTest {
+protected:
+    // The app installed at `installed` with a release at `latest`.
+    void known(std::string_view id, std::string_view installed, std::string_view latest) {
+        ui::AppEntry& e = entry(id);
+        e.local_known = true;
+        e.installed = installed_at(installed);
+        e.release = ui::UiReleaseState::from(release_state(
+            release_of(latest, {std::string(id) + "-" + std::string(latest) + "-windows-x64-portable.zip"})));
+    }
+    // The window width that leaves `remaining` points to the full form's controls
+    // right of the update-check square.
+    static float window_width_for(float remaining) {
+        return 20 + 34 + ImGui::GetStyle().ItemSpacing.x + remaining + 20;
+    }
+    std::vector<std::string> sent() {
+        std::vector<std::string> texts;
+        for (const BackendCommand& command : state->submitted) texts.push_back(describe(command));
+        state->submitted.clear();
+        return texts;
+    }
+};
+
+TEST_F(ToolbarTest, TheRangeAloneAsCardsGetsTheCompactForm) {
+    known("marovela-piano", "1.0.0", "2.0.0");
+    settle();
+    EXPECT_NE(find("Check for updates"), nullptr);
+    int checks = 0;
+    for (const ui::AccessRecord& record : ui::access_records()) checks += record.label == "Check for updates";
+    EXPECT_EQ(checks, 2);  // the square and its caption
+    EXPECT_EQ(find("Show apps as cards"), nullptr);
+    EXPECT_EQ(find("Name (A–Z)"), nullptr);
+    EXPECT_EQ(find("Update 1 app"), nullptr);
+    // The same list as a table shows the full form.
+    app->settings.view = ViewMode::Table;
+    settle();
+    EXPECT_NE(find("Show apps as cards"), nullptr);
+    EXPECT_NE(find("Update 1 app"), nullptr);
+    EXPECT_EQ(find("Name (A–Z)"), nullptr);  // the table's headers sort
+}
+
+TEST_F(ToolbarTest, TheSortMenuAndUpdateAllMoveToASecondRowUnder640Points) {
+    add_apps({"trackloom"});
+    known("marovela-piano", "1.0.0", "2.0.0");
+    for (const auto& [remaining, narrow] : {std::pair{639.0f, true}, std::pair{640.0f, false}}) {
+        resize(ImVec2(window_width_for(remaining), 700));
+        settle();
+        const ui::AccessRecord* square = find("Check for updates");
+        const ui::AccessRecord* sort = find("Name (A–Z)");
+        const ui::AccessRecord* update_all = find("Update 1 app");
+        ASSERT_NE(square, nullptr);
+        ASSERT_NE(sort, nullptr) << remaining;
+        ASSERT_NE(update_all, nullptr) << remaining;
+        const float first_row = (square->min.y + square->max.y) / 2;
+        EXPECT_EQ((sort->min.y + sort->max.y) / 2 > first_row + 20, narrow) << remaining;
+        EXPECT_EQ((update_all->min.y + update_all->max.y) / 2 > first_row + 20, narrow) << remaining;
+        if (narrow) {
+            // 6 points below the first row, plus the item spacing.
+            EXPECT_FLOAT_EQ(sort->min.y, square->max.y + ImGui::GetStyle().ItemSpacing.y + 6);
+            EXPECT_FLOAT_EQ(update_all->max.x, window_width_for(remaining) - 20);
+        }
+    }
+}
+
+TEST_F(ToolbarTest, TheViewSwitchSetsTheViewAndKeepsCardsLeftOfTheTable) {
+    add_apps({"trackloom"});
+    settle();
+    const ui::AccessRecord* cards = find("Show apps as cards");
+    const ui::AccessRecord* table = find("Show apps as a table");
+    ASSERT_NE(cards, nullptr);
+    ASSERT_NE(table, nullptr);
+    EXPECT_FLOAT_EQ(cards->max.x, table->min.x);  // touching
+    EXPECT_FLOAT_EQ(table->max.x, kDefaultWindow.x - 20);
+    click("Show apps as a table");
+    EXPECT_EQ(app->settings.view, ViewMode::Table);
+    click("Show apps as a table");
+    EXPECT_EQ(app->settings.view, ViewMode::Table);
+    click("Show apps as cards");
+    EXPECT_EQ(app->settings.view, ViewMode::Grid);
+}
+
+TEST_F(ToolbarTest, TheSortMenuShowsTheCardSortAndSetsTheChoice) {
+    struct Case {
+        SortKey key;
+        bool descending;
+        std::pair<SortKey, bool> card;
+    };
+    const Case cases[] = {
+        {SortKey::Released, false, {SortKey::Released, true}}, {SortKey::Frequent, false, {SortKey::Frequent, true}},
+        {SortKey::Name, true, {SortKey::Name, true}},           {SortKey::Name, false, {SortKey::Name, false}},
+        {SortKey::Status, true, {SortKey::Name, false}},        {SortKey::Suite, false, {SortKey::Name, false}},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        settings.sort = c.key;
+        settings.sort_descending = c.descending;
+        EXPECT_EQ(ui::card_sort(settings), c.card) << static_cast<int>(c.key);
+    }
+    add_apps({"trackloom"});
+    app->settings.sort = SortKey::Status;
+    settle();
+    const ui::AccessRecord* button = find("Name (A–Z)");
+    ASSERT_NE(button, nullptr);
+    EXPECT_GE(button->max.x - button->min.x, 190);
+    const float button_bottom = button->max.y;
+    click("Name (A–Z)");
+    settle();
+    // The popup's four choices below the button, in order.
+    std::vector<std::string> choices;
+    for (const ui::AccessRecord& record : ui::access_records())
+        if (record.min.y > button_bottom && record.max.y < kDefaultWindow.y - ui::kStatusBarHeight)
+            choices.push_back(record.label);
+    EXPECT_EQ(choices, (std::vector<std::string>{"Name (A–Z)", "Name (Z–A)", "Recently updated", "Frequently used"}));
+    const ui::AccessRecord* recent = find("Recently updated");
+    ASSERT_NE(recent, nullptr);
+    click_at(centre(*recent));
+    EXPECT_EQ(app->settings.sort, SortKey::Released);
+    EXPECT_TRUE(app->settings.sort_descending);
+    settle();
+    EXPECT_NE(find("Recently updated"), nullptr);
+    EXPECT_EQ(find("Name (A–Z)"), nullptr);
+}
+
+TEST_F(ToolbarTest, UpdateAllUpdatesEveryVisibleAppWithAnUpdateAndNoJob) {
+    EXPECT_EQ(ui::update_all_label(1), "Update 1 app");
+    EXPECT_EQ(ui::update_all_label(12), "Update all (12)");
+    add_apps({"trackloom", "qiv-brass", "qiv-piano"});
+    known("marovela-piano", "1.0.0", "2.0.0");
+    known("trackloom", "1.0.0", "2.0.0");
+    known("qiv-brass", "1.0.0", "2.0.0");
+    known("qiv-piano", "1.0.0", "2.0.0");
+    app->settings.hidden.insert("qiv-brass");
+    entry("qiv-piano").job = JobProgress::downloading(1, 10);
+    EXPECT_EQ(ui::update_count(*app), 3u);
+    settle();
+    click("Update all (3)");
+    EXPECT_EQ(sent(), (std::vector<std::string>{"Install marovela-piano", "Install trackloom"}));
+    // A build that does not install apps offers no such button.
+    app->capabilities.installs_apps = false;
+    settle();
+    EXPECT_EQ(find("Update all (3)"), nullptr);
+}
+
+TEST_F(ToolbarTest, TheCheckSquareChecksOnlyWhileNoCheckRuns) {
+    settle();
+    click("Check for updates");
+    EXPECT_EQ(sent(), (std::vector<std::string>{"CheckFeed(user)", "Refresh"}));
+    app->check_running = true;
+    settle();
+    click("Check for updates");
+    EXPECT_TRUE(sent().empty());
+    EXPECT_NE(find("Checking for updates…"), nullptr);
+}
+
+TEST_F(ToolbarTest, TheHiddenAppsToggleAlternatesTheFilterAndGoesWithTheLastHiddenApp) {
+    add_apps({"trackloom", "qiv-brass"});
+    settle();
+    EXPECT_EQ(find("Hidden Apps 0"), nullptr);
+    app->settings.hidden = {"trackloom", "qiv-brass"};
+    settle();
+    click("Hidden Apps 2");
+    EXPECT_EQ(app->settings.filter, Filter::Hidden);
+    click("Hidden Apps 2");
+    EXPECT_EQ(app->settings.filter, Filter::All);
+    click("Hidden Apps 2");
+    EXPECT_EQ(app->settings.filter, Filter::Hidden);
+    // The last hidden app shown again: the filter returns to All before drawing.
+    app->settings.hidden.clear();
+    settle();
+    EXPECT_EQ(app->settings.filter, Filter::All);
+    EXPECT_EQ(find("Hidden Apps 2"), nullptr);
+}
+
+TEST_F(ToolbarTest, TheSearchFieldIsTwoHundredPointsAtTheRightOfTheCompactRow) {
+    settle();
+    const ui::AccessRecord* square = find("Check for updates");
+    ASSERT_NE(square, nullptr);
+    const ImVec2 field(kDefaultWindow.x - 20 - 100, (square->min.y + square->max.y) / 2);
+    click_at(field);
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddInputCharactersUTF8("PIANO");
+    frame(field);
+    frame(field);
+    EXPECT_EQ(app->search_text, "PIANO");
+}
+
+}  // namespace
+}  // namespace marovela::testing

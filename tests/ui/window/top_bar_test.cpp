@@ -1,0 +1,140 @@
+// The top bar: caption buttons and drag area per desktop kind, the settings
+// button, and the title dropped when it no longer fits.
+#include "ui/window/top_bar.hpp"
+
+#include "main_window_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace marovela::testing {
+namespace {
+
+class TopBarTest : public MainWindowTest {
+protected:
+    bool any_request(auto predicate) const { return std::ranges::any_of(all_requests, predicate); }
+    // Presses on a point of the bar and drags 40 points to the right.
+    void drag_from(ImVec2 at) {
+        frame(at, false);
+        frame(at, true);
+        frame(ImVec2(at.x + 20, at.y), true);
+        frame(ImVec2(at.x + 40, at.y), true);
+        frame(ImVec2(at.x + 40, at.y), false);
+    }
+    // After a pause longer than the double-click time, so that no earlier click
+    // counts as the first of the pair.
+    void double_click_at(ImVec2 at) {
+        for (int i = 0; i < 20; ++i) frame(at, false);
+        frame(at, true);
+        frame(at, false);
+        frame(at, true);
+        frame(at, false);
+    }
+};
+
+TEST_F(TopBarTest, CaptionButtonsAndTitleDragFollowTheDesktopKind) {
+    struct Case {
+        ui::DesktopKind kind;
+        bool captions;
+        bool drag;
+        float title_x;  // where the range title starts
+    };
+    const Case cases[] = {
+        {ui::DesktopKind::Other, false, false, 100 + 1 + 16},
+        {ui::DesktopKind::Windows, true, true, 100 + 1 + 16},
+        {ui::DesktopKind::MacOs, false, true, 72 + 100 + 1 + 16},
+    };
+    for (const Case& c : cases) {
+        host.kind = c.kind;
+        all_requests.clear();
+        settle();
+        EXPECT_EQ(find("Close") != nullptr, c.captions);
+        EXPECT_EQ(find("Maximize") != nullptr, c.captions);
+        EXPECT_EQ(find("Minimize") != nullptr, c.captions);
+        const ui::AccessRecord* title = find("Marovela range");
+        ASSERT_NE(title, nullptr);
+        EXPECT_FLOAT_EQ(title->min.x, c.title_x);
+        drag_from(ImVec2(500, 24));
+        EXPECT_EQ(any_request([](const ui::WindowRequests& r) { return r.start_move; }), c.drag);
+        all_requests.clear();
+        double_click_at(ImVec2(500, 24));
+        EXPECT_EQ(any_request([](const ui::WindowRequests& r) { return r.set_maximised == true; }), c.drag);
+    }
+}
+
+TEST_F(TopBarTest, CaptionButtonsSendTheirWindowRequests) {
+    settle();
+    // The buttons sense their cell without its top 5 points, and Close without its
+    // right 5 points, so that the window's edge stays grabbable.
+    const ui::AccessRecord* close = find("Close");
+    ASSERT_NE(close, nullptr);
+    EXPECT_FLOAT_EQ(close->min.x, kDefaultWindow.x - 46);
+    EXPECT_FLOAT_EQ(close->max.x, kDefaultWindow.x - 5);
+    EXPECT_FLOAT_EQ(close->min.y, 5);
+    EXPECT_FLOAT_EQ(close->max.y, 48);
+    click("Close");
+    EXPECT_TRUE(any_request([](const ui::WindowRequests& r) { return r.close; }));
+    click("Minimize");
+    EXPECT_TRUE(any_request([](const ui::WindowRequests& r) { return r.minimise; }));
+    click("Maximize");
+    EXPECT_TRUE(any_request([](const ui::WindowRequests& r) { return r.set_maximised == true; }));
+
+    // Maximised: the middle button restores, and so does a double click on the bar.
+    ui::window_control().maximised = true;
+    all_requests.clear();
+    settle();
+    EXPECT_EQ(find("Maximize"), nullptr);
+    click("Restore");
+    EXPECT_TRUE(any_request([](const ui::WindowRequests& r) { return r.set_maximised == false; }));
+    all_requests.clear();
+    double_click_at(ImVec2(500, 24));
+    EXPECT_TRUE(any_request([](const ui::WindowRequests& r) { return r.set_maximised == false; }));
+}
+
+TEST_F(TopBarTest, TheOuterFivePointsOfTheBarDoNotMoveTheWindow) {
+    settle();
+    for (const ImVec2 at : {ImVec2(500, 2), ImVec2(2, 24), ImVec2(kDefaultWindow.x - 300, 2)}) {
+        all_requests.clear();
+        drag_from(at);
+        EXPECT_FALSE(any_request([](const ui::WindowRequests& r) { return r.start_move; })) << at.x << "," << at.y;
+    }
+    all_requests.clear();
+    drag_from(ImVec2(6, 24));
+    EXPECT_TRUE(any_request([](const ui::WindowRequests& r) { return r.start_move; }));
+}
+
+TEST_F(TopBarTest, TheSettingsButtonReplacesAnyDialogAndIsNoPartOfTheDragArea) {
+    app->dialog = ui::dialogs::LauncherUpdate{release_of("9.0.0")};
+    settle();
+    const ui::AccessRecord* settings = find("Settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FLOAT_EQ(settings->max.x - settings->min.x, 48);
+    // Right of it: the separator slot and the three caption buttons.
+    EXPECT_FLOAT_EQ(settings->max.x, kDefaultWindow.x - 3 * 46 - 1);
+    app->dialog.reset();
+    settle();
+    double_click_at(centre(*find("Settings")));
+    ASSERT_TRUE(app->dialog.has_value());
+    EXPECT_TRUE(std::holds_alternative<ui::dialogs::Settings>(*app->dialog));
+    EXPECT_FALSE(any_request([](const ui::WindowRequests& r) { return r.set_maximised.has_value(); }));
+}
+
+TEST_F(TopBarTest, TheTitleIsDroppedWhenItNoLongerFitsWithRoomToSpare) {
+    settle();
+    const ui::AccessRecord* title = find("Marovela range");
+    ASSERT_NE(title, nullptr);
+    const float title_width = title->max.x - title->min.x;
+    // Logo slot, separator, 16 points, the title and 17 to spare, then the buttons.
+    const float buttons = 48 + 1 + 3 * 46;
+    const float fits = 100 + title_width + 17 + buttons;
+    resize(ImVec2(std::ceil(fits) + 1, 600));
+    settle();
+    EXPECT_NE(find("Marovela range"), nullptr);
+    resize(ImVec2(std::floor(fits) - 1, 600));
+    settle();
+    EXPECT_EQ(find("Marovela range"), nullptr);
+    EXPECT_NE(find("Settings"), nullptr);
+    EXPECT_NE(find("Close"), nullptr);
+}
+
+}  // namespace
+}  // namespace marovela::testing

@@ -1,0 +1,174 @@
+// The frame function: the blank first frame, the repaint deadlines, the zoom
+// limits, the theme hand-over and the window's own frame with its resize edges.
+#include "ui/window/update_ui.hpp"
+
+#include "main_window_fixture.hpp"
+#include "ui/kit/theme.hpp"
+
+#include <gtest/gtest.h>
+
+namespace marovela::testing {
+namespace {
+
+using ui::ResizeDirection;
+
+TEST(ResizeZone, CornersAreLongerThanTheEdgesAreDeep) {
+    struct Case {
+        float x, y;
+        std::optional<ResizeDirection> zone;
+    };
+    const Case cases[] = {
+        {3, 10, ResizeDirection::NorthWest}, {10, 3, ResizeDirection::NorthWest}, {20, 3, ResizeDirection::North},
+        {3, 20, ResizeDirection::West},      {997, 3, ResizeDirection::NorthEast}, {990, 3, ResizeDirection::NorthEast},
+        {980, 3, ResizeDirection::North},    {3, 597, ResizeDirection::SouthWest}, {997, 590, ResizeDirection::SouthEast},
+        {500, 597, ResizeDirection::South},  {997, 300, ResizeDirection::East},    {500, 300, std::nullopt},
+        {5, 300, std::nullopt},              {1000, 600, ResizeDirection::SouthEast}, {-1, 300, std::nullopt},
+        {500, 601, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::resize_zone(c.x, c.y, 1000, 600), c.zone) << c.x << "," << c.y;
+}
+
+TEST(NotesZoom, StaysBetweenHalfAndThreeTimes) {
+    struct Case {
+        float zoom, multiplier;
+        bool reset, in, out;
+        float expected;
+    };
+    const Case cases[] = {
+        {2.95f, 1, false, true, false, 3.0f},  {1.0f, 1, false, false, true, 0.9f},
+        {1.0f, 1, false, true, true, 1.0f},    {2.0f, 1, true, true, false, 1.0f},
+        {1.0f, 1.1f, false, false, false, 1.1f}, {0.55f, 1, false, false, true, 0.5f},
+        {0.5f, 1, false, false, true, 0.5f},   {1.0f, -2, false, false, false, 1.0f},
+        {1.0f, std::numeric_limits<float>::quiet_NaN(), false, true, false, 1.1f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ui::next_notes_zoom(c.zoom, c.multiplier, c.reset, c.in, c.out), c.expected, 1e-5f)
+            << c.zoom << " x" << c.multiplier;
+}
+
+class UpdateUiTest : public MainWindowTest {};
+
+TEST_F(UpdateUiTest, TheFirstFrameIsBlankAndAsksForTheNextAtOnce) {
+    frame();
+    EXPECT_TRUE(ui::access_records().empty());
+    EXPECT_EQ(repaint_after, 0.0);
+    EXPECT_TRUE(app->fonts_ready);
+    frame();
+    EXPECT_NE(find("Settings"), nullptr);
+    EXPECT_NE(find("Check for updates"), nullptr);
+    EXPECT_NE(find("Website"), nullptr);
+}
+
+TEST_F(UpdateUiTest, RepaintsSoonOnlyWhileWorkIsVisible) {
+    settle();
+    EXPECT_EQ(repaint_after, std::nullopt);
+    app->check_running = true;
+    frame();
+    EXPECT_EQ(repaint_after, ui::kBusyRepaintSeconds);
+    app->check_running = false;
+    app->apps.front().job = JobProgress::downloading(1, 2);
+    frame();
+    EXPECT_EQ(repaint_after, ui::kBusyRepaintSeconds);
+}
+
+TEST_F(UpdateUiTest, CtrlWheelZoomsTheWindowWithinItsLimits) {
+    settle();
+    ImGui::GetIO().KeyCtrl = true;
+    ui::window_control().zoom_factor = 4.8f;
+    frame(ImVec2(500, 400), false, 1);
+    EXPECT_FLOAT_EQ(ui::window_control().zoom_factor, ui::kMaxUiZoom);
+    frame(ImVec2(500, 400), false, 1);
+    EXPECT_FLOAT_EQ(ui::window_control().zoom_factor, ui::kMaxUiZoom);
+    ui::window_control().zoom_factor = 0.21f;
+    frame(ImVec2(500, 400), false, -1);
+    EXPECT_FLOAT_EQ(ui::window_control().zoom_factor, ui::kMinUiZoom);
+    // Without Ctrl the wheel scrolls and the zoom stays.
+    ImGui::GetIO().KeyCtrl = false;
+    ui::window_control().zoom_factor = 1.0f;
+    frame(ImVec2(500, 400), false, 1);
+    EXPECT_FLOAT_EQ(ui::window_control().zoom_factor, 1.0f);
+    EXPECT_FLOAT_EQ(app->zoom, 1.0f);
+}
+
+TEST_F(UpdateUiTest, ZoomKeysAndTheWheelChangeOnlyTheNotesZoomWhileTheNotesShow) {
+    constexpr int kPlus = 300;
+    ui::window_control().keys.plus = kPlus;
+    settle();
+    app->dialog = ui::dialogs::Notes{"marovela-piano"};
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = true;
+    io.KeysDown[kPlus] = true;
+    frame();
+    io.KeysDown[kPlus] = false;
+    EXPECT_FLOAT_EQ(app->zoom, 1.1f);
+    // (The notes body may have closed a dialog whose app has no release.)
+    app->dialog = ui::dialogs::Notes{"marovela-piano"};
+    frame(ImVec2(500, 400), false, 1);
+    EXPECT_NEAR(app->zoom, 1.21f, 1e-5f);
+    EXPECT_FLOAT_EQ(ui::window_control().zoom_factor, 1.0f);
+    // Another dialog: the key is left alone and the wheel zooms the window.
+    app->dialog = ui::dialogs::Settings{};
+    io.KeysDown[kPlus] = true;
+    frame(ImVec2(500, 400), false, 1);
+    io.KeysDown[kPlus] = false;
+    io.KeyCtrl = false;
+    EXPECT_NEAR(app->zoom, 1.21f, 1e-5f);
+    EXPECT_FLOAT_EQ(ui::window_control().zoom_factor, 1.1f);
+}
+
+TEST_F(UpdateUiTest, AppliesTheThemeOnceAndAsksForMotionAtMostOncePerSecond) {
+    settle();
+    EXPECT_EQ(app->applied_theme, static_cast<std::uint8_t>(ThemeChoice::Dark));
+    EXPECT_TRUE(ui::effective_palette().dark);
+    const int questions = host.motion_questions;
+    EXPECT_EQ(questions, 1);  // the frames of a test are 1/60 s apart
+    app->settings.theme = ThemeChoice::Light;
+    frame();
+    EXPECT_EQ(app->applied_theme, static_cast<std::uint8_t>(ThemeChoice::Light));
+    EXPECT_FALSE(ui::effective_palette().dark);
+    host.reduce_motion = true;
+    app->next_motion_check = 0;
+    frame();
+    EXPECT_TRUE(app->reduced_motion);
+    EXPECT_EQ(app->applied_motion, 1);
+}
+
+TEST_F(UpdateUiTest, TheCommunityLinkFollowsTheHost) {
+    host.discord = "https://discord.example/invite";
+    settle();
+    EXPECT_EQ(app->community_link, "https://discord.example/invite");
+}
+
+TEST_F(UpdateUiTest, TheWindowsFrameResizesFromItsEdgesUnlessMaximised) {
+    settle();
+    click_at(ImVec2(3, 400));
+    EXPECT_TRUE(std::ranges::any_of(all_requests, [](const ui::WindowRequests& r) {
+        return r.begin_resize == ResizeDirection::West;
+    }));
+    all_requests.clear();
+    ui::window_control().maximised = true;
+    click_at(ImVec2(3, 400));
+    EXPECT_TRUE(std::ranges::none_of(all_requests, [](const ui::WindowRequests& r) { return r.begin_resize.has_value(); }));
+}
+
+TEST_F(UpdateUiTest, OnlyTheWindowsKindDrawsItsOwnFrame) {
+    for (const ui::DesktopKind kind : {ui::DesktopKind::Other, ui::DesktopKind::MacOs}) {
+        host.kind = kind;
+        all_requests.clear();
+        settle();
+        click_at(ImVec2(3, 400));
+        EXPECT_TRUE(std::ranges::none_of(all_requests, [](const ui::WindowRequests& r) { return r.any(); }))
+            << static_cast<int>(kind);
+    }
+}
+
+TEST_F(UpdateUiTest, AToastKeepsTheWindowRepainting) {
+    settle();
+    app->toasts.push_back({"Installed", ImGui::GetTime() + 10, false});
+    frame();
+    EXPECT_EQ(repaint_after, 0.25);
+}
+
+}  // namespace
+}  // namespace marovela::testing
