@@ -84,9 +84,14 @@ struct FrameOptions {
     bool prefer_low_power = false;
 };
 
+// The drawing area in the toolkit's units. Linux draws in logical pixels and the
+// framebuffer holds `framebuffer_scale` physical pixels per unit; Windows draws in
+// physical pixels (framebuffer_scale 1) and reports the monitor's DPI as
+// `dpi_scale` (1 at 96 DPI).
 struct DrawArea {
-    float width = 0, height = 0;  // logical pixels
-    float scale = 1;              // physical pixels per logical pixel
+    float width = 0, height = 0;
+    float framebuffer_scale = 1;
+    float dpi_scale = 1;
 };
 
 class WindowFrame {

@@ -249,7 +249,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         const bool had_input = !batch.raw.events.empty() || batch.pointer_left;
 
         io.DisplaySize = ImVec2(area.width, area.height);
-        io.DisplayFramebufferScale = ImVec2(area.scale, area.scale);
+        io.DisplayFramebufferScale = ImVec2(area.framebuffer_scale, area.framebuffer_scale);
         io.DeltaTime = static_cast<float>(std::max(now - last, 1e-4));
         last = now;
 

@@ -162,7 +162,8 @@ public:
         SDL_GetWindowSize(m_window, &w, &h);
         SDL_GL_GetDrawableSize(m_window, &pw, &ph);
         const float scale = w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
-        return {static_cast<float>(w), static_cast<float>(h), scale > 0 ? scale : 1.0f};
+        const float used = scale > 0 ? scale : 1.0f;
+        return {static_cast<float>(w), static_cast<float>(h), used, used};
     }
 
     void begin_frame() override { ImGui_ImplOpenGL3_NewFrame(); }
