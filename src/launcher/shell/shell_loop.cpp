@@ -224,6 +224,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
     double deadline = 0;  // the first pass runs at once
     bool again = true;
     bool focused = true;
+    bool first_frame_shown = false;
     std::optional<Settings> kept;
     ui::InputScales scales;
     std::deque<platform::FrameEvent> pending;
@@ -268,6 +269,10 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
             ImGui::Render();
             const std::array<float, 4> clear = shell_clear_colour(dark_visuals());
             frame.end_frame(clear.data());
+            if (!first_frame_shown) {
+                first_frame_shown = true;
+                platform::log(platform::LogLevel::Debug, "marovela_launcher", "first frame shown");
+            }
         }
         if (!kept || *kept != shell.ui.settings) {
             kept = shell.ui.settings;
