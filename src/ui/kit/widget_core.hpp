@@ -67,7 +67,7 @@ void place_in_row(ImVec2 size);
 // True while the current area is disabled.
 bool area_disabled();
 
-enum class AccessRole : std::uint8_t { Label, Link, Button, ProgressIndicator };
+enum class AccessRole : std::uint8_t { Label, Link, Button, ProgressIndicator, Image };
 struct AccessRecord {
     AccessRole role;
     std::string label;

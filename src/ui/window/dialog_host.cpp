@@ -6,6 +6,7 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/list/notes_dialog.hpp"
 #include "ui/views/app_dialogs.hpp"
 #include "ui/views/dialog_frame.hpp"
 
@@ -61,6 +62,8 @@ void run_body(Dialog& dialog, bool& close, UiApp& app, HostServices& host) {
         replace_dialog(close, app, r->app_id, r->path);
     else if (auto* u = std::get_if<dialogs::Uninstall>(&dialog))
         uninstall_dialog(close, app, u->app_id);
+    else if (auto* n = std::get_if<dialogs::Notes>(&dialog))
+        notes_dialog(close, app, n->app_id);
 }
 
 void alert_dialog_body(const Notice& notice, bool& acknowledged) {

@@ -1,0 +1,284 @@
+// The details drawer's header and sections.
+#include "ui/list/details_panel.hpp"
+
+#include "build_config.hpp"
+#include "platform/text/ascii.hpp"
+#include "ui/app/app_entry.hpp"
+#include "ui/i18n/lookup.hpp"
+#include "ui/kit/buttons.hpp"
+#include "ui/kit/labels.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/kit/widget_core.hpp"
+#include "ui/list/action_button.hpp"
+#include "ui/list/picture_gallery.hpp"
+#include "ui/list/release_facts.hpp"
+#include "ui/list/table_cells.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace marovela::ui {
+namespace {
+
+using i18n::t;
+
+constexpr float kMargin = 24;
+
+void wrapped(std::string_view text, Rgba colour, FontFamily family, float size) {
+    ImGui::PushFont(font_for(family, size));
+    ImGui::PushStyleColor(ImGuiCol_Text, to_packed(colour));
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+}
+
+// Content inside a margin on every side; returns the outer rectangle.
+template <class Body>
+ImRect framed(float margin, Body&& body) {
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    ImGui::SetCursorScreenPos(ImVec2(start.x + margin, start.y + margin));
+    ImGui::BeginGroup();
+    ImGui::PushItemWidth(std::max(1.0f, width - 2 * margin));
+    ImGui::Dummy(ImVec2(std::max(0.0f, width - 2 * margin), 0));
+    body(std::max(0.0f, width - 2 * margin));
+    ImGui::PopItemWidth();
+    ImGui::EndGroup();
+    const float bottom = ImGui::GetItemRectMax().y + margin;
+    ImGui::SetCursorScreenPos(start);
+    ImGui::Dummy(ImVec2(width, bottom - start.y));
+    return ImRect(start, ImVec2(start.x + width, bottom));
+}
+
+// A top-down column `width` wide at the cursor, ending where it started on the left.
+template <class Body>
+void column(float width, Body&& body) {
+    ImGui::BeginGroup();
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+    ImGui::Dummy(ImVec2(width, 0));
+    body();
+    ImGui::PopTextWrapPos();
+    ImGui::EndGroup();
+}
+
+// Limits the available width of what follows in a column (the kit measures it).
+struct ClipWidth {
+    explicit ClipWidth(float right) : saved(ImGui::GetCurrentWindow()->WorkRect.Max.x) {
+        ImGui::GetCurrentWindow()->WorkRect.Max.x = right;
+        ImGui::GetCurrentWindow()->ContentRegionRect.Max.x = right;
+    }
+    ~ClipWidth() {
+        ImGui::GetCurrentWindow()->WorkRect.Max.x = saved;
+        ImGui::GetCurrentWindow()->ContentRegionRect.Max.x = saved;
+    }
+    float saved;
+};
+
+Rgba tint(Rgb colour, std::uint8_t alpha) { return translucent(colour.r, colour.g, colour.b, alpha); }
+
+void details_header(UiApp& app, const AppEntry& entry, const AppDetails& details, AppStatus status,
+                    const Palette& palette, const DrawerNeighbours& neighbours, bool wide, float width) {
+    const CatalogueEntry& row = *entry.catalogue;
+    const ImVec2 row1 = ImGui::GetCursorScreenPos();
+    begin_row(kRowHeight, false);
+    mono_label(t("App details"), palette.text_faint);
+    end_row();
+    ImGui::SetCursorScreenPos(row1);
+    begin_row(kRowHeight, true);
+    if (small_button(/*cancel=*/true, t("Close (Esc)")).clicked) app.selected_app.reset();
+    if (neighbours.next && app_nav_button(false, t("Next app"), palette).clicked) app.selected_app = *neighbours.next;
+    if (neighbours.previous && app_nav_button(true, t("Previous app"), palette).clicked)
+        app.selected_app = *neighbours.previous;
+    end_row();
+    ImGui::Dummy(ImVec2(0, 10));
+
+    // Row 2: the title column (the icon comes with the list's icon set), and the
+    // action button beside it when wide.
+    const ImVec2 row2 = ImGui::GetCursorScreenPos();
+    const float title_width = title_column_width(width, wide);
+    ImGui::SetCursorScreenPos(ImVec2(row2.x + 8, row2.y));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 5));
+    {
+        ClipWidth clip(row2.x + 8 + title_width);
+        column(title_width, [&] {
+            app_title(row.name, {opaque(row.accent_light.r, row.accent_light.g, row.accent_light.b),
+                                 opaque(row.accent_dark.r, row.accent_dark.g, row.accent_dark.b)},
+                      32, true);
+            wrapped(details.headline, palette.text, FontFamily::Proportional, 15);
+            const std::string line = version_line(label_facts(entry), status);
+            if (!text::trim(line).empty()) wrapped(line, palette.text_muted, FontFamily::Proportional, 12.5f);
+        });
+    }
+    ImGui::PopStyleVar();
+    const float row2_bottom = ImGui::GetItemRectMax().y;
+    if (wide) {
+        const float top = row2.y + std::max(0.0f, (row2_bottom - row2.y - kRowHeight) * 0.5f);
+        ImGui::SetCursorScreenPos(ImVec2(row2.x + width - 300, top));
+        begin_row(kRowHeight, false);
+        action_button(app, entry, status, 300, /*with_website_item=*/false);
+        end_row();
+    }
+    ImGui::SetCursorScreenPos(ImVec2(row2.x, row2_bottom));
+    ImGui::Dummy(ImVec2(0, 0));
+    ImGui::Dummy(ImVec2(0, 14));
+    if (!wide) {
+        begin_row(kRowHeight, false);
+        action_button(app, entry, status, width, /*with_website_item=*/false);
+        end_row();
+    }
+    const std::string website = std::string(t("Website")) + " \u2197";
+    begin_row(kRowHeight, false);
+    const Response site = styled_button(website, ButtonStyle::Secondary, 0);
+    tooltip_on_hover(site, build::kWebsiteRoot);
+    if (site.clicked) open_link(build::kWebsiteRoot);
+    end_row();
+}
+
+void description(const AppDetails& details, const Palette& palette) {
+    for (const std::string_view paragraph : description_paragraphs(details.description))
+        wrapped(paragraph, palette.text, FontFamily::Proportional, 14.5f);
+}
+
+void features_heading(const AppDetails& details, const CatalogueEntry& row, const Palette& palette) {
+    numbered_heading("01", t("Features"));
+    ImGui::Dummy(ImVec2(0, 4));
+    for (std::size_t i = 0; i < details.features.size(); ++i) {
+        const AppFeature& feature = details.features[i];
+        ImGui::PushID(static_cast<int>(i));
+        const ImRect box = framed(0, [&](float width) {
+            const ImVec2 start = ImGui::GetCursorScreenPos();
+            ImGui::SetCursorScreenPos(ImVec2(start.x + 14, start.y + 12));
+            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 3));
+            ClipWidth clip(start.x + width - 14);
+            column(std::max(1.0f, width - 28), [&] {
+                begin_row(20, false);
+                mono_label(feature_number(i), app_theme_accent(row, palette));
+                const Galley title = text_galley(FontFamily::Semibold, 15, feature.title, 0);
+                const Response r = allocate(title.size, widget_id("feature", feature.title), Sense::Hover);
+                paint_galley(ImGui::GetWindowDrawList(), title, r.min, palette.text_strong);
+                end_row();
+                wrapped(feature.text, palette.text_muted, FontFamily::Proportional, 13.5f);
+            });
+            ImGui::PopStyleVar();
+            ImGui::Dummy(ImVec2(0, 12 - ImGui::GetStyle().ItemSpacing.y));
+        });
+        ImGui::GetWindowDrawList()->AddRect(box.Min, box.Max, to_packed(palette.hairline));
+        ImGui::PopID();
+    }
+}
+
+void details_sections(UiApp& app, const AppEntry& entry, const AppDetails& details, const Palette& palette,
+                      bool wide, float width) {
+    const CatalogueEntry& row = *entry.catalogue;
+    const Rgba app_colour = opaque(row.accent.r, row.accent.g, row.accent.b);
+    if (!wide) {
+        picture_gallery(app, details, palette, app_colour);
+        ImGui::Dummy(ImVec2(0, 8 - ImGui::GetStyle().ItemSpacing.y));
+        description(details, palette);
+        ImGui::Dummy(ImVec2(0, 14 - ImGui::GetStyle().ItemSpacing.y));
+        features_heading(details, row, palette);
+        ImGui::Dummy(ImVec2(0, 14 - ImGui::GetStyle().ItemSpacing.y));
+        release_facts(app, entry, details, palette, 2);
+        return;
+    }
+    const auto [left, right] = section_columns(width);
+    const bool pictures = !details.pictures.empty();
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    float bottom = start.y;
+    {
+        ClipWidth clip(start.x + left);
+        column(left, [&] {
+            if (pictures) {
+                picture_gallery(app, details, palette, app_colour);
+                ImGui::Dummy(ImVec2(0, 8 - ImGui::GetStyle().ItemSpacing.y));
+                description(details, palette);
+            } else {
+                description(details, palette);
+                ImGui::Dummy(ImVec2(0, 14 - ImGui::GetStyle().ItemSpacing.y));
+                features_heading(details, row, palette);
+            }
+        });
+        bottom = std::max(bottom, ImGui::GetItemRectMax().y);
+    }
+    ImGui::SetCursorScreenPos(ImVec2(start.x + left + 32, start.y));
+    {
+        ClipWidth clip(start.x + width);
+        column(right, [&] {
+            if (pictures)
+                features_heading(details, row, palette);
+            else
+                release_facts(app, entry, details, palette, 2);
+        });
+        bottom = std::max(bottom, ImGui::GetItemRectMax().y);
+    }
+    ImGui::SetCursorScreenPos(ImVec2(start.x, bottom));
+    ImGui::Dummy(ImVec2(0, 0));
+    if (!pictures) return;
+    const float y = ImGui::GetCursorScreenPos().y;
+    ImGui::Dummy(ImVec2(0, 22));
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(start.x, y + 11), ImVec2(start.x + width, y + 11),
+                                        to_packed(palette.hairline));
+    release_facts(app, entry, details, palette, 4);
+}
+
+}  // namespace
+
+float title_column_width(float width, bool wide) {
+    return wide ? std::max(width - 112 - 16 - 300 - 24, 200.0f) : std::max(width - 112 - 16, 40.0f);
+}
+
+std::pair<float, float> section_columns(float width) {
+    const float left = std::floor(0.58f * (width - 32));
+    return {left, width - 32 - left};
+}
+
+std::vector<std::string_view> description_paragraphs(std::string_view description) {
+    std::vector<std::string_view> paragraphs;
+    while (true) {
+        const std::size_t at = description.find("\n\n");
+        const std::string_view piece = text::trim(description.substr(0, at));
+        if (!piece.empty()) paragraphs.push_back(piece);
+        if (at == std::string_view::npos) break;
+        description.remove_prefix(at + 2);
+    }
+    return paragraphs;
+}
+
+std::string feature_number(std::size_t index) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%02zu", index + 1);
+    return digits;
+}
+
+void details_panel(UiApp& app, const AppEntry& entry, const AppDetails& details, const Palette& palette,
+                   const DrawerNeighbours& neighbours, bool wide) {
+    const AppStatus status = entry_status(app, entry);
+    const CatalogueEntry& row = *entry.catalogue;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 8));
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+
+    // The header's tint lies under its content: drawn into a lower channel.
+    draw->ChannelsSplit(2);
+    draw->ChannelsSetCurrent(1);
+    const ImRect header = framed(kMargin, [&](float width) {
+        details_header(app, entry, details, status, palette, neighbours, wide, width);
+    });
+    draw->ChannelsSetCurrent(0);
+    draw->AddRectFilled(header.Min, header.Max, to_packed(tint(row.accent, palette.dark ? 23 : 18)));
+    draw->ChannelsMerge();
+    draw->AddRectFilled(header.Min, ImVec2(header.Max.x, header.Min.y + 2),
+                        to_packed(opaque(row.accent.r, row.accent.g, row.accent.b)));
+    draw->AddLine(ImVec2(header.Min.x, header.Max.y - 0.5f), ImVec2(header.Max.x, header.Max.y - 0.5f),
+                  to_packed(palette.hairline));
+    ImGui::SetCursorScreenPos(ImVec2(header.Min.x, header.Max.y));
+
+    framed(kMargin, [&](float width) { details_sections(app, entry, details, palette, wide, width); });
+    ImGui::PopStyleVar();
+}
+
+}  // namespace marovela::ui

@@ -1,0 +1,167 @@
+// The release-notes renderer.
+#include "ui/list/notes_view.hpp"
+
+#include "native/model/link_checks.hpp"
+#include "ui/i18n/lookup.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/kit/widget_core.hpp"
+#include "platform/text/ascii.hpp"
+
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <string>
+
+namespace marovela::ui {
+namespace {
+
+using i18n::t;
+
+constexpr float kBodySize = 14;  // the body text style's size
+constexpr float kHeadingSize = 16;
+constexpr float kLinkSize = 12;
+
+// A font of a family drawn at exactly `size` for the items that follow, through
+// the window's font scale, which is put back afterwards.
+class ScaledFont {
+public:
+    ScaledFont(FontFamily family, float size) : m_previous(ImGui::GetCurrentWindow()->FontWindowScale) {
+        ImFont* font = font_for(family, size);
+        ImGui::PushFont(font);
+        const float base = font->FontSize > 0 ? font->FontSize : size;
+        ImGui::SetWindowFontScale(std::isfinite(size) && size > 0 ? size / base : 1.0f);
+    }
+    ~ScaledFont() {
+        ImGui::SetWindowFontScale(m_previous);
+        ImGui::PopFont();
+    }
+    ScaledFont(const ScaledFont&) = delete;
+    ScaledFont& operator=(const ScaledFont&) = delete;
+
+private:
+    float m_previous;
+};
+
+Response wrapped_text(std::string_view text, Rgba colour, FontFamily family, float size) {
+    ScaledFont font(family, size);
+    ImGui::PushStyleColor(ImGuiCol_Text, to_packed(colour));
+    ImGui::PushTextWrapPos(0.0f);
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+    Response r{start, ImGui::GetItemRectMax()};
+    report_access(AccessRole::Label, text, r);
+    return r;
+}
+
+// A hyperlink in the accent text colour, underlined while hovered; only a safe
+// https address opens.
+void hyperlink(std::string_view label, std::string_view url, float size, const Palette& palette) {
+    ScaledFont font(FontFamily::Proportional, size);
+    const ImVec2 extent = ImGui::CalcTextSize(label.data(), label.data() + label.size());
+    const Response r = allocate(extent, widget_id("notes-link", url), Sense::Click);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImU32 colour = to_packed(palette.accent_text);
+    draw->AddText(r.min, colour, label.data(), label.data() + label.size());
+    if (r.hovered) draw->AddLine(ImVec2(r.min.x, r.max.y), ImVec2(r.max.x, r.max.y), colour);
+    hand_cursor_on_hover(r);
+    tooltip_on_hover(r, url);
+    report_access(AccessRole::Link, label, r);
+    if (r.clicked && is_safe_https_link(url)) open_link(url);
+}
+
+void item_row(const NotesBlock& block, const Palette& palette, float scale) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));
+    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    {
+        ScaledFont font(FontFamily::Proportional, kBodySize * scale);
+        ImGui::PushStyleColor(ImGuiCol_Text, to_packed(palette.text_faint));
+        ImGui::TextUnformatted("\u2022");
+        ImGui::PopStyleColor();
+    }
+    ImGui::SameLine();
+    const float line = kBodySize * scale;
+    const Response text = wrapped_text(item_display_text(block.text), palette.text, FontFamily::Proportional,
+                                       kBodySize * scale);
+    if (!block.link.empty() && is_safe_https_link(block.link)) {
+        const std::string label = item_link_label(block.link);
+        float link_width = 0;
+        {
+            ScaledFont font(FontFamily::Proportional, kLinkSize * scale);
+            link_width = ImGui::CalcTextSize(label.c_str()).x;
+        }
+        const bool one_line = text.size().y < line * 1.6f;
+        if (one_line && text.max.x + 4 + link_width <= right)
+            ImGui::SameLine();
+        else
+            ImGui::SetCursorScreenPos(ImVec2(text.min.x, ImGui::GetCursorScreenPos().y));
+        hyperlink(label, block.link, kLinkSize * scale, palette);
+    }
+    ImGui::PopStyleVar();
+}
+
+}  // namespace
+
+void notes_block(const NotesBlock& block, const Palette& palette, float scale) {
+    switch (block.kind) {
+    case NotesBlock::Kind::Heading:
+        ImGui::Dummy(ImVec2(0, 6));
+        wrapped_text(block.text, palette.text_strong, FontFamily::Display, kHeadingSize * scale);
+        return;
+    case NotesBlock::Kind::Item: item_row(block, palette, scale); return;
+    case NotesBlock::Kind::Paragraph:
+        wrapped_text(block.text, palette.text_muted, FontFamily::Proportional, kBodySize * scale);
+        return;
+    case NotesBlock::Kind::Gap: ImGui::Dummy(ImVec2(0, 2)); return;
+    }
+}
+
+void notes_view(float scale, std::string_view notes) {
+    const Palette& palette = effective_palette();
+    if (!std::isfinite(scale) || scale <= 0) scale = 1;
+    if (text::trim(notes).empty()) {
+        wrapped_text(t("No notes were published with this release."), palette.text_muted, FontFamily::Proportional,
+                     kBodySize * scale);
+        return;
+    }
+    const ParsedNotes parsed = parse_notes(notes);
+    for (std::size_t i = 0; i < parsed.shown; ++i)
+        notes_block(parsed.blocks[i], palette, scale);
+    if (parsed.shown < parsed.blocks.size()) {
+        const std::string header = i18n::fill_placeholders(
+            t("Show {n} more changes"), {{"n", std::to_string(parsed.hidden_items)}});
+        ImGui::PushID(static_cast<int>(notes.size()));
+        bool open = false;
+        {
+            ScaledFont font(FontFamily::Proportional, kBodySize * scale);
+            // A quiet header: text on the page, a light tint only under the pointer.
+            ImGui::PushStyleColor(ImGuiCol_Text, to_packed(palette.text_muted));
+            ImGui::PushStyleColor(ImGuiCol_Header, IM_COL32(0, 0, 0, 0));
+            ImGui::PushStyleColor(ImGuiCol_HeaderHovered, to_packed(palette.surface));
+            ImGui::PushStyleColor(ImGuiCol_HeaderActive, to_packed(palette.surface));
+            open = ImGui::CollapsingHeader((header + "###more-changes").c_str());
+            ImGui::PopStyleColor(4);
+            report_access(AccessRole::Button, header, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+        }
+        ImGui::PopID();
+        if (open)
+            for (std::size_t i = parsed.shown; i < parsed.blocks.size(); ++i)
+                notes_block(parsed.blocks[i], palette, scale);
+    }
+    for (const std::string_view link : parsed.changelog_links) {
+        if (!is_safe_https_link(link)) continue;
+        ImGui::Dummy(ImVec2(0, 6));
+        hyperlink(t("Full changelog"), link, kBodySize * scale, palette);
+    }
+}
+
+void scoped_notes_view(std::string_view notes, float scale) {
+    ImGui::PushID("notes");
+    ImGui::BeginGroup();
+    notes_view(scale, notes);
+    ImGui::EndGroup();
+    ImGui::PopID();
+}
+
+}  // namespace marovela::ui

@@ -1,0 +1,195 @@
+// Scripted use of the details overlay: opening, the keys (also under a dialog),
+// the sheet's buttons, the scrim, the gallery and the lightbox.
+#include "ui/list/details_overlay.hpp"
+
+#include "ui/views/dialog_test_fixture.hpp"
+#include "ui/window/dialog_host.hpp"
+
+namespace marovela::testing {
+namespace {
+
+constexpr std::string_view kPiano = "marovela-piano";
+constexpr int kLeftKey = 37;
+constexpr int kRightKey = 39;
+
+constexpr std::string_view kNames[] = {"mixer", "editor", "browser"};
+const AppDetails kWithPictures{kPiano, "Learn songs", "About it.", {}, kNames, "Windows"};
+
+const AppDetails* with_pictures(std::string_view id) { return id == kPiano ? &kWithPictures : app_details_for(id); }
+const AppDetails* without_details(std::string_view) { return nullptr; }
+
+class DetailsOverlayTest : public ViewTest {
+protected:
+    explicit DetailsOverlayTest(ImVec2 display = ImVec2(1000, 1100)) : ViewTest(display) {
+        make();
+        app->reduced_motion = true;  // the sheet stands still under the pointer
+        ImGui::GetIO().KeyMap[ImGuiKey_LeftArrow] = kLeftKey;
+        ImGui::GetIO().KeyMap[ImGuiKey_RightArrow] = kRightKey;
+        view = [this] {
+            ui::details_overlay(*app, lookup);
+            ui::dialog_host(*app, picker);
+        };
+    }
+    void open(std::string_view id) {
+        app->selected_app = std::string(id);
+        settle();
+    }
+    void press(int key) {
+        ImGui::GetIO().KeysDown[key] = true;
+        frame();
+        ImGui::GetIO().KeysDown[key] = false;
+        frame();
+    }
+    // Clicks the item drawn last with that label: the topmost one.
+    void click_last(std::string_view label) {
+        const ui::AccessRecord* last = nullptr;
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.label == label) last = &record;
+        ASSERT_NE(last, nullptr) << label;
+        click_at(ImVec2((last->min.x + last->max.x) / 2, (last->min.y + last->max.y) / 2));
+    }
+    std::size_t fetches() {
+        std::size_t count = 0;
+        for (const BackendCommand& command : state->submitted)
+            count += std::holds_alternative<commands::FetchPictures>(command) ? 1 : 0;
+        state->submitted.clear();
+        return count;
+    }
+
+    ui::DetailsLookup lookup = with_pictures;
+};
+
+TEST_F(DetailsOverlayTest, OpensTheSelectedAppAndAsksForItsPicturesOnce) {
+    open(kPiano);
+    EXPECT_EQ(app->drawer_app, kPiano);
+    EXPECT_TRUE(find("App details"));
+    EXPECT_TRUE(find("Loading pictures…"));
+    EXPECT_EQ(fetches(), 1u);
+    settle();
+    EXPECT_EQ(fetches(), 0u);
+}
+
+TEST_F(DetailsOverlayTest, EscapeClosesTheLightboxFirstThenTheSheet) {
+    open(kPiano);
+    app->lightbox_open = true;
+    frame();
+    EXPECT_TRUE(find("Close (Esc)"));
+    press_escape();
+    EXPECT_FALSE(app->lightbox_open);
+    EXPECT_EQ(app->selected_app, kPiano);
+    press_escape();
+    EXPECT_FALSE(app->selected_app);
+    frame();
+    EXPECT_FALSE(app->drawer_app) << "with reduced motion the sheet closes at once";
+    EXPECT_FALSE(find("App details"));
+}
+
+TEST_F(DetailsOverlayTest, KeysUnderADialogAreTheDialogs) {
+    open(kPiano);
+    app->dialog = ui::dialogs::Uninstall{std::string(kPiano)};
+    settle();
+    press(kRightKey);
+    EXPECT_EQ(app->picture_index, 0u);
+    press_escape();
+    EXPECT_FALSE(app->dialog) << "the dialog takes the Escape";
+    EXPECT_EQ(app->selected_app, kPiano);
+}
+
+TEST_F(DetailsOverlayTest, ArrowKeysWrapAtBothEnds) {
+    open(kPiano);
+    press(kLeftKey);
+    EXPECT_EQ(app->picture_index, 2u);
+    press(kRightKey);
+    EXPECT_EQ(app->picture_index, 0u);
+    app->picture_index = 9;  // the list shrank under it
+    press(kRightKey);
+    EXPECT_EQ(app->picture_index, 0u);
+}
+
+TEST_F(DetailsOverlayTest, NeighbourButtonsWrapAndCloseEmptiesTheSelection) {
+    add_apps({"trackloom", "qiv-piano"});
+    // Shown by name: Marovela Piano, QIV Piano, Trackloom.
+    open(kPiano);
+    click("Previous app");
+    EXPECT_EQ(app->selected_app, "trackloom");
+    settle();
+    click("Next app");
+    EXPECT_EQ(app->selected_app, kPiano);
+    settle();
+    click("Close (Esc)");
+    EXPECT_FALSE(app->selected_app);
+}
+
+TEST_F(DetailsOverlayTest, ASingleAppHasNoNeighboursAndTheScrimCloses) {
+    open(kPiano);
+    EXPECT_FALSE(find("Next app"));
+    EXPECT_FALSE(find("Previous app"));
+    click_at(ImVec2(3, 3));
+    EXPECT_FALSE(app->selected_app);
+}
+
+TEST_F(DetailsOverlayTest, TheGalleryMovesThroughThePicturesAndShowsThePosition) {
+    open(kPiano);
+    EXPECT_TRUE(find("1/3"));
+    click("Next picture (→)");
+    EXPECT_EQ(app->picture_index, 1u);
+    click("browser");
+    EXPECT_EQ(app->picture_index, 2u);
+    click("Next picture (→)");
+    EXPECT_EQ(app->picture_index, 0u);
+    app->picture_index = 7;
+    frame();
+    EXPECT_TRUE(find("3/3")) << "an index past the list shows the last picture";
+}
+
+TEST_F(DetailsOverlayTest, TheLightboxNavigatesAndCloses) {
+    open(kPiano);
+    app->lightbox_open = true;
+    settle();
+    click_last("Previous picture (←)");
+    EXPECT_EQ(app->picture_index, 2u);
+    EXPECT_TRUE(app->lightbox_open);
+    click_last("Close (Esc)");
+    EXPECT_FALSE(app->lightbox_open);
+    EXPECT_EQ(app->selected_app, kPiano);
+}
+
+TEST_F(DetailsOverlayTest, AFailedPictureOffersAReopen) {
+    app->pictures[{std::string(kPiano), "mixer"}] = ui::pictures::Loading{};
+    open(kPiano);
+    app->pictures[{std::string(kPiano), "mixer"}] = ui::pictures::Failed{"this picture isn't published"};
+    frame();
+    EXPECT_TRUE(find("Pictures couldn't be loaded. Reopen this page to try again."));
+}
+
+TEST_F(DetailsOverlayTest, AnAppWithoutDetailsClosesAtOnce) {
+    lookup = without_details;
+    open(kPiano);
+    EXPECT_FALSE(app->selected_app);
+    EXPECT_FALSE(app->drawer_app);
+}
+
+TEST_F(DetailsOverlayTest, AnIdNoEntryCarriesDrawsNothingAndKeepsTheState) {
+    open("qiv-scope");  // has details, but this list holds only the piano app
+    EXPECT_EQ(app->selected_app, "qiv-scope");
+    EXPECT_EQ(app->drawer_app, "qiv-scope");
+    EXPECT_FALSE(find("App details"));
+}
+
+class NarrowDetailsOverlay : public DetailsOverlayTest {
+protected:
+    NarrowDetailsOverlay() : DetailsOverlayTest(ImVec2(700, 600)) {}
+};
+
+TEST_F(NarrowDetailsOverlay, TheActionButtonGetsARowOfItsOwnUnderTheTitle) {
+    open(kPiano);
+    const ui::AccessRecord* title = find("Marovela Piano");
+    const ui::AccessRecord* website = find("Website \u2197");
+    ASSERT_TRUE(title && website);
+    // Title, 14 points, the action row (34), then the Website row.
+    EXPECT_GT(website->min.y - title->max.y, 34 + 14);
+    EXPECT_TRUE(find("Features"));
+}
+
+}  // namespace
+}  // namespace marovela::testing

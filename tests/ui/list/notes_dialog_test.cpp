@@ -1,0 +1,98 @@
+// The release-notes dialog through the dialog host, and the renderer inside it:
+// texts by release state, the collapsed section, the changelog link and the zoom.
+#include "ui/list/notes_dialog.hpp"
+
+#include "ui/views/dialog_test_fixture.hpp"
+#include "ui/window/dialog_host.hpp"
+
+namespace marovela::testing {
+namespace {
+
+constexpr std::string_view kPiano = "marovela-piano";
+
+class NotesDialogTest : public ViewTest {
+protected:
+    NotesDialogTest() {
+        make();
+        view = [this] { ui::dialog_host(*app, picker); };
+    }
+    void show(std::string notes, std::optional<std::int64_t> date = 1'767'225'600) {
+        Release release = release_of("2.0.0", {}, date);
+        release.notes = std::move(notes);
+        release.html_url = "https://example.org/releases/v2.0.0";
+        entry(kPiano).release = ui::UiReleaseState::from(release_state(release));
+        app->dialog = ui::dialogs::Notes{std::string(kPiano)};
+        settle();
+    }
+    float height_of(std::string_view label) {
+        const ui::AccessRecord* record = find(label);
+        return record ? record->max.y - record->min.y : 0;
+    }
+};
+
+TEST_F(NotesDialogTest, AnAppWithoutAReleaseClosesTheDialog) {
+    app->dialog = ui::dialogs::Notes{std::string(kPiano)};
+    settle();
+    EXPECT_FALSE(app->dialog);
+    app->dialog = ui::dialogs::Notes{"gone-app"};
+    settle();
+    EXPECT_FALSE(app->dialog);
+}
+
+TEST_F(NotesDialogTest, TitleSubtitleAndClose) {
+    show("## Fixes\n- Faster start by @dana in https://example.org/pull/42");
+    EXPECT_TRUE(find("Marovela Piano 2.0.0"));
+    EXPECT_TRUE(find("Released Jan 1, 2026") || find("Released Dec 31, 2025"));
+    EXPECT_TRUE(find("Fixes"));
+    EXPECT_TRUE(find("Faster start"));
+    EXPECT_TRUE(find("#42"));
+    EXPECT_FALSE(find("Faster start by @dana"));
+    click("Close");
+    EXPECT_FALSE(app->dialog);
+}
+
+TEST_F(NotesDialogTest, AnUndatedReleaseShowsTheTitleAlone) {
+    show("Text", std::nullopt);
+    EXPECT_TRUE(find("Marovela Piano 2.0.0"));
+    for (const ui::AccessRecord& record : ui::access_records())
+        EXPECT_FALSE(record.label.starts_with("Released")) << record.label;
+}
+
+TEST_F(NotesDialogTest, EmptyNotesAndBlankNotesReadDifferently) {
+    show("");
+    EXPECT_TRUE(find("These notes weren't fetched (GitHub's request limit was reached). They're on the release page."));
+    show(" \n \n");
+    EXPECT_TRUE(find("No notes were published with this release."));
+}
+
+TEST_F(NotesDialogTest, LongListsCollapseAndTheChangelogComesLast) {
+    std::string notes;
+    for (int i = 1; i <= 8; ++i)
+        notes += "- change " + std::to_string(i) + "\n";
+    notes += "**Full Changelog**: https://example.org/compare/v1...v2";
+    show(notes);
+    EXPECT_TRUE(find("change 6"));
+    EXPECT_FALSE(find("change 7"));
+    const ui::AccessRecord* more = find("Show 2 more changes");
+    const ui::AccessRecord* changelog = find("Full changelog");
+    ASSERT_TRUE(more && changelog);
+    EXPECT_GT(changelog->min.y, more->max.y);
+    click("Show 2 more changes");
+    frame();
+    EXPECT_TRUE(find("change 8"));
+}
+
+TEST_F(NotesDialogTest, TheZoomScalesTheNotesButNotTheFrame) {
+    show("## Fixes\nText");
+    const float heading = height_of("Fixes");
+    const float title = height_of("Marovela Piano 2.0.0");
+    const float close_width = find("Close")->max.x - find("Close")->min.x;
+    app->zoom = 2.0f;
+    settle();
+    EXPECT_NEAR(height_of("Fixes"), 2 * heading, 2.0f);
+    EXPECT_FLOAT_EQ(height_of("Marovela Piano 2.0.0"), title);
+    EXPECT_FLOAT_EQ(find("Close")->max.x - find("Close")->min.x, close_width);
+}
+
+}  // namespace
+}  // namespace marovela::testing
