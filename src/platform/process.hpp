@@ -39,6 +39,11 @@ struct ChildCommand {
     // Each reaches the child as one argument (on Windows through the standard
     // quoting rules of the command line).
     std::vector<std::string> arguments;
+    // Placed after `arguments` exactly as written, for the rare program whose own
+    // parser needs a form the standard quoting can't give: on Windows appended to
+    // the command line without quoting or escaping (the caller answers for its
+    // form); elsewhere each is one more argument.
+    std::vector<std::string> verbatim_arguments;
     // None: the launcher's current folder.
     std::optional<std::filesystem::path> working_folder;
     // Set (a value) or removed (none) on top of the launcher's environment.

@@ -12,6 +12,7 @@ namespace marovela::platform {
 struct SystemTools {
     std::optional<std::filesystem::path> tasklist;  // the process list (System32\tasklist.exe)
     std::optional<std::filesystem::path> explorer;  // the file manager (Windows folder\explorer.exe)
+    std::optional<std::filesystem::path> msiexec;   // the Windows Installer (System32\msiexec.exe)
 };
 
 // This system's tools: on Windows from GetSystemDirectoryW and GetWindowsDirectoryW

@@ -26,3 +26,10 @@ ln -s ../real junction/base/through
 mkdir -p alias/real/marovela-piano
 echo MZ > alias/real/marovela-piano/marovela-piano.exe
 ln -s real alias/link
+
+# An installed VST3 bundle with a link inside, and a bundle name that is itself a link.
+mkdir -p vst3/inner/QivZelt.vst3/Contents vst3/outer/real
+echo mine > vst3/inner/QivZelt.vst3/Contents/plugin.bin
+echo outside > vst3/outside.txt
+ln -s ../../../outside.txt vst3/inner/QivZelt.vst3/Contents/linked.txt
+ln -s real vst3/outer/QivZelt.vst3

@@ -33,6 +33,26 @@ std::shared_ptr<JobControl> register_job(BackendShared& shared, std::string_view
     return added ? control : nullptr;
 }
 
+std::pair<JobAdmission, std::shared_ptr<JobControl>> admit_job(BackendShared& shared, std::string_view app_id) {
+    auto control = make_job_control();
+    const JobAdmission admission = shared.jobs.with([&](JobMap& jobs) {
+        if (jobs.contains(app_id))
+            return JobAdmission::Busy;
+        if (shared.restarting_for_update.load() != 0)
+            return JobAdmission::Restarting;
+        jobs.emplace(std::string(app_id), control);
+        return JobAdmission::Admitted;
+    });
+    return {admission, admission == JobAdmission::Admitted ? std::move(control) : nullptr};
+}
+
+std::optional<DetectedInstall> installed_record_for(BackendShared& shared, std::string_view app_id) {
+    return shared.installs.with([&](const InstalledCopies& installs) -> std::optional<DetectedInstall> {
+        const auto found = installs.copies.find(app_id);
+        return found == installs.copies.end() ? std::nullopt : std::optional(found->second);
+    });
+}
+
 void unregister_job(BackendShared& shared, std::string_view app_id, const std::shared_ptr<JobControl>& control) {
     shared.jobs.with([&](JobMap& jobs) {
         const auto entry = jobs.find(app_id);

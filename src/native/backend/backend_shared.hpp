@@ -32,6 +32,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace marovela {
@@ -51,6 +52,16 @@ struct AccountState {
     std::uint64_t sign_outs = 0;
 };
 
+// The installed-state table: each app's installed copy as last found, and how many
+// app jobs have finished per app. A local scan notes the counts before it looks at
+// the disk and writes an app's copy only when no job of that app finished
+// meanwhile, so a slow scan never replaces a job's fresher result; the count and
+// the copy change in one critical section.
+struct InstalledCopies {
+    std::map<std::string, DetectedInstall, std::less<>> copies;
+    std::map<std::string, std::uint64_t, std::less<>> job_finishes;
+};
+
 // App id to the control byte of the job that runs for it.
 using JobMap = std::map<std::string, std::shared_ptr<JobControl>, std::less<>>;
 
@@ -68,7 +79,7 @@ struct BackendShared {
     const UiWaker waker;
     Guarded<std::vector<BackendEvent>> events;
     Guarded<std::map<std::string, Release>> releases;
-    Guarded<std::map<std::string, DetectedInstall>> installs;
+    Guarded<InstalledCopies> installs;
     Guarded<JobMap> jobs;
     InstalledStore installed;
     Guarded<BackendPrefs> prefs;
@@ -103,6 +114,16 @@ void forget_picture_request(BackendShared& shared, std::string_view app_id);
 // that byte, or returns nothing when a job already runs for the id: at most one
 // job runs per id, and a second request is ignored. Any thread.
 std::shared_ptr<JobControl> register_job(BackendShared& shared, std::string_view app_id);
+
+enum class JobAdmission { Admitted, Busy, Restarting };
+
+// register_job that also refuses while the launcher restarts for its update; the
+// test of both and the insertion are one critical section, so no job can slip in
+// after the self-update's gate has let the restart go.
+std::pair<JobAdmission, std::shared_ptr<JobControl>> admit_job(BackendShared& shared, std::string_view app_id);
+
+// The app's installed copy as last found, or none.
+std::optional<DetectedInstall> installed_record_for(BackendShared& shared, std::string_view app_id);
 
 // Removes the job's entry as the job ends; an entry that holds another job's byte
 // stays. Any thread.

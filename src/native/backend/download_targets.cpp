@@ -34,11 +34,7 @@ std::optional<DownloadTarget> download_target(const CatalogueEntry& entry, Backe
     });
     if (!release)
         return std::nullopt;
-    const std::optional<DetectedInstall> detected =
-        shared.installs.with([&](const auto& installs) -> std::optional<DetectedInstall> {
-            const auto found = installs.find(id);
-            return found == installs.end() ? std::nullopt : std::optional(found->second);
-        });
+    const std::optional<DetectedInstall> detected = installed_record_for(shared, id);
     const std::optional<Record> record = shared.installed.with([&](const InstalledApps& apps) -> std::optional<Record> {
         const auto found = apps.find(id);
         return found == apps.end() ? std::nullopt : std::optional(found->second);

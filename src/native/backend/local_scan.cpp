@@ -71,18 +71,30 @@ void local_scan_worker(LocalScanJob job) {
         } clear{shared};
 
         prune_downloads(context.dirs.cache / "downloads", kPartialDownloadAge, kOtherDownloadAge);
+        // Noted before the records are read: a job that finishes after this point
+        // has fresher news than this scan.
+        const auto finishes_at_start =
+            shared.installs.with([](const InstalledCopies& installs) { return installs.job_finishes; });
         const InstalledApps records = shared.installed.copy();
         const std::vector<const CatalogueEntry*> apps = listed_apps();
         for (const CatalogueEntry* entry : apps) {
             const std::string id(entry->id);
             std::optional<DetectedInstall> copy = installed_copy_for(*entry, records, context.services);
-            shared.installs.with([&](auto& installs) {
+            const bool written = shared.installs.with([&](InstalledCopies& installs) {
+                const auto now = installs.job_finishes.find(id);
+                const auto then = finishes_at_start.find(id);
+                const std::uint64_t finished_now = now == installs.job_finishes.end() ? 0 : now->second;
+                const std::uint64_t finished_then = then == finishes_at_start.end() ? 0 : then->second;
+                if (finished_now != finished_then)
+                    return false;
                 if (copy)
-                    installs.insert_or_assign(id, *copy);
+                    installs.copies.insert_or_assign(id, *copy);
                 else
-                    installs.erase(id);
+                    installs.copies.erase(id);
+                return true;
             });
-            push_event(shared, events::InstallRecord{id, std::move(copy)});
+            if (written)
+                push_event(shared, events::InstallRecord{id, std::move(copy)});
         }
         for (const CatalogueEntry* entry : apps)
             publish_download_state(*entry, shared, context.dirs.cache, context.platform, job.prefs);

@@ -136,11 +136,17 @@ std::optional<std::string> uninstall_command(const platform::Registry& registry,
     if (const auto installer = registry.read(subkey, "WindowsInstaller");
         installer && platform::registry_dword(*installer) == 1u)
         return std::nullopt;
-    auto command = read_text(registry, subkey, "QuietUninstallString");
-    if (!command)
-        command = read_text(registry, subkey, "UninstallString");
+    auto value = registry.read(subkey, "QuietUninstallString");
+    if (!value || !platform::registry_text_lossy(*value))
+        value = registry.read(subkey, "UninstallString");
+    if (!value)
+        return std::nullopt;
+    auto command = platform::registry_text_lossy(*value);
     if (!command || text::trim_white_space(*command).empty())
         return std::nullopt;
+    // Installers often store the command as REG_EXPAND_SZ ("%ProgramFiles%\...").
+    if (value->type == platform::RegistryType::ExpandString)
+        return platform::expand_environment_variables(*command);
     return command;
 }
 

@@ -39,6 +39,9 @@ struct FoundBundle {
 };
 using BundleFinder = std::function<std::optional<FoundBundle>(const CatalogueEntry&)>;
 
+// The VST3 engine's lookup in the system's VST3 folders (vst3_install.hpp).
+std::optional<FoundBundle> find_vst3_bundle(const CatalogueEntry& entry);
+
 // The base folders named by "ProgramW6432", "ProgramFiles" and "ProgramFiles(x86)",
 // in that order; unset ones are left out, a folder named twice is kept twice.
 std::vector<std::filesystem::path> program_files_folders();
@@ -47,7 +50,7 @@ std::vector<std::filesystem::path> program_files_folders();
 struct DiscoverySources {
     const platform::Registry& registry;
     std::vector<std::filesystem::path> program_files = program_files_folders();
-    BundleFinder find_bundle = {};  // empty: no bundle is ever found
+    BundleFinder find_bundle = find_vst3_bundle;  // empty: no bundle is ever found
 };
 
 // The app's entries in the Uninstall keys of HKLM (64-bit view, then 32-bit view)

@@ -2,19 +2,17 @@
 #include "native/install/portable_transaction.hpp"
 
 #include "native/install/install_path_safety.hpp"
+#include "native/install/install_work_folder.hpp"
 #include "native/install/zip_extract.hpp"
-#include "platform/detached_start.hpp"
 #include "platform/file_entries.hpp"
 #include "platform/os_error.hpp"
 #include "platform/path_text.hpp"
 #include "platform/text/ascii.hpp"
 
 #include <algorithm>
-#include <chrono>
 
 namespace marovela {
 namespace {
-
 
 struct Target {
     std::filesystem::path destination;
@@ -35,30 +33,6 @@ std::expected<Target, std::string> choose_target(const PortableInstallRequest& r
     if (!resolved)
         return std::unexpected(resolved.error());
     return Target{*resolved / std::string(request.entry.id), {}};
-}
-
-std::expected<std::filesystem::path, std::string> work_folder_for(const PortableInstallRequest& request) {
-    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-    if (since_epoch.count() < 0)
-        return std::unexpected("second time provided was later than self");
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
-    return request.dirs.cache / "staging" /
-           (std::string(request.entry.id) + "-" + std::to_string(platform::current_process_id()) + "-" +
-            std::to_string(nanoseconds));
-}
-
-std::expected<void, std::string> create_work_folder(const std::filesystem::path& work) {
-    if (!work.has_parent_path())
-        return std::unexpected("no staging folder");
-    std::error_code error;
-    std::filesystem::create_directories(work.parent_path(), error);
-    if (error)
-        return std::unexpected(platform::error_code_text(error));
-    // A folder of the same name must not exist yet.
-    if (!std::filesystem::create_directory(work, error))
-        return std::unexpected(error ? platform::error_code_text(error)
-                                     : platform::error_code_text(std::make_error_code(std::errc::file_exists)));
-    return {};
 }
 
 // The archive's files may replace only owned files; with the replacing flag plain
@@ -89,30 +63,6 @@ std::expected<void, std::string> check_overwrites(const std::filesystem::path& d
     return {};
 }
 
-// Removes the work folder when the transaction ends, unless told to keep it.
-class WorkFolder {
-public:
-    explicit WorkFolder(std::filesystem::path path) : m_path(std::move(path)) {}
-    ~WorkFolder() {
-        if (!m_keep)
-            (void)platform::remove_tree(m_path);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-    bool& keep() { return m_keep; }
-
-private:
-    std::filesystem::path m_path;
-    bool m_keep = false;
-};
-
-std::int64_t unix_seconds_now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 std::expected<Record, std::string> install_portable_zip(const PortableInstallRequest& request) {
@@ -123,7 +73,7 @@ std::expected<Record, std::string> install_portable_zip(const PortableInstallReq
     if (auto inside = ensure_inside_folder(destination, destination); !inside)
         return std::unexpected(inside.error());
 
-    const auto work_path = work_folder_for(request);
+    const auto work_path = work_folder_path(request.dirs.cache, request.entry.id);
     if (!work_path)
         return std::unexpected(work_path.error());
     if (auto inside = ensure_inside_folder(request.dirs.cache, *work_path); !inside)

@@ -120,6 +120,7 @@ std::expected<SpawnedChild, std::string> spawn(const ChildCommand& command) {
     const std::string program = command.program.native();
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+    arguments.insert(arguments.end(), command.verbatim_arguments.begin(), command.verbatim_arguments.end());
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());

@@ -109,6 +109,13 @@ std::expected<StartedChild, std::string> start(const ChildCommand& command) {
         arguments.push_back(std::move(*wide));
     }
     std::wstring line = windows_command_line(command.program.native(), arguments);
+    for (const auto& verbatim : command.verbatim_arguments) {
+        auto wide = windows::to_wide(verbatim);
+        if (!wide)
+            return std::unexpected(os_error_text(ERROR_NO_UNICODE_TRANSLATION));
+        line += L' ';
+        line += *wide;
+    }
     auto environment = environment_block(command);
     if (!environment)
         return std::unexpected(environment.error());

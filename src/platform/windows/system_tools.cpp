@@ -30,8 +30,10 @@ std::optional<std::filesystem::path> folder_from(Query query) {
 
 SystemTools system_tools() {
     SystemTools tools;
-    if (auto system = folder_from([](wchar_t* buffer, UINT size) { return GetSystemDirectoryW(buffer, size); }))
+    if (auto system = folder_from([](wchar_t* buffer, UINT size) { return GetSystemDirectoryW(buffer, size); })) {
         tools.tasklist = *system / L"tasklist.exe";
+        tools.msiexec = *system / L"msiexec.exe";
+    }
     if (auto windows = folder_from([](wchar_t* buffer, UINT size) { return GetWindowsDirectoryW(buffer, size); }))
         tools.explorer = *windows / L"explorer.exe";
     return tools;

@@ -104,7 +104,7 @@ TEST_F(DownloadState, TheTargetFollowsTheChosenAsset) {
               downloads() / "marovela-piano-1.2.0-windows-arm64-portable.zip");
     // An installed Windows Installer copy holds the choice to its own kind.
     shared->installs.with([](auto& installs) {
-        installs["marovela-piano"] = DetectedInstall{"C:\\p", std::nullopt, std::nullopt, InstallOrigin::WindowsInstaller};
+        installs.copies["marovela-piano"] = DetectedInstall{"C:\\p", std::nullopt, std::nullopt, InstallOrigin::WindowsInstaller};
     });
     EXPECT_EQ(download_target(piano, *shared, folder.path(), {Os::Windows, Arch::Arm64}, prefs)->path, downloads() / kX64);
 }

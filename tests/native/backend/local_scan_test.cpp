@@ -57,10 +57,7 @@ protected:
         });
     }
     std::optional<DetectedInstall> installs_entry() {
-        return shared->installs.with([](const auto& installs) -> std::optional<DetectedInstall> {
-            const auto found = installs.find("marovela-piano");
-            return found == installs.end() ? std::nullopt : std::optional(found->second);
-        });
+        return installed_record_for(*shared, "marovela-piano");
     }
     std::filesystem::path downloads() const { return dirs.cache / "downloads"; }
 
@@ -142,6 +139,29 @@ TEST_F(LocalScan, FindsTheRecordedCopyOrFallsBackToTheSystemSearch) {
             EXPECT_EQ(entry->origin, c.program_there ? InstallOrigin::Launcher : InstallOrigin::WindowsInstaller);
         }
     }
+}
+
+TEST_F(LocalScan, KeepsTheFresherStateOfAJobThatFinishedDuringTheScan) {
+    // The job ends while the scan is searching the system: its result stays, and
+    // the scan sends no InstallRecord of its own for the app.
+    const DetectedInstall from_job{"C:\\Apps\\MarovelaPiano.exe", std::nullopt, parse_version_lenient("2.0.0"),
+                                   InstallOrigin::Launcher};
+    services.find_system_install = [&](const CatalogueEntry&) {
+        shared->installs.with([&](InstalledCopies& installs) {
+            installs.copies["marovela-piano"] = from_job;
+            ++installs.job_finishes["marovela-piano"];
+        });
+        return std::optional<DetectedInstall>();
+    };
+    const Strings events = scan();
+    for (const std::string& event : events)
+        EXPECT_FALSE(event.starts_with("InstallRecord")) << event;
+    EXPECT_EQ(installs_entry(), from_job);
+
+    // A job that finished before the scan began doesn't hold the scan back.
+    services.find_system_install = [](const CatalogueEntry&) { return std::optional<DetectedInstall>(); };
+    EXPECT_EQ(scan()[0], "InstallRecord marovela-piano none");
+    EXPECT_EQ(installs_entry(), std::nullopt);
 }
 
 TEST_F(LocalScan, AnyFileSystemObjectAtTheRecordedPathCounts) {

@@ -1,0 +1,202 @@
+// The app job worker.
+#include "native/backend/app_job.hpp"
+
+#include "native/backend/download_targets.hpp"
+#include "native/backend/install_dispatcher.hpp"
+#include "native/backend/local_scan.hpp"
+#include "native/backend/progress_sink.hpp"
+#include "native/backend/uninstall_dispatcher.hpp"
+#include "native/banks/bank_list.hpp"
+#include "native/install/external_advice.hpp"
+#include "native/net/log_targets.hpp"
+#include "platform/internal_error.hpp"
+#include "platform/log.hpp"
+#include "platform/path_text.hpp"
+
+namespace marovela {
+namespace {
+
+struct Outcome {
+    bool failed = true;
+    std::string message;
+};
+
+Outcome failure(std::string message) { return {true, std::move(message)}; }
+
+std::optional<Record> record_for(BackendShared& shared, std::string_view id) {
+    return shared.installed.with([&](const InstalledApps& apps) -> std::optional<Record> {
+        const auto found = apps.find(std::string(id));
+        return found == apps.end() ? std::nullopt : std::optional(found->second);
+    });
+}
+
+Outcome run_uninstall(const AppJob& job, const std::optional<DetectedInstall>& detected,
+                      const std::optional<Record>& record) {
+    const BackendContext& context = job.environment->context;
+    const CatalogueEntry& entry = *job.entry;
+    const std::string id(entry.id);
+    push_event(*context.shared, events::Progress{JobProgress::of(JobProgress::Phase::Removing), id});
+    if (!detected)
+        return failure(std::string(entry.name) + " isn't installed");
+    const ProgressSink sink = plain_progress_sink(context.shared, id);
+    if (auto removed = uninstall_app(entry, *detected, record, *job.control, sink, job.environment->engines); !removed)
+        return failure(removed.error());
+    context.shared->installed.with([&](InstalledApps& apps) {
+        if (apps.erase(id) != 0)
+            (void)save_installed(apps, installed_file_path(context.dirs));
+    });
+    return {false, std::string(entry.name) + " was removed"};
+}
+
+Outcome run_install(const AppJob& job, const std::optional<DetectedInstall>& detected,
+                    const std::optional<Record>& record) {
+    const AppJobEnvironment& environment = *job.environment;
+    const BackendContext& context = environment.context;
+    const CatalogueEntry& entry = *job.entry;
+    const std::string id(entry.id);
+    if (detected)
+        if (std::optional<std::string> advice = system_package_update_advice(entry, *detected))
+            return failure(std::move(*advice));
+    if (!context.agents)
+        return failure(std::string(kNoSecureConnectionsForJob));
+    const std::optional<Release> release =
+        context.shared->releases.with([&](const auto& releases) -> std::optional<Release> {
+            const auto found = releases.find(id);
+            return found == releases.end() ? std::nullopt : std::optional(found->second);
+        });
+    if (!release)
+        return failure(std::string(kNoReleaseYet));
+    const std::optional<ChosenAsset> asset =
+        choose_install_asset(entry, *release, context.platform.os, context.platform.arch, job.prefs.preferred_kinds,
+                             detected, record);
+    if (!asset)
+        return failure(std::string(entry.name) + " " + release_version_text(*release) + " has no download for " +
+                       platform_display_name(context.platform.os, context.platform.arch));
+    if (job.mode == AppJobMode::Install) {
+        const auto existing = install_destination(entry, asset->kind, detected, record,
+                                                  job.prefs.install_locations, context.dirs, environment.engines);
+        if (!existing)
+            return failure(existing.error());
+        if (*existing) {
+            const std::string path = platform::path_display(**existing);
+            push_event(*context.shared, events::ConfirmReplace{id, path});
+            return failure(path + " already exists");
+        }
+    }
+    const ProgressSink sink = app_progress_sink(context.shared, id, *context.clock);
+    const InstallRecorder recorder(context.shared->installed, id, context.dirs);
+    const InstallJobContext install_context{context.agents,
+                                            context.dirs,
+                                            *job.control,
+                                            sink,
+                                            job.prefs.install_locations,
+                                            job.mode == AppJobMode::InstallReplacing,
+                                            *context.clock};
+    const auto installed =
+        install_release(entry, *release, *asset, detected, record, install_context, recorder, environment.engines);
+    if (!installed)
+        return failure(installed.error());
+    context.shared->installed.with([&](InstalledApps& apps) {
+        if (*installed)
+            apps.insert_or_assign(id, **installed);
+        else if (apps.erase(id) == 0)
+            return;
+        if (auto saved = save_installed(apps, installed_file_path(context.dirs)); !saved)
+            platform::log(platform::LogLevel::Warn, kBackendLogTarget,
+                          "couldn't save the install record: " + saved.error());
+    });
+    return {false, std::string(entry.name) + " " + (detected ? "updated to" : "installed:") + " " +
+                       release_version_text(*release)};
+}
+
+Outcome run_branch(const AppJob& job) {
+    BackendShared& shared = *job.environment->context.shared;
+    const std::string_view id = job.entry->id;
+    const std::optional<DetectedInstall> detected = installed_record_for(shared, id);
+    const std::optional<Record> record = record_for(shared, id);
+    if (job.mode == AppJobMode::Uninstall)
+        return run_uninstall(job, detected, record);
+    Outcome outcome = run_install(job, detected, record);
+    // A download that stopped by itself (nobody asked) says why.
+    if (outcome.failed && outcome.message == "paused" && read_job_signal(*job.control) == JobSignal::Run)
+        outcome.message = std::string(kPausedByItself);
+    return outcome;
+}
+
+void report_fault(const AppJob& job, std::string_view step) {
+    platform::report_caught_failure(std::string(step) + " of the " + std::string(job.entry->id) + " job");
+}
+
+void finish(const AppJob& job, const Outcome& outcome) {
+    const BackendContext& context = job.environment->context;
+    BackendShared& shared = *context.shared;
+    const std::string id(job.entry->id);
+    try {
+        publish_download_state(*job.entry, shared, context.dirs.cache, context.platform, job.prefs);
+        const InstalledApps records = shared.installed.copy();
+        std::optional<DetectedInstall> refreshed = installed_copy_for(*job.entry, records, context.services);
+        shared.installs.with([&](InstalledCopies& installs) {
+            if (refreshed)
+                installs.copies.insert_or_assign(id, *refreshed);
+            else
+                installs.copies.erase(id);
+            ++installs.job_finishes[id];
+        });
+        push_event(shared, events::InstallRecord{id, std::move(refreshed)});
+    } catch (...) {
+        report_fault(job, "the finish");
+    }
+    unregister_job(shared, id, job.control);
+    push_event(shared, events::JobFailed{outcome.failed, outcome.message, id});
+    if (job.mode != AppJobMode::Uninstall && id == kPianoAppId && context.services.run_bank_job) {
+        try {
+            context.services.run_bank_job(context.shared, context.agents);
+        } catch (...) {
+            report_fault(job, "the sound-bank step");
+        }
+    }
+}
+
+}  // namespace
+
+void start_app_job(const std::shared_ptr<const AppJobEnvironment>& environment, std::string_view app_id,
+                   AppJobMode mode) {
+    const CatalogueEntry* entry = catalogue_entry_for(app_id);
+    if (entry == nullptr)
+        return;
+    BackendShared& shared = *environment->context.shared;
+    const std::string id(entry->id);
+    if (mode != AppJobMode::Uninstall && id != kPianoAppId) {
+        push_event(shared, events::JobFailed{true, std::string(entry->name) + " isn't available yet", id});
+        return;
+    }
+    platform::log(platform::LogLevel::Info, kBackendLogTarget,
+                  std::string(entry->name) + ": starting " +
+                      (mode == AppJobMode::Uninstall ? "uninstall" : "install/update") + " job");
+    auto [admission, control] = admit_job(shared, id);
+    if (admission == JobAdmission::Busy)
+        return;
+    if (admission == JobAdmission::Restarting) {
+        push_event(shared, events::JobFailed{true, std::string(kRestartingForUpdate), id});
+        return;
+    }
+    AppJob job{environment, entry, mode, shared.prefs.copy(), control};
+    const auto started = spawn_worker("the " + id + " job", [job]() mutable { app_job_worker(std::move(job)); });
+    if (!started) {
+        unregister_job(shared, id, control);
+        push_event(shared, events::JobFailed{true, started.error(), id});
+    }
+}
+
+void app_job_worker(AppJob job) {
+    Outcome outcome;
+    try {
+        outcome = run_branch(job);
+    } catch (...) {
+        report_fault(job, "the work");
+        outcome = failure(std::string(kJobStoppedByFault));
+    }
+    finish(job, outcome);
+}
+
+}  // namespace marovela
