@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -110,6 +111,11 @@ public:
     virtual void begin_frame() = 0;
     // Paints the clear colour, the toolkit's draw data, and shows the result.
     virtual void end_frame(const float clear_rgba[4]) = 0;
+
+    // A texture of width x height RGBA pixels (rows top to bottom) that the
+    // renderer draws as the toolkit's texture id; null when it cannot make one.
+    virtual void* create_texture(std::span<const std::uint8_t> rgba, int width, int height) = 0;
+    virtual void destroy_texture(void* texture) = 0;
 
     virtual void set_visible(bool visible) = 0;
     virtual void restore() = 0;  // out of the minimised state

@@ -6,6 +6,7 @@
 #include "platform/log.hpp"
 #include "platform/text/ascii.hpp"
 #include "ui/app/raw_input.hpp"
+#include "ui/kit/textures.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <imgui.h>
@@ -20,6 +21,19 @@ namespace {
 
 constexpr std::string_view kImguiKey = "imgui";
 constexpr std::string_view kWindowKey = "window";
+
+// The renderer's textures for the UI's pictures.
+class FrameTextures final : public ui::TextureMaker {
+public:
+    explicit FrameTextures(platform::WindowFrame& frame) : m_frame(frame) {}
+    ImTextureID create(std::span<const std::uint8_t> rgba, int width, int height) override {
+        return m_frame.create_texture(rgba, width, height);
+    }
+    void destroy(ImTextureID texture) override { m_frame.destroy_texture(texture); }
+
+private:
+    platform::WindowFrame& m_frame;
+};
 
 class FrameWindow final : public WindowCommands {
 public:
@@ -194,6 +208,8 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         return std::unexpected(opened.error());
     platform::WindowFrame& frame = **opened;
     FrameWindow window(frame);
+    FrameTextures textures(frame);
+    ui::set_texture_maker(&textures);
 
     WindowCreation creation;
     creation.repaint = frame.waker();
@@ -288,6 +304,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         again = had_input;
     }
     ui::set_link_opener({});
+    ui::set_texture_maker(nullptr);
     return {};
 }
 

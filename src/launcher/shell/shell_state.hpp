@@ -5,6 +5,7 @@
 // the tray handlers and the quit watchdog.
 #pragma once
 
+#include "native/backend/backend_shared.hpp"
 #include "native/instance/instance_channel.hpp"
 #include "platform/tray_icon.hpp"
 #include "ui/app/ui_app.hpp"
@@ -42,7 +43,6 @@ void set_ui_context(UiSlot& slot, std::function<void()> repaint);
 // Asks the window for another pass soon; any thread; nothing without a window.
 void wake_ui(UiSlot& slot);
 
-using UiWaker = std::function<void()>;
 UiWaker make_ui_waker(std::shared_ptr<UiSlot> slot);
 
 // Keeps the latest settings text for the watchdog, and writes it to the store.

@@ -178,6 +178,30 @@ public:
         SDL_GL_SwapWindow(m_window);
     }
 
+    void* create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
+        if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
+            return nullptr;
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        if (texture == 0)
+            return nullptr;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(texture));
+    }
+
+    void destroy_texture(void* texture) override {
+        const auto name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+        if (name != 0)
+            glDeleteTextures(1, &name);
+    }
+
     void set_visible(bool visible) override {
         if (visible)
             SDL_ShowWindow(m_window);

@@ -218,6 +218,34 @@ public:
         m_swap_chain->Present(1, 0);
     }
 
+    void* create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
+        if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
+            return nullptr;
+        D3D11_TEXTURE2D_DESC desc{};
+        desc.Width = static_cast<UINT>(width);
+        desc.Height = static_cast<UINT>(height);
+        desc.MipLevels = 1;
+        desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        D3D11_SUBRESOURCE_DATA data{rgba.data(), static_cast<UINT>(width) * 4, 0};
+        ID3D11Texture2D* texture = nullptr;
+        if (FAILED(m_device->CreateTexture2D(&desc, &data, &texture)))
+            return nullptr;
+        D3D11_SHADER_RESOURCE_VIEW_DESC view_desc{};
+        view_desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        view_desc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+        view_desc.Texture2D.MipLevels = 1;
+        ID3D11ShaderResourceView* view = nullptr;
+        const HRESULT made = m_device->CreateShaderResourceView(texture, &view_desc, &view);
+        texture->Release();
+        return SUCCEEDED(made) ? view : nullptr;
+    }
+
+    void destroy_texture(void* texture) override { static_cast<ID3D11ShaderResourceView*>(texture)->Release(); }
+
     void set_visible(bool visible) override { ShowWindow(m_window, visible ? SW_SHOW : SW_HIDE); }
     void restore() override {
         if (IsIconic(m_window))
