@@ -1,0 +1,39 @@
+// The desktop services the shell hands the UI, over the shell's HostState. Each
+// notification is shown by a thread of its own, so the UI never waits for the
+// desktop; a failure is only logged.
+#pragma once
+
+#include "launcher/shell/shell_state.hpp"
+#include "ui/app/host_services.hpp"
+
+#include <functional>
+
+namespace marovela {
+
+inline constexpr std::string_view kAppName = "Marovela Launcher";
+
+using Notifier = std::function<std::expected<void, std::string>(std::string_view title, std::string_view body)>;
+
+// Shows one notification through the desktop and logs "notification: {}" on failure.
+void show_notification(const Notifier& notifier, const std::string& title, const std::string& body);
+
+class ShellHost final : public ui::HostServices {
+public:
+    explicit ShellHost(HostState& state);
+    // For tests: the notifier, run on the calling thread instead of a new one.
+    ShellHost(HostState& state, Notifier notifier, bool same_thread);
+
+    ui::DesktopKind desktop_kind() const override { return ui::DesktopKind::Other; }
+    void notify(std::string_view title, std::string_view body) override;
+    bool reduced_motion() override;
+    std::optional<std::string> pick_folder(std::optional<std::string_view> start) override;
+    std::string_view discord_link() const override { return {}; }
+    void request_quit() override { m_state.quit_requested = true; }
+
+private:
+    HostState& m_state;
+    Notifier m_notifier;
+    bool m_same_thread = false;
+};
+
+}  // namespace marovela

@@ -1,0 +1,311 @@
+// The window loop over the frame, and how the frame's events reach the toolkit.
+#include "launcher/shell/shell_loop.hpp"
+
+#include "launcher/shell/shell_host.hpp"
+#include "native/settings/settings_text.hpp"
+#include "platform/log.hpp"
+#include "platform/text/ascii.hpp"
+#include "ui/app/raw_input.hpp"
+#include "ui/kit/textures.hpp"
+#include "ui/kit/widget_core.hpp"
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <chrono>
+#include <deque>
+#include <sstream>
+
+namespace marovela {
+namespace {
+
+constexpr std::string_view kImguiKey = "imgui";
+constexpr std::string_view kWindowKey = "window";
+
+// The renderer's textures for the UI's pictures.
+class FrameTextures final : public ui::TextureMaker {
+public:
+    explicit FrameTextures(platform::WindowFrame& frame) : m_frame(frame) {}
+    ImTextureID create(std::span<const std::uint8_t> rgba, int width, int height) override {
+        return m_frame.create_texture(rgba, width, height);
+    }
+    void destroy(ImTextureID texture) override { m_frame.destroy_texture(texture); }
+
+private:
+    platform::WindowFrame& m_frame;
+};
+
+class FrameWindow final : public WindowCommands {
+public:
+    explicit FrameWindow(platform::WindowFrame& frame) : m_frame(frame) {}
+    void set_visible(bool visible) override { m_frame.set_visible(visible); }
+    void restore() override { m_frame.restore(); }
+    void focus() override { m_frame.focus(); }
+
+private:
+    platform::WindowFrame& m_frame;
+};
+
+void map_keys(ImGuiIO& io) {
+    namespace k = platform::frame_key;
+    io.KeyMap[ImGuiKey_Tab] = k::Tab;
+    io.KeyMap[ImGuiKey_LeftArrow] = k::Left;
+    io.KeyMap[ImGuiKey_RightArrow] = k::Right;
+    io.KeyMap[ImGuiKey_UpArrow] = k::Up;
+    io.KeyMap[ImGuiKey_DownArrow] = k::Down;
+    io.KeyMap[ImGuiKey_PageUp] = k::PageUp;
+    io.KeyMap[ImGuiKey_PageDown] = k::PageDown;
+    io.KeyMap[ImGuiKey_Home] = k::Home;
+    io.KeyMap[ImGuiKey_End] = k::End;
+    io.KeyMap[ImGuiKey_Insert] = k::Insert;
+    io.KeyMap[ImGuiKey_Delete] = k::Delete;
+    io.KeyMap[ImGuiKey_Backspace] = k::Backspace;
+    io.KeyMap[ImGuiKey_Space] = k::Space;
+    io.KeyMap[ImGuiKey_Enter] = k::Enter;
+    io.KeyMap[ImGuiKey_Escape] = k::Escape;
+    io.KeyMap[ImGuiKey_KeyPadEnter] = k::KeypadEnter;
+    io.KeyMap[ImGuiKey_A] = 'A';
+    io.KeyMap[ImGuiKey_C] = 'C';
+    io.KeyMap[ImGuiKey_V] = 'V';
+    io.KeyMap[ImGuiKey_X] = 'X';
+    io.KeyMap[ImGuiKey_Y] = 'Y';
+    io.KeyMap[ImGuiKey_Z] = 'Z';
+}
+
+ui::Modifiers modifiers(const platform::FrameModifiers& m) { return {m.ctrl, m.shift, m.alt, m.super}; }
+
+// The toolkit sees one state per pass, so a press and its release must not meet
+// in one pass: a batch ends after the first release.
+bool ends_batch(const platform::FrameEvent& event) {
+    if (const auto* button = std::get_if<platform::frame_event::PointerButton>(&event))
+        return !button->down;
+    if (const auto* key = std::get_if<platform::frame_event::Key>(&event))
+        return !key->down;
+    return false;
+}
+
+struct Batch {
+    ui::RawInput raw;
+    bool close_requested = false;
+    bool pointer_left = false;
+    std::optional<bool> focus;
+};
+
+Batch take_batch(std::deque<platform::FrameEvent>& pending) {
+    Batch batch;
+    while (!pending.empty()) {
+        platform::FrameEvent event = std::move(pending.front());
+        pending.pop_front();
+        const bool last = ends_batch(event);
+        std::visit(
+            [&](auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                namespace fe = platform::frame_event;
+                if constexpr (std::is_same_v<E, fe::Key>)
+                    batch.raw.events.emplace_back(ui::input::Key{e.key, e.down, modifiers(e.modifiers)});
+                else if constexpr (std::is_same_v<E, fe::Text>)
+                    batch.raw.events.emplace_back(ui::input::Text{std::move(e.utf8)});
+                else if constexpr (std::is_same_v<E, fe::PointerMoved>)
+                    batch.raw.events.emplace_back(ui::input::PointerMoved{e.x, e.y});
+                else if constexpr (std::is_same_v<E, fe::PointerButton>)
+                    batch.raw.events.emplace_back(ui::input::PointerButton{e.button, e.down});
+                else if constexpr (std::is_same_v<E, fe::Wheel>)
+                    batch.raw.events.emplace_back(ui::input::Wheel{ui::input::Wheel::Unit::Line,
+                                                                   ui::input::Wheel::Phase::Scrolling, e.x, e.y,
+                                                                   modifiers(e.modifiers)});
+                else if constexpr (std::is_same_v<E, fe::PointerLeft>)
+                    batch.pointer_left = true;
+                else if constexpr (std::is_same_v<E, fe::CloseRequested>)
+                    batch.close_requested = true;
+                else if constexpr (std::is_same_v<E, fe::Focus>)
+                    batch.focus = e.focused;
+            },
+            event);
+        if (last)
+            break;
+    }
+    return batch;
+}
+
+void feed_toolkit(ImGuiIO& io, const Batch& batch, float points_per_line) {
+    if (batch.pointer_left)
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    for (const ui::RawEvent& event : batch.raw.events) {
+        if (const auto* key = std::get_if<ui::input::Key>(&event)) {
+            if (key->key > 0 && key->key < platform::frame_key::kLimit)
+                io.KeysDown[key->key] = key->down;
+            io.KeyCtrl = key->modifiers.ctrl;
+            io.KeyShift = key->modifiers.shift;
+            io.KeyAlt = key->modifiers.alt;
+            io.KeySuper = key->modifiers.super;
+        } else if (const auto* text = std::get_if<ui::input::Text>(&event)) {
+            io.AddInputCharactersUTF8(text->utf8.c_str());
+        } else if (const auto* moved = std::get_if<ui::input::PointerMoved>(&event)) {
+            io.MousePos = ImVec2(moved->x, moved->y);
+        } else if (const auto* button = std::get_if<ui::input::PointerButton>(&event)) {
+            if (button->button >= 0 && button->button < 5)
+                io.MouseDown[button->button] = button->down;
+        } else if (const auto* wheel = std::get_if<ui::input::Wheel>(&event)) {
+            const float per = wheel->unit == ui::input::Wheel::Unit::Point ? 1.0f / points_per_line : 1.0f;
+            io.MouseWheel += wheel->y * per;
+            io.MouseWheelH += wheel->x * per;
+        }
+    }
+}
+
+bool dark_visuals() {
+    const ImVec4 fill = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    return 0.299f * fill.x + 0.587f * fill.y + 0.114f * fill.z < 0.5f;
+}
+
+}  // namespace
+
+std::string encode_placement(const platform::WindowPlacement& p) {
+    std::ostringstream out;
+    out << p.x << ' ' << p.y << ' ' << p.width << ' ' << p.height << ' ' << (p.maximised ? 1 : 0);
+    return out.str();
+}
+
+std::optional<platform::WindowPlacement> decode_placement(std::string_view text) {
+    std::istringstream in{std::string(text)};
+    platform::WindowPlacement p;
+    int maximised = 0;
+    if (!(in >> p.x >> p.y >> p.width >> p.height >> maximised) || p.width <= 0 || p.height <= 0 ||
+        (maximised != 0 && maximised != 1))
+        return std::nullopt;
+    std::string rest;
+    if (in >> rest)
+        return std::nullopt;
+    p.maximised = maximised == 1;
+    return p;
+}
+
+std::expected<void, std::string> run_shell_window(ShellState& shell, const std::shared_ptr<UiSlot>& slot, bool hidden,
+                                                  ShellWindowOptions options) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    map_keys(io);
+
+    std::optional<SettingsStore> store;
+    if (options.store_file) {
+        store = SettingsStore::open(*options.store_file);
+        if (auto memory = store->get(kImguiKey))
+            ImGui::LoadIniSettingsFromMemory(memory->data(), memory->size());
+        if (auto placement = store->get(kWindowKey))
+            options.frame.placement = decode_placement(*placement);
+        slot->save_settings = [file = *options.store_file](const std::string& text) {
+            SettingsStore copy = SettingsStore::open(file);
+            copy.set(kSettingsKey, text);
+            if (auto saved = copy.save(); !saved)
+                platform::log(platform::LogLevel::Warn, "marovela_launcher", "couldn't save the settings: " + saved.error());
+        };
+    }
+    options.frame.visible = !hidden;
+
+    auto opened = platform::open_window_frame(options.frame);
+    if (!opened)
+        return std::unexpected(opened.error());
+    platform::WindowFrame& frame = **opened;
+    FrameWindow window(frame);
+    FrameTextures textures(frame);
+    ui::set_texture_maker(&textures);
+
+    WindowCreation creation;
+    creation.repaint = frame.waker();
+    creation.store = store ? &*store : nullptr;
+    creation.tray_hooks = std::move(options.tray_hooks);
+    creation.tray_icon_rgba = options.frame.icon_rgba;
+    creation.tray_icon_size = options.frame.icon_size;
+    ShellApp app = create_shell_app(shell, slot, hidden, std::move(creation), window);
+    ShellHost host(shell.host);
+    ui::set_link_opener([open = shell.open_target](std::string_view url) { open_ui_link(url, open); });
+
+    auto save = [&] {
+        if (!store)
+            return;
+        store_settings(*store, shell.ui.settings);
+        std::size_t size = 0;
+        const char* memory = ImGui::SaveIniSettingsToMemory(&size);
+        store->set(kImguiKey, std::string(memory, size));
+        store->set(kWindowKey, encode_placement(frame.placement()));
+        if (auto saved = store->save(); !saved)
+            platform::log(platform::LogLevel::Warn, "marovela_launcher", "couldn't save the settings: " + saved.error());
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    double last = 0;
+    double next_save = kAutoSaveSeconds;
+    double deadline = 0;  // the first pass runs at once
+    bool again = true;
+    bool focused = true;
+    bool first_frame_shown = false;
+    std::optional<Settings> kept;
+    ui::InputScales scales;
+    std::deque<platform::FrameEvent> pending;
+
+    while (true) {
+        std::optional<double> timeout;
+        if (again || !pending.empty())
+            timeout = 0.0;
+        else
+            timeout = std::max(0.0, std::min(deadline, next_save) - seconds());
+        for (platform::FrameEvent& event : frame.wait_events(timeout))
+            pending.push_back(std::move(event));
+        const double now = seconds();
+
+        Batch batch = take_batch(pending);
+        if (batch.focus)
+            focused = *batch.focus;
+        const platform::DrawArea area = frame.draw_area();
+        batch.raw.screen = ui::ScreenRect{0, area.height};
+        ui::raw_input_hook(shell.ui, scales, batch.raw);
+        scales.last_screen = batch.raw.screen;
+        feed_toolkit(io, batch, scales.points_per_line);
+        const bool had_input = !batch.raw.events.empty() || batch.pointer_left;
+
+        io.DisplaySize = ImVec2(area.width, area.height);
+        io.DisplayFramebufferScale = ImVec2(area.framebuffer_scale, area.framebuffer_scale);
+        io.DeltaTime = static_cast<float>(std::max(now - last, 1e-4));
+        last = now;
+
+        ui::PassContext pass;
+        pass.ui_time = now;
+        pass.focused = focused;
+        const std::vector<WindowRequest> requests = tray_sync(shell, pass, host);
+        apply_window_requests(app, requests, window);
+        if (window_closes(app, batch.close_requested, window)) {
+            save();
+            break;
+        }
+        if (app.visible) {
+            frame.begin_frame();
+            ImGui::NewFrame();
+            ImGui::Render();
+            const std::array<float, 4> clear = shell_clear_colour(dark_visuals());
+            frame.end_frame(clear.data());
+            if (!first_frame_shown) {
+                first_frame_shown = true;
+                platform::log(platform::LogLevel::Debug, "marovela_launcher", "first frame shown");
+            }
+        }
+        if (!kept || *kept != shell.ui.settings) {
+            kept = shell.ui.settings;
+            if (auto text = encode_settings(shell.ui.settings))
+                keep_settings_text(*slot, std::move(*text));
+        }
+        if (now >= next_save) {
+            save();
+            next_save = now + kAutoSaveSeconds;
+        }
+        deadline = pass.repaint_after ? now + *pass.repaint_after : now + 3600.0;
+        // One more pass after input lets hover and focus settle on what moved.
+        again = had_input;
+    }
+    ui::set_link_opener({});
+    ui::set_texture_maker(nullptr);
+    return {};
+}
+
+}  // namespace marovela

@@ -1,0 +1,32 @@
+// The window loop: opens the frame, runs create_shell_app, then one pass per
+// input, wake or deadline, and sleeps in between; no pass runs while nothing
+// happens. Every pass runs the tray step (the UI's tick included), also while the
+// window is hidden; drawing happens only while it is shown. Returns when the
+// window closes; the error is the frame's when it could not be opened.
+#pragma once
+
+#include "launcher/shell/shell_app.hpp"
+#include "platform/window_frame.hpp"
+
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace marovela {
+
+inline constexpr double kAutoSaveSeconds = 30;
+
+struct ShellWindowOptions {
+    platform::FrameOptions frame;
+    std::optional<std::filesystem::path> store_file;  // none: nothing restored or saved
+    TrayHooks tray_hooks;
+};
+
+std::expected<void, std::string> run_shell_window(ShellState& shell, const std::shared_ptr<UiSlot>& slot, bool hidden,
+                                                  ShellWindowOptions options);
+
+// The window placement as the store keeps it: "x y width height maximised".
+std::string encode_placement(const platform::WindowPlacement& placement);
+std::optional<platform::WindowPlacement> decode_placement(std::string_view text);
+
+}  // namespace marovela

@@ -1,0 +1,296 @@
+// The Linux window: SDL2 with an OpenGL 3 context, drawn by Dear ImGui's OpenGL 3
+// renderer. SDL's input becomes the frame's plain events; the toolkit is fed by
+// the shell.
+#include "platform/window_frame.hpp"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <cmath>
+#include <mutex>
+
+namespace marovela::platform {
+namespace {
+
+// What the waker shares with the frame: it pushes a user event while the frame is
+// open and does nothing after.
+struct WakeState {
+    std::mutex mutex;
+    bool open = false;
+    Uint32 event_type = 0;
+};
+
+FrameModifiers modifiers_of(Uint16 mod) {
+    return {(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_GUI) != 0};
+}
+
+int key_of(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_TAB: return frame_key::Tab;
+    case SDLK_LEFT: return frame_key::Left;
+    case SDLK_RIGHT: return frame_key::Right;
+    case SDLK_UP: return frame_key::Up;
+    case SDLK_DOWN: return frame_key::Down;
+    case SDLK_PAGEUP: return frame_key::PageUp;
+    case SDLK_PAGEDOWN: return frame_key::PageDown;
+    case SDLK_HOME: return frame_key::Home;
+    case SDLK_END: return frame_key::End;
+    case SDLK_INSERT: return frame_key::Insert;
+    case SDLK_DELETE: return frame_key::Delete;
+    case SDLK_BACKSPACE: return frame_key::Backspace;
+    case SDLK_SPACE: return frame_key::Space;
+    case SDLK_RETURN: return frame_key::Enter;
+    case SDLK_ESCAPE: return frame_key::Escape;
+    case SDLK_KP_ENTER: return frame_key::KeypadEnter;
+    default: break;
+    }
+    if (key >= SDLK_a && key <= SDLK_z)
+        return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return '0' + (key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return frame_key::F1 + (key - SDLK_F1);
+    return 0;
+}
+
+class SdlFrame final : public WindowFrame {
+public:
+    ~SdlFrame() override {
+        {
+            const std::scoped_lock lock(m_wake->mutex);
+            m_wake->open = false;
+        }
+        if (m_renderer)
+            ImGui_ImplOpenGL3_Shutdown();
+        if (m_gl != nullptr)
+            SDL_GL_DeleteContext(m_gl);
+        if (m_window != nullptr)
+            SDL_DestroyWindow(m_window);
+        SDL_Quit();
+    }
+
+    std::expected<void, std::string> open(const FrameOptions& options) {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            return std::unexpected("couldn't start the windowing system: " + std::string(SDL_GetError()));
+        m_wake->event_type = SDL_RegisterEvents(1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (!options.visible)
+            flags |= SDL_WINDOW_HIDDEN;
+        if (!options.system_decorations)
+            flags |= SDL_WINDOW_BORDERLESS;
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = options.width, h = options.height;
+        bool maximised = false;
+        if (options.placement) {
+            const WindowPlacement place = clamp_placement(*options.placement, monitors());
+            x = place.x;
+            y = place.y;
+            w = std::max(place.width, options.min_width);
+            h = std::max(place.height, options.min_height);
+            maximised = place.maximised;
+        }
+        m_window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
+        if (m_window == nullptr)
+            return std::unexpected("couldn't create the window: " + std::string(SDL_GetError()));
+        SDL_SetWindowMinimumSize(m_window, options.min_width, options.min_height);
+        if (maximised)
+            SDL_MaximizeWindow(m_window);
+        if (!options.icon_rgba.empty() && options.icon_size > 0 &&
+            options.icon_rgba.size() == static_cast<std::size_t>(options.icon_size) * options.icon_size * 4) {
+            SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<std::uint8_t*>(options.icon_rgba.data()), options.icon_size, options.icon_size, 32,
+                options.icon_size * 4, SDL_PIXELFORMAT_RGBA32);
+            if (icon != nullptr) {
+                SDL_SetWindowIcon(m_window, icon);
+                SDL_FreeSurface(icon);
+            }
+        }
+        m_gl = SDL_GL_CreateContext(m_window);
+        if (m_gl == nullptr)
+            return std::unexpected("couldn't create the OpenGL context: " + std::string(SDL_GetError()));
+        SDL_GL_MakeCurrent(m_window, m_gl);
+        SDL_GL_SetSwapInterval(1);
+        if (!ImGui_ImplOpenGL3_Init("#version 150"))
+            return std::unexpected(std::string("couldn't set up the OpenGL renderer"));
+        m_renderer = true;
+        const std::scoped_lock lock(m_wake->mutex);
+        m_wake->open = true;
+        return {};
+    }
+
+    std::vector<FrameEvent> wait_events(std::optional<double> timeout_seconds) override {
+        std::vector<FrameEvent> events;
+        SDL_Event event;
+        bool got = false;
+        if (!timeout_seconds) {
+            got = SDL_WaitEvent(&event) == 1;
+        } else if (*timeout_seconds > 0) {
+            const double ms = std::ceil(*timeout_seconds * 1000.0);
+            got = SDL_WaitEventTimeout(&event, ms > 1e9 ? 1'000'000'000 : static_cast<int>(ms)) == 1;
+        } else {
+            got = SDL_PollEvent(&event) == 1;
+        }
+        while (got) {
+            translate(event, events);
+            got = SDL_PollEvent(&event) == 1;
+        }
+        return events;
+    }
+
+    std::function<void()> waker() override {
+        return [wake = m_wake] {
+            const std::scoped_lock lock(wake->mutex);
+            if (!wake->open)
+                return;
+            SDL_Event event{};
+            event.type = wake->event_type;
+            SDL_PushEvent(&event);
+        };
+    }
+
+    DrawArea draw_area() const override {
+        int w = 0, h = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(m_window, &w, &h);
+        SDL_GL_GetDrawableSize(m_window, &pw, &ph);
+        const float scale = w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f;
+        const float used = scale > 0 ? scale : 1.0f;
+        return {static_cast<float>(w), static_cast<float>(h), used, used};
+    }
+
+    void begin_frame() override { ImGui_ImplOpenGL3_NewFrame(); }
+
+    void end_frame(const float clear_rgba[4]) override {
+        int pw = 0, ph = 0;
+        SDL_GL_GetDrawableSize(m_window, &pw, &ph);
+        glViewport(0, 0, pw, ph);
+        glClearColor(clear_rgba[0], clear_rgba[1], clear_rgba[2], clear_rgba[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(m_window);
+    }
+
+    void* create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
+        if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
+            return nullptr;
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        if (texture == 0)
+            return nullptr;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(texture));
+    }
+
+    void destroy_texture(void* texture) override {
+        const auto name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+        if (name != 0)
+            glDeleteTextures(1, &name);
+    }
+
+    void set_visible(bool visible) override {
+        if (visible)
+            SDL_ShowWindow(m_window);
+        else
+            SDL_HideWindow(m_window);
+    }
+    void restore() override {
+        if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0)
+            SDL_RestoreWindow(m_window);
+    }
+    void focus() override { SDL_RaiseWindow(m_window); }
+
+    WindowPlacement placement() const override {
+        WindowPlacement place;
+        SDL_GetWindowPosition(m_window, &place.x, &place.y);
+        SDL_GetWindowSize(m_window, &place.width, &place.height);
+        place.maximised = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED) != 0;
+        return place;
+    }
+
+private:
+    static std::vector<WindowPlacement> monitors() {
+        std::vector<WindowPlacement> out;
+        const int count = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < count; ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0)
+                out.push_back({r.x, r.y, r.w, r.h, false});
+        }
+        return out;
+    }
+
+    void translate(const SDL_Event& event, std::vector<FrameEvent>& events) const {
+        switch (event.type) {
+        case SDL_QUIT:
+            events.emplace_back(frame_event::CloseRequested{});
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                events.emplace_back(frame_event::CloseRequested{});
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                events.emplace_back(frame_event::Focus{true});
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                events.emplace_back(frame_event::Focus{false});
+            else if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+                events.emplace_back(frame_event::PointerLeft{});
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (const int key = key_of(event.key.keysym.sym); key != 0)
+                events.emplace_back(frame_event::Key{key, event.type == SDL_KEYDOWN, modifiers_of(event.key.keysym.mod)});
+            break;
+        case SDL_TEXTINPUT:
+            events.emplace_back(frame_event::Text{event.text.text});
+            break;
+        case SDL_MOUSEMOTION:
+            events.emplace_back(frame_event::PointerMoved{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = -1;
+            if (event.button.button == SDL_BUTTON_LEFT) button = 0;
+            if (event.button.button == SDL_BUTTON_RIGHT) button = 1;
+            if (event.button.button == SDL_BUTTON_MIDDLE) button = 2;
+            if (button >= 0)
+                events.emplace_back(frame_event::PointerButton{button, event.type == SDL_MOUSEBUTTONDOWN});
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            events.emplace_back(frame_event::Wheel{event.wheel.preciseX, event.wheel.preciseY, modifiers_of(SDL_GetModState())});
+            break;
+        default:
+            break;
+        }
+    }
+
+    std::shared_ptr<WakeState> m_wake = std::make_shared<WakeState>();
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_gl = nullptr;
+    bool m_renderer = false;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<WindowFrame>, std::string> open_window_frame(const FrameOptions& options) {
+    auto frame = std::make_unique<SdlFrame>();
+    if (auto opened = frame->open(options); !opened)
+        return std::unexpected(opened.error());
+    return frame;
+}
+
+}  // namespace marovela::platform

@@ -1,0 +1,476 @@
+// The Windows window: a Win32 window, per-monitor DPI aware, drawn by Dear ImGui's
+// Direct3D 11 renderer on the adapter that choose_graphics_adapter picks among
+// DXGI's adapters. The toolkit works in physical pixels here.
+#include "platform/window_frame.hpp"
+
+#include "platform/graphics_adapter.hpp"
+#include "platform/os_error.hpp"
+#include "platform/windows/wide_text.hpp"
+
+#include <windows.h>
+#include <d3d11.h>
+#include <dxgi.h>
+#include <imgui.h>
+#include <imgui_impl_dx11.h>
+
+#include <cmath>
+#include <mutex>
+
+namespace marovela::platform {
+namespace {
+
+constexpr UINT kWakeMessage = WM_APP + 1;
+constexpr wchar_t kClassName[] = L"MarovelaLauncherWindow";
+
+struct WakeState {
+    std::mutex mutex;
+    HWND window = nullptr;
+};
+
+template <typename T>
+void release(T*& object) {
+    if (object != nullptr) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
+// Per-monitor awareness where the system has it (Windows 10 1703 and later).
+void become_dpi_aware() {
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
+        if (auto set = reinterpret_cast<SetContext>(reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")))) {
+            if (set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4))))  // per monitor, version 2
+                return;
+        }
+    }
+    SetProcessDPIAware();
+}
+
+UINT dpi_of(HWND window) {
+    using GetDpi = UINT(WINAPI*)(HWND);
+    if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
+        if (auto get = reinterpret_cast<GetDpi>(reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")))) {
+            const UINT dpi = get(window);
+            if (dpi != 0)
+                return dpi;
+        }
+    }
+    HDC dc = GetDC(window);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(window, dc);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+FrameModifiers current_modifiers() {
+    return {(GetKeyState(VK_CONTROL) & 0x8000) != 0, (GetKeyState(VK_SHIFT) & 0x8000) != 0,
+            (GetKeyState(VK_MENU) & 0x8000) != 0,
+            ((GetKeyState(VK_LWIN) | GetKeyState(VK_RWIN)) & 0x8000) != 0};
+}
+
+int key_of(WPARAM vk, LPARAM lparam) {
+    switch (vk) {
+    case VK_TAB: return frame_key::Tab;
+    case VK_LEFT: return frame_key::Left;
+    case VK_RIGHT: return frame_key::Right;
+    case VK_UP: return frame_key::Up;
+    case VK_DOWN: return frame_key::Down;
+    case VK_PRIOR: return frame_key::PageUp;
+    case VK_NEXT: return frame_key::PageDown;
+    case VK_HOME: return frame_key::Home;
+    case VK_END: return frame_key::End;
+    case VK_INSERT: return frame_key::Insert;
+    case VK_DELETE: return frame_key::Delete;
+    case VK_BACK: return frame_key::Backspace;
+    case VK_SPACE: return frame_key::Space;
+    case VK_RETURN: return (HIWORD(lparam) & KF_EXTENDED) != 0 ? frame_key::KeypadEnter : frame_key::Enter;
+    case VK_ESCAPE: return frame_key::Escape;
+    default: break;
+    }
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        return static_cast<int>(vk);
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return frame_key::F1 + static_cast<int>(vk - VK_F1);
+    return 0;
+}
+
+BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(monitor, &info)) {
+        const RECT& r = info.rcWork;
+        reinterpret_cast<std::vector<WindowPlacement>*>(data)->push_back(
+            {r.left, r.top, r.right - r.left, r.bottom - r.top, false});
+    }
+    return TRUE;
+}
+
+class Win32Frame final : public WindowFrame {
+public:
+    ~Win32Frame() override {
+        {
+            const std::scoped_lock lock(m_wake->mutex);
+            m_wake->window = nullptr;
+        }
+        if (m_renderer)
+            ImGui_ImplDX11_Shutdown();
+        release(m_target);
+        release(m_swap_chain);
+        release(m_context);
+        release(m_device);
+        if (m_window != nullptr)
+            DestroyWindow(m_window);
+    }
+
+    std::expected<void, std::string> open(const FrameOptions& options) {
+        become_dpi_aware();
+        HINSTANCE instance = GetModuleHandleW(nullptr);
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = &Win32Frame::procedure;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+        wc.lpszClassName = kClassName;
+        RegisterClassExW(&wc);
+
+        const std::wstring title = windows::to_wide(options.title).value_or(L"Marovela Launcher");
+        DWORD style = options.system_decorations ? WS_OVERLAPPEDWINDOW : (WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU);
+        m_min_width = options.min_width;
+        m_min_height = options.min_height;
+        m_window = CreateWindowExW(0, kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, options.width,
+                                   options.height, nullptr, nullptr, instance, this);
+        if (m_window == nullptr)
+            return std::unexpected("couldn't create the window (" + last_os_error_text() + ")");
+        m_dpi = dpi_of(m_window);
+
+        // Logical size to physical, then the placement the store remembers.
+        RECT rect{0, 0, scaled(options.width), scaled(options.height)};
+        AdjustWindowRectEx(&rect, style, FALSE, 0);
+        SetWindowPos(m_window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        int show = options.visible ? SW_SHOWNORMAL : SW_HIDE;
+        if (options.placement) {
+            const WindowPlacement place = clamp_placement(*options.placement, monitors());
+            SetWindowPos(m_window, nullptr, place.x, place.y, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+            if (place.maximised && options.visible)
+                show = SW_SHOWMAXIMIZED;
+        }
+
+        if (auto device = create_device(options.prefer_low_power); !device)
+            return device;
+        if (!ImGui_ImplDX11_Init(m_device, m_context))
+            return std::unexpected(std::string("couldn't set up the Direct3D 11 renderer"));
+        m_renderer = true;
+        {
+            const std::scoped_lock lock(m_wake->mutex);
+            m_wake->window = m_window;
+        }
+        ShowWindow(m_window, show);
+        if (options.visible)
+            UpdateWindow(m_window);
+        return {};
+    }
+
+    std::vector<FrameEvent> wait_events(std::optional<double> timeout_seconds) override {
+        DWORD wait = INFINITE;
+        if (timeout_seconds)
+            wait = *timeout_seconds <= 0 ? 0 : static_cast<DWORD>(std::min(std::ceil(*timeout_seconds * 1000.0), 4.0e9));
+        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return std::exchange(m_events, {});
+    }
+
+    std::function<void()> waker() override {
+        return [wake = m_wake] {
+            const std::scoped_lock lock(wake->mutex);
+            if (wake->window != nullptr)
+                PostMessageW(wake->window, kWakeMessage, 0, 0);
+        };
+    }
+
+    DrawArea draw_area() const override {
+        RECT rect{};
+        GetClientRect(m_window, &rect);
+        return {static_cast<float>(rect.right - rect.left), static_cast<float>(rect.bottom - rect.top), 1.0f,
+                static_cast<float>(m_dpi) / 96.0f};
+    }
+
+    void begin_frame() override {
+        if (m_resize_width != 0 && m_resize_height != 0) {
+            release(m_target);
+            m_swap_chain->ResizeBuffers(0, m_resize_width, m_resize_height, DXGI_FORMAT_UNKNOWN, 0);
+            m_resize_width = m_resize_height = 0;
+            create_target();
+        }
+        ImGui_ImplDX11_NewFrame();
+    }
+
+    void end_frame(const float clear_rgba[4]) override {
+        m_context->OMSetRenderTargets(1, &m_target, nullptr);
+        m_context->ClearRenderTargetView(m_target, clear_rgba);
+        ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
+        m_swap_chain->Present(1, 0);
+    }
+
+    void* create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
+        if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
+            return nullptr;
+        D3D11_TEXTURE2D_DESC desc{};
+        desc.Width = static_cast<UINT>(width);
+        desc.Height = static_cast<UINT>(height);
+        desc.MipLevels = 1;
+        desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        D3D11_SUBRESOURCE_DATA data{rgba.data(), static_cast<UINT>(width) * 4, 0};
+        ID3D11Texture2D* texture = nullptr;
+        if (FAILED(m_device->CreateTexture2D(&desc, &data, &texture)))
+            return nullptr;
+        D3D11_SHADER_RESOURCE_VIEW_DESC view_desc{};
+        view_desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        view_desc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+        view_desc.Texture2D.MipLevels = 1;
+        ID3D11ShaderResourceView* view = nullptr;
+        const HRESULT made = m_device->CreateShaderResourceView(texture, &view_desc, &view);
+        texture->Release();
+        return SUCCEEDED(made) ? view : nullptr;
+    }
+
+    void destroy_texture(void* texture) override { static_cast<ID3D11ShaderResourceView*>(texture)->Release(); }
+
+    void set_visible(bool visible) override { ShowWindow(m_window, visible ? SW_SHOW : SW_HIDE); }
+    void restore() override {
+        if (IsIconic(m_window))
+            ShowWindow(m_window, SW_RESTORE);
+    }
+    void focus() override { SetForegroundWindow(m_window); }
+
+    WindowPlacement placement() const override {
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof(wp);
+        GetWindowPlacement(m_window, &wp);
+        const RECT& r = wp.rcNormalPosition;
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top, wp.showCmd == SW_SHOWMAXIMIZED};
+    }
+
+private:
+    int scaled(int logical) const { return MulDiv(logical, static_cast<int>(m_dpi), 96); }
+
+    static std::vector<WindowPlacement> monitors() {
+        std::vector<WindowPlacement> out;
+        EnumDisplayMonitors(nullptr, nullptr, &add_monitor, reinterpret_cast<LPARAM>(&out));
+        return out;
+    }
+
+    std::expected<void, std::string> create_device(bool prefer_low_power) {
+        IDXGIFactory1* factory = nullptr;
+        if (FAILED(CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory))))
+            return std::unexpected(std::string(kNoAdapterError));
+        std::vector<IDXGIAdapter1*> adapters;
+        std::vector<GraphicsAdapter> infos;
+        IDXGIAdapter1* adapter = nullptr;
+        for (UINT i = 0; factory->EnumAdapters1(i, &adapter) != DXGI_ERROR_NOT_FOUND; ++i) {
+            DXGI_ADAPTER_DESC1 desc{};
+            adapter->GetDesc1(&desc);
+            GraphicsAdapter info{GpuBackend::Direct3D, GpuDeviceType::Other, true};
+            if ((desc.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0)
+                info.type = GpuDeviceType::Cpu;
+            else if (desc.DedicatedVideoMemory >= 512ull * 1024 * 1024)
+                info.type = GpuDeviceType::DiscreteGpu;
+            else if (desc.DedicatedVideoMemory > 0 || desc.SharedSystemMemory > 0)
+                info.type = GpuDeviceType::IntegratedGpu;
+            adapters.push_back(adapter);
+            infos.push_back(info);
+        }
+        release(factory);
+
+        DXGI_SWAP_CHAIN_DESC sd{};
+        sd.BufferCount = 2;
+        sd.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+        sd.OutputWindow = m_window;
+        sd.SampleDesc.Count = 1;
+        sd.Windowed = TRUE;
+        sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+        const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_0};
+        D3D_FEATURE_LEVEL got{};
+
+        // The chosen adapter first; should it refuse a device, the others in rank
+        // order would hide the reason, so a refusal ends the start with its text.
+        HRESULT result = E_FAIL;
+        if (const auto chosen = choose_graphics_adapter(infos, false, prefer_low_power)) {
+            result = D3D11CreateDeviceAndSwapChain(adapters[*chosen], D3D_DRIVER_TYPE_UNKNOWN, nullptr, 0, levels, 2,
+                                                   D3D11_SDK_VERSION, &sd, &m_swap_chain, &m_device, &got, &m_context);
+        } else {
+            // DXGI listed nothing: the software rasteriser, as the CPU device.
+            result = D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_WARP, nullptr, 0, levels, 2,
+                                                   D3D11_SDK_VERSION, &sd, &m_swap_chain, &m_device, &got, &m_context);
+        }
+        for (IDXGIAdapter1*& a : adapters)
+            release(a);
+        if (FAILED(result))
+            return std::unexpected("couldn't create the Direct3D 11 device (" +
+                                   os_error_text(static_cast<std::uint32_t>(result)) + ")");
+        create_target();
+        return {};
+    }
+
+    void create_target() {
+        ID3D11Texture2D* back = nullptr;
+        if (SUCCEEDED(m_swap_chain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&back)))) {
+            m_device->CreateRenderTargetView(back, nullptr, &m_target);
+            back->Release();
+        }
+    }
+
+    // Each kind is placed directly in the list (moving a whole variant trips a
+    // false uninitialised-use warning of GCC 12 here).
+    template <typename Event>
+    void push(Event event) {
+        m_events.emplace_back(std::in_place_type<Event>, std::move(event));
+    }
+
+    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) {
+        switch (message) {
+        case kWakeMessage:
+            return 0;
+        case WM_CLOSE:
+            push(frame_event::CloseRequested{});
+            return 0;
+        case WM_SIZE:
+            if (wparam != SIZE_MINIMIZED) {
+                m_resize_width = LOWORD(lparam);
+                m_resize_height = HIWORD(lparam);
+            }
+            return 0;
+        case WM_GETMINMAXINFO: {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+            RECT rect{0, 0, scaled(m_min_width), scaled(m_min_height)};
+            AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)), FALSE, 0);
+            info->ptMinTrackSize.x = rect.right - rect.left;
+            info->ptMinTrackSize.y = rect.bottom - rect.top;
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            m_dpi = HIWORD(wparam);
+            const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+            SetWindowPos(m_window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_SETFOCUS:
+            push(frame_event::Focus{true});
+            return 0;
+        case WM_KILLFOCUS:
+            push(frame_event::Focus{false});
+            return 0;
+        case WM_MOUSEMOVE: {
+            if (!m_tracking) {
+                TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_window, 0};
+                TrackMouseEvent(&track);
+                m_tracking = true;
+            }
+            push(frame_event::PointerMoved{static_cast<float>(static_cast<short>(LOWORD(lparam))),
+                                           static_cast<float>(static_cast<short>(HIWORD(lparam)))});
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            m_tracking = false;
+            push(frame_event::PointerLeft{});
+            return 0;
+        case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK: {
+            const int button = (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) ? 0
+                               : (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) ? 1 : 2;
+            if (m_buttons_down++ == 0)
+                SetCapture(m_window);
+            push(frame_event::PointerButton{button, true});
+            return 0;
+        }
+        case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP: {
+            const int button = message == WM_LBUTTONUP ? 0 : message == WM_RBUTTONUP ? 1 : 2;
+            if (m_buttons_down > 0 && --m_buttons_down == 0 && GetCapture() == m_window)
+                ReleaseCapture();
+            push(frame_event::PointerButton{button, false});
+            return 0;
+        }
+        case WM_MOUSEWHEEL:
+            push(frame_event::Wheel{0, static_cast<float>(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA, current_modifiers()});
+            return 0;
+        case WM_MOUSEHWHEEL:
+            push(frame_event::Wheel{-static_cast<float>(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA, 0, current_modifiers()});
+            return 0;
+        case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP: {
+            const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+            if (const int key = key_of(wparam, lparam); key != 0)
+                push(frame_event::Key{key, down, current_modifiers()});
+            break;
+        }
+        case WM_CHAR: {
+            const auto unit = static_cast<wchar_t>(wparam);
+            if (unit >= 0xD800 && unit < 0xDC00) {
+                m_high_surrogate = unit;
+                return 0;
+            }
+            std::wstring text;
+            if (unit >= 0xDC00 && unit < 0xE000 && m_high_surrogate != 0)
+                text.push_back(m_high_surrogate);
+            m_high_surrogate = 0;
+            text.push_back(unit);
+            if (unit >= 0x20 && unit != 0x7F)
+                if (auto utf8 = windows::to_utf8(text))
+                    push(frame_event::Text{std::move(*utf8)});
+            return 0;
+        }
+        default:
+            break;
+        }
+        return DefWindowProcW(m_window, message, wparam, lparam);
+    }
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        if (message == WM_NCCREATE) {
+            auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+            reinterpret_cast<Win32Frame*>(create->lpCreateParams)->m_window = window;
+        }
+        auto* frame = reinterpret_cast<Win32Frame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (frame == nullptr)
+            return DefWindowProcW(window, message, wparam, lparam);
+        return frame->handle(message, wparam, lparam);
+    }
+
+    std::shared_ptr<WakeState> m_wake = std::make_shared<WakeState>();
+    std::vector<FrameEvent> m_events;
+    HWND m_window = nullptr;
+    UINT m_dpi = 96;
+    int m_min_width = 0, m_min_height = 0;
+    UINT m_resize_width = 0, m_resize_height = 0;
+    int m_buttons_down = 0;
+    bool m_tracking = false;
+    wchar_t m_high_surrogate = 0;
+    ID3D11Device* m_device = nullptr;
+    ID3D11DeviceContext* m_context = nullptr;
+    IDXGISwapChain* m_swap_chain = nullptr;
+    ID3D11RenderTargetView* m_target = nullptr;
+    bool m_renderer = false;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<WindowFrame>, std::string> open_window_frame(const FrameOptions& options) {
+    auto frame = std::make_unique<Win32Frame>();
+    if (auto opened = frame->open(options); !opened)
+        return std::unexpected(opened.error());
+    return frame;
+}
+
+}  // namespace marovela::platform
