@@ -8,6 +8,7 @@
 #include "ui/app/raw_input.hpp"
 #include "ui/kit/textures.hpp"
 #include "ui/kit/widget_core.hpp"
+#include "ui/window/update_ui.hpp"
 
 #include <imgui.h>
 
@@ -282,6 +283,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         if (app.visible) {
             frame.begin_frame();
             ImGui::NewFrame();
+            ui::update_ui(shell.ui, pass, host);
             ImGui::Render();
             const std::array<float, 4> clear = shell_clear_colour(dark_visuals());
             frame.end_frame(clear.data());

@@ -5,6 +5,7 @@
 #include "ui/app/app_list_order.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
+#include "ui/list/app_list_view.hpp"
 #include "ui/views/framed_block.hpp"
 #include "ui/views/notice_banners.hpp"
 #include "ui/views/toolbar.hpp"
@@ -52,10 +53,7 @@ void central_panel(UiApp& app, ImU32 text_muted) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     const ImGuiWindowFlags flags = table ? ImGuiWindowFlags_HorizontalScrollbar : ImGuiWindowFlags_None;
     if (ImGui::BeginChild("##app-list", ImVec2(0, 0), false, flags)) {
-        // The list view itself lands with its own branch; until then the area
-        // stays empty: app_list_view(app, visible, text_muted).
-        (void)visible;
-        (void)text_muted;
+        app_list_view(app, visible, text_muted);
     }
     ImGui::EndChild();
     ImGui::PopStyleColor();

@@ -9,8 +9,8 @@
 #include "ui/views/app_dialogs.hpp"
 #include "ui/views/dialog_frame.hpp"
 #include "ui/views/notice_banners.hpp"
-#include "ui/views/update_banner.hpp"
 #include "ui/views/settings_sheet.hpp"
+#include "ui/views/update_banner.hpp"
 
 #include <imgui_internal.h>
 
