@@ -4,7 +4,7 @@
 #include "native/model/link_checks.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
-#include "ui/window/brand_art.hpp"
+#include "ui/views/brand_art.hpp"
 
 #include <ranges>
 

@@ -7,7 +7,7 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/toolbar_controls.hpp"
-#include "ui/window/bar_glyphs.hpp"
+#include "ui/views/bar_glyphs.hpp"
 
 #include <imgui_internal.h>
 

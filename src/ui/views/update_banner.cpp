@@ -9,7 +9,7 @@
 #include "ui/kit/panels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/dialog_frame.hpp"
-#include "ui/window/brand_art.hpp"
+#include "ui/views/brand_art.hpp"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "ui/kit/caption_button.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
-#include "ui/window/bar_glyphs.hpp"
-#include "ui/window/brand_art.hpp"
+#include "ui/views/bar_glyphs.hpp"
+#include "ui/views/brand_art.hpp"
 #include "ui/window/window_control.hpp"
 
 #include <imgui_internal.h>

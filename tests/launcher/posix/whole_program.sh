@@ -10,7 +10,7 @@ peer=$2
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
-fail() { echo "FAIL: $*"; [ -n "${first:-}" ] && kill "$first" 2>/dev/null; exit 1; }
+fail() { echo "FAIL: $*"; cat "$home"/first.err 2>/dev/null | tail -30; [ -n "${first:-}" ] && kill "$first" 2>/dev/null; exit 1; }
 
 "$launcher" 2>"$home/first.err" &
 first=$!

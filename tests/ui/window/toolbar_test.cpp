@@ -118,10 +118,12 @@ TEST_F(ToolbarTest, TheSortMenuShowsTheCardSortAndSetsTheChoice) {
     const float button_bottom = button->max.y;
     click("Name (A–Z)");
     settle();
-    // The popup's four choices below the button, in order.
+    // The popup's four choices below the button, in order: the popup is drawn with
+    // the toolbar, so they come before anything of the app list under it.
     std::vector<std::string> choices;
     for (const ui::AccessRecord& record : ui::access_records())
-        if (record.min.y > button_bottom && record.max.y < kDefaultWindow.y - ui::kStatusBarHeight)
+        if (record.min.y > button_bottom && record.max.y < kDefaultWindow.y - ui::kStatusBarHeight &&
+            choices.size() < 4)
             choices.push_back(record.label);
     EXPECT_EQ(choices, (std::vector<std::string>{"Name (A–Z)", "Name (Z–A)", "Recently updated", "Frequently used"}));
     const ui::AccessRecord* recent = find("Recently updated");

@@ -11,6 +11,14 @@ namespace {
 
 class TopBarTest : public MainWindowTest {
 protected:
+    // The title in the top bar (the app list below has a heading of the same text).
+    const ui::AccessRecord* bar_title() const {
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.label == "Marovela range" && record.max.y <= 48) return &record;
+        return nullptr;
+    }
+
+protected:
     bool any_request(auto predicate) const { return std::ranges::any_of(all_requests, predicate); }
     // Presses on a point of the bar and drags 40 points to the right.
     void drag_from(ImVec2 at) {
@@ -50,7 +58,7 @@ TEST_F(TopBarTest, CaptionButtonsAndTitleDragFollowTheDesktopKind) {
         EXPECT_EQ(find("Close") != nullptr, c.captions);
         EXPECT_EQ(find("Maximize") != nullptr, c.captions);
         EXPECT_EQ(find("Minimize") != nullptr, c.captions);
-        const ui::AccessRecord* title = find("Marovela range");
+        const ui::AccessRecord* title = bar_title();
         ASSERT_NE(title, nullptr);
         EXPECT_FLOAT_EQ(title->min.x, c.title_x);
         drag_from(ImVec2(500, 24));
@@ -120,7 +128,7 @@ TEST_F(TopBarTest, TheSettingsButtonReplacesAnyDialogAndIsNoPartOfTheDragArea) {
 
 TEST_F(TopBarTest, TheTitleIsDroppedWhenItNoLongerFitsWithRoomToSpare) {
     settle();
-    const ui::AccessRecord* title = find("Marovela range");
+    const ui::AccessRecord* title = bar_title();
     ASSERT_NE(title, nullptr);
     const float title_width = title->max.x - title->min.x;
     // Logo slot, separator, 16 points, the title and 17 to spare, then the buttons.
@@ -128,10 +136,10 @@ TEST_F(TopBarTest, TheTitleIsDroppedWhenItNoLongerFitsWithRoomToSpare) {
     const float fits = 100 + title_width + 17 + buttons;
     resize(ImVec2(std::ceil(fits) + 1, 600));
     settle();
-    EXPECT_NE(find("Marovela range"), nullptr);
+    EXPECT_NE(bar_title(), nullptr);
     resize(ImVec2(std::floor(fits) - 1, 600));
     settle();
-    EXPECT_EQ(find("Marovela range"), nullptr);
+    EXPECT_EQ(bar_title(), nullptr);
     EXPECT_NE(find("Settings"), nullptr);
     EXPECT_NE(find("Close"), nullptr);
 }

@@ -1,5 +1,5 @@
 // Shapes of the gear, the circular arrow and the spinner.
-#include "ui/window/bar_glyphs.hpp"
+#include "ui/views/bar_glyphs.hpp"
 
 #include <cmath>
 #include <numbers>

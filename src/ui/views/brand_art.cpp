@@ -1,5 +1,5 @@
 // Textures of the embedded brand pictures and link icons.
-#include "ui/window/brand_art.hpp"
+#include "ui/views/brand_art.hpp"
 
 #include <cmath>
 #include <numbers>
