@@ -127,9 +127,10 @@ public:
         s.account_client = std::make_shared<FakeShop>();
         s.device_id = [] { return std::optional<std::string>(std::string(64, 'a')); };
         s.device_name = [] { return std::optional<std::string>("BED"); };
-        s.services.run_bank_job = [this](const std::shared_ptr<BackendShared>&, const std::optional<HttpClients>&) {
-            ++bank_jobs;
-        };
+        // The bank step runs after the job's last event, on the job's own thread, so
+        // it may still run when a test has ended: its counter lives as long as it.
+        s.services.run_bank_job = [count = bank_job_count](const std::shared_ptr<BackendShared>&,
+                                                          const std::optional<HttpClients>&) { ++*count; };
         s.engines = system_install_engines();
         s.engines.read_exe_version = [](const std::filesystem::path& program) {
             const std::string text = read_test_file(program);
@@ -189,7 +190,8 @@ public:
     std::string feed_version = "2.1.0";
     std::string zip_bytes;
     std::atomic<bool> stall_downloads{false};
-    std::atomic<int> bank_jobs{0};
+    std::shared_ptr<std::atomic<int>> bank_job_count = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int>& bank_jobs = *bank_job_count;
     MemoryCredentialStore credentials;
     std::mutex mutex;
     std::condition_variable woken;

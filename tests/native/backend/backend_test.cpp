@@ -210,7 +210,11 @@ TEST_F(Backend, RefusesAppsThatArentAvailableAndIgnoresUnknownIds) {
     backend->submit(commands::Open{"marovela-piano"});
     const std::string other(catalogue()[1].id);
     backend->submit(commands::Install{other});
-    EXPECT_EQ(testing::event_texts(backend->take_events()),
+    // Only the refusals: the first start's download state may still be arriving.
+    Strings refusals;
+    for (const std::string& text : testing::event_texts(backend->take_events()))
+        if (text.starts_with("JobFailed")) refusals.push_back(text);
+    EXPECT_EQ(refusals,
               (Strings{"JobFailed marovela-piano: Marovela Piano isn't installed",
                        "JobFailed " + other + ": " + std::string(catalogue()[1].name) + " isn't available yet"}));
     backend->submit(commands::Install{"marovela-piano"});
