@@ -16,6 +16,7 @@
 #include "ui/list/app_list_view.hpp"
 #include "ui/kit/labels.hpp"
 
+#include "gallery_services.hpp"
 #include "gallery_window.hpp"
 #include "ui/list/list_catalogue.hpp"
 
@@ -37,27 +38,8 @@ namespace {
 
 using namespace marovela;
 using namespace marovela::ui;
-
-// Textures in the gallery's OpenGL context, as the shell's renderer makes them.
-class GlTextures final : public TextureMaker {
-public:
-    ImTextureID create(std::span<const std::uint8_t> rgba, int width, int height) override {
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
-    }
-    void destroy(ImTextureID texture) override {
-        const auto name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
-        glDeleteTextures(1, &name);
-    }
-};
+using marovela::testing::GalleryHost;
+using marovela::testing::GlTextures;
 
 struct Scene {
     std::string name;

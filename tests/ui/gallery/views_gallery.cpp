@@ -11,6 +11,7 @@
 #include "ui/window/dialog_host.hpp"
 #include "ui/views/toast_layer.hpp"
 
+#include "gallery_services.hpp"
 #include "gallery_window.hpp"
 
 #include <SDL.h>
@@ -32,22 +33,12 @@ namespace {
 
 using namespace marovela;
 using namespace marovela::ui;
+using marovela::testing::GalleryHost;
+using marovela::testing::GlTextures;
 
 // The launcher's default window size.
 constexpr int kWidth = 1120;
 constexpr int kHeight = 760;
-
-class GalleryHost final : public HostServices {
-public:
-    DesktopKind desktop_kind() const override { return DesktopKind::Windows; }
-    void notify(std::string_view, std::string_view) override {}
-    bool reduced_motion() override { return true; }
-    std::optional<std::string> pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
-    std::string_view discord_link() const override { return {}; }
-    void request_quit() override {}
-    bool has_tray() const override { return true; }
-    std::optional<bool> login_item_enabled() override { return false; }
-};
 
 struct Scene {
     std::string name;

@@ -11,6 +11,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/window/update_ui.hpp"
 
+#include "gallery_services.hpp"
 #include "gallery_window.hpp"
 
 #include <cstdint>
@@ -24,37 +25,11 @@ namespace {
 
 using namespace marovela;
 using namespace marovela::ui;
+using marovela::testing::GalleryHost;
+using marovela::testing::GlTextures;
 
 constexpr int kWidth = 1120;
 constexpr int kHeight = 760;
-
-class GalleryHost final : public HostServices {
-public:
-    DesktopKind desktop_kind() const override { return DesktopKind::Windows; }
-    void notify(std::string_view, std::string_view) override {}
-    bool reduced_motion() override { return true; }
-    std::optional<std::string> pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
-    std::string_view discord_link() const override { return {}; }
-    void request_quit() override {}
-};
-
-class GlTextures final : public TextureMaker {
-public:
-    ImTextureID create(std::span<const std::uint8_t> rgba, int width, int height) override {
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
-    }
-    void destroy(ImTextureID texture) override {
-        const auto name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
-        glDeleteTextures(1, &name);
-    }
-};
 
 Release launcher_release() {
     Release release;
