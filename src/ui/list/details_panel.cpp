@@ -11,6 +11,7 @@
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/action_button.hpp"
 #include "ui/list/app_icons.hpp"
+#include "ui/list/list_drawing.hpp"
 #include "ui/list/picture_gallery.hpp"
 #include "ui/list/release_facts.hpp"
 #include "ui/list/table_cells.hpp"
@@ -27,16 +28,6 @@ namespace {
 using i18n::t;
 
 constexpr float kMargin = 24;
-
-void wrapped(std::string_view text, Rgba colour, FontFamily family, float size) {
-    ImGui::PushFont(font_for(family, size));
-    ImGui::PushStyleColor(ImGuiCol_Text, to_packed(colour));
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
-}
 
 // Content inside a margin on every side; returns the outer rectangle.
 template <class Body>
@@ -117,9 +108,10 @@ void details_header(UiApp& app, const AppEntry& entry, const AppDetails& details
             app_title(row.name, {opaque(row.accent_light.r, row.accent_light.g, row.accent_light.b),
                                  opaque(row.accent_dark.r, row.accent_dark.g, row.accent_dark.b)},
                       32, true);
-            wrapped(details.headline, palette.text, FontFamily::Proportional, 15);
+            wrapped_paragraph(details.headline, palette.text, FontFamily::Proportional, 15);
             const std::string line = version_line(label_facts(entry), status);
-            if (!text::trim(line).empty()) wrapped(line, palette.text_muted, FontFamily::Proportional, 12.5f);
+            if (!text::trim(line).empty())
+                wrapped_paragraph(line, palette.text_muted, FontFamily::Proportional, 12.5f);
         });
     }
     ImGui::PopStyleVar();
@@ -149,7 +141,7 @@ void details_header(UiApp& app, const AppEntry& entry, const AppDetails& details
 
 void description(const AppDetails& details, const Palette& palette) {
     for (const std::string_view paragraph : description_paragraphs(details.description))
-        wrapped(paragraph, palette.text, FontFamily::Proportional, 14.5f);
+        wrapped_paragraph(paragraph, palette.text, FontFamily::Proportional, 14.5f);
 }
 
 void features_heading(const AppDetails& details, const CatalogueEntry& row, const Palette& palette) {
@@ -170,7 +162,7 @@ void features_heading(const AppDetails& details, const CatalogueEntry& row, cons
                 const Response r = allocate(title.size, widget_id("feature", feature.title), Sense::Hover);
                 paint_galley(ImGui::GetWindowDrawList(), title, r.min, palette.text_strong);
                 end_row();
-                wrapped(feature.text, palette.text_muted, FontFamily::Proportional, 13.5f);
+                wrapped_paragraph(feature.text, palette.text_muted, FontFamily::Proportional, 13.5f);
             });
             ImGui::PopStyleVar();
             ImGui::Dummy(ImVec2(0, 12 - ImGui::GetStyle().ItemSpacing.y));

@@ -110,4 +110,14 @@ Rgba blend(Rgba a, Rgba b, float t) {
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }
 
+void wrapped_paragraph(std::string_view text, Rgba colour, FontFamily family, float size) {
+    ImGui::PushFont(font_for(family, size));
+    ImGui::PushStyleColor(ImGuiCol_Text, to_packed(colour));
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+}
+
 }  // namespace marovela::ui

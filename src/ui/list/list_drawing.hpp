@@ -42,6 +42,9 @@ private:
 Response wrapped_text(std::string_view text, FontFamily family, float size, Rgba colour, float width,
                       int max_lines = 0);
 
+// The text in a font role and size, wrapped at the right edge of the current area.
+void wrapped_paragraph(std::string_view text, Rgba colour, FontFamily family, float size);
+
 // The value of an animated flag under `id` in the current window: it moves linearly
 // towards 1 while `on` and towards 0 otherwise, taking `seconds` for the whole way;
 // 0 seconds jumps. A flag seen for the first time starts where it points.

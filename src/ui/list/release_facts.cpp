@@ -5,6 +5,7 @@
 #include "ui/app/app_entry.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/labels.hpp"
+#include "ui/list/list_drawing.hpp"
 #include "ui/list/notes_view.hpp"
 #include "ui/text/local_date.hpp"
 
@@ -16,16 +17,6 @@ namespace marovela::ui {
 namespace {
 
 using i18n::t;
-
-void wrapped(std::string_view text, Rgba colour, float size) {
-    ImGui::PushFont(font_for(FontFamily::Proportional, size));
-    ImGui::PushStyleColor(ImGuiCol_Text, to_packed(colour));
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
-}
 
 // One fact in a bordered cell as wide as the area.
 void fact_cell(const ReleaseFact& fact, const Palette& palette) {
@@ -86,7 +77,7 @@ void release_facts(UiApp& app, const AppEntry& entry, const AppDetails& details,
     ImGui::Dummy(ImVec2(0, 4));
     const Release* release = entry.release.as_release();
     if (release == nullptr) {
-        wrapped(t("No release published yet"), palette.text_muted, 14);
+        wrapped_paragraph(t("No release published yet"), palette.text_muted, FontFamily::Proportional, 14);
         return;
     }
     const std::vector<ReleaseFact> facts = release_fact_list(app, entry, details);
