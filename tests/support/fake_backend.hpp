@@ -5,6 +5,7 @@
 
 #include "native/backend/backend_handle.hpp"
 
+#include <chrono>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +18,8 @@ struct FakeBackendState {
     Capabilities capabilities;
     BackendPlatform platform{Os::Windows, Arch::X64};
     std::int64_t now = 1'767'225'600;  // 2026-01-01
+    std::vector<std::chrono::milliseconds> wind_down_limits;
+    bool wind_down_result = true;
 };
 
 class FakeBackend final : public BackendHandle {
@@ -28,6 +31,10 @@ public:
     Capabilities capabilities() const override { return m_state->capabilities; }
     BackendPlatform platform() const override { return m_state->platform; }
     std::int64_t now_secs() const override { return m_state->now; }
+    bool wind_down(std::chrono::milliseconds limit) override {
+        m_state->wind_down_limits.push_back(limit);
+        return m_state->wind_down_result;
+    }
 
 private:
     std::shared_ptr<FakeBackendState> m_state;

@@ -8,6 +8,7 @@
 #include "native/backend/backend_prefs.hpp"
 #include "native/model/platform.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -98,6 +99,12 @@ public:
     virtual BackendPlatform platform() const = 0;
     // The current time in Unix seconds.
     virtual std::int64_t now_secs() const = 0;
+    // Asks every job to stop and waits, at most `limit`, until no install or
+    // uninstall is placing files: a transaction that has begun to move files
+    // finishes or rolls back first, while downloads stop at once (they resume on
+    // the next start). True when nothing was still placing files at the end.
+    // Called once, when the program quits; any thread.
+    virtual bool wind_down(std::chrono::milliseconds limit) = 0;
 };
 
 }  // namespace marovela
