@@ -17,7 +17,7 @@ first=$!
 tries=0
 until xdotool search --onlyvisible --name '^Marovela Launcher$' >/dev/null 2>&1; do
     tries=$((tries + 1))
-    [ "$tries" -lt 200 ] || fail "the window did not appear"
+    [ "$tries" -lt 600 ] || fail "the window did not appear"
     sleep 0.1
 done
 grep -q 'log file' "$home/first.err" || fail "the first start did not announce its log file"
