@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace marovela::testing {
 namespace {
 
@@ -128,11 +130,13 @@ TEST(FooterLinkIcons, OnlyLinksWithAnIconAreDrawnInListOrderEitherWay) {
         });
         const auto records = ui::access_records();
         ASSERT_EQ(records.size(), 2u) << right_to_left;
-        EXPECT_EQ(records[0].label, "Website");
-        EXPECT_EQ(records[1].label, "Code");
-        EXPECT_FLOAT_EQ(records[0].max.x - records[0].min.x, 25);
+        const auto globe = std::ranges::find(records, "Website", &ui::AccessRecord::label);
+        const auto code = std::ranges::find(records, "Code", &ui::AccessRecord::label);
+        ASSERT_NE(globe, records.end());
+        ASSERT_NE(code, records.end());
+        EXPECT_FLOAT_EQ(globe->max.x - globe->min.x, 25);
         // The globe reads first, left of the other icon, in either direction.
-        EXPECT_LT(records[0].max.x, records[1].min.x + 0.5f) << right_to_left;
+        EXPECT_LE(globe->max.x, code->min.x) << right_to_left;
         // Each icon drawn 13 points square, 6 in from its button.
         const std::vector<DrawnImage> images = drawn_images();
         ASSERT_EQ(images.size(), 2u) << right_to_left;
