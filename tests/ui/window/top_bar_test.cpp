@@ -69,6 +69,11 @@ TEST_F(TopBarTest, TheLogoSitsCentredInItsSlotInTheThemesVariant) {
         EXPECT_FLOAT_EQ(in_bar[0].min.y, 14);
         EXPECT_FLOAT_EQ(in_bar[0].max.y, 34);
         (c.theme == ThemeChoice::Dark ? dark_logo : light_logo) = in_bar[0].texture;
+        // Announced as a picture by its alternative text, over the same rectangle.
+        const ui::AccessRecord* logo = find("Marovela");
+        ASSERT_NE(logo, nullptr);
+        EXPECT_EQ(logo->role, ui::AccessRole::Image);
+        EXPECT_FLOAT_EQ(logo->min.x, in_bar[0].min.x);
     }
     // One picture per theme.
     EXPECT_NE(dark_logo, light_logo);
