@@ -30,6 +30,20 @@ bool begin_setting_row(std::string_view label, float room) {
         report_access(AccessRole::Label, label, r);
         return false;
     }
+    // The row runs the way its enclosing row does: in a right-to-left one the
+    // caption stands at the right edge and the control's widgets continue
+    // leftwards from it, one item gap apart.
+    if (row_is_right_to_left()) {
+        begin_row(kRowHeight, true);
+        const Response r = allocate(galley.size, widget_id("setting", label), Sense::Hover);
+        paint_galley(ImGui::GetWindowDrawList(), galley, r.min, effective_palette().text);
+        report_access(AccessRole::Label, label, r);
+        begin_row(kRowHeight, true);
+        const float top = r.min.y - (kRowHeight - galley.size.y) * 0.5f;
+        const float control_x = r.min.x - spacing - std::max(0.0f, room);
+        ImGui::SetCursorScreenPos(ImVec2(control_x, top + (kRowHeight - ImGui::GetFrameHeight()) * 0.5f));
+        return true;
+    }
     begin_row(kRowHeight, false);
     const Response r = allocate(galley.size, widget_id("setting", label), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), galley, r.min, effective_palette().text);

@@ -17,6 +17,8 @@ float two_line_height(float size_a, float size_b);
 // the control needs; the control draws through the callback, exactly once, whose
 // result is returned. Beside the label, widgets that place themselves in the row
 // land from the right edge leftwards: the first one drawn is the rightmost.
+// Inside a right-to-left row the caption takes the right edge and the control's
+// widgets land leftwards from it.
 bool begin_setting_row(std::string_view label, float room);
 void end_setting_row(bool beside);
 template <class Control>

@@ -22,6 +22,9 @@ namespace {
 
 void space(float points) { ImGui::Dummy(ImVec2(0, points)); }
 
+// The space every layout ends with.
+constexpr float kListEndSpace = 16.0f;
+
 // A colour handed over packed (straight alpha) in the palette's stored form.
 Rgba from_packed(ImU32 packed) {
     return translucent(static_cast<std::uint8_t>(packed >> IM_COL32_R_SHIFT),
@@ -79,6 +82,7 @@ void empty_state(ImU32 text_muted) {
 // The apps table in a frame: square corners, 16 points of margin left and right.
 void table_view(UiApp& app, std::span<const std::size_t> visible, ImU32 text_muted) {
     constexpr float kMargin = 16.0f;
+    constexpr float kShortestTable = 42.0f + 62.0f;
     const Palette& palette = effective_palette();
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
@@ -92,7 +96,13 @@ void table_view(UiApp& app, std::span<const std::size_t> visible, ImU32 text_mut
         const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
         const ListArea inner(ImVec2(start.x + kMargin, start.y), std::max(0.0f, width - 2 * kMargin), clip.Min,
                              clip.Max);
-        apps_table(app, visible, text_muted);
+        // The table ends where the scroll area's height runs out, less the item
+        // spacing after the table and after the frame and the space every layout
+        // ends with, so that its frame closes above the status line and its body
+        // scrolls below the header; in a very short window it keeps its header
+        // and one row, and the scroll area scrolls.
+        const float room = ImGui::GetContentRegionAvail().y - 2 * ImGui::GetStyle().ItemSpacing.y - kListEndSpace;
+        apps_table(app, visible, text_muted, std::max(kShortestTable, room));
         height = ImGui::GetCursorScreenPos().y - start.y;
     }
     *last_height = height;
@@ -152,7 +162,7 @@ void app_list_view(UiApp& app, std::span<const std::size_t> visible, ImU32 text_
         split_grid(app, ids);
         break;
     }
-    space(16);
+    space(kListEndSpace);
     ImGui::PopStyleVar();
 }
 

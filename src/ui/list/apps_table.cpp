@@ -171,7 +171,7 @@ void action_cell(UiApp& app, const AppEntry& entry, AppStatus status) {
 
 }  // namespace
 
-void apps_table(UiApp& app, std::span<const std::size_t> visible, ImU32 text_muted) {
+void apps_table(UiApp& app, std::span<const std::size_t> visible, ImU32 text_muted, float height) {
     const Palette& palette = effective_palette();
     const Column columns[] = {
         {t("App"), SortKey::Name},
@@ -186,7 +186,7 @@ void apps_table(UiApp& app, std::span<const std::size_t> visible, ImU32 text_mut
                                        ImGuiTableFlags_NoPadOuterX;
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(ImGui::GetStyle().CellPadding.x, 0));
     ImGui::PushStyleColor(ImGuiCol_TableHeaderBg, ImVec4(0, 0, 0, 0));
-    const bool open = ImGui::BeginTable("apps-table", 5, kFlags);
+    const bool open = ImGui::BeginTable("apps-table", 5, kFlags, ImVec2(0, std::max(0.0f, height)));
     if (!open) {
         ImGui::PopStyleColor();
         ImGui::PopStyleVar();

@@ -18,7 +18,8 @@ namespace marovela::ui {
 // header click takes effect at the end of the call: the current key flips its
 // direction, another key becomes current in its natural direction. A click on an
 // app cell sets app.selected_app; nothing else of `app` changes here (the action
-// buttons and their menus act on their own).
-void apps_table(UiApp& app, std::span<const std::size_t> visible, ImU32 text_muted);
+// buttons and their menus act on their own). The table is `height` points tall,
+// its body scrolling below the header; 0 fills the rest of the area.
+void apps_table(UiApp& app, std::span<const std::size_t> visible, ImU32 text_muted, float height = 0);
 
 }  // namespace marovela::ui

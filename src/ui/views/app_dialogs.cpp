@@ -60,7 +60,7 @@ void install_dialog(bool& close, UiApp& app, std::string_view app_id, std::strin
     if (install || cancel) close = true;
 }
 
-void replace_dialog(bool& close, UiApp& app, std::string_view app_id, std::string_view path) {
+void replace_dialog(bool& close, UiApp& app, std::string_view app_id, std::string_view path, ImTextureID icon) {
     const AppEntry* entry = app.find_app(app_id);
     if (entry == nullptr) {
         close = true;
@@ -69,7 +69,7 @@ void replace_dialog(bool& close, UiApp& app, std::string_view app_id, std::strin
     const float width = dialog_width();
     claim_dialog_width(width);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    dialog_header_body(nullptr, t("Replace what's there?"), {});
+    dialog_header_body(icon, t("Replace what's there?"), {});
     wrapped_label(i18n::fill_placeholders(t("{path} already exists. Installing {name} will overwrite it."),
                                           {{"path", path}, {"name", entry->catalogue->name}}),
                   effective_palette().text_muted);
@@ -95,7 +95,7 @@ std::string_view uninstall_sentence(const std::optional<DetectedInstall>& instal
     }
 }
 
-void uninstall_dialog(bool& close, UiApp& app, std::string_view app_id) {
+void uninstall_dialog(bool& close, UiApp& app, std::string_view app_id, ImTextureID icon) {
     const AppEntry* entry = app.find_app(app_id);
     if (entry == nullptr) {
         close = true;
@@ -103,8 +103,7 @@ void uninstall_dialog(bool& close, UiApp& app, std::string_view app_id) {
     }
     claim_dialog_width(kUninstallDialogWidth);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kUninstallDialogWidth);
-    dialog_header_body(nullptr, i18n::fill_placeholders(t("Uninstall {name}?"), {{"name", entry->catalogue->name}}),
-                       {});
+    dialog_header_body(icon, i18n::fill_placeholders(t("Uninstall {name}?"), {{"name", entry->catalogue->name}}), {});
     wrapped_label(uninstall_sentence(entry->installed), effective_palette().text_muted);
     ImGui::Dummy(ImVec2(0, 20));
     const bool uninstall = confirm_buttons(close, t("Uninstall"));

@@ -7,6 +7,7 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/views/brand_art.hpp"
 #include "ui/views/settings_general.hpp"
 #include "ui/views/settings_system.hpp"
 
@@ -21,7 +22,6 @@ namespace {
 
 using i18n::t;
 
-ImTextureID g_brand_mark = nullptr;
 // How tall the body's content was in the last frame, for shrinking the body to it.
 float g_body_content_height = 0;
 
@@ -50,8 +50,8 @@ float settings_header(const Palette& palette, float width) {
         AreaLimits inner(top_left.x + 24, top_left.x + width - 24);
         begin_row(row_height, false);
         place_in_row(ImVec2(44, 44));
-        if (g_brand_mark != nullptr)
-            ImGui::Image(g_brand_mark, ImVec2(44, 44));
+        if (const ImTextureID mark = brand_mark_texture(44); mark != nullptr)
+            ImGui::Image(mark, ImVec2(44, 44));
         else
             ImGui::Dummy(ImVec2(44, 44));
         place_in_row(ImVec2(6, 0));
@@ -170,8 +170,6 @@ SettingsLayout settings_layout(ImVec2 content, float quit_width, float done_widt
     layout.footer_height = layout.stacked_footer ? spacing.y + 100 : 66;
     return layout;
 }
-
-void set_settings_brand_mark(ImTextureID picture) { g_brand_mark = picture; }
 
 void section_card(std::string_view title, const Palette& palette, const std::function<void()>& rows) {
     const ImVec2 top_left = ImGui::GetCursorScreenPos();

@@ -37,10 +37,6 @@ bool settings_sheet(UiApp& app, HostServices& host);
 // The dialog host's body for dialogs::Settings: the sheet, closing on "Done".
 void settings_dialog_body(bool& close, UiApp& app, HostServices& host);
 
-// The brand mark picture of the header; until the shell gives one, the header
-// keeps its 44 x 44 place empty.
-void set_settings_brand_mark(ImTextureID picture);
-
 // The frame of every section: a 1-point hairline outline with 14 points of margin
 // left and right and 12 at the top and bottom, the title as a faint mono caption,
 // 8 points of space, the rows; then 14 points of space after the card.

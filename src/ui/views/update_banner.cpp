@@ -137,7 +137,7 @@ bool launcher_update_dialog(UiApp& app, const Release& release) {
     const float width = std::max(1.0f, std::min(ImGui::GetIO().DisplaySize.x - 80, kLauncherDialogWidth));
     claim_dialog_width(width);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    dialog_header_body(brand_mark_texture(), offer_title(release), {});
+    dialog_header_body(brand_mark_texture(40), offer_title(release), {});
     wrapped_label(app.capabilities.can_self_update
                       ? t("A new version is available. Would you like to relaunch with the updated version?")
                       : t("A new version is available. Download it to replace this version?"),

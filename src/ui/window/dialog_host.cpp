@@ -5,6 +5,7 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/list/app_icons.hpp"
 #include "ui/list/notes_dialog.hpp"
 #include "ui/views/app_dialogs.hpp"
 #include "ui/views/dialog_frame.hpp"
@@ -61,9 +62,9 @@ void run_body(Dialog& dialog, bool& close, UiApp& app, HostServices& host) {
     if (auto* d = std::get_if<dialogs::Install>(&dialog))
         install_dialog(close, app, d->app_id, d->folder, host);
     else if (auto* r = std::get_if<dialogs::Replace>(&dialog))
-        replace_dialog(close, app, r->app_id, r->path);
+        replace_dialog(close, app, r->app_id, r->path, app_icon_source(r->app_id));
     else if (auto* u = std::get_if<dialogs::Uninstall>(&dialog))
-        uninstall_dialog(close, app, u->app_id);
+        uninstall_dialog(close, app, u->app_id, app_icon_source(u->app_id));
     else if (auto* l = std::get_if<dialogs::LauncherUpdate>(&dialog)) {
         if (launcher_update_dialog(app, l->release)) close = true;
     } else if (auto* n = std::get_if<dialogs::Notes>(&dialog))

@@ -105,7 +105,7 @@ void top_bar(UiApp& app, HostServices& host) {
     const ImVec2 logo_min((slot_min.x + slot_max.x) * 0.5f - 30, origin.y + 14);
     const ImVec2 logo_max(logo_min.x + 60, logo_min.y + 20);
     paint_brand_logo(ImGui::GetWindowDrawList(), logo_min, logo_max, palette.dark);
-    report_access(AccessRole::Label, t("Marovela"), Response{logo_min, logo_max});
+    report_access(AccessRole::Image, t("Marovela"), Response{logo_min, logo_max});
     x = slot_max.x;
 
     const std::string_view title = t("Marovela range");

@@ -7,6 +7,7 @@
 #include "ui/app/ui_app.hpp"
 #include "ui/i18n/languages.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/kit/textures.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/window/dialog_host.hpp"
 #include "ui/views/toast_layer.hpp"
@@ -126,6 +127,9 @@ int main(int argc, char** argv) {
         return 1;
     SDL_Window* window = gallery.window();
     ImGuiContext* context = gallery.context();
+    // The brand mark and the app icons of the dialogs' headers.
+    GlTextures textures;
+    set_texture_maker(&textures);
 
     GalleryHost host;
     int failures = 0;
@@ -188,5 +192,6 @@ int main(int argc, char** argv) {
             }
         }
     }
+    set_texture_maker(nullptr);
     return failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Renders the whole main window at its default size through the frame function,
 // in the dark and the light theme, in English and Japanese: the plain window, a
-// notice banner, an alert, the self-update banner and the launcher-update dialog.
+// notice banner, an alert, the self-update banner and the launcher-update dialog,
+// the apps table of a test list, the settings window and the uninstall dialog.
 // Usage: ui_window_gallery <output folder>
 #include "support/fake_backend.hpp"
 #include "ui/app/host_services.hpp"
@@ -9,6 +10,7 @@
 #include "ui/i18n/languages.hpp"
 #include "ui/kit/textures.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/list/list_catalogue.hpp"
 #include "ui/window/update_ui.hpp"
 
 #include "gallery_services.hpp"
@@ -80,6 +82,17 @@ std::vector<Scene> scenes() {
              app.capabilities.can_self_update = true;
              app.launcher_release = launcher_release();
              app.dialog = dialogs::LauncherUpdate{launcher_release()};
+         }},
+        {"table",
+         [](UiApp& app) {
+             testing::use_list_catalogue(app);
+             app.settings.view = ViewMode::Table;
+         }},
+        {"settings", [](UiApp& app) { app.dialog = dialogs::Settings{}; }},
+        {"uninstall-dialog",
+         [](UiApp& app) {
+             testing::use_list_catalogue(app);
+             app.dialog = dialogs::Uninstall{std::string(app.apps.front().id())};
          }},
     };
 }

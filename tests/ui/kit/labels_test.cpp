@@ -115,6 +115,34 @@ TEST(Rows, SettingRowPutsTheControlFlushRightWhateverTheCaption) {
     }
 }
 
+TEST(Rows, InARightToLeftRowTheCaptionTakesTheRightEdgeAndTheControlFollowsItLeftwards) {
+    testing::ImGuiHarness harness;
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    for (const std::string_view caption : {"Code", "A much longer caption for the same control"}) {
+        Response first, second;
+        int runs = 0;
+        harness.frame(
+            [&] {
+                begin_row(kRowHeight, true);
+                setting_row(caption, 200, [&] {
+                    ++runs;
+                    first = styled_button("Field", ButtonStyle::Secondary, 120);
+                    second = styled_button("Go", ButtonStyle::Primary, 0);
+                });
+                end_row();
+            },
+            ImVec2(-1, -1), false, 600);
+        EXPECT_EQ(runs, 1);
+        const AccessRecord* label = nullptr;
+        for (const AccessRecord& record : access_records())
+            if (record.label == caption) label = &record;
+        ASSERT_NE(label, nullptr);
+        EXPECT_FLOAT_EQ(label->max.x, 600 - 4) << caption;
+        EXPECT_FLOAT_EQ(first.max.x, label->min.x - spacing) << caption;
+        EXPECT_FLOAT_EQ(second.max.x, first.min.x - spacing) << caption;
+    }
+}
+
 TEST(Rows, SettingRowStacksOnlyWhenTheRoomIsExceeded) {
     testing::ImGuiHarness harness;
     const std::string_view caption = "Check for updates";

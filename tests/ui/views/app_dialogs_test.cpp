@@ -1,11 +1,13 @@
 #include "ui/views/app_dialogs.hpp"
 
 #include "dialog_test_fixture.hpp"
+#include "ui/kit/drawn_images.hpp"
+#include "ui/kit/fake_textures.hpp"
 #include "ui/views/dialog_frame.hpp"
+#include "ui/views/install_folder_row.hpp"
+#include "ui/window/dialog_host.hpp"
 
 #include <imgui_internal.h>
-#include "ui/window/dialog_host.hpp"
-#include "ui/views/install_folder_row.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,36 @@ TEST_F(AppDialogsTest, CancelAfterAPickLeavesTheSettingsAlone) {
     EXPECT_FALSE(app->dialog.has_value());
     EXPECT_EQ(app->settings.install_locations, before.install_locations);
     EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(AppDialogsTest, TheHeaderPictureIsTheAppIconOrTheBrandMarkAtItsSize) {
+    FakeTextures textures;
+    struct Case {
+        ui::Dialog dialog;
+        int pictures;
+        float side;          // drawn, in points
+        int texture_width;   // the texture drawn: the 128-pixel app icon or the mark's size
+    };
+    const Case cases[] = {
+        {ui::dialogs::Install{kPiano, ""}, 0, 0, 0},
+        {ui::dialogs::Replace{kPiano, "C:\\Apps\\Piano"}, 1, 40, 128},
+        {ui::dialogs::Uninstall{kPiano}, 1, 40, 128},
+        {ui::dialogs::LauncherUpdate{release_of("9.0.0")}, 1, 40, 40},
+        {ui::dialogs::Settings{}, 1, 44, 44},
+    };
+    for (const Case& c : cases) {
+        app->dialog = c.dialog;
+        settle();
+        const std::vector<DrawnImage> images = drawn_images();
+        ASSERT_EQ(images.size(), static_cast<std::size_t>(c.pictures)) << c.dialog.index();
+        if (c.pictures == 0) continue;
+        EXPECT_FLOAT_EQ(images[0].max.x - images[0].min.x, c.side) << c.dialog.index();
+        EXPECT_FLOAT_EQ(images[0].max.y - images[0].min.y, c.side) << c.dialog.index();
+        EXPECT_EQ(images[0].tint, IM_COL32_WHITE) << c.dialog.index();
+        const FakeTextures::Texture* texture = textures.find(images[0].texture);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->width, c.texture_width) << c.dialog.index();
+    }
 }
 
 TEST_F(AppDialogsTest, ReplaceAndUninstallSendTheirCommand) {

@@ -2,10 +2,14 @@
 #include "ui/window/status_line.hpp"
 
 #include "main_window_fixture.hpp"
+#include "ui/kit/drawn_images.hpp"
+#include "ui/kit/fake_textures.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/footer_links.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace marovela::testing {
 namespace {
@@ -112,9 +116,11 @@ TEST_F(StatusLineTest, TheFooterListsTheWebsiteAndTheCommunityWhenThereIsOne) {
 
 TEST(FooterLinkIcons, OnlyLinksWithAnIconAreDrawnInListOrderEitherWay) {
     ImGuiHarness harness;
+    FakeTextures textures;
     const std::vector<ui::FooterLink> links = {
         {"Discord", "Chat", "Discord", "https://discord.example/x"},
         {"Website", "Website", "Website", "https://www.example.com/"},
+        {"Code", "Source code", "GitHub", "https://code.example/x"},
     };
     for (const bool right_to_left : {false, true}) {
         harness.frame([&] {
@@ -123,9 +129,18 @@ TEST(FooterLinkIcons, OnlyLinksWithAnIconAreDrawnInListOrderEitherWay) {
             ui::end_row();
         });
         const auto records = ui::access_records();
-        ASSERT_EQ(records.size(), 1u) << right_to_left;
-        EXPECT_EQ(records[0].label, "Website");
-        EXPECT_FLOAT_EQ(records[0].max.x - records[0].min.x, 25);
+        ASSERT_EQ(records.size(), 2u) << right_to_left;
+        const auto globe = std::ranges::find(records, "Website", &ui::AccessRecord::label);
+        const auto code = std::ranges::find(records, "Code", &ui::AccessRecord::label);
+        ASSERT_NE(globe, records.end());
+        ASSERT_NE(code, records.end());
+        EXPECT_FLOAT_EQ(globe->max.x - globe->min.x, 25);
+        // The globe reads first, left of the other icon, in either direction.
+        EXPECT_LE(globe->max.x, code->min.x) << right_to_left;
+        // Each icon drawn 13 points square, 6 in from its button.
+        const std::vector<DrawnImage> images = drawn_images();
+        ASSERT_EQ(images.size(), 2u) << right_to_left;
+        for (const DrawnImage& image : images) EXPECT_FLOAT_EQ(image.max.x - image.min.x, 13);
     }
     harness.frame([&] {
         ui::begin_row(34, false);
@@ -138,6 +153,7 @@ TEST(FooterLinkIcons, OnlyLinksWithAnIconAreDrawnInListOrderEitherWay) {
 TEST(FooterLinkIcons, TheGlobeTurnsStrongWhileHovered) {
     for (const ThemeChoice theme : {ThemeChoice::Dark, ThemeChoice::Light}) {
         ImGuiHarness harness(theme);
+        FakeTextures textures;
         const std::vector<ui::FooterLink> links = {{"Website", "Website", "Website", "https://www.example.com/"}};
         auto body = [&] {
             ui::begin_row(34, false);

@@ -3,6 +3,8 @@
 #include "ui/window/top_bar.hpp"
 
 #include "main_window_fixture.hpp"
+#include "ui/kit/drawn_images.hpp"
+#include "ui/kit/fake_textures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,44 @@ protected:
         frame(at, false);
     }
 };
+
+TEST_F(TopBarTest, TheLogoSitsCentredInItsSlotInTheThemesVariant) {
+    FakeTextures textures;
+    struct Case {
+        ui::DesktopKind kind;
+        ThemeChoice theme;
+        float left;  // the slot's left edge
+    };
+    const Case cases[] = {
+        {ui::DesktopKind::Windows, ThemeChoice::Dark, 0},
+        {ui::DesktopKind::Windows, ThemeChoice::Light, 0},
+        {ui::DesktopKind::MacOs, ThemeChoice::Light, 72},
+    };
+    ImTextureID dark_logo = nullptr;
+    ImTextureID light_logo = nullptr;
+    for (const Case& c : cases) {
+        host.kind = c.kind;
+        app->settings.theme = c.theme;
+        settle();
+        std::vector<DrawnImage> in_bar;
+        for (const DrawnImage& image : drawn_images())
+            if (image.max.y <= 48) in_bar.push_back(image);
+        ASSERT_EQ(in_bar.size(), 1u);
+        // 60 x 20 in the middle of the 100 x 48 slot.
+        EXPECT_FLOAT_EQ(in_bar[0].min.x, c.left + 20);
+        EXPECT_FLOAT_EQ(in_bar[0].max.x, c.left + 80);
+        EXPECT_FLOAT_EQ(in_bar[0].min.y, 14);
+        EXPECT_FLOAT_EQ(in_bar[0].max.y, 34);
+        (c.theme == ThemeChoice::Dark ? dark_logo : light_logo) = in_bar[0].texture;
+        // Announced as a picture by its alternative text, over the same rectangle.
+        const ui::AccessRecord* logo = find("Marovela");
+        ASSERT_NE(logo, nullptr);
+        EXPECT_EQ(logo->role, ui::AccessRole::Image);
+        EXPECT_FLOAT_EQ(logo->min.x, in_bar[0].min.x);
+    }
+    // One picture per theme.
+    EXPECT_NE(dark_logo, light_logo);
+}
 
 TEST_F(TopBarTest, CaptionButtonsAndTitleDragFollowTheDesktopKind) {
     struct Case {
