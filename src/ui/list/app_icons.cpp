@@ -2,6 +2,7 @@
 #include "ui/list/app_icons.hpp"
 
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/png_image.hpp"
 #include "ui/kit/textures.hpp"
 #include "ui/list/embedded_app_icons.hpp"
 
@@ -11,47 +12,8 @@
 #include <memory>
 #include <optional>
 
-// The PNG reader of Debian's stb, compiled into this file alone; the icons are
-// the only pictures it reads.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#include <stb_image.h>
-
 namespace marovela::ui {
 namespace {
-
-struct DecodedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-// Straight-alpha RGBA pixels, 8 bits a channel; none when the bytes are not a PNG
-// the reader understands or are larger than the icons ever are.
-std::optional<DecodedImage> decode_png(std::span<const std::uint8_t> png) {
-    constexpr int kLargestSide = 1024;
-    if (png.empty() || png.size() > static_cast<std::size_t>(INT_MAX))
-        return std::nullopt;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(png.data());
-    const int length = static_cast<int>(png.size());
-    if (stbi_info_from_memory(bytes, length, &width, &height, &channels) == 0 || width <= 0 || height <= 0 ||
-        width > kLargestSide || height > kLargestSide)
-        return std::nullopt;
-    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(bytes, length, &width, &height, &channels, 4), stbi_image_free);
-    if (pixels == nullptr)
-        return std::nullopt;
-    DecodedImage image{width, height, {}};
-    image.rgba.assign(pixels.get(), pixels.get() + static_cast<std::size_t>(width) * height * 4);
-    return image;
-}
 
 AppIconCache& built_in_icons() {
     static AppIconCache cache(embedded_app_icon);

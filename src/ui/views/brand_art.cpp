@@ -1,6 +1,7 @@
 // Textures of the embedded brand pictures and link icons.
 #include "ui/views/brand_art.hpp"
 
+#include "ui/kit/png_image.hpp"
 #include "ui/kit/textures.hpp"
 #include "ui/views/embedded_brand_art.hpp"
 
@@ -11,15 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The PNG reader of Debian's stb, compiled into this file for the brand pictures.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#include <stb_image.h>
 
 namespace marovela::ui {
 namespace {
@@ -51,17 +43,9 @@ bool split_name(std::string_view name, std::string_view& picture, int& width, in
 
 // The pixels of a PNG of exactly width x height, or none.
 std::vector<std::uint8_t> decode(std::span<const std::uint8_t> png, int width, int height) {
-    if (png.empty() || png.size() > static_cast<std::size_t>(INT_MAX)) return {};
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(png.data());
-    const int length = static_cast<int>(png.size());
-    if (stbi_info_from_memory(bytes, length, &w, &h, &channels) == 0 || w != width || h != height) return {};
-    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(bytes, length, &w, &h, &channels, 4),
-                                                           stbi_image_free);
-    if (pixels == nullptr) return {};
-    return {pixels.get(), pixels.get() + static_cast<std::size_t>(w) * h * 4};
+    std::optional<DecodedImage> image = decode_png(png);
+    if (!image || image->width != width || image->height != height) return {};
+    return std::move(image->rgba);
 }
 
 class ArtCache {
