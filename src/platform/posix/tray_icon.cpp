@@ -25,6 +25,8 @@ constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
+// The desktop theme's generic program icon, for an icon given no picture.
+constexpr const char* kFallbackIconName = "application-x-executable";
 
 constexpr const char* kItemXml = R"xml(<node>
  <interface name="org.kde.StatusNotifierItem">
@@ -274,12 +276,17 @@ private:
             m_options.on_event(id);
     }
 
+    bool has_pixmap() const {
+        const int size = m_options.icon_size;
+        return size > 0 && m_options.icon_rgba.size() == static_cast<std::size_t>(size) * size * 4;
+    }
+
     // The icon in the item's pixel format: ARGB, 32 bits in network byte order.
     GVariant* icon_pixmap() const {
         GVariantBuilder pixmaps;
         g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
         const int size = m_options.icon_size;
-        if (size > 0 && m_options.icon_rgba.size() == static_cast<std::size_t>(size) * size * 4) {
+        if (has_pixmap()) {
             std::vector<guchar> argb(m_options.icon_rgba.size());
             for (std::size_t i = 0; i + 3 < argb.size(); i += 4) {
                 argb[i] = m_options.icon_rgba[i + 3];
@@ -315,7 +322,7 @@ private:
         if (property == "WindowId")
             return g_variant_new_int32(0);
         if (property == "IconName")
-            return g_variant_new_string("");
+            return g_variant_new_string(self->has_pixmap() ? "" : kFallbackIconName);
         if (property == "IconPixmap")
             return self->icon_pixmap();
         if (property == "ToolTip")

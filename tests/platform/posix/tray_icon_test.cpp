@@ -325,8 +325,28 @@ TEST(StatusNotifierTray, RegistersWithTheHostAndAnswersItsClicks) {
     EXPECT_STREQ(title, "Marovela Launcher · 2 updates available");
     g_variant_unref(tooltip);
 
+    GVariant* named = desktop.item_property("IconName");
+    ASSERT_NE(named, nullptr);
+    EXPECT_STREQ(g_variant_get_string(named, nullptr), "") << "the picture is the icon";
+    g_variant_unref(named);
+
     icon->reset();
     EXPECT_FALSE(desktop.service_on_bus()) << "the icon leaves the tray with its handle";
+
+    // Without a picture the desktop's generic program icon stands in.
+    TrayIconOptions bare = launcher_options(handled);
+    bare.icon_rgba.clear();
+    auto plain = create_tray_icon(std::move(bare));
+    ASSERT_TRUE(plain.has_value()) << plain.error();
+    Desktop second(watcher.registered().back());
+    GVariant* fallback = second.item_property("IconName");
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_STREQ(g_variant_get_string(fallback, nullptr), "application-x-executable");
+    g_variant_unref(fallback);
+    GVariant* none = second.item_property("IconPixmap");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(g_variant_n_children(none), 0u);
+    g_variant_unref(none);
 }
 
 }  // namespace
