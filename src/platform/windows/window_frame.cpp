@@ -268,10 +268,7 @@ public:
 
     // The drawn caption hands the pointer's drag to the system's own move and
     // size loops, as a press on a caption or an edge of the system's frame would.
-    void start_move() override {
-        ReleaseCapture();
-        SendMessageW(m_window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
-    }
+    void start_move() override { system_drag(HTCAPTION); }
     void begin_resize(FrameEdge edge) override {
         WPARAM hit = HTBOTTOMRIGHT;
         switch (edge) {
@@ -284,14 +281,22 @@ public:
         case FrameEdge::SouthWest: hit = HTBOTTOMLEFT; break;
         case FrameEdge::SouthEast: hit = HTBOTTOMRIGHT; break;
         }
-        ReleaseCapture();
-        SendMessageW(m_window, WM_NCLBUTTONDOWN, hit, 0);
+        system_drag(hit);
     }
     void set_maximised(bool maximised) override { ShowWindow(m_window, maximised ? SW_MAXIMIZE : SW_RESTORE); }
     void minimise() override { ShowWindow(m_window, SW_MINIMIZE); }
     bool maximised() const override { return IsZoomed(m_window) != FALSE; }
 
 private:
+    // Runs the system's move or size loop until the button comes up. The loop
+    // takes that release itself, so the UI is told of it here.
+    void system_drag(WPARAM hit) {
+        ReleaseCapture();
+        m_buttons_down = 0;
+        SendMessageW(m_window, WM_NCLBUTTONDOWN, hit, 0);
+        push(frame_event::PointerButton{0, false});
+    }
+
     int scaled(int logical) const { return MulDiv(logical, static_cast<int>(m_dpi), 96); }
 
     static std::vector<WindowPlacement> monitors() {
