@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -232,10 +233,13 @@ private:
             if (reply == nullptr || result != 1)
                 failure = "couldn't take the tray icon's bus name (" + error_text(error, "already taken") + ")";
         }
-        if (failure.empty())
+        if (failure.empty()) {
             m_loop = g_main_loop_new(m_context, FALSE);
-        else
+            m_watch = g_bus_watch_name_on_connection(m_bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                     &StatusNotifierIcon::on_watcher_appeared, nullptr, this, nullptr);
+        } else {
             unregister();
+        }
         {
             const std::scoped_lock lock(m_mutex);
             m_start_error = failure;
@@ -259,8 +263,22 @@ private:
         m_item_id = m_menu_id = 0;
     }
 
+    // A tray host that starts again (a restarted panel) forgets its items: the
+    // icon registers anew with each later watcher. The first appearance is the
+    // watcher that the start registered with.
+    static void on_watcher_appeared(GDBusConnection* bus, const gchar*, const gchar*, gpointer data) {
+        auto* self = static_cast<StatusNotifierIcon*>(data);
+        if (!std::exchange(self->m_watcher_seen, true))
+            return;
+        g_dbus_connection_call(bus, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                               g_variant_new("(s)", self->m_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 5'000,
+                               nullptr, nullptr, nullptr);
+    }
+
     // On the serving thread: the icon leaves the bus, then the loop ends.
     void leave_bus() {
+        if (m_watch != 0)
+            g_bus_unwatch_name(m_watch);
         unregister();
         GVariant* reply = g_dbus_connection_call_sync(m_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                       "org.freedesktop.DBus", "ReleaseName",
@@ -502,6 +520,8 @@ private:
     GDBusNodeInfo* m_menu_info = nullptr;
     guint m_item_id = 0;
     guint m_menu_id = 0;
+    guint m_watch = 0;
+    bool m_watcher_seen = false;  // serving thread only
     std::string m_name;
     std::thread m_thread;
     std::mutex m_mutex;

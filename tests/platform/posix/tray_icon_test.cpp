@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,11 +267,11 @@ TEST(StatusNotifierTray, WithoutATrayHostThereIsNoIcon) {
 TEST(StatusNotifierTray, RegistersWithTheHostAndAnswersItsClicks) {
     if (!on_private_bus())
         GTEST_SKIP() << "needs the private session bus of dbus-run-session";
-    StandInWatcher watcher(true);
+    std::optional<StandInWatcher> watcher(std::in_place, true);
     Handled handled;
     auto icon = create_tray_icon(launcher_options(handled));
     ASSERT_TRUE(icon.has_value()) << icon.error();
-    const std::vector<std::string> registered = watcher.registered();
+    const std::vector<std::string> registered = watcher->registered();
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_EQ(registered[0].rfind("org.kde.StatusNotifierItem-", 0), 0u) << registered[0];
 
@@ -330,6 +331,13 @@ TEST(StatusNotifierTray, RegistersWithTheHostAndAnswersItsClicks) {
     EXPECT_STREQ(g_variant_get_string(named, nullptr), "") << "the picture is the icon";
     g_variant_unref(named);
 
+    // The panel restarts: its new watcher learns of the icon again.
+    watcher.reset();
+    watcher.emplace(true);
+    for (int i = 0; i < 100 && watcher->registered().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(watcher->registered(), std::vector<std::string>{registered[0]});
+
     icon->reset();
     EXPECT_FALSE(desktop.service_on_bus()) << "the icon leaves the tray with its handle";
 
@@ -338,7 +346,7 @@ TEST(StatusNotifierTray, RegistersWithTheHostAndAnswersItsClicks) {
     bare.icon_rgba.clear();
     auto plain = create_tray_icon(std::move(bare));
     ASSERT_TRUE(plain.has_value()) << plain.error();
-    Desktop second(watcher.registered().back());
+    Desktop second(watcher->registered().back());
     GVariant* fallback = second.item_property("IconName");
     ASSERT_NE(fallback, nullptr);
     EXPECT_STREQ(g_variant_get_string(fallback, nullptr), "application-x-executable");
