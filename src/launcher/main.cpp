@@ -5,6 +5,7 @@
 #include "build_config.hpp"
 #include "launcher/command_line.hpp"
 #include "launcher/logging/logging.hpp"
+#include "launcher/shell/shell_host.hpp"
 #include "launcher/shell/shell_loop.hpp"
 #include "launcher/startup_backend.hpp"
 #include "native/instance/single_instance.hpp"
@@ -64,7 +65,8 @@ int run(int argc, char** argv) {
 
     ShellWindowOptions options;
     options.frame.title = "Marovela Launcher";
-    options.frame.system_decorations = true;
+    // Windows draws the launcher's own caption; Linux keeps the desktop's frame.
+    options.frame.system_decorations = kSystemFrame;
     const std::optional<std::string> power = platform::environment_variable("MAROVELA_POWER_PREFERENCE");
     options.frame.prefer_low_power = power && platform::prefer_low_power_from(*power);
     if (auto file = settings_store_path())
@@ -81,6 +83,8 @@ int run(int argc, char** argv) {
 
     auto ran = run_shell_window(shell, slot, line.hidden, std::move(options));
     set_ui_context(*slot, {});
+    // Every way out of the window lets the backend's file moves end first (once).
+    finish_quit(*slot);
     int code = 0;
     if (!ran) {
         platform::log(platform::LogLevel::Error, "marovela_launcher", ran.error());

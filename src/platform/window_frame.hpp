@@ -27,6 +27,7 @@ namespace marovela::platform {
 namespace frame_key {
 inline constexpr int Tab = 1, Left = 2, Right = 3, Up = 4, Down = 5, PageUp = 6, PageDown = 7, Home = 8, End = 9,
                      Insert = 10, Delete = 11, Backspace = 12, Space = 32, Enter = 13, Escape = 14, KeypadEnter = 15;
+inline constexpr int Equals = '=', Plus = '+', Minus = '-';
 inline constexpr int F1 = 300;
 inline constexpr int kLimit = 512;
 }  // namespace frame_key
@@ -95,6 +96,9 @@ struct DrawArea {
     float dpi_scale = 1;
 };
 
+// An edge or corner of the window that an interactive resize drags.
+enum class FrameEdge : std::uint8_t { North, South, West, East, NorthWest, NorthEast, SouthWest, SouthEast };
+
 class WindowFrame {
 public:
     virtual ~WindowFrame() = default;
@@ -121,6 +125,15 @@ public:
     virtual void restore() = 0;  // out of the minimised state
     virtual void focus() = 0;
     virtual WindowPlacement placement() const = 0;
+
+    // The requests of a caption that the UI draws itself. The move and the
+    // resize follow the pointer while its left button stays down; a frame whose
+    // system draws the caption leaves them to the system and does nothing.
+    virtual void start_move() = 0;
+    virtual void begin_resize(FrameEdge edge) = 0;
+    virtual void set_maximised(bool maximised) = 0;
+    virtual void minimise() = 0;
+    virtual bool maximised() const = 0;
 };
 
 // Opens the window; the error is a sentence for the log.

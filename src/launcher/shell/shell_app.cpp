@@ -7,6 +7,18 @@
 namespace marovela {
 namespace {
 
+// The UI's resize directions and the frame's edges name the same eight places.
+using ui::ResizeDirection;
+using platform::FrameEdge;
+static_assert(static_cast<int>(ResizeDirection::North) == static_cast<int>(FrameEdge::North) &&
+              static_cast<int>(ResizeDirection::South) == static_cast<int>(FrameEdge::South) &&
+              static_cast<int>(ResizeDirection::West) == static_cast<int>(FrameEdge::West) &&
+              static_cast<int>(ResizeDirection::East) == static_cast<int>(FrameEdge::East) &&
+              static_cast<int>(ResizeDirection::NorthWest) == static_cast<int>(FrameEdge::NorthWest) &&
+              static_cast<int>(ResizeDirection::NorthEast) == static_cast<int>(FrameEdge::NorthEast) &&
+              static_cast<int>(ResizeDirection::SouthWest) == static_cast<int>(FrameEdge::SouthWest) &&
+              static_cast<int>(ResizeDirection::SouthEast) == static_cast<int>(FrameEdge::SouthEast));
+
 constexpr std::string_view kTarget = "marovela_launcher";
 
 void show(ShellApp& app, WindowCommands& window) {
@@ -26,6 +38,10 @@ void hide(ShellApp& app, WindowCommands& window) {
 ShellApp create_shell_app(ShellState& shell, std::shared_ptr<UiSlot> slot, bool hidden, WindowCreation creation,
                           WindowCommands& window) {
     set_ui_context(*slot, std::move(creation.repaint));
+    if (BackendHandle* backend = shell.ui.backend.get()) {
+        const std::scoped_lock lock(slot->quit_mutex);
+        slot->wind_down = [backend] { wind_down_backend(*backend); };
+    }
 
     if (creation.store != nullptr) {
         if (std::optional<Settings> restored = restore_settings(*creation.store)) {
@@ -85,6 +101,25 @@ bool window_closes(ShellApp& app, bool close_requested, WindowCommands& window) 
         return false;
     }
     return true;
+}
+
+bool apply_caption_requests(const ui::WindowRequests& requests, WindowCommands& window) {
+    if (requests.start_move)
+        window.start_move();
+    if (requests.begin_resize)
+        window.begin_resize(static_cast<platform::FrameEdge>(*requests.begin_resize));
+    if (requests.set_maximised)
+        window.set_maximised(*requests.set_maximised);
+    if (requests.minimise)
+        window.minimise();
+    return requests.close;
+}
+
+void finish_window(ShellApp& app, const std::function<void()>& save) {
+    if (save)
+        save();
+    if (app.shell.ui_slot)
+        finish_quit(*app.shell.ui_slot);
 }
 
 std::array<float, 4> shell_clear_colour(bool dark) {

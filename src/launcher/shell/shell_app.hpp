@@ -7,6 +7,8 @@
 
 #include "launcher/settings_store.hpp"
 #include "launcher/shell/tray_step.hpp"
+#include "platform/window_frame.hpp"
+#include "ui/window/window_control.hpp"
 
 #include <array>
 #include <span>
@@ -20,6 +22,10 @@ public:
     virtual void set_visible(bool visible) = 0;
     virtual void restore() = 0;
     virtual void focus() = 0;
+    virtual void start_move() = 0;
+    virtual void begin_resize(platform::FrameEdge edge) = 0;
+    virtual void set_maximised(bool maximised) = 0;
+    virtual void minimise() = 0;
 };
 
 struct ShellApp {
@@ -37,9 +43,9 @@ struct WindowCreation {
     int tray_icon_size = 0;
 };
 
-// Publishes the window in the slot, restores the settings, makes the tray, and
-// prepares the UI state for its first pass; then applies the start-in-the-tray
-// rule. Never fails.
+// Publishes the window in the slot, hands the slot the backend's wind-down,
+// restores the settings, makes the tray, and prepares the UI state for its first
+// pass; then applies the start-in-the-tray rule. Never fails.
 ShellApp create_shell_app(ShellState& shell, std::shared_ptr<UiSlot> slot, bool hidden, WindowCreation creation,
                           WindowCommands& window);
 
@@ -49,6 +55,15 @@ void apply_window_requests(ShellApp& app, std::span<const WindowRequest> request
 // The close-to-tray rule for this pass: true when the window closes and the
 // loop ends; false when it lives on (a close turned into hiding, or none asked).
 bool window_closes(ShellApp& app, bool close_requested, WindowCommands& window);
+
+// The window has closed for good: saves the settings, then lets the backend's
+// file moves end before the process does.
+void finish_window(ShellApp& app, const std::function<void()>& save);
+
+// Carries out what the UI's caption and edges asked in the pass just drawn.
+// The close button is answered as the system's close is, by the next pass's
+// close-to-tray rule: true when it was pressed.
+bool apply_caption_requests(const ui::WindowRequests& requests, WindowCommands& window);
 
 // The window's fill behind everything the UI draws.
 std::array<float, 4> shell_clear_colour(bool dark);

@@ -1,6 +1,7 @@
 // Desktop services for the UI.
 #include "launcher/shell/shell_host.hpp"
 
+#include "native/startup/autostart.hpp"
 #include "platform/desktop.hpp"
 #include "platform/internal_error.hpp"
 #include "platform/log.hpp"
@@ -41,6 +42,10 @@ void ShellHost::notify(std::string_view title, std::string_view body) {
         platform::log(platform::LogLevel::Warn, "marovela_launcher", std::string("notification: ") + error.what());
     }
 }
+
+std::optional<bool> ShellHost::login_item_enabled() { return autostart_enabled(); }
+
+std::expected<void, std::string> ShellHost::set_login_item(bool on) { return set_autostart(on); }
 
 bool ShellHost::reduced_motion() { return platform::desktop_reduced_motion(); }
 

@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #include <cfloat>
+#include <cmath>
 #include <chrono>
 #include <deque>
 #include <sstream>
@@ -42,6 +43,10 @@ public:
     void set_visible(bool visible) override { m_frame.set_visible(visible); }
     void restore() override { m_frame.restore(); }
     void focus() override { m_frame.focus(); }
+    void start_move() override { m_frame.start_move(); }
+    void begin_resize(platform::FrameEdge edge) override { m_frame.begin_resize(edge); }
+    void set_maximised(bool maximised) override { m_frame.set_maximised(maximised); }
+    void minimise() override { m_frame.minimise(); }
 
 private:
     platform::WindowFrame& m_frame;
@@ -92,7 +97,7 @@ struct Batch {
     std::optional<bool> focus;
 };
 
-Batch take_batch(std::deque<platform::FrameEvent>& pending) {
+Batch take_batch(std::deque<platform::FrameEvent>& pending, float scale) {
     Batch batch;
     while (!pending.empty()) {
         platform::FrameEvent event = std::move(pending.front());
@@ -107,7 +112,7 @@ Batch take_batch(std::deque<platform::FrameEvent>& pending) {
                 else if constexpr (std::is_same_v<E, fe::Text>)
                     batch.raw.events.emplace_back(ui::input::Text{std::move(e.utf8)});
                 else if constexpr (std::is_same_v<E, fe::PointerMoved>)
-                    batch.raw.events.emplace_back(ui::input::PointerMoved{e.x, e.y});
+                    batch.raw.events.emplace_back(ui::input::PointerMoved{e.x / scale, e.y / scale});
                 else if constexpr (std::is_same_v<E, fe::PointerButton>)
                     batch.raw.events.emplace_back(ui::input::PointerButton{e.button, e.down});
                 else if constexpr (std::is_same_v<E, fe::Wheel>)
@@ -160,6 +165,25 @@ bool dark_visuals() {
 }
 
 }  // namespace
+
+float toolkit_scale(const platform::DrawArea& area, float zoom) {
+    const float frame = area.framebuffer_scale > 0 ? area.dpi_scale / area.framebuffer_scale : 1.0f;
+    const float scale = zoom * frame;
+    return std::isnormal(scale) && scale > 0 ? scale : 1.0f;
+}
+
+void scale_draw_data(ImDrawData& data, float scale) {
+    if (scale == 1.0f)
+        return;
+    for (int i = 0; i < data.CmdListsCount; ++i)
+        for (ImDrawVert& vertex : data.CmdLists[i]->VtxBuffer) {
+            vertex.pos.x *= scale;
+            vertex.pos.y *= scale;
+        }
+    data.ScaleClipRects(ImVec2(scale, scale));
+    data.DisplayPos = ImVec2(data.DisplayPos.x * scale, data.DisplayPos.y * scale);
+    data.DisplaySize = ImVec2(data.DisplaySize.x * scale, data.DisplaySize.y * scale);
+}
 
 std::string encode_placement(const platform::WindowPlacement& p) {
     std::ostringstream out;
@@ -245,6 +269,10 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
     std::optional<Settings> kept;
     ui::InputScales scales;
     std::deque<platform::FrameEvent> pending;
+    bool caption_closed = false;
+    ui::WindowControl& control = ui::window_control();
+    namespace k = platform::frame_key;
+    control.keys = {'M', '0', k::Plus, k::Equals, k::Minus};
 
     while (true) {
         std::optional<double> timeout;
@@ -256,17 +284,19 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
             pending.push_back(std::move(event));
         const double now = seconds();
 
-        Batch batch = take_batch(pending);
+        const platform::DrawArea area = frame.draw_area();
+        const float scale = toolkit_scale(area, control.zoom_factor);
+        Batch batch = take_batch(pending, scale);
+        batch.close_requested = batch.close_requested || std::exchange(caption_closed, false);
         if (batch.focus)
             focused = *batch.focus;
-        const platform::DrawArea area = frame.draw_area();
-        batch.raw.screen = ui::ScreenRect{0, area.height};
+        batch.raw.screen = ui::ScreenRect{0, area.height / scale};
         ui::raw_input_hook(shell.ui, scales, batch.raw);
         scales.last_screen = batch.raw.screen;
         feed_toolkit(io, batch, scales.points_per_line);
         const bool had_input = !batch.raw.events.empty() || batch.pointer_left;
 
-        io.DisplaySize = ImVec2(area.width, area.height);
+        io.DisplaySize = ImVec2(area.width / scale, area.height / scale);
         io.DisplayFramebufferScale = ImVec2(area.framebuffer_scale, area.framebuffer_scale);
         io.DeltaTime = static_cast<float>(std::max(now - last, 1e-4));
         last = now;
@@ -277,14 +307,20 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         const std::vector<WindowRequest> requests = tray_sync(shell, pass, host);
         apply_window_requests(app, requests, window);
         if (window_closes(app, batch.close_requested, window)) {
-            save();
+            finish_window(app, save);
             break;
         }
         if (app.visible) {
+            control.maximised = frame.maximised();
             frame.begin_frame();
             ImGui::NewFrame();
             ui::update_ui(shell.ui, pass, host);
             ImGui::Render();
+            scale_draw_data(*ImGui::GetDrawData(), scale);
+            if (apply_caption_requests(control.take_requests(), window)) {
+                caption_closed = true;
+                pass.request_repaint_after(0);
+            }
             const std::array<float, 4> clear = shell_clear_colour(dark_visuals());
             frame.end_frame(clear.data());
             if (!first_frame_shown) {

@@ -8,6 +8,8 @@
 #include "launcher/shell/shell_app.hpp"
 #include "platform/window_frame.hpp"
 
+#include <imgui.h>
+
 #include <expected>
 #include <optional>
 #include <string>
@@ -24,6 +26,14 @@ struct ShellWindowOptions {
 
 std::expected<void, std::string> run_shell_window(ShellState& shell, const std::shared_ptr<UiSlot>& slot, bool hidden,
                                                   ShellWindowOptions options);
+
+// The toolkit lays a pass out in units of `toolkit_scale` drawing-area units: the
+// UI's zoom, times the monitor's DPI scale where the frame draws in physical
+// pixels (Windows); on Linux the frame's units are already logical.
+float toolkit_scale(const platform::DrawArea& area, float zoom);
+
+// Stretches a pass laid out at 1/scale back onto the drawing area.
+void scale_draw_data(ImDrawData& data, float scale);
 
 // The window placement as the store keeps it: "x y width height maximised".
 std::string encode_placement(const platform::WindowPlacement& placement);

@@ -1,6 +1,8 @@
 // The wake slot and the tray's command channel.
 #include "launcher/shell/shell_state.hpp"
 
+#include "platform/log.hpp"
+
 #include <utility>
 
 namespace marovela {
@@ -32,6 +34,21 @@ void save_kept_settings(UiSlot& slot) {
     const std::scoped_lock lock(slot.settings_mutex);
     if (slot.save_settings && !slot.settings_text.empty())
         slot.save_settings(slot.settings_text);
+}
+
+void wind_down_backend(BackendHandle& backend) {
+    if (!backend.wind_down(kWindDownLimit))
+        platform::log(platform::LogLevel::Warn, "marovela_launcher",
+                      "quit while an install was still placing its files");
+}
+
+void finish_quit(UiSlot& slot) {
+    const std::scoped_lock lock(slot.quit_mutex);
+    if (slot.wound_down)
+        return;
+    slot.wound_down = true;
+    if (slot.wind_down)
+        slot.wind_down();
 }
 
 void TrayCommandChannel::post(TrayCommand command) {

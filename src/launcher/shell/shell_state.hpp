@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -35,7 +36,23 @@ struct UiSlot {
     std::mutex settings_mutex;
     std::string settings_text;                                 // the text of the record in use
     std::function<void(const std::string&)> save_settings;     // writes a text to the store file
+
+    // The backend's wind-down at quit; run once by whichever quit path comes first.
+    std::mutex quit_mutex;
+    std::function<void()> wind_down;
+    bool wound_down = false;
 };
+
+// How long a quit waits for an install that is placing files to finish or roll back.
+inline constexpr std::chrono::seconds kWindDownLimit{15};
+
+// Lets the backend's jobs stop and its file moves end (at most kWindDownLimit)
+// before the process ends; logs when a move was still running at the limit.
+void wind_down_backend(BackendHandle& backend);
+
+// Runs the slot's wind-down once per process; a second caller waits for the
+// first one's to end and then returns. Any thread.
+void finish_quit(UiSlot& slot);
 
 // Replaces the slot's repaint handle; empty makes every later wake do nothing.
 void set_ui_context(UiSlot& slot, std::function<void()> repaint);

@@ -88,6 +88,7 @@ void quit_watchdog(const std::shared_ptr<UiSlot>& slot, std::chrono::millisecond
         return;
     save_kept_settings(*slot);
     platform::log(platform::LogLevel::Warn, kTarget, kWatchdogWarning);
+    finish_quit(*slot);
     exit(0);
 }
 

@@ -36,7 +36,8 @@ void on_tray_menu_event(std::string_view id, TrayCommandChannel& commands, const
 void on_tray_icon_event(TrayCommandChannel& commands, UiSlot& slot);
 
 // Waits `delay`; when the tray's quit is still pending then, saves the kept
-// settings, logs the warning and ends the process with `exit` (code 0).
+// settings, logs the warning, lets the backend wind down and ends the process
+// with `exit` (code 0).
 void quit_watchdog(const std::shared_ptr<UiSlot>& slot, std::chrono::milliseconds delay,
                    const std::function<void(int)>& exit);
 

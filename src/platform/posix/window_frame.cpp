@@ -46,6 +46,12 @@ int key_of(SDL_Keycode key) {
     case SDLK_KP_ENTER: return frame_key::KeypadEnter;
     default: break;
     }
+    if (key == SDLK_EQUALS || key == SDLK_PLUS || key == SDLK_MINUS)
+        return static_cast<int>(key);
+    if (key == SDLK_KP_PLUS)
+        return frame_key::Plus;
+    if (key == SDLK_KP_MINUS)
+        return frame_key::Minus;
     if (key >= SDLK_a && key <= SDLK_z)
         return 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9)
@@ -221,6 +227,18 @@ public:
         place.maximised = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED) != 0;
         return place;
     }
+
+    // This window keeps the system's frame, whose caption moves and resizes it.
+    void start_move() override {}
+    void begin_resize(FrameEdge) override {}
+    void set_maximised(bool maximised) override {
+        if (maximised)
+            SDL_MaximizeWindow(m_window);
+        else
+            SDL_RestoreWindow(m_window);
+    }
+    void minimise() override { SDL_MinimizeWindow(m_window); }
+    bool maximised() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED) != 0; }
 
 private:
     static std::vector<WindowPlacement> monitors() {

@@ -85,6 +85,9 @@ int key_of(WPARAM vk, LPARAM lparam) {
     case VK_SPACE: return frame_key::Space;
     case VK_RETURN: return (HIWORD(lparam) & KF_EXTENDED) != 0 ? frame_key::KeypadEnter : frame_key::Enter;
     case VK_ESCAPE: return frame_key::Escape;
+    case VK_OEM_PLUS: return frame_key::Equals;  // the "=" key, "+" with Shift
+    case VK_ADD: return frame_key::Plus;
+    case VK_OEM_MINUS: case VK_SUBTRACT: return frame_key::Minus;
     default: break;
     }
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
@@ -137,6 +140,7 @@ public:
 
         const std::wstring title = windows::to_wide(options.title).value_or(L"Marovela Launcher");
         DWORD style = options.system_decorations ? WS_OVERLAPPEDWINDOW : (WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU);
+        m_system_decorations = options.system_decorations;
         m_min_width = options.min_width;
         m_min_height = options.min_height;
         m_window = CreateWindowExW(0, kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, options.width,
@@ -147,7 +151,8 @@ public:
 
         // Logical size to physical, then the placement the store remembers.
         RECT rect{0, 0, scaled(options.width), scaled(options.height)};
-        AdjustWindowRectEx(&rect, style, FALSE, 0);
+        if (m_system_decorations)
+            AdjustWindowRectEx(&rect, style, FALSE, 0);
         SetWindowPos(m_window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         int show = options.visible ? SW_SHOWNORMAL : SW_HIDE;
@@ -261,7 +266,37 @@ public:
         return {r.left, r.top, r.right - r.left, r.bottom - r.top, wp.showCmd == SW_SHOWMAXIMIZED};
     }
 
+    // The drawn caption hands the pointer's drag to the system's own move and
+    // size loops, as a press on a caption or an edge of the system's frame would.
+    void start_move() override { system_drag(HTCAPTION); }
+    void begin_resize(FrameEdge edge) override {
+        WPARAM hit = HTBOTTOMRIGHT;
+        switch (edge) {
+        case FrameEdge::North: hit = HTTOP; break;
+        case FrameEdge::South: hit = HTBOTTOM; break;
+        case FrameEdge::West: hit = HTLEFT; break;
+        case FrameEdge::East: hit = HTRIGHT; break;
+        case FrameEdge::NorthWest: hit = HTTOPLEFT; break;
+        case FrameEdge::NorthEast: hit = HTTOPRIGHT; break;
+        case FrameEdge::SouthWest: hit = HTBOTTOMLEFT; break;
+        case FrameEdge::SouthEast: hit = HTBOTTOMRIGHT; break;
+        }
+        system_drag(hit);
+    }
+    void set_maximised(bool maximised) override { ShowWindow(m_window, maximised ? SW_MAXIMIZE : SW_RESTORE); }
+    void minimise() override { ShowWindow(m_window, SW_MINIMIZE); }
+    bool maximised() const override { return IsZoomed(m_window) != FALSE; }
+
 private:
+    // Runs the system's move or size loop until the button comes up. The loop
+    // takes that release itself, so the UI is told of it here.
+    void system_drag(WPARAM hit) {
+        ReleaseCapture();
+        m_buttons_down = 0;
+        SendMessageW(m_window, WM_NCLBUTTONDOWN, hit, 0);
+        push(frame_event::PointerButton{0, false});
+    }
+
     int scaled(int logical) const { return MulDiv(logical, static_cast<int>(m_dpi), 96); }
 
     static std::vector<WindowPlacement> monitors() {
@@ -351,10 +386,25 @@ private:
                 m_resize_height = HIWORD(lparam);
             }
             return 0;
+        case WM_NCCALCSIZE:
+            // Without the system's decorations the client area is the whole
+            // window; a maximised window keeps inside the monitor's work area.
+            if (!m_system_decorations && wparam == TRUE) {
+                if (IsZoomed(m_window)) {
+                    auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
+                    MONITORINFO info{};
+                    info.cbSize = sizeof(info);
+                    if (GetMonitorInfoW(MonitorFromWindow(m_window, MONITOR_DEFAULTTONEAREST), &info))
+                        params->rgrc[0] = info.rcWork;
+                }
+                return 0;
+            }
+            break;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
             RECT rect{0, 0, scaled(m_min_width), scaled(m_min_height)};
-            AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)), FALSE, 0);
+            if (m_system_decorations)
+                AdjustWindowRectEx(&rect, static_cast<DWORD>(GetWindowLongPtrW(m_window, GWL_STYLE)), FALSE, 0);
             info->ptMinTrackSize.x = rect.right - rect.left;
             info->ptMinTrackSize.y = rect.bottom - rect.top;
             return 0;
@@ -453,6 +503,7 @@ private:
     HWND m_window = nullptr;
     UINT m_dpi = 96;
     int m_min_width = 0, m_min_height = 0;
+    bool m_system_decorations = true;
     UINT m_resize_width = 0, m_resize_height = 0;
     int m_buttons_down = 0;
     bool m_tracking = false;

@@ -39,8 +39,11 @@ public:
     // Whether the program starts at log-in, read from the system at each call;
     // none when the host has no such item.
     virtual std::optional<bool> login_item_enabled() { return std::nullopt; }
-    // Turns the start at log-in on or off; the error is the system's sentence.
-    virtual std::expected<void, std::string> set_login_item(bool) { return {}; }
+    // Turns the start at log-in on or off; the error is the system's sentence. A
+    // host without the item changes nothing, and says so.
+    virtual std::expected<void, std::string> set_login_item(bool) {
+        return std::unexpected(std::string("this system offers no start at log-in"));
+    }
 };
 
 }  // namespace marovela::ui

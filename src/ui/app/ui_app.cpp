@@ -44,9 +44,9 @@ UiApp make_ui_app(Settings settings, std::unique_ptr<BackendHandle> backend) {
     for (const CatalogueEntry& row : catalogue()) {
         if (row.id != kListedAppId)
             continue;
-        AppEntry entry;
-        entry.catalogue = &row;
-        app.apps.push_back(std::move(entry));
+        // Made in place: moving a fresh entry (its empty release included) is a
+        // needless copy of every field.
+        app.apps.emplace_back().catalogue = &row;
     }
     return app;
 }

@@ -119,6 +119,103 @@ TEST_F(ShellCreationTest, AHiddenStartStaysInTheTrayOnlyWhenThereIsOne) {
     EXPECT_TRUE(logged(log, "no tray icon: not on the main thread"));
 }
 
+// Every way the process ends waits for the backend's file moves, once, with the
+// full limit, and only after the settings were saved.
+TEST_F(ShellCreationTest, EveryQuitPathWindsTheBackendDownOnceAfterSaving) {
+    enum class Path { WindowClosesWithoutTray, TrayQuit, UiQuit, WatchdogFirst };
+    struct Case {
+        const char* name;
+        Path path;
+    };
+    const Case cases[] = {
+        {"the window closes without a tray", Path::WindowClosesWithoutTray},
+        {"quit from the tray menu", Path::TrayQuit},
+        {"quit asked by the UI", Path::UiQuit},
+        {"the watchdog ends a quit the window did not answer", Path::WatchdogFirst},
+    };
+    for (const Case& c : cases) {
+        slot = std::make_shared<UiSlot>();
+        backend->wind_down_limits.clear();
+        std::vector<std::string> events;
+        auto save = [&] { events.push_back("saved, wind-downs: " + std::to_string(backend->wind_down_limits.size())); };
+        slot->save_settings = [&](const std::string&) { save(); };
+        keep_settings_text(*slot, "(theme: Dark)");
+
+        ShellApp app = create(false, c.path != Path::WindowClosesWithoutTray, nullptr);
+        EXPECT_TRUE(backend->wind_down_limits.empty()) << c.name << ": nothing winds down while the window lives";
+        int exit_code = -1;
+        auto exit = [&](int code) { exit_code = code; };
+        TrayHooks hooks;
+        switch (c.path) {
+        case Path::WindowClosesWithoutTray:
+            ASSERT_TRUE(window_closes(app, true, window)) << c.name;
+            finish_window(app, save);
+            break;
+        case Path::TrayQuit:
+        case Path::UiQuit:
+            if (c.path == Path::TrayQuit)
+                on_tray_menu_event(kQuitItem, *shell.tray->commands, slot, hooks);
+            else
+                shell.host.quit_requested = true;
+            apply_window_requests(app, pass(), window);
+            ASSERT_TRUE(window_closes(app, false, window)) << c.name;
+            finish_window(app, save);
+            // A watchdog armed by the tray quit wakes later and finds it handled.
+            quit_watchdog(slot, std::chrono::milliseconds(0), exit);
+            break;
+        case Path::WatchdogFirst:
+            on_tray_menu_event(kQuitItem, *shell.tray->commands, slot, hooks);
+            quit_watchdog(slot, std::chrono::milliseconds(0), exit);
+            EXPECT_EQ(exit_code, 0) << c.name;
+            break;
+        }
+        const std::vector<std::chrono::milliseconds> once{std::chrono::seconds(15)};
+        EXPECT_EQ(backend->wind_down_limits, once) << c.name;
+        // What the program's entry does once the window loop has returned.
+        finish_quit(*slot);
+        EXPECT_EQ(backend->wind_down_limits, once) << c.name << ": never a second time";
+        ASSERT_FALSE(events.empty()) << c.name;
+        EXPECT_EQ(events.back(), "saved, wind-downs: 0") << c.name << ": the settings are saved first";
+        if (c.path != Path::WatchdogFirst) {
+            EXPECT_EQ(exit_code, -1) << c.name << ": a handled quit leaves the exit to the program's entry";
+        }
+    }
+}
+
+TEST(CaptionRequests, ReachTheWindowAndTheCloseButtonIsAnsweredAsAClose) {
+    using ui::ResizeDirection;
+    struct Case {
+        const char* name;
+        ui::WindowRequests requests;
+        bool close;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"none", {}, false, {}},
+        {"drag on the caption", {.start_move = true}, false, {"move"}},
+        {"double click maximises", {.set_maximised = true}, false, {"maximise"}},
+        {"restore button", {.set_maximised = false}, false, {"unmaximise"}},
+        {"minimise button", {.minimise = true}, false, {"minimise"}},
+        {"close button", {.close = true}, true, {}},
+        {"west edge", {.begin_resize = ResizeDirection::West}, false, {"resize 2"}},
+        {"south-east corner", {.begin_resize = ResizeDirection::SouthEast}, false, {"resize 7"}},
+    };
+    for (const Case& c : cases) {
+        RecordingWindow window;
+        EXPECT_EQ(apply_caption_requests(c.requests, window), c.close) << c.name;
+        EXPECT_EQ(window.calls, c.calls) << c.name;
+    }
+}
+
+TEST_F(ShellTest, TheCaptionsCloseButtonFollowsTheCloseToTrayRule) {
+    add_tray();
+    RecordingWindow window;
+    ShellApp app{shell, true};
+    const bool close = apply_caption_requests({.close = true}, window);
+    EXPECT_FALSE(window_closes(app, close, window)) << "with the tray, the close button hides the window";
+    EXPECT_EQ(window.calls, std::vector<std::string>{"hide"});
+}
+
 TEST_F(ShellTest, LinksOpenOnlyWhenTheyAreSafeAndNotEmpty) {
     open_ui_link("", shell.open_target);
     open_ui_link("http://example.org/", shell.open_target);

@@ -30,6 +30,12 @@ public:
     void set_visible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
     void restore() override { calls.push_back("restore"); }
     void focus() override { calls.push_back("focus"); }
+    void start_move() override { calls.push_back("move"); }
+    void begin_resize(platform::FrameEdge edge) override {
+        calls.push_back("resize " + std::to_string(static_cast<int>(edge)));
+    }
+    void set_maximised(bool maximised) override { calls.push_back(maximised ? "maximise" : "unmaximise"); }
+    void minimise() override { calls.push_back("minimise"); }
     std::vector<std::string> calls;
 };
 
