@@ -22,7 +22,6 @@
 namespace marovela::testing {
 namespace {
 
-using ::testing::IsEmpty;
 
 bool is_control(ui::AccessRole role) {
     using ui::AccessRole;
@@ -124,7 +123,7 @@ TEST_P(CatalogueWidths, TextsStayWithinTheirViews) {
     const std::vector<std::string> faults = faults_of_views();
     std::string text;
     for (const auto& fault : faults) text += "\n  " + fault;
-    EXPECT_THAT(faults, IsEmpty()) << GetParam() << ":" << text;
+    EXPECT_TRUE(faults.empty()) << GetParam() << ":" << text;
 }
 
 std::vector<std::string_view> english_and_catalogues() {
