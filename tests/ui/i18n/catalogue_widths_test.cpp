@@ -1,7 +1,8 @@
 // The main views drawn in each language whose catalogue is built in: the card grid,
-// the table, the settings sheet and the uninstall dialog at the window's default
-// width and at its narrowest. No item the widget kit records may reach past the window's edges, and no
-// two controls may overlap, as a translation longer than its room makes them do.
+// the table, the settings sheet and the uninstall, install and replace dialogs, at
+// the window's default width and at its narrowest. No item the widget kit records
+// may reach past the window's edges, and no two controls may overlap, as a
+// translation longer than its room makes them do.
 //
 // The suite runs in a process of its own: it draws every language with its
 // built-in catalogue, while the other suites give some rows small test catalogues.
@@ -124,6 +125,11 @@ protected:
             look("settings" + at);
             app->dialog = ui::dialogs::Uninstall{"marovela-piano"};
             look("uninstall dialog" + at);
+            app->settings.install_locations.root = "D:\\Apps";
+            app->dialog = ui::dialogs::Install{"marovela-piano", ""};
+            look("install dialog" + at);
+            app->dialog = ui::dialogs::Replace{"marovela-piano", "C:\\Apps\\Marovela Piano"};
+            look("replace dialog" + at);
         }
         return faults;
     }
