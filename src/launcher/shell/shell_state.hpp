@@ -6,6 +6,7 @@
 #pragma once
 
 #include "native/backend/backend_shared.hpp"
+#include "native/core/source_text.hpp"
 #include "native/instance/instance_channel.hpp"
 #include "platform/tray_icon.hpp"
 #include "ui/app/ui_app.hpp"
@@ -97,10 +98,10 @@ struct MenuEntry {
 };
 
 inline constexpr std::array<MenuEntry, 4> kMenuEntries{{
-    {kShowItem, "Show Marovela Launcher"},
-    {kCheckItem, "Check for Updates"},
-    {kWebsiteItem, "Visit the Marovela website"},
-    {kQuitItem, "Quit Marovela Launcher"},
+    {kShowItem, source_text("Show Marovela Launcher")},
+    {kCheckItem, source_text("Check for Updates")},
+    {kWebsiteItem, source_text("Visit the Marovela website")},
+    {kQuitItem, source_text("Quit Marovela Launcher")},
 }};
 
 inline constexpr std::string_view kTooltip = "Marovela Launcher";

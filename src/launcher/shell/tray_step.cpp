@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kTarget = "marovela_launcher";
 
 std::string translated(std::string_view english) {
-    return std::string(i18n::catalog_lookup(i18n::current_language(), english).value_or(english));
+    return std::string(i18n::t(english));
 }
 
 bool any_job_runs(const ui::UiApp& app) {

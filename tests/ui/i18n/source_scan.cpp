@@ -25,6 +25,7 @@ const std::vector<IndirectCall>& indirect_calls() {
         {"ui/list/action_row.cpp", "english", Origin::Marks, "ui/list/action_row.cpp"},
         {"ui/list/app_menu_entries.cpp", "app.capabilities.reveal_label", Origin::Marks, "native/backend/backend.cpp"},
         {"ui/text/local_date.cpp", "kMonths[date.month - 1]", Origin::Marks, "ui/text/local_date.cpp"},
+        {"launcher/shell/tray_step.cpp", "english", Origin::Marks, "launcher/shell/shell_state.hpp"},
     };
     return calls;
 }
