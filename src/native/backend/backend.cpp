@@ -11,6 +11,7 @@
 #include "native/backend/local_scan.hpp"
 #include "native/backend/screenshot_cache.hpp"
 #include "native/backend/self_update_worker.hpp"
+#include "native/core/source_text.hpp"
 #include "native/install/discovery.hpp"
 #include "native/install/vst3_install.hpp"
 #include "native/model/feed_source.hpp"
@@ -140,9 +141,9 @@ Backend::Backend(BackendStartup startup) {
 Capabilities Backend::capabilities() const {
     Capabilities capabilities;
     switch (m_context.platform.os) {
-    case Os::Windows: capabilities.reveal_label = "Show in Explorer"; break;
-    case Os::MacOs: capabilities.reveal_label = "Show in Finder"; break;
-    default: capabilities.reveal_label = "Show in Files"; break;
+    case Os::Windows: capabilities.reveal_label = source_text("Show in Explorer"); break;
+    case Os::MacOs: capabilities.reveal_label = source_text("Show in Finder"); break;
+    default: capabilities.reveal_label = source_text("Show in Files"); break;
     }
     capabilities.installs_apps = true;
     const auto kind = shared().launcher_install_kind.copy();

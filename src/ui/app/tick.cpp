@@ -118,13 +118,15 @@ public:
             const bool removing = phase && (phase->phase == JobProgress::Phase::WaitingForOtherApp ||
                                             phase->phase == JobProgress::Phase::Removing);
             push_info_toast(m_app, m_pass.ui_time,
-                            launcher ? "Update cancelled" : removing ? "Uninstall cancelled" : "Download cancelled");
+                            source_text(launcher ? "Update cancelled"
+                                     : removing ? "Uninstall cancelled"
+                                                : "Download cancelled"));
             return;
         }
         if (text == "install cancelled") {
             push_info_toast(m_app, m_pass.ui_time,
-                            download_ready ? "Install cancelled. The download is kept for the next try."
-                                           : "Install cancelled");
+                            source_text(download_ready ? "Install cancelled. The download is kept for the next try."
+                                                       : "Install cancelled"));
             return;
         }
         if (m_app.dialog) {

@@ -4,6 +4,7 @@
 // Safe from any thread; `message` serialises its callers on its one-entry cache.
 #pragma once
 
+#include "native/core/source_text.hpp"
 #include "ui/i18n/languages.hpp"
 
 #include <cstdint>
@@ -21,7 +22,8 @@ using Placeholder = std::pair<std::string_view, std::string_view>;
 std::optional<std::string_view> catalog_lookup(const Language& language, std::string_view english);
 
 // The plain translation in the current language, else the text itself. The text
-// must outlive the returned view (callers pass string literals).
+// must outlive the returned view (callers pass string literals). A text that
+// reaches t through a variable is marked with source_text where it is written.
 std::string_view t(std::string_view english);
 
 // The translation under a named context, else the plain one, else the text itself.

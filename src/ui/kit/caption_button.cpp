@@ -13,12 +13,12 @@ namespace {
 
 std::string_view english_name(CaptionKind kind) {
     switch (kind) {
-    case CaptionKind::Minimize: return "Minimize";
-    case CaptionKind::Maximize: return "Maximize";
-    case CaptionKind::Restore: return "Restore";
-    case CaptionKind::Close: return "Close";
+    case CaptionKind::Minimize: return source_text("Minimize");
+    case CaptionKind::Maximize: return source_text("Maximize");
+    case CaptionKind::Restore: return source_text("Restore");
+    case CaptionKind::Close: return source_text("Close");
     }
-    return "Close";
+    return source_text("Close");
 }
 
 }  // namespace

@@ -70,6 +70,12 @@ bool source_covers(const FontSource& source, char32_t c) {
 
 }  // namespace
 
+bool bakes_text_character(char32_t c) {
+    for (const ImWchar* range = kTextRanges; range[0] != 0; range += 2)
+        if (c >= range[0] && c <= range[1]) return true;
+    return false;
+}
+
 FontFamily family_of(FontRole role) {
     switch (role) {
     case FontRole::Body: return FontFamily::Proportional;

@@ -58,6 +58,10 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
 // is installed.
 ImFont* font_for(FontFamily family, float size);
 
+// Whether the kit bakes the character from the faces of every family; the CJK
+// face bakes, besides, the characters of the CJK language's catalogue.
+bool bakes_text_character(char32_t c);
+
 // The characters the kit draws as shapes when no face of a family has them.
 inline constexpr char32_t kKitSymbols[] = {U'…', U'↗', U'→', U'·'};
 

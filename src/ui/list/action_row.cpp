@@ -13,7 +13,8 @@ namespace {
 using i18n::fill_placeholders;
 using i18n::t;
 
-constexpr std::string_view kStillHere = "The download is still here. It's checked again, then installed.";
+constexpr std::string_view kStillHere =
+    source_text("The download is still here. It's checked again, then installed.");
 
 // The share as a whole percent with its sign, as the percent suffix writes it.
 std::string percent_alone(std::uint64_t done, std::uint64_t total) {
@@ -114,7 +115,7 @@ void fill_status_row(ActionRow& row, const AppEntry& entry, AppStatus status) {
     const std::string version = release ? release_version_text(*release) : std::string();
     switch (status) {
     case AppStatus::Checking:
-        set_inactive(row, "Checking…");
+        set_inactive(row, source_text("Checking…"));
         return;
     case AppStatus::Available:
         if (entry.download_ready)
@@ -125,7 +126,7 @@ void fill_status_row(ActionRow& row, const AppEntry& entry, AppStatus status) {
     case AppStatus::UpToDate:
     case AppStatus::Installed:
         if (entry.catalogue->plugin_name)
-            set_inactive(row, "Installed");
+            set_inactive(row, source_text("Installed"));
         else
             set_button(row, std::string(t("Open")), ActionClick::Launch);
         return;
@@ -137,10 +138,11 @@ void fill_status_row(ActionRow& row, const AppEntry& entry, AppStatus status) {
             set_button(row, fill_placeholders(t("Update to {v}"), {{"v", version}}), ActionClick::RequestInstall);
         return;
     case AppStatus::NotAvailableHere:
-        set_inactive(row, entry.release.kind == UiReleaseState::Kind::CheckFailed ? "Offline" : "Not available");
+        set_inactive(row, source_text(entry.release.kind == UiReleaseState::Kind::CheckFailed ? "Offline"
+                                                                                               : "Not available"));
         return;
     case AppStatus::ComingSoon:
-        set_inactive(row, "Coming soon");
+        set_inactive(row, source_text("Coming soon"));
         return;
     }
 }
@@ -148,18 +150,18 @@ void fill_status_row(ActionRow& row, const AppEntry& entry, AppStatus status) {
 void fill_download_row(ActionRow& row, const UiApp& app, const AppEntry& entry, AppStatus status) {
     row.kind = ActionRowKind::Download;
     if (status == AppStatus::Checking) {
-        set_inactive(row, "Checking…");
+        set_inactive(row, source_text("Checking…"));
         return;
     }
     if (status == AppStatus::ComingSoon) {
-        set_inactive(row, "Coming soon");
+        set_inactive(row, source_text("Coming soon"));
         return;
     }
     std::optional<MatchedAsset> asset;
     if (app.platform.os)
         asset = download_for_here(app, entry, allowed_kinds(*app.platform.os));
     if (!asset) {
-        set_inactive(row, "Not available");
+        set_inactive(row, source_text("Not available"));
         return;
     }
     set_button(row, fill_placeholders(t("Download for {os}"), {{"os", os_display_name(*app.platform.os)}}),

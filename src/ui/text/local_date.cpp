@@ -16,8 +16,11 @@
 namespace marovela::ui {
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> kMonths = {
+    source_text("Jan"), source_text("Feb"), source_text("Mar"), source_text("Apr"),
+    source_text("May"), source_text("Jun"), source_text("Jul"), source_text("Aug"),
+    source_text("Sep"), source_text("Oct"), source_text("Nov"), source_text("Dec"),
+};
 
 struct ZoneCache {
     std::mutex mutex;

@@ -48,19 +48,19 @@ std::optional<PackageKind> kind_row(std::string_view id, std::optional<PackageKi
 
 std::string_view package_kind_label(PackageKind kind) {
     switch (kind) {
-    case PackageKind::Msi: return "Installer (.msi)";
-    case PackageKind::PortableZip: return "Portable (.zip)";
-    case PackageKind::Dmg: return "Disk image (.dmg)";
-    case PackageKind::AppImage: return "AppImage";
-    case PackageKind::Deb: return "Debian package (.deb)";
-    case PackageKind::Rpm: return "RPM package (.rpm)";
-    case PackageKind::ArchPkg: return "Arch package (.pkg.tar.zst)";
-    case PackageKind::Flatpak: return "Flatpak bundle";
-    case PackageKind::TarGz: return "Tarball (.tar.gz)";
-    case PackageKind::Vst3Zip: return "VST3 plugin (.zip)";
-    case PackageKind::Setup: return "Installer (.exe)";
+    case PackageKind::Msi: return source_text("Installer (.msi)");
+    case PackageKind::PortableZip: return source_text("Portable (.zip)");
+    case PackageKind::Dmg: return source_text("Disk image (.dmg)");
+    case PackageKind::AppImage: return source_text("AppImage");
+    case PackageKind::Deb: return source_text("Debian package (.deb)");
+    case PackageKind::Rpm: return source_text("RPM package (.rpm)");
+    case PackageKind::ArchPkg: return source_text("Arch package (.pkg.tar.zst)");
+    case PackageKind::Flatpak: return source_text("Flatpak bundle");
+    case PackageKind::TarGz: return source_text("Tarball (.tar.gz)");
+    case PackageKind::Vst3Zip: return source_text("VST3 plugin (.zip)");
+    case PackageKind::Setup: return source_text("Installer (.exe)");
     }
-    return "Installer (.exe)";
+    return source_text("Installer (.exe)");
 }
 
 void install_folder_section(UiApp& app, HostServices& host) {
