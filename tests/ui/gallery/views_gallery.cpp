@@ -112,14 +112,25 @@ std::vector<Scene> scenes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ui_views_gallery <output folder>\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: ui_views_gallery <output folder> [<language codes> [<scenes>]]\n");
         return 2;
     }
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
+    // Without a list of languages: English and Japanese over the small test
+    // catalogue; with one, the languages' own built-in catalogues.
+    const std::vector<std::string> codes =
+        argc > 2 ? testing::comma_list(argv[2]) : std::vector<std::string>{"en", "ja"};
+    const std::vector<std::string> only = argc > 3 ? testing::comma_list(argv[3]) : std::vector<std::string>{};
     static const std::string japanese = testing::read_text(std::string(MAROVELA_FIXTURES_DIR) + "/i18n/ja.tsv");
-    i18n::use_catalogue_text("ja", japanese);
+    if (argc == 2) i18n::use_catalogue_text("ja", japanese);
+    for (const std::string& code : codes) {
+        if (i18n::language_by_code(code) == nullptr) {
+            std::fprintf(stderr, "no UI language %s\n", code.c_str());
+            return 2;
+        }
+    }
 
     testing::GalleryWindow gallery("views", kWidth, kHeight);
     if (!gallery.is_open())
@@ -129,7 +140,7 @@ int main(int argc, char** argv) {
 
     GalleryHost host;
     int failures = 0;
-    for (const std::string code : {"en", "ja"}) {
+    for (const std::string& code : codes) {
         const i18n::Language& language = *i18n::language_by_code(code);
         i18n::set_current_language(language);
         install_fonts(context, language.cjk_script == i18n::CjkScript::None ? nullptr : &language);
@@ -138,6 +149,7 @@ int main(int argc, char** argv) {
         for (const ThemeChoice theme : {ThemeChoice::Dark, ThemeChoice::Light}) {
             apply_theme(context, theme);
             for (const Scene& scene : scenes()) {
+                if (!testing::chosen(only, scene.name)) continue;
                 auto state = std::make_shared<testing::FakeBackendState>();
                 UiApp app = make_ui_app({}, std::make_unique<testing::FakeBackend>(state));
                 bool set_up = false;

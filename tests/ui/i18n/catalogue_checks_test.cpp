@@ -68,7 +68,7 @@ TEST_P(EmbeddedCatalogue, HoldsWhatTheCodeAsksFor) {
     const std::vector<std::string> faults =
         catalogue_faults(GetParam(), text, catalog, expected_entries(GetParam(), code_scan()), language.plural_forms,
                          language.english_name, language.native_name);
-    EXPECT_THAT(faults, IsEmpty()) << GetParam() << ":" << lines(faults);
+    EXPECT_TRUE(faults.empty()) << GetParam() << ", " << faults.size() << " fault(s):" << lines(faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, EmbeddedCatalogue, ::testing::ValuesIn(catalogue_codes()),
@@ -105,7 +105,7 @@ TEST(CatalogueFaults, NameEachFault) {
     ASSERT_THAT(log.messages(), IsEmpty());
     const auto faults = catalogue_faults("xx", text, catalog, expected, 2, "Testish", "Testisch");
     EXPECT_THAT(faults, ::testing::UnorderedElementsAre(
-                            "line 5 ends in LF without CR",
+                            "1 line(s) end in LF without CR, the first is line 5",
                             "missing: \tForgotten  (ui/a.cpp:4)",
                             "stale: \tLeftover",
                             "trailing \xE2\x80\xA6 lost: \tChecking\xE2\x80\xA6 -> Pr\xC3\xBC" "fe",

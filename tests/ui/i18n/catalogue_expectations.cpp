@@ -140,12 +140,18 @@ std::vector<std::string> catalogue_faults(std::string_view code, std::string_vie
 
     // CR LF line ends throughout.
     std::size_t line_number = 1;
+    std::size_t bare = 0;
+    std::size_t first_bare = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\n') continue;
-        if (i == 0 || text[i - 1] != '\r')
-            faults.push_back("line " + std::to_string(line_number) + " ends in LF without CR");
+        if (i == 0 || text[i - 1] != '\r') {
+            if (bare++ == 0) first_bare = line_number;
+        }
         ++line_number;
     }
+    if (bare != 0)
+        faults.push_back(std::to_string(bare) + " line(s) end in LF without CR, the first is line " +
+                         std::to_string(first_bare));
 
     const std::vector<CatalogueEntryText> entries = entries_of(catalog);
     std::set<std::pair<std::string, std::string>> wanted;

@@ -24,7 +24,6 @@
 namespace marovela::i18n::sources {
 namespace {
 
-using ::testing::IsEmpty;
 
 // The letters of the catalogue's translations that can't be drawn, each with one
 // source whose translation holds it.
@@ -112,7 +111,10 @@ TEST_P(CatalogueGlyphs, EveryLetterIsDrawn) {
     if (!faces.body) MAROVELA_FONT_PACKAGE_MISSING("fonts-dejavu-core");
     if (language.cjk_script != CjkScript::None && !faces.cjk_face) MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
     testing::LogCapture quiet;
-    EXPECT_THAT(shown(undrawable(parse_catalog(text), drawn_with(faces))), IsEmpty()) << GetParam();
+    const std::vector<std::string> letters = shown(undrawable(parse_catalog(text), drawn_with(faces)));
+    std::string listed;
+    for (const std::string& letter : letters) listed += "\n  " + letter;
+    EXPECT_TRUE(letters.empty()) << GetParam() << ", letters no face draws:" << listed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CatalogueGlyphs, ::testing::ValuesIn(catalogue_codes()),

@@ -403,7 +403,8 @@ Scan scan_sources(const std::filesystem::path& src) {
     for (const auto& path : files) {
         const std::string file = path.lexically_relative(src).generic_string();
         // The lookups' own declarations and the mark's definition are not uses.
-        if (file.starts_with("ui/i18n/") || file == "native/core/source_text.hpp") continue;
+        if (file == "ui/i18n/lookup.hpp" || file == "ui/i18n/lookup.cpp" || file == "native/core/source_text.hpp")
+            continue;
         for (const Call& call : find_calls(read_file(path), file)) {
             const std::string where = file + ":" + std::to_string(call.line);
             const std::string shown = call.function + "(" + [&] {
