@@ -1,7 +1,8 @@
 // The main views drawn in each language whose catalogue is built in: the card grid,
-// the table, the settings sheet and the uninstall dialog at the window's default
-// width. No item the widget kit records may reach past the window's edges, and no
-// two controls may overlap, as a translation longer than its room makes them do.
+// the table, the settings sheet and the uninstall, install and replace dialogs, at
+// the window's default width and at its narrowest. No item the widget kit records
+// may reach past the window's edges, and no two controls may overlap, as a
+// translation longer than its room makes them do.
 //
 // The suite runs in a process of its own: it draws every language with its
 // built-in catalogue, while the other suites give some rows small test catalogues.
@@ -70,6 +71,8 @@ std::vector<std::string> layout_faults(std::span<const ui::AccessRecord> records
 // The window at its default width and tall enough that the settings sheet shows
 // all of its rows without scrolling.
 const ImVec2 kTallWindow(kDefaultWindow.x, 2400);
+// The narrowest the window frame lets the user make the window.
+constexpr float kNarrowestWindow = 720;
 
 class CatalogueWidths : public MainWindowTest, public ::testing::WithParamInterface<std::string_view> {
 protected:
@@ -92,7 +95,7 @@ protected:
         }
         std::vector<std::string> faults;
         std::vector<ui::AccessRecord> behind;  // the view under a dialog
-        auto look = [&](std::string_view view) {
+        auto look = [&](const std::string& view) {
             settle();
             std::vector<ui::AccessRecord> records;
             for (const ui::AccessRecord& r : ui::access_records()) {
@@ -102,17 +105,32 @@ protected:
                 });
                 if (!under_the_dialog) records.push_back(r);
             }
+            // A view that draws nothing would pass unseen.
+            if (records.size() < 3) faults.push_back(view + ": drew " + std::to_string(records.size()) + " item(s)");
             for (std::string& fault : layout_faults(records, ImGui::GetIO().DisplaySize))
-                faults.push_back(std::string(view) + ": " + fault);
+                faults.push_back(view + ": " + fault);
             return records;
         };
-        look("card grid");
-        app->settings.view = ViewMode::Table;
-        behind = look("table");
-        app->dialog = ui::dialogs::Settings{};
-        look("settings");
-        app->dialog = ui::dialogs::Uninstall{"marovela-piano"};
-        look("uninstall dialog");
+        // At the default width and at the narrowest the window allows.
+        for (const float width : {kDefaultWindow.x, kNarrowestWindow}) {
+            resize(ImVec2(width, kTallWindow.y));
+            const std::string at = " at " + std::to_string(int(width)) + " wide";
+            app->dialog.reset();
+            app->settings.view = ViewMode::Grid;
+            behind.clear();
+            look("card grid" + at);
+            app->settings.view = ViewMode::Table;
+            behind = look("table" + at);
+            app->dialog = ui::dialogs::Settings{};
+            look("settings" + at);
+            app->dialog = ui::dialogs::Uninstall{"marovela-piano"};
+            look("uninstall dialog" + at);
+            app->settings.install_locations.root = "D:\\Apps";
+            app->dialog = ui::dialogs::Install{"marovela-piano", ""};
+            look("install dialog" + at);
+            app->dialog = ui::dialogs::Replace{"marovela-piano", "C:\\Apps\\Marovela Piano"};
+            look("replace dialog" + at);
+        }
         return faults;
     }
 };
