@@ -41,18 +41,42 @@ void minimise_shortcut(DesktopKind kind) {
     if (consume_press(window_control().keys.m)) window_control().requests.minimise = true;
 }
 
-void language_and_fonts(UiApp& app) {
+// The language the settings choose, or English while a Chinese or Japanese
+// choice has no face to draw it with.
+const i18n::Language& wanted_language(const UiApp& app) {
     const i18n::Language* language = i18n::language_by_code(app.settings.language);
     if (language == nullptr) language = &i18n::detect_system_language();
     if (language->cjk_script != i18n::CjkScript::None && !load_cjk_font(*language))
         language = i18n::language_by_code("en");
-    i18n::set_current_language(*language);
-    if (language->cjk_script == i18n::CjkScript::None) return;
-    if (app.cjk_language != nullptr && app.cjk_language->code == language->code) return;
-    install_fonts(ImGui::GetCurrentContext(), language);
-    app.cjk_language = language;
-    app.fonts_ready = false;
+    return *language;
 }
+
+bool lacks_fonts_for(const UiApp& app, const i18n::Language& language) {
+    if (language.cjk_script == i18n::CjkScript::None) return false;
+    return app.cjk_language == nullptr || app.cjk_language->code != language.code;
+}
+
+// The toolkit's font atlas is locked inside a frame, so a language that needs
+// another face only asks for a pass soon: the shell installs the face between
+// frames (install_language_fonts).
+void language_and_fonts(UiApp& app, PassContext& pass) {
+    const i18n::Language& language = wanted_language(app);
+    i18n::set_current_language(language);
+    if (lacks_fonts_for(app, language)) pass.request_repaint_after(0);
+}
+
+}  // namespace
+
+bool install_language_fonts(UiApp& app) {
+    const i18n::Language& language = wanted_language(app);
+    if (!lacks_fonts_for(app, language)) return false;
+    install_fonts(ImGui::GetCurrentContext(), &language);
+    app.cjk_language = &language;
+    app.fonts_ready = false;
+    return true;
+}
+
+namespace {
 
 // The command-plus-wheel zoom of this frame, taken from the wheel so that the
 // view under the pointer does not scroll as well; 1 when there was none.
@@ -169,7 +193,7 @@ float next_notes_zoom(float zoom, float multiplier, bool reset, bool zoom_in, bo
 void update_ui(UiApp& app, PassContext& pass, HostServices& host) {
     const DesktopKind kind = host.desktop_kind();
     minimise_shortcut(kind);
-    language_and_fonts(app);
+    language_and_fonts(app, pass);
     if (!app.fonts_ready) {
         app.fonts_ready = true;
         pass.request_repaint_after(0);

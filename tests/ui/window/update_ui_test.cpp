@@ -3,6 +3,8 @@
 #include "ui/window/update_ui.hpp"
 
 #include "main_window_fixture.hpp"
+#include "ui/i18n/lookup.hpp"
+#include "ui/kit/cjk_font.hpp"
 #include "ui/kit/theme.hpp"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,29 @@ TEST_F(UpdateUiTest, TheFirstFrameIsBlankAndAsksForTheNextAtOnce) {
     EXPECT_NE(find("Settings"), nullptr);
     EXPECT_NE(find("Check for updates"), nullptr);
     EXPECT_NE(find("Website"), nullptr);
+}
+
+// The toolkit locks its font atlas inside a frame: a language that needs another
+// face asks for a pass at once, and the face is installed before that pass.
+TEST_F(UpdateUiTest, AJapaneseChoiceGetsItsFaceBetweenFrames) {
+    const i18n::Language& japanese = *i18n::language_by_code("ja");
+    if (ui::load_cjk_font(japanese) == nullptr) GTEST_SKIP() << "no Japanese face on this machine";
+    settle();
+    app->settings.language = "ja";
+    frame();
+    EXPECT_EQ(repaint_after, 0.0);
+    EXPECT_EQ(app->cjk_language, nullptr);
+
+    EXPECT_TRUE(ui::install_language_fonts(*app));
+    EXPECT_EQ(app->cjk_language, &japanese);
+    EXPECT_FALSE(ui::install_language_fonts(*app));
+    settle();
+    const std::string_view check = i18n::t("Check for updates");
+    EXPECT_NE(check, "Check for updates");
+    EXPECT_NE(find(check), nullptr);
+
+    app->settings.language = "de";
+    EXPECT_FALSE(ui::install_language_fonts(*app));
 }
 
 TEST_F(UpdateUiTest, RepaintsSoonOnlyWhileWorkIsVisible) {
