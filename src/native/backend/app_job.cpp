@@ -39,8 +39,8 @@ Outcome run_uninstall(const AppJob& job, const std::optional<DetectedInstall>& d
     if (!detected)
         return failure(std::string(entry.name) + " isn't installed");
     // Held until the record is gone too, so that a quit never separates the two.
-    const std::optional<PlacingGate::Pass> placing = context.shared->placing.enter(*job.control);
-    if (!placing)
+    const PlacingGate::Pass placing = context.shared->placing.enter(*job.control);
+    if (!placing.is_held())
         return failure("cancelled");
     const ProgressSink sink = plain_progress_sink(context.shared, id);
     if (auto removed = uninstall_app(entry, *detected, record, *job.control, sink, job.environment->engines); !removed)
@@ -91,7 +91,7 @@ Outcome run_install(const AppJob& job, const std::optional<DetectedInstall>& det
     const InstallRecorder recorder(context.shared->installed, id, context.dirs);
     // Taken by the dispatcher as the engine starts and held until the record is
     // saved, so that a quit waits for both.
-    std::optional<PlacingGate::Pass> placing;
+    PlacingGate::Pass placing;
     const InstallJobContext install_context{
         .http_clients = context.agents,
         .data_folder = context.dirs,
@@ -103,7 +103,7 @@ Outcome run_install(const AppJob& job, const std::optional<DetectedInstall>& det
         .begin_placing =
             [&] {
                 placing = context.shared->placing.enter(*job.control);
-                return placing.has_value();
+                return placing.is_held();
             },
     };
     const auto installed =

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,9 +22,11 @@ namespace marovela {
 
 class PlacingGate {
 public:
-    // Held while a job places files; leaving the scope lets the quit go on.
+    // Held while a job places files; leaving the scope lets the quit go on. An
+    // empty pass holds nothing.
     class Pass {
     public:
+        Pass() = default;
         Pass(Pass&& other) noexcept
             : m_gate(std::exchange(other.m_gate, nullptr)), m_control(std::exchange(other.m_control, nullptr)) {}
         Pass& operator=(Pass&& other) noexcept {
@@ -39,6 +40,7 @@ public:
         Pass(const Pass&) = delete;
         Pass& operator=(const Pass&) = delete;
         ~Pass() { leave(); }
+        bool is_held() const { return m_gate != nullptr; }
 
     private:
         friend class PlacingGate;
@@ -48,17 +50,17 @@ public:
                 m_gate->leave(m_control);
             m_gate = nullptr;
         }
-        PlacingGate* m_gate;
-        JobControl* m_control;
+        PlacingGate* m_gate = nullptr;
+        JobControl* m_control = nullptr;
     };
 
-    // A pass for the job whose control byte this is, or none once the gate has
-    // closed: the job must then stop before it touches the disk. The control must
-    // outlive the pass.
-    std::optional<Pass> enter(JobControl& control) {
+    // A pass for the job whose control byte this is, or an empty one once the gate
+    // has closed: the job must then stop before it touches the disk. The control
+    // must outlive the pass.
+    Pass enter(JobControl& control) {
         std::lock_guard lock(m_mutex);
         if (m_closed)
-            return std::nullopt;
+            return Pass();
         m_inside.push_back(&control);
         return Pass(this, &control);
     }

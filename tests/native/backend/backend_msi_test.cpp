@@ -57,14 +57,20 @@ protected:
         }
         testing::delete_system_registry_tree({RegistryRoot::LocalMachine, "SOFTWARE\\Marovela Piano", RegistryView::Bits64});
     }
-    void build_with_discovery() {
+    // Builds the backend with the system's discovery and checks the feed; the
+    // events of the start (the first local scan) and of the check.
+    std::pair<Strings, Strings> build_with_discovery() {
         build([](BackendStartup& s) {
             s.services.find_system_install = [](const CatalogueEntry& entry) {
                 return find_system_install(entry, system_sources());
             };
         });
-        wait_for_text("DownloadFlag");
-        check_feed();
+        const Strings started = wait_for_text("DownloadFlag");
+        clear();
+        backend->submit(commands::CheckFeed{true});
+        const Strings checked = wait_for_text("FeedCheckFinished");
+        clear();
+        return {started, checked};
     }
 };
 
@@ -85,9 +91,17 @@ TEST_F(BackendWithWindowsInstaller, InstallsThePackageFindsItThroughTheRegistryA
     EXPECT_EQ(entries[0].location->filename(), "marovela-piano.exe");
     EXPECT_TRUE(std::filesystem::is_regular_file(*entries[0].location));
 
-    // An older release is refused before anything is downloaded.
+    // After a restart the copy is found through the registry, and an older release
+    // is refused before anything is downloaded. (The feed's back-off would hold a
+    // second check off so soon; a fresh cache starts without it.)
+    backend.reset();
+    std::filesystem::remove(dirs.cache / "feed-throttle.json");
     feed_version = "2.0.0";
-    check_feed();
+    clear();
+    const auto [started, checked] = build_with_discovery();
+    EXPECT_NE(std::find(started.begin(), started.end(), "InstallRecord marovela-piano Windows Installer 2.1.0"),
+              started.end());
+    EXPECT_NE(std::find(checked.begin(), checked.end(), "AppRelease marovela-piano 2.0.0"), checked.end());
     const std::size_t requests = server.request_count();
     backend->submit(commands::Install{"marovela-piano"});
     EXPECT_EQ(wait_for_text("JobFailed").back(),

@@ -21,20 +21,20 @@ TEST(PlacingGate, ClosingRefusesNewPassesCancelsTheHeldOnesAndWaitsForThem) {
     PlacingGate gate;
     JobControl placing{0};
     JobControl other{0};
-    std::optional<PlacingGate::Pass> pass = gate.enter(placing);
-    ASSERT_TRUE(pass.has_value());
+    PlacingGate::Pass pass = gate.enter(placing);
+    ASSERT_TRUE(pass.is_held());
     EXPECT_FALSE(gate.wait_until_left(0ms));
 
     gate.close();
     EXPECT_TRUE(gate.is_closed());
     EXPECT_EQ(read_job_signal(placing), JobSignal::Cancel);
     EXPECT_EQ(read_job_signal(other), JobSignal::Run);  // only the jobs inside are told
-    EXPECT_FALSE(gate.enter(other).has_value());
+    EXPECT_FALSE(gate.enter(other).is_held());
     EXPECT_FALSE(gate.wait_until_left(20ms));
 
     std::thread leaver([&] {
         std::this_thread::sleep_for(50ms);
-        pass.reset();
+        pass = PlacingGate::Pass();
     });
     EXPECT_TRUE(gate.wait_until_left(30s));
     leaver.join();
@@ -44,13 +44,13 @@ TEST(PlacingGate, AMovedPassIsLeftOnce) {
     PlacingGate gate;
     JobControl first{0};
     JobControl second{0};
-    std::optional<PlacingGate::Pass> a = gate.enter(first);
-    std::optional<PlacingGate::Pass> b = gate.enter(second);
-    ASSERT_TRUE(a && b);
-    *a = std::move(*b);  // leaves the first job's place, takes over the second's
-    b.reset();
+    PlacingGate::Pass a = gate.enter(first);
+    PlacingGate::Pass b = gate.enter(second);
+    a = std::move(b);  // leaves the first job's place, takes over the second's
+    EXPECT_FALSE(b.is_held());
+    b = PlacingGate::Pass();
     EXPECT_FALSE(gate.wait_until_left(0ms));
-    a.reset();
+    a = PlacingGate::Pass();
     EXPECT_TRUE(gate.wait_until_left(0ms));
 }
 
