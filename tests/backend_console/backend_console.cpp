@@ -2,7 +2,7 @@
 // first argument (this user's folders when none is given), reads one command a
 // line from standard input and prints every event it sends, one a line.
 //
-//   check | refresh | selfupdate | signout | quit
+//   check | refresh | selfupdate | signout | quit (winds the backend down as the launcher does)
 //   install ID | replace ID | uninstall ID | open ID | reveal ID | pause ID | cancel ID | pictures ID
 //   code EMAIL | verify CODE | link CODE
 #include "native/backend/backend.hpp"
@@ -94,5 +94,11 @@ int main(int argc, char** argv) {
         if (ended && !line)
             break;
     }
+    // As the launcher quits: an install that is placing files finishes or rolls back first.
+    const bool settled = backend->wind_down(std::chrono::seconds(15));
+    for (const BackendEvent& event : backend->take_events())
+        std::cout << testing::event_text(event) << std::endl;
+    if (!settled)
+        std::cout << "quit while an install was still placing files" << std::endl;
     return 0;
 }

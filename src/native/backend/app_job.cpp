@@ -38,6 +38,10 @@ Outcome run_uninstall(const AppJob& job, const std::optional<DetectedInstall>& d
     push_event(*context.shared, events::Progress{JobProgress::of(JobProgress::Phase::Removing), id});
     if (!detected)
         return failure(std::string(entry.name) + " isn't installed");
+    // Held until the record is gone too, so that a quit never separates the two.
+    const PlacingGate::Pass placing = context.shared->placing.enter(*job.control);
+    if (!placing.is_held())
+        return failure("cancelled");
     const ProgressSink sink = plain_progress_sink(context.shared, id);
     if (auto removed = uninstall_app(entry, *detected, record, *job.control, sink, job.environment->engines); !removed)
         return failure(removed.error());
@@ -85,13 +89,23 @@ Outcome run_install(const AppJob& job, const std::optional<DetectedInstall>& det
     }
     const ProgressSink sink = app_progress_sink(context.shared, id, *context.clock);
     const InstallRecorder recorder(context.shared->installed, id, context.dirs);
-    const InstallJobContext install_context{context.agents,
-                                            context.dirs,
-                                            *job.control,
-                                            sink,
-                                            job.prefs.install_locations,
-                                            job.mode == AppJobMode::InstallReplacing,
-                                            *context.clock};
+    // Taken by the dispatcher as the engine starts and held until the record is
+    // saved, so that a quit waits for both.
+    PlacingGate::Pass placing;
+    const InstallJobContext install_context{
+        .http_clients = context.agents,
+        .data_folder = context.dirs,
+        .control = *job.control,
+        .progress = sink,
+        .install_locations = job.prefs.install_locations,
+        .replacing = job.mode == AppJobMode::InstallReplacing,
+        .clock = *context.clock,
+        .begin_placing =
+            [&] {
+                placing = context.shared->placing.enter(*job.control);
+                return placing.is_held();
+            },
+    };
     const auto installed =
         install_release(entry, *release, *asset, detected, record, install_context, recorder, environment.engines);
     if (!installed)
@@ -174,7 +188,7 @@ void start_app_job(const std::shared_ptr<const AppJobEnvironment>& environment, 
                   std::string(entry->name) + ": starting " +
                       (mode == AppJobMode::Uninstall ? "uninstall" : "install/update") + " job");
     auto [admission, control] = admit_job(shared, id);
-    if (admission == JobAdmission::Busy)
+    if (admission == JobAdmission::Busy || admission == JobAdmission::Quitting)
         return;
     if (admission == JobAdmission::Restarting) {
         push_event(shared, events::JobFailed{true, std::string(kRestartingForUpdate), id});

@@ -50,7 +50,7 @@ public:
     Capabilities capabilities() const override;
     BackendPlatform platform() const override { return {m_context.platform.os, m_context.platform.arch}; }
     std::int64_t now_secs() const override { return std::max<std::int64_t>(m_context.clock->unix_seconds(), 0); }
-    bool wind_down(std::chrono::milliseconds) override { return true; }  // replaced by the quit wait
+    bool wind_down(std::chrono::milliseconds limit) override { return marovela::wind_down(shared(), limit); }
 
     void start() {
         publish_cached_feed(m_context);

@@ -103,7 +103,8 @@ public:
     // uninstall is placing files: a transaction that has begun to move files
     // finishes or rolls back first, while downloads stop at once (they resume on
     // the next start). True when nothing was still placing files at the end.
-    // Called once, when the program quits; any thread.
+    // From then on no new job starts. Called once, when the program quits; any
+    // thread.
     virtual bool wind_down(std::chrono::milliseconds limit) = 0;
 };
 

@@ -28,8 +28,9 @@ void forget_picture_request(BackendShared& shared, std::string_view app_id) {
 
 std::shared_ptr<JobControl> register_job(BackendShared& shared, std::string_view app_id) {
     auto control = make_job_control();
-    const bool added =
-        shared.jobs.with([&](JobMap& jobs) { return jobs.try_emplace(std::string(app_id), control).second; });
+    const bool added = shared.jobs.with([&](JobMap& jobs) {
+        return !shared.placing.is_closed() && jobs.try_emplace(std::string(app_id), control).second;
+    });
     return added ? control : nullptr;
 }
 
@@ -40,6 +41,8 @@ std::pair<JobAdmission, std::shared_ptr<JobControl>> admit_job(BackendShared& sh
             return JobAdmission::Busy;
         if (shared.restarting_for_update.load() != 0)
             return JobAdmission::Restarting;
+        if (shared.placing.is_closed())
+            return JobAdmission::Quitting;
         jobs.emplace(std::string(app_id), control);
         return JobAdmission::Admitted;
     });
@@ -59,6 +62,17 @@ void unregister_job(BackendShared& shared, std::string_view app_id, const std::s
         if (entry != jobs.end() && entry->second == control)
             jobs.erase(entry);
     });
+}
+
+bool wind_down(BackendShared& shared, std::chrono::milliseconds limit) {
+    // Closed first: a job whose download ends during the sweep below finds the gate
+    // shut instead of starting to place files.
+    shared.placing.close();
+    shared.jobs.with([](JobMap& jobs) {
+        for (auto& [id, control] : jobs)
+            request_pause(*control);
+    });
+    return shared.placing.wait_until_left(limit);
 }
 
 std::expected<void, std::string> spawn_worker(std::string what, std::function<void()> body) {

@@ -16,6 +16,7 @@
 #include "native/core/guarded.hpp"
 #include "native/install/install_origin.hpp"
 #include "native/core/job_control.hpp"
+#include "native/core/placing_gate.hpp"
 #include "native/model/feed_throttle.hpp"
 #include "native/model/installed.hpp"
 #include "native/model/package_kind.hpp"
@@ -24,6 +25,7 @@
 #include "native/settings/settings.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <map>
@@ -95,6 +97,8 @@ struct BackendShared {
     std::atomic<std::uint8_t> feed_check_running{0};
     std::atomic<std::uint8_t> local_scan_running{0};
     std::atomic<std::uint8_t> all_apps_answered{0};
+    // Passed by the app jobs before they place files; closed when the program quits.
+    PlacingGate placing;
 };
 
 // Appends the event and then calls the waker once. Any thread; never fails.
@@ -111,15 +115,17 @@ void send_picture_result(BackendShared& shared, std::string_view app_id, std::st
 void forget_picture_request(BackendShared& shared, std::string_view app_id);
 
 // Registers a new job under `app_id` with a control byte holding Run and returns
-// that byte, or returns nothing when a job already runs for the id: at most one
-// job runs per id, and a second request is ignored. Any thread.
+// that byte, or returns nothing when a job already runs for the id (at most one
+// job runs per id, and a second request is ignored) or the program is quitting.
+// Any thread.
 std::shared_ptr<JobControl> register_job(BackendShared& shared, std::string_view app_id);
 
-enum class JobAdmission { Admitted, Busy, Restarting };
+enum class JobAdmission { Admitted, Busy, Restarting, Quitting };
 
 // register_job that also refuses while the launcher restarts for its update; the
 // test of both and the insertion are one critical section, so no job can slip in
-// after the self-update's gate has let the restart go.
+// after the self-update's gate has let the restart go. Once the program quits
+// (wind_down) no job is admitted and none is told.
 std::pair<JobAdmission, std::shared_ptr<JobControl>> admit_job(BackendShared& shared, std::string_view app_id);
 
 // The app's installed copy as last found, or none.
@@ -128,6 +134,14 @@ std::optional<DetectedInstall> installed_record_for(BackendShared& shared, std::
 // Removes the job's entry as the job ends; an entry that holds another job's byte
 // stays. Any thread.
 void unregister_job(BackendShared& shared, std::string_view app_id, const std::shared_ptr<JobControl>& control);
+
+// The quit: closes the placing gate, so that no job starts to place files any
+// more, and asks the jobs to stop: the ones placing files are cancelled (they
+// finish or roll back what they began, a Windows Installer wait gives up) and
+// every other one is paused, so that a download keeps its partial file for the
+// next start and a cancel the user asked for stays a cancel. Then waits at most
+// `limit` until no job places files; true when none does. Any thread.
+bool wind_down(BackendShared& shared, std::chrono::milliseconds limit);
 
 // Starts a detached worker thread that runs `body`; whatever it throws is caught
 // and reported as an internal error naming `what`, never ending the process. Fails

@@ -200,6 +200,8 @@ std::expected<std::optional<Record>, std::string> install_release(
     const std::expected<fs::path, std::string> package = download_release_asset(asset, context);
     if (!package)
         return std::unexpected(package.error());
+    if (context.begin_placing && !context.begin_placing())
+        return std::unexpected(std::string("paused"));
     log_install(LogLevel::Info, name + ": download ready (" + platform::path_display(*package) + "), running installer...");
     context.progress(JobProgress::of(JobProgress::Phase::Installing));
 

@@ -13,6 +13,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct InstallJobContext {
     const InstallLocations& install_locations;
     bool replacing = false;  // an install that replaces what is there
     const platform::Clock& clock = platform::system_clock();  // the download's retry waits
+    // Asked once the package is ready, before the engine touches the disk: false
+    // when the program is quitting, and the install then stops with "paused",
+    // keeping the package for the next start. Empty: always go on.
+    std::function<bool()> begin_placing = {};
 };
 
 inline constexpr std::string_view kUnexpectedAssetName = "the release has an unexpected file name";

@@ -53,7 +53,7 @@ public:
     BackendBed() {
         std::filesystem::create_directories(dirs.data);
         std::filesystem::create_directories(dirs.cache);
-        zip_bytes = portable_zip("2.1.0");
+        asset_bytes = portable_zip("2.1.0");
     }
     ~BackendBed() {
         release_stall();
@@ -70,14 +70,14 @@ public:
         std::filesystem::remove(scratch_zip);
         return bytes;
     }
-    std::string asset_name() const { return "marovela-piano-" + feed_version + "-windows-x64-portable.zip"; }
+    std::string asset_name() const { return "marovela-piano-" + feed_version + "-windows-x64" + asset_suffix; }
     std::string feed_text() const {
         using nlohmann::json;
         const std::string name = asset_name();
         json asset = {{"name", name},
-                      {"size_bytes", zip_bytes.size()},
+                      {"size_bytes", asset_bytes.size()},
                       {"download_url", server.url("/launcher/files/" + name)},
-                      {"sha256", *platform::sha256_hex(zip_bytes)}};
+                      {"sha256", *platform::sha256_hex(asset_bytes)}};
         json release = {{"tag", feed_version}, {"assets", json::array({asset})}};
         return json{{"release_info", {{"apps", {{"marovela-piano", {{"latest_release", release}}}}}}},
                     {"important_notices", {{"alerts", json::array()}}}}
@@ -94,12 +94,12 @@ public:
         std::size_t from = 0;
         if (const auto range = request.header("Range"); range && range->starts_with("bytes="))
             from = std::stoull(range->substr(6));
-        const std::string body = zip_bytes.substr(from);
+        const std::string body = asset_bytes.substr(from);
         std::string head = std::string(from == 0 ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 206 Partial Content\r\n") +
                            "Content-Length: " + std::to_string(body.size()) + "\r\n";
         if (from != 0)
-            head += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(zip_bytes.size() - 1) + "/" +
-                    std::to_string(zip_bytes.size()) + "\r\n";
+            head += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(asset_bytes.size() - 1) + "/" +
+                    std::to_string(asset_bytes.size()) + "\r\n";
         head += "\r\n";
         if (!stall_downloads) {
             connection.send(head + body);
@@ -188,7 +188,8 @@ public:
     ScratchFolder folder;
     DataDirs dirs{folder / "data", folder / "cache"};
     std::string feed_version = "2.1.0";
-    std::string zip_bytes;
+    std::string asset_suffix = "-portable.zip";  // the kind of the served asset
+    std::string asset_bytes;                      // a portable ZIP unless a test serves another
     std::atomic<bool> stall_downloads{false};
     std::shared_ptr<std::atomic<int>> bank_job_count = std::make_shared<std::atomic<int>>(0);
     std::atomic<int>& bank_jobs = *bank_job_count;

@@ -107,9 +107,9 @@ TEST_F(Backend, PausesMidDownloadAndResumesWithARange) {
     backend->submit(commands::Pause{"marovela-piano"});
     Strings events = wait_for_text("JobFailed");
     EXPECT_EQ(events.back(), "JobFailed marovela-piano: paused");
-    const std::uint64_t half = (zip_bytes.size()) / 2;
+    const std::uint64_t half = (asset_bytes.size()) / 2;
     EXPECT_TRUE(contains(events, "KeptDownload marovela-piano " + std::to_string(half) + "/" +
-                                     std::to_string(zip_bytes.size())));
+                                     std::to_string(asset_bytes.size())));
     release_stall();
 
     clear();
@@ -137,7 +137,7 @@ TEST_F(Backend, CancelsADownloadAndDropsTheKeptFile) {
     // With no job running, Cancel discards the kept download and says so.
     release_stall();
     const std::filesystem::path partial =
-        dirs.cache / "downloads" / (asset_name() + "." + std::to_string(zip_bytes.size()) + ".part");
+        dirs.cache / "downloads" / (asset_name() + "." + std::to_string(asset_bytes.size()) + ".part");
     testing::write_test_file(partial, "abc");
     clear();
     backend->submit(commands::Cancel{"marovela-piano"});

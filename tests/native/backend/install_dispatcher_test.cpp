@@ -1,11 +1,13 @@
 // The install and uninstall dispatchers' decisions on a scratch disk with
 // stand-in engines: the custom-folder rules in their order, what a first install
 // would overwrite, the running check, the downgrade refusal and the removal by
-// origin; and start_app_job's refusal while the launcher restarts.
+// origin; the engine held back once the program quits; and start_app_job's
+// refusal while the launcher restarts.
 #include "native/backend/app_job.hpp"
 #include "native/backend/install_dispatcher.hpp"
 #include "native/backend/uninstall_dispatcher.hpp"
 #include "platform/path_text.hpp"
+#include "platform/sha256.hpp"
 #include "support/scratch_folder.hpp"
 
 #include "event_text.hpp"
@@ -171,6 +173,54 @@ TEST_F(Dispatchers, RefusesWhileRunningAndRefusesDowngrades) {
     EXPECT_EQ(install_release(piano(), release, asset, detected, std::nullopt, context, recorder, engines()).error(),
               "Marovela Piano is running. Quit it, then try again.");
     EXPECT_EQ(checked, Strings{"C:\\p.exe"});
+}
+
+TEST_F(Dispatchers, RunsTheEngineOnlyWhenThePlacingGateLetsTheJobIn) {
+    const DataDirs dirs{folder / "data", folder / "cache"};
+    Release release;
+    release.tag = "2.0.0";
+    release.version = *parse_version_lenient("2.0.0");
+    // The verified package is already in the downloads folder: nothing is requested.
+    const std::string name = "marovela-piano-2.0.0-windows-x64.msi";
+    const std::string bytes = "package bytes";
+    testing::write_test_file(dirs.cache / "downloads" / name, bytes);
+    const ChosenAsset asset{name, "https://downloads.example/" + name, *platform::sha256_hex(bytes), bytes.size(),
+                            PackageKind::Msi};
+    InstalledStore store;
+    const InstallRecorder recorder(store, "marovela-piano", dirs);
+    const std::optional<HttpClients> agents = *make_http_clients(std::nullopt);
+    JobControl control{0};
+    const ProgressSink sink = [](const JobProgress&) {};
+    const InstallLocations locations;
+    for (const bool let_in : {false, true}) {
+        SCOPED_TRACE(let_in);
+        int engine_runs = 0;
+        InstallEngines e = engines();
+        e.install_msi = [&](const fs::path&, const std::optional<fs::path>&, const JobControl&, const ProgressSink&) {
+            ++engine_runs;
+            return std::expected<void, std::string>();
+        };
+        int asked = 0;
+        const InstallJobContext context{.http_clients = agents,
+                                        .data_folder = dirs,
+                                        .control = control,
+                                        .progress = sink,
+                                        .install_locations = locations,
+                                        .begin_placing = [&] {
+                                            ++asked;
+                                            return let_in;
+                                        }};
+        const auto outcome = install_release(piano(), release, asset, std::nullopt, std::nullopt, context, recorder, e);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(engine_runs, let_in ? 1 : 0);
+        if (let_in) {
+            EXPECT_TRUE(outcome);
+            EXPECT_FALSE(fs::exists(dirs.cache / "downloads" / name));  // installed: the package goes
+        } else {
+            EXPECT_EQ(outcome.error(), "paused");
+            EXPECT_TRUE(fs::exists(dirs.cache / "downloads" / name));  // kept for the next start
+        }
+    }
 }
 
 TEST_F(Dispatchers, RemovesByOrigin) {
