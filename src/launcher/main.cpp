@@ -8,6 +8,7 @@
 #include "launcher/shell/shell_host.hpp"
 #include "launcher/shell/shell_loop.hpp"
 #include "launcher/startup_backend.hpp"
+#include "native/backend/discord_probe.hpp"
 #include "native/instance/single_instance.hpp"
 #include "platform/desktop.hpp"
 #include "platform/environment.hpp"
@@ -33,6 +34,7 @@ int run(int argc, char** argv) {
     std::shared_ptr<LogState> log_state = init_logging();
     install_internal_error_hook();
     i18n::spawn_locale_probe();
+    spawn_discord_probe();
 
     std::vector<std::string_view> args(argv, argv + argc);
     const CommandLine line = read_command_line(args);

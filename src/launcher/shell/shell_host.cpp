@@ -1,6 +1,7 @@
 // Desktop services for the UI.
 #include "launcher/shell/shell_host.hpp"
 
+#include "native/backend/discord_probe.hpp"
 #include "native/startup/autostart.hpp"
 #include "platform/desktop.hpp"
 #include "platform/internal_error.hpp"
@@ -51,6 +52,11 @@ bool ShellHost::reduced_motion() { return platform::desktop_reduced_motion(); }
 
 std::optional<std::string> ShellHost::pick_folder(std::optional<std::string_view> start) {
     return platform::pick_folder_dialog(start);
+}
+
+std::string_view ShellHost::discord_link() const {
+    spawn_discord_probe();
+    return {};
 }
 
 }  // namespace marovela

@@ -37,7 +37,9 @@ public:
     void notify(std::string_view title, std::string_view body) override;
     bool reduced_motion() override;
     std::optional<std::string> pick_folder(std::optional<std::string_view> start) override;
-    std::string_view discord_link() const override { return {}; }
+    // Starts the chat client's probe (once a process); this host offers no
+    // community address, so the answer is always empty.
+    std::string_view discord_link() const override;
     void request_quit() override { m_state.quit_requested = true; }
     bool has_tray() const override { return m_state.has_tray; }
     // No desktop here lets a program move its window to another virtual desktop.

@@ -4,8 +4,9 @@
 namespace marovela::platform {
 
 Registry& system_registry() {
-    static MemoryRegistry registry;
-    return registry;
+    // Never destroyed: a detached probe thread may still read it while the process ends.
+    static MemoryRegistry* const registry = new MemoryRegistry();
+    return *registry;
 }
 
 }  // namespace marovela::platform

@@ -142,8 +142,9 @@ public:
 }  // namespace
 
 Registry& system_registry() {
-    static WindowsRegistry registry;
-    return registry;
+    // Never destroyed: a detached probe thread may still read it while the process ends.
+    static WindowsRegistry* const registry = new WindowsRegistry();
+    return *registry;
 }
 
 }  // namespace marovela::platform
