@@ -1,0 +1,115 @@
+"""A launcher killed in the middle of a download and in the middle of an install,
+then started again: the download resumes from the bytes already on the disk
+(the mirror sees a range request), the app is afterwards either the old or the
+new release, and installed.json says which one is on the disk.
+
+Usage: kill_restart.py LAUNCHER INSTANCE_PEER MIRROR APPS_FOLDER"""
+
+import re
+import signal
+import sys
+import time
+
+from drive import APP_ID, Failure, Session, wait_for
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def program_version(session):
+    program = session.app_folder() / f"{APP_ID}.exe"
+    if not program.is_file():
+        return None
+    text = program.read_bytes().decode("utf-16-le", "ignore")
+    found = re.search(r"ProductVersion\x00*(\d+\.\d+\.\d+)", text)
+    return found.group(1) if found else None
+
+
+def expect_truthful_record(session):
+    """The record names the release whose program is on the disk, and every file it lists exists."""
+    record = session.record()
+    check(record is not None, "installed.json lost the app's record")
+    on_disk = program_version(session)
+    check(record["version"] == on_disk, f"installed.json says {record['version']}, the disk holds {on_disk}")
+    missing = [f for f in record.get("files", []) if not __import__("pathlib").Path(f).is_file()]
+    check(not missing, f"recorded files are missing: {missing}")
+    return record["version"]
+
+
+def part_files(session):
+    return [p for p in (session.cache / "downloads").glob("*.part")] if (session.cache / "downloads").exists() else []
+
+
+def main(launcher_program, peer, mirror, apps):
+    # Slow enough to be stopped in the middle: about 12 s for a download.
+    session = Session(launcher_program, peer, mirror, apps, rate=384 * 1024, padding_mib=4)
+    ok = False
+    try:
+        # 1. Killed while downloading.
+        launcher = session.start()
+        launcher.click("Install", timeout=90)
+        launcher.wait_item("Install folder", "TextField", timeout=30)
+        launcher.click("Install")
+        wait_for("half a download", lambda: [p for p in part_files(session) if p.stat().st_size > 1024 * 1024],
+                 timeout=60)
+        launcher.kill()
+        kept = part_files(session)
+        check(len(kept) == 1, f"expected one partial download, found {kept}")
+        kept_size = kept[0].stat().st_size
+        check(session.record() is None, "a killed download left a record")
+        check(not (session.app_folder() / f"{APP_ID}.exe").exists(), "a killed download left a program")
+
+        # 2. Started again: the download goes on from where it stopped.
+        launcher = session.start()
+        launcher.click("Install", prefix=True, timeout=90)
+        launcher.wait_item("Open", "Button", timeout=120)
+        ranges = [int(m.group(1)) for line in session.mirror.requests()
+                  if (m := re.search(r"GET /files/marovela-piano-1\.0\.0\S* bytes=(\d+)-", line))]
+        check(ranges and max(ranges) > 0, f"the download started over: {session.mirror.requests()}")
+        check(max(ranges) <= kept_size, f"resumed at {max(ranges)}, beyond the {kept_size} bytes kept")
+        wait_for("the 1.0.0 record", lambda: session.record() and session.record()["version"] == "1.0.0", timeout=30)
+        check(expect_truthful_record(session) == "1.0.0", "1.0.0 is not installed")
+        launcher.kill()
+
+        # 3. Killed while installing the update: as soon as the card says so.
+        launcher = session.start()
+        launcher.click("Update", "Button", prefix=True, timeout=90)
+        launcher.wait_item("Installing", prefix=True, timeout=120)
+        launcher.kill()
+        after_kill = session.record()
+        print(f"killed during the install; installed.json then said {after_kill and after_kill['version']}")
+        check(after_kill is not None, "installed.json lost the app's record")
+        expect_truthful_record(session)
+
+        # 4. Started again: the app is the old or the new release, truthfully
+        # recorded, and an update still brings it to the new one.
+        launcher = session.start()
+        launcher.wait_item("Open", "Button", timeout=90)
+        version = expect_truthful_record(session)
+        check(version in ("1.0.0", "1.1.0"), f"unexpected version {version}")
+        if version == "1.0.0":
+            launcher.click("Update", "Button", prefix=True, timeout=90)
+            wait_for("the update", lambda: session.record() and session.record()["version"] == "1.1.0", timeout=120)
+            launcher.wait_item("Open", "Button", timeout=60)
+        check(expect_truthful_record(session) == "1.1.0", "1.1.0 is not installed at the end")
+        code = launcher.quit_for_newer_copy()
+        check(code == 0, f"the launcher ended with {code}")
+        ok = True
+        print(f"kill and restart: download resumed at {max(ranges)} of {kept_size} kept bytes; "
+              f"after the kill during the install the disk held {version}")
+    finally:
+        if not ok:
+            print(f"mirror requests: {session.mirror.requests()}")
+            print(f"kept for a look: {session.root}")
+        session.close(keep=not ok)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(*sys.argv[1:]))
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        sys.exit(1)
