@@ -136,6 +136,18 @@ class Launcher:
         subprocess.run(["xdotool", "mousemove", "--window", self.window, "--sync", "1", "1"], check=True)
         return item
 
+    def click_until(self, label, until, role="Button", prefix=False, timeout=60.0, attempts=3):
+        """Clicks the item until `until` holds: a click that lands while the
+        window is still settling (its first passes) is tried again."""
+        for attempt in range(attempts):
+            self.click(label, role, prefix, timeout)
+            try:
+                return wait_for(f"the effect of {label!r}", until, timeout=8)
+            except Failure:
+                if attempt + 1 == attempts:
+                    raise
+        return None
+
     def quit_for_newer_copy(self):
         """Ends the launcher as a newer copy's start would; returns its exit code."""
         peer = subprocess.Popen([self.session.instance_peer, "99.0.0", SINGLE_INSTANCE_PORT,
