@@ -148,6 +148,27 @@ class Launcher:
                     raise
         return None
 
+    def start_install(self, card_button="Install", started=None, attempts=4, timeout=90):
+        """The card's install button, then the install folder's question with its
+        Install, until the download has started (or `started` holds). A click
+        that lands while the window is still settling is tried again."""
+        started = started or (lambda: self.find("Downloading", prefix=True) or self.find("Open", "Button"))
+        asked = lambda: self.find("Install folder", "TextField")
+        self.wait_item(card_button, "Button", prefix=True, timeout=timeout)
+        for _ in range(attempts):
+            try:
+                if not asked():
+                    self.click(card_button, prefix=True)
+                    wait_for("the install folder's question", lambda: asked() or started(), timeout=8)
+                if started():
+                    return
+                self.click("Install")
+                wait_for("the install to start", started, timeout=8)
+                return
+            except Failure:
+                pass
+        raise Failure("the install did not start")
+
     def quit_for_newer_copy(self):
         """Ends the launcher as a newer copy's start would; returns its exit code."""
         peer = subprocess.Popen([self.session.instance_peer, "99.0.0", SINGLE_INSTANCE_PORT,
@@ -193,6 +214,9 @@ class Session:
 
     def start(self, arguments=()):
         return Launcher(self, [self.launcher_program, *arguments])
+
+    def start_command(self, command):
+        return Launcher(self, command)
 
     def installed(self):
         """The installed-apps records as the launcher keeps them, or None without the file."""

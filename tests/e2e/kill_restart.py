@@ -51,8 +51,7 @@ def main(launcher_program, peer, mirror, apps):
     try:
         # 1. Killed while downloading.
         launcher = session.start()
-        launcher.click_until("Install", lambda: launcher.find("Install folder", "TextField"), timeout=90)
-        launcher.click_until("Install", lambda: not launcher.find("Install folder", "TextField"))
+        launcher.start_install(timeout=180)
         wait_for("half a download", lambda: [p for p in part_files(session) if p.stat().st_size > 1024 * 1024],
                  timeout=60)
         launcher.kill()
@@ -64,9 +63,7 @@ def main(launcher_program, peer, mirror, apps):
 
         # 2. Started again: the download goes on from where it stopped.
         launcher = session.start()
-        launcher.click_until("Resume download", lambda: launcher.find("Install folder", "TextField"), prefix=True,
-                             timeout=90)
-        launcher.click_until("Install", lambda: not launcher.find("Install folder", "TextField"))
+        launcher.start_install("Resume download")
         launcher.wait_item("Open", "Button", timeout=120)
         ranges = [int(m.group(1)) for line in session.mirror.requests()
                   if (m := re.search(r"GET /files/marovela-piano-1\.0\.0\S* bytes=(\d+)-", line))]

@@ -48,7 +48,7 @@ def main(launcher_program, peer, mirror, apps, screens=None):
         # Install, with progress on the card while the download runs.
         launcher.click_until("Install", lambda: launcher.find("Install folder", "TextField"))
         session.shoot("install-folder")
-        launcher.click_until("Install", lambda: not launcher.find("Install folder", "TextField"))
+        launcher.start_install()
         launcher.wait_item("Downloading", prefix=True, timeout=30)
         check(launcher.find("", "ProgressIndicator", prefix=True), "no progress bar while downloading")
         session.shoot("installing")
