@@ -7,6 +7,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -19,6 +20,15 @@ SINGLE_INSTANCE_PORT = "47413"
 
 class Failure(Exception):
     pass
+
+
+def port_is_free():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        try:
+            probe.bind(("127.0.0.1", int(SINGLE_INSTANCE_PORT)))
+            return True
+        except OSError:
+            return False
 
 
 class Item:
@@ -213,9 +223,13 @@ class Session:
         self.cache = self.data
 
     def start(self, arguments=()):
-        return Launcher(self, [self.launcher_program, *arguments])
+        return self.start_command([self.launcher_program, *arguments])
 
     def start_command(self, command):
+        # A copy already running on this machine (the single-instance port is
+        # fixed) would take this start over; wait for it to go.
+        wait_for("the single-instance port to be free (is another launcher running?)", port_is_free, timeout=180,
+                 step=1)
         return Launcher(self, command)
 
     def installed(self):
