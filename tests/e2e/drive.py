@@ -4,6 +4,7 @@ by the program when MAROVELA_ITEM_LOG is set), clicks through the X server with
 xdotool, and the files the launcher keeps."""
 
 import json
+import re
 import os
 import shutil
 import signal
@@ -248,6 +249,15 @@ class Session:
 
     def app_folder(self):
         return self.data / "apps" / APP_ID
+
+    def program_version(self):
+        """The product version in the installed program's version resource, if any."""
+        program = self.app_folder() / f"{APP_ID}.exe"
+        if not program.is_file():
+            return None
+        text = program.read_bytes().decode("utf-16-le", "ignore")
+        found = re.search(r"ProductVersion\x00*(\d+\.\d+\.\d+)", text)
+        return found.group(1) if found else None
 
     def downloads(self):
         folder = self.cache / "downloads"

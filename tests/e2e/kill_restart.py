@@ -8,9 +8,8 @@ the update brings the app to the new release.
 Usage: kill_restart.py LAUNCHER INSTANCE_PEER MIRROR APPS_FOLDER"""
 
 import re
-import signal
 import sys
-import time
+from pathlib import Path
 
 from drive import APP_ID, Failure, Session, wait_for
 
@@ -20,22 +19,13 @@ def check(condition, message):
         raise Failure(message)
 
 
-def program_version(session):
-    program = session.app_folder() / f"{APP_ID}.exe"
-    if not program.is_file():
-        return None
-    text = program.read_bytes().decode("utf-16-le", "ignore")
-    found = re.search(r"ProductVersion\x00*(\d+\.\d+\.\d+)", text)
-    return found.group(1) if found else None
-
-
 def expect_truthful_record(session):
     """The record names the release whose program is on the disk, and every file it lists exists."""
     record = session.record()
     check(record is not None, "installed.json lost the app's record")
-    on_disk = program_version(session)
+    on_disk = session.program_version()
     check(record["version"] == on_disk, f"installed.json says {record['version']}, the disk holds {on_disk}")
-    missing = [f for f in record.get("files", []) if not __import__("pathlib").Path(f).is_file()]
+    missing = [f for f in record.get("files", []) if not Path(f).is_file()]
     check(not missing, f"recorded files are missing: {missing}")
     return record["version"]
 
@@ -81,11 +71,16 @@ def main(launcher_program, peer, mirror, apps):
                  launcher.find("Downloading", prefix=True), timeout=90)
         if launcher.find("Update", "Button", prefix=True):
             launcher.click("Update", "Button", prefix=True)
-        launcher.wait_item("Installing", prefix=True, timeout=120)
+        # The install begins with its work folder under "staging"; the kill
+        # follows at once (the window may not even draw "Installing…" first).
+        staging = session.cache / "staging"
+        installing = lambda: (staging.is_dir() and any(staging.iterdir())) or launcher.find("Installing", prefix=True)
+        wait_for("the install to begin", lambda: installing() or (session.record() or {}).get("version") == "1.1.0",
+                 timeout=120, step=0.002)
         launcher.kill()
         after_kill = session.record()
         check(after_kill is not None, "installed.json lost the app's record")
-        recorded, on_disk = after_kill["version"], program_version(session)
+        recorded, on_disk = after_kill["version"], session.program_version()
         print(f"killed during the install: installed.json says {recorded}, the disk holds {on_disk}")
         if recorded != on_disk:
             # The transaction writes the record only after the new files are in

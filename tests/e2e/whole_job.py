@@ -24,9 +24,7 @@ def expect_installed(session, version):
     program = session.app_folder() / f"{APP_ID}.exe"
     check(record["path"] == str(program), f"the record names {record['path']}, not {program}")
     check(program.is_file(), f"{program} is missing")
-    check(f"ProductVersion" in program.read_bytes().decode("utf-16-le", "ignore") and
-          version in program.read_bytes().decode("utf-16-le", "ignore"),
-          f"{program} is not the {version} build")
+    check(session.program_version() == version, f"{program} is the {session.program_version()} build, not {version}")
     recorded = sorted(record.get("files", []))
     on_disk = sorted(str(p) for p in session.app_folder().rglob("*") if p.is_file())
     check(recorded == on_disk, f"recorded files {recorded} differ from the disk's {on_disk}")

@@ -5,11 +5,8 @@ removes it and its record.
 
 Usage: windows_job.py LAUNCHER_EXE MIRROR APPS_FOLDER"""
 
-import os
 import subprocess
 import sys
-import time
-from pathlib import Path
 
 from drive import APP_ID, Failure, Session, wait_for
 
