@@ -4,6 +4,7 @@
 // 1 (the window could not be opened or its loop failed), 101 (an internal failure).
 #include "build_config.hpp"
 #include "launcher/command_line.hpp"
+#include "launcher/item_log.hpp"
 #include "launcher/logging/logging.hpp"
 #include "launcher/shell/shell_host.hpp"
 #include "launcher/shell/shell_loop.hpp"
@@ -61,6 +62,7 @@ int run(int argc, char** argv) {
 
     ImGuiContext* context = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
+    install_item_log(context);
     ShellState shell{ui::new_ui_app(Settings{}, context, start_backend(make_ui_waker(slot))),
                      std::move(*requests)};
     shell.open_target = platform::open_with_system;

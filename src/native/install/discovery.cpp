@@ -4,6 +4,7 @@
 
 #include "platform/environment.hpp"
 #include "platform/exe_version.hpp"
+#include "platform/file_entries.hpp"
 #include "platform/path_text.hpp"
 #include "platform/text/ascii.hpp"
 #include "platform/text/unicode.hpp"
@@ -226,11 +227,15 @@ std::optional<DetectedInstall> find_system_install(const CatalogueEntry& entry, 
 }
 
 std::optional<Version> read_exe_product_version(const std::filesystem::path& program) {
-    std::error_code error;
-    const auto canonical = std::filesystem::canonical(program, error);
-    if (error || !is_file(canonical))
+    // The system's final path, as the install folders are resolved: the standard
+    // library's canonical() refuses the "\\?\" form that Windows gives them.
+    const auto canonical = platform::resolve_final_path(program);
+    if (!canonical)
         return std::nullopt;
-    const auto text = platform::exe_product_version_text(canonical);
+    const auto attributes = platform::read_entry_attributes(*canonical);
+    if (!attributes || attributes->is_directory())
+        return std::nullopt;
+    const auto text = platform::exe_product_version_text(*canonical);
     if (!text)
         return std::nullopt;
     return parse_version_lenient(*text);

@@ -1,6 +1,7 @@
 // The running check through tasklist, and detached starts of installed programs.
 #include "native/install/processes.hpp"
 
+#include "platform/file_entries.hpp"
 #include "platform/log.hpp"
 #include "platform/path_text.hpp"
 #include "platform/text/ascii.hpp"
@@ -91,7 +92,9 @@ platform::ChildCommand detached_program_command(const std::filesystem::path& pro
 
 std::expected<void, std::string> spawn_detached_program(const std::filesystem::path& program,
                                                         const std::vector<std::string>& arguments) {
-    if (!program.is_absolute())
+    // The standard library takes a verbatim "\\?\C:\..." path (the form installs
+    // are recorded in on Windows) for a relative one.
+    if (!platform::is_absolute_path(program))
         return std::unexpected("couldn't start it (" + platform::path_display(program) + " isn't a full path)");
     return platform::spawn_detached(detached_program_command(program, arguments, platform::in_flatpak()));
 }

@@ -4,6 +4,7 @@
 #include "native/install/discovery.hpp"
 
 #include "platform/environment.hpp"
+#include "platform/file_entries.hpp"
 #include "platform/path_text.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/test_registry.hpp"
@@ -352,6 +353,15 @@ TEST(ReadExeProductVersion, ReadsTheVersionResourceOfTheFile) {
     for (const auto& item : cases)
         EXPECT_EQ(read_exe_product_version(*platform::path_from_utf8(folder + "/" + item.file)), item.expected)
             << item.file;
+}
+
+// The portable install records its paths in the form the system resolves them to
+// ("\\?\C:\..." on Windows); the version check reads the program by that path.
+TEST(ReadExeProductVersion, ReadsAProgramByItsResolvedPathAndNoFolder) {
+    const auto folder = platform::resolve_final_path(*platform::path_from_utf8(MAROVELA_BUILT_FIXTURES_DIR));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(read_exe_product_version(*folder / "translated.exe"), parse_version_lenient("3.4.5-beta.1"));
+    EXPECT_EQ(read_exe_product_version(*folder), std::nullopt);
 }
 
 TEST(IsExeNamed, ComparesTheWholeNameIgnoringAsciiCase) {

@@ -3,6 +3,7 @@
 #include "native/install/processes.hpp"
 
 #include "platform/environment.hpp"
+#include "platform/file_entries.hpp"
 #include "platform/path_text.hpp"
 #include "support/log_capture.hpp"
 #include "support/scratch_folder.hpp"
@@ -130,6 +131,22 @@ TEST(DetachedProgram, StartsARealProgramAndNeverARelativeOne) {
 
     EXPECT_EQ(spawn_detached_program("app.exe", {}),
               std::unexpected(std::string("couldn't start it (app.exe isn't a full path)")));
+    std::this_thread::sleep_for(100ms);  // let the child end before its folder goes
+}
+
+// Installed programs are recorded by their resolved path, which on Windows is the
+// verbatim "\\?\C:\..." form; Open starts them by it.
+TEST(DetachedProgram, StartsAProgramByItsResolvedPath) {
+    StandIn app("app.exe");
+    const auto resolved = platform::resolve_final_path(app.program);
+    ASSERT_TRUE(resolved);
+    ASSERT_TRUE(spawn_detached_program(*resolved, {"--resolved"}).has_value());
+    std::string record;
+    for (int tries = 0; tries < 400 && (record.find("LC_ALL=") == std::string::npos || !record.ends_with("\n")); ++tries) {
+        std::this_thread::sleep_for(25ms);
+        record = app.record();
+    }
+    EXPECT_TRUE(record.starts_with("--resolved\ncwd=")) << record;
     std::this_thread::sleep_for(100ms);  // let the child end before its folder goes
 }
 

@@ -1,0 +1,278 @@
+"""The end-to-end tests' hands: a demo mirror, a launcher with a home of its own,
+the launcher's item log (every drawn item's role, rectangle and label, written
+by the program when MAROVELA_ITEM_LOG is set), clicks through the X server with
+xdotool, and the files the launcher keeps."""
+
+import json
+import re
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+ROLES = ["Label", "Link", "Button", "ProgressIndicator", "Image", "CheckBox", "ComboBox", "TextField", "Selectable"]
+APP_ID = "marovela-piano"
+SINGLE_INSTANCE_PORT = "47413"
+
+
+class Failure(Exception):
+    pass
+
+
+def port_is_free():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        try:
+            probe.bind(("127.0.0.1", int(SINGLE_INSTANCE_PORT)))
+            return True
+        except OSError:
+            return False
+
+
+class Item:
+    def __init__(self, line):
+        frame, role, x0, y0, x1, y1, label = line.split("\t", 6)
+        self.frame = int(frame)
+        self.role = ROLES[int(role)]
+        self.rect = (float(x0), float(y0), float(x1), float(y1))
+        self.label = label
+
+    def centre(self):
+        x0, y0, x1, y1 = self.rect
+        return int((x0 + x1) / 2), int((y0 + y1) / 2)
+
+    def __repr__(self):
+        return f"{self.role} {self.label!r} {self.rect}"
+
+
+def wait_for(what, check, timeout=30.0, step=0.05):
+    """Calls check until it returns something true; fails after timeout seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(step)
+
+
+class Mirror:
+    def __init__(self, program, apps, work, rate, padding_mib):
+        self.log_path = Path(work) / "mirror.log"
+        self.log = open(self.log_path, "w")
+        self.process = subprocess.Popen(
+            [program, "--apps", apps, "--work", str(work), "--rate", str(rate), "--padding", str(padding_mib)],
+            stdout=self.log, stderr=subprocess.STDOUT)
+        self.url = wait_for("the mirror's address", self._first_line, timeout=30)
+
+    def _first_line(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the mirror ended with {self.process.returncode}: {self.log_path.read_text()}")
+        lines = self.log_path.read_text().splitlines()
+        return lines[0] if lines and lines[0].startswith("http://") else None
+
+    def requests(self):
+        return self.log_path.read_text().splitlines()[1:]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
+        self.log.close()
+
+
+class Launcher:
+    """One run of the launcher program in the session's home."""
+
+    def __init__(self, session, command):
+        self.session = session
+        self.items_path = session.home / "items.txt"
+        if self.items_path.exists():
+            self.items_path.unlink()
+        self.stderr = open(session.home / f"launcher-{session.runs}.err", "w")
+        session.runs += 1
+        self.process = subprocess.Popen(command, env=session.env, stderr=self.stderr, stdout=subprocess.DEVNULL)
+        self.window = wait_for("the launcher's window", self._find_window, timeout=120, step=0.2)
+
+    def _find_window(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the launcher ended early with {self.process.returncode}")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Marovela Launcher$"],
+                               capture_output=True, text=True)
+        ids = found.stdout.split()
+        return ids[0] if ids else None
+
+    def items(self):
+        try:
+            text = self.items_path.read_text(encoding="utf-8")
+        except FileNotFoundError:
+            return []
+        return [Item(line) for line in text.splitlines() if line.count("\t") >= 6]
+
+    def find(self, label, role=None, prefix=False):
+        """The last item drawn with that label: a dialog's over the view's below it."""
+        found = None
+        for item in self.items():
+            matches = item.label.startswith(label) if prefix else item.label == label
+            if matches and (role is None or item.role == role):
+                found = item
+        return found
+
+    def wait_item(self, label, role=None, prefix=False, timeout=60.0):
+        def check():
+            if self.process.poll() is not None:
+                raise Failure(f"the launcher ended with {self.process.returncode} while waiting for {label!r}")
+            return self.find(label, role, prefix)
+        try:
+            return wait_for(f"{role or 'item'} {label!r}", check, timeout)
+        except Failure:
+            print("items on screen:", *self.items(), sep="\n  ")
+            raise
+
+    def click(self, label, role="Button", prefix=False, timeout=60.0):
+        item = self.wait_item(label, role, prefix, timeout)
+        x, y = item.centre()
+        # Press and release in passes of their own, as a hand would.
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, "--sync", str(x), str(y)], check=True)
+        time.sleep(0.15)
+        subprocess.run(["xdotool", "mousedown", "1"], check=True)
+        time.sleep(0.15)
+        subprocess.run(["xdotool", "mouseup", "1"], check=True)
+        time.sleep(0.15)
+        # Move away, so that no tooltip covers the next view.
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, "--sync", "1", "1"], check=True)
+        return item
+
+    def click_until(self, label, until, role="Button", prefix=False, timeout=60.0, attempts=3):
+        """Clicks the item until `until` holds: a click that lands while the
+        window is still settling (its first passes) is tried again."""
+        for attempt in range(attempts):
+            self.click(label, role, prefix, timeout)
+            try:
+                return wait_for(f"the effect of {label!r}", until, timeout=8)
+            except Failure:
+                if attempt + 1 == attempts:
+                    raise
+        return None
+
+    def start_install(self, card_button="Install", started=None, attempts=4, timeout=90):
+        """The card's install button, then the install folder's question with its
+        Install, until the download has started (or `started` holds). A click
+        that lands while the window is still settling is tried again."""
+        started = started or (lambda: self.find("Downloading", prefix=True) or self.find("Open", "Button"))
+        asked = lambda: self.find("Install folder", "TextField")
+        self.wait_item(card_button, "Button", prefix=True, timeout=timeout)
+        for _ in range(attempts):
+            try:
+                if not asked():
+                    self.click(card_button, prefix=True)
+                    wait_for("the install folder's question", lambda: asked() or started(), timeout=8)
+                if started():
+                    return
+                self.click("Install")
+                wait_for("the install to start", started, timeout=8)
+                return
+            except Failure:
+                pass
+        raise Failure("the install did not start")
+
+    def quit_for_newer_copy(self):
+        """Ends the launcher as a newer copy's start would; returns its exit code."""
+        peer = subprocess.Popen([self.session.instance_peer, "99.0.0", SINGLE_INSTANCE_PORT,
+                                 str(self.session.home / "peer.txt")])
+        try:
+            return self.process.wait(60)
+        finally:
+            peer.kill()
+            peer.wait()
+            self.stderr.close()
+
+    def kill(self):
+        self.process.send_signal(signal.SIGKILL)
+        self.process.wait(30)
+        self.stderr.close()
+
+
+class Session:
+    """A home of its own, a mirror, and the launcher's data and cache folders."""
+
+    def __init__(self, launcher, instance_peer, mirror, apps, rate=768 * 1024, padding_mib=3, screens=None):
+        self.root = Path(tempfile.mkdtemp(prefix="marovela-e2e-"))
+        self.home = self.root / "home"
+        self.home.mkdir()
+        self.launcher_program = launcher
+        self.instance_peer = instance_peer
+        self.runs = 0
+        self.shots = 0
+        self.screens = Path(screens) if screens else None
+        self.mirror = Mirror(mirror, apps, self.root, rate, padding_mib)
+        self.opened_marker = self.root / "opened.txt"
+        self.env = dict(os.environ,
+                        HOME=str(self.home), XDG_CONFIG_HOME=str(self.home / "config"),
+                        XDG_DATA_HOME=str(self.home / "data"), XDG_CACHE_HOME=str(self.home / "cache"),
+                        MAROVELA_LAUNCHER_FEED_URL=self.mirror.url,
+                        MAROVELA_ITEM_LOG=str(self.home / "items.txt"),
+                        MAROVELA_DEMO_OPENED=str(self.opened_marker),
+                        ASAN_OPTIONS="detect_leaks=0")
+        # The data and the cache folder are one ("Marovela Launcher" in the local
+        # application data, XDG_DATA_HOME here).
+        self.data = self.home / "data" / "Marovela Launcher"
+        self.cache = self.data
+
+    def start(self, arguments=()):
+        return self.start_command([self.launcher_program, *arguments])
+
+    def start_command(self, command):
+        # A copy already running on this machine (the single-instance port is
+        # fixed) would take this start over; wait for it to go.
+        wait_for("the single-instance port to be free (is another launcher running?)", port_is_free, timeout=180,
+                 step=1)
+        return Launcher(self, command)
+
+    def installed(self):
+        """The installed-apps records as the launcher keeps them, or None without the file."""
+        path = self.data / "installed.json"
+        if not path.exists():
+            return None
+        return json.loads(path.read_text(encoding="utf-8"))
+
+    def record(self):
+        records = self.installed()
+        if not records:
+            return None
+        apps = records.get("apps", records)
+        return apps.get(APP_ID) if isinstance(apps, dict) else None
+
+    def app_folder(self):
+        return self.data / "apps" / APP_ID
+
+    def program_version(self):
+        """The product version in the installed program's version resource, if any."""
+        program = self.app_folder() / f"{APP_ID}.exe"
+        if not program.is_file():
+            return None
+        text = program.read_bytes().decode("utf-16-le", "ignore")
+        found = re.search(r"ProductVersion\x00*(\d+\.\d+\.\d+)", text)
+        return found.group(1) if found else None
+
+    def downloads(self):
+        folder = self.cache / "downloads"
+        return sorted(p.name for p in folder.iterdir()) if folder.exists() else []
+
+    def shoot(self, name):
+        """A screenshot of the whole screen into the screens folder, when one is set."""
+        if not self.screens:
+            return
+        self.screens.mkdir(parents=True, exist_ok=True)
+        self.shots += 1
+        time.sleep(0.4)
+        subprocess.run(["import", "-window", "root", str(self.screens / f"{self.shots:02d}-{name}.png")], check=True)
+
+    def close(self, keep=False):
+        self.mirror.stop()
+        if not keep:
+            shutil.rmtree(self.root, ignore_errors=True)

@@ -1,0 +1,124 @@
+"""A launcher killed in the middle of a download and in the middle of an install,
+then started again: the download resumes from the bytes already on the disk
+(the mirror sees a range request); after the kill during the install the app's
+record is still there and the program on the disk is the old or the new release,
+complete; after the restart installed.json names the release on the disk, and
+the update brings the app to the new release.
+
+Usage: kill_restart.py LAUNCHER INSTANCE_PEER MIRROR APPS_FOLDER"""
+
+import re
+import sys
+from pathlib import Path
+
+from drive import APP_ID, Failure, Session, wait_for
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def expect_truthful_record(session):
+    """The record names the release whose program is on the disk, and every file it lists exists."""
+    record = session.record()
+    check(record is not None, "installed.json lost the app's record")
+    on_disk = session.program_version()
+    check(record["version"] == on_disk, f"installed.json says {record['version']}, the disk holds {on_disk}")
+    missing = [f for f in record.get("files", []) if not Path(f).is_file()]
+    check(not missing, f"recorded files are missing: {missing}")
+    return record["version"]
+
+
+def part_files(session):
+    return [p for p in (session.cache / "downloads").glob("*.part")] if (session.cache / "downloads").exists() else []
+
+
+def main(launcher_program, peer, mirror, apps):
+    # Slow enough to be stopped in the middle: about 12 s for a download.
+    session = Session(launcher_program, peer, mirror, apps, rate=384 * 1024, padding_mib=4)
+    ok = False
+    try:
+        # 1. Killed while downloading.
+        launcher = session.start()
+        launcher.start_install(timeout=180)
+        wait_for("half a download", lambda: [p for p in part_files(session) if p.stat().st_size > 1024 * 1024],
+                 timeout=60)
+        launcher.kill()
+        kept = part_files(session)
+        check(len(kept) == 1, f"expected one partial download, found {kept}")
+        kept_size = kept[0].stat().st_size
+        check(session.record() is None, "a killed download left a record")
+        check(not (session.app_folder() / f"{APP_ID}.exe").exists(), "a killed download left a program")
+
+        # 2. Started again: the download goes on from where it stopped.
+        launcher = session.start()
+        launcher.start_install("Resume download")
+        launcher.wait_item("Open", "Button", timeout=120)
+        ranges = [int(m.group(1)) for line in session.mirror.requests()
+                  if (m := re.search(r"GET /files/marovela-piano-1\.0\.0\S* bytes=(\d+)-", line))]
+        check(ranges and max(ranges) > 0, f"the download started over: {session.mirror.requests()}")
+        check(max(ranges) <= kept_size, f"resumed at {max(ranges)}, beyond the {kept_size} bytes kept")
+        wait_for("the 1.0.0 record", lambda: session.record() and session.record()["version"] == "1.0.0", timeout=30)
+        check(expect_truthful_record(session) == "1.0.0", "1.0.0 is not installed")
+        launcher.kill()
+
+        # 3. Killed while installing the update: as soon as the card says so.
+        # The update starts by itself (automatic updates are on by default) or
+        # through the card's Update.
+        launcher = session.start()
+        wait_for("the update", lambda: launcher.find("Update", "Button", prefix=True) or
+                 launcher.find("Downloading", prefix=True), timeout=90)
+        if launcher.find("Update", "Button", prefix=True):
+            launcher.click("Update", "Button", prefix=True)
+        # The install begins with its work folder under "staging"; the kill
+        # follows at once (the window may not even draw "Installing…" first).
+        staging = session.cache / "staging"
+        installing = lambda: (staging.is_dir() and any(staging.iterdir())) or launcher.find("Installing", prefix=True)
+        wait_for("the install to begin", lambda: installing() or (session.record() or {}).get("version") == "1.1.0",
+                 timeout=120, step=0.002)
+        launcher.kill()
+        after_kill = session.record()
+        check(after_kill is not None, "installed.json lost the app's record")
+        recorded, on_disk = after_kill["version"], session.program_version()
+        print(f"killed during the install: installed.json says {recorded}, the disk holds {on_disk}")
+        if recorded != on_disk:
+            # The transaction writes the record only after the new files are in
+            # place, so a kill between the two leaves the new program under the
+            # old record; the next update brings both together again (below).
+            print("NOTE: the kill landed between placing the files and recording them")
+
+        # 4. Started again: the app is the old or the new release, truthfully
+        # recorded, and an update still brings it to the new one.
+        launcher = session.start()
+        update_button = lambda: (launcher.find("Update", "Button", prefix=True) or
+                                 launcher.find("Retry update", "Button", prefix=True))
+        wait_for("the card to settle", lambda: launcher.find("Open", "Button") or update_button(), timeout=90)
+        version = session.record()["version"]
+        check(version in ("1.0.0", "1.1.0"), f"unexpected version {version}")
+        if version == "1.0.0":
+            wait_for("the update", lambda: update_button() or launcher.find("Downloading", prefix=True), timeout=90)
+            if update_button():
+                launcher.click(update_button().label)
+            wait_for("the update", lambda: session.record() and session.record()["version"] == "1.1.0", timeout=120)
+            launcher.wait_item("Open", "Button", timeout=60)
+        check(expect_truthful_record(session) == "1.1.0", "1.1.0 is not installed at the end")
+        code = launcher.quit_for_newer_copy()
+        check(code == 0, f"the launcher ended with {code}")
+        ok = True
+        print(f"kill and restart: download resumed at {max(ranges)} of {kept_size} kept bytes; "
+              f"after the kill during the install, installed.json said {recorded} and the disk held {on_disk}")
+    finally:
+        if not ok:
+            print(f"mirror requests: {session.mirror.requests()}")
+            print(f"kept for a look: {session.root}")
+        session.close(keep=not ok)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(*sys.argv[1:]))
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        sys.exit(1)

@@ -1,0 +1,134 @@
+"""The launcher's whole job on Linux, through its window, against the demo
+mirror: the piano app is listed from the feed, Install downloads it with visible
+progress and installs it, Open starts the installed program, a later check finds
+the newer release and Update installs it, Uninstall removes it; installed.json
+and the disk are checked after each step, and the program ends with 0.
+
+Usage: whole_job.py LAUNCHER INSTANCE_PEER MIRROR APPS_FOLDER [SCREENS_FOLDER]
+With a screens folder, a screenshot of each step is taken there."""
+
+import sys
+import time
+
+from drive import APP_ID, Failure, Session, wait_for
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def expect_installed(session, version):
+    record = wait_for(f"installed.json to record {version}",
+                      lambda: (r := session.record()) and r.get("version") == version and r, timeout=30)
+    program = session.app_folder() / f"{APP_ID}.exe"
+    check(record["path"] == str(program), f"the record names {record['path']}, not {program}")
+    check(program.is_file(), f"{program} is missing")
+    check(session.program_version() == version, f"{program} is the {session.program_version()} build, not {version}")
+    recorded = sorted(record.get("files", []))
+    on_disk = sorted(str(p) for p in session.app_folder().rglob("*") if p.is_file())
+    check(recorded == on_disk, f"recorded files {recorded} differ from the disk's {on_disk}")
+    check(not list((session.cache / "staging").glob("*")) if (session.cache / "staging").exists() else True,
+          "a staging folder was left behind")
+
+
+def main(launcher_program, peer, mirror, apps, screens=None):
+    session = Session(launcher_program, peer, mirror, apps, screens=screens)
+    ok = False
+    try:
+        launcher = session.start()
+        # The check: the feed's app and its announcement.
+        launcher.wait_item("Install", "Button", timeout=90)
+        launcher.wait_item("Welcome to the demo mirror", prefix=True, timeout=30)
+        check(session.record() is None, "something is recorded before the first install")
+        session.shoot("checked")
+
+        # Install, with progress on the card while the download runs.
+        launcher.click_until("Install", lambda: launcher.find("Install folder", "TextField"))
+        session.shoot("install-folder")
+        launcher.start_install()
+        launcher.wait_item("Downloading", prefix=True, timeout=30)
+        check(launcher.find("", "ProgressIndicator", prefix=True), "no progress bar while downloading")
+        session.shoot("installing")
+        launcher.wait_item("Open", "Button", timeout=120)
+        expect_installed(session, "1.0.0")
+        check(session.downloads() == [], f"the installed package was not cleared away: {session.downloads()}")
+        session.shoot("installed")
+
+        # Open starts the recorded program. A Linux host cannot run the Windows
+        # build (the portable engine keeps no execute permission, and the system
+        # knows no such program format), so there the launcher must report that
+        # the system refused to start exactly that file.
+        launcher.click("Open")
+        outcome = wait_for("Open's outcome", lambda: (session.opened_marker.exists() and "started") or
+                           (launcher.find("Couldn't open Marovela Piano", prefix=True) and "refused"), timeout=30)
+        if outcome == "refused":
+            text = launcher.find("Couldn't open Marovela Piano", prefix=True).label
+            check("(os error 13)" in text or "(os error 8)" in text, f"Open failed for another reason: {text}")
+        session.shoot("opened")
+
+        # The newer release: the mirror offers it once 1.0.0 was downloaded; the
+        # launcher asks the feed at most once a minute.
+        check(any(line.startswith("published 1.1.0") for line in session.mirror.requests()),
+              "the mirror did not publish the newer release")
+        feed_asks = lambda: sum(1 for line in session.mirror.requests() if line.startswith("GET /feed.json"))
+        asked = feed_asks()
+        deadline = time.monotonic() + 150
+        # The launcher updates on its own when automatic updates are on (the
+        # default); otherwise the card offers Update.
+        offered = lambda: (launcher.find("Update", "Button", prefix=True) or launcher.find("Downloading", prefix=True)
+                           or (session.record() or {}).get("version") == "1.1.0")
+        while not offered():
+            if time.monotonic() > deadline:
+                raise Failure("no update was offered")
+            if feed_asks() == asked:
+                launcher.click("Check for updates", prefix=True)
+                time.sleep(5)
+            else:
+                time.sleep(0.2)
+        if launcher.find("Update", "Button", prefix=True):
+            session.shoot("update-offered")
+            launcher.click("Update", "Button", prefix=True)
+        launcher.wait_item("Downloading", prefix=True, timeout=30)
+        session.shoot("updating")
+        wait_for("the update to finish", lambda: session.record() and session.record().get("version") == "1.1.0",
+                 timeout=120)
+        launcher.wait_item("Open", "Button", timeout=60)
+        expect_installed(session, "1.1.0")
+        check(session.downloads() == [], f"the installed package was not cleared away: {session.downloads()}")
+        session.shoot("updated")
+
+        # Uninstall, through the card's menu and the confirmation.
+        uninstall(launcher, session)
+        wait_for("the record to go", lambda: session.record() is None, timeout=60)
+        launcher.wait_item("Install", "Button", timeout=60)
+        check(not (session.app_folder() / f"{APP_ID}.exe").exists(), "the program is still on the disk")
+        check(not any(p.is_file() for p in session.app_folder().rglob("*")) if session.app_folder().exists() else True,
+              "files of the app are still on the disk")
+        session.shoot("uninstalled")
+
+        code = launcher.quit_for_newer_copy()
+        check(code == 0, f"the launcher ended with {code}")
+        ok = True
+        print("whole job: checked, installed with progress, opened, updated, uninstalled, quit with 0")
+    finally:
+        if not ok:
+            print(f"mirror requests: {session.mirror.requests()}")
+            print(f"kept for a look: {session.root}")
+        session.close(keep=not ok)
+    return 0 if ok else 1
+
+
+def uninstall(launcher, session):
+    launcher.click("…")
+    launcher.click("Uninstall…", role=None)
+    session.shoot("uninstall-asked")
+    launcher.click("Uninstall", "Button")
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(*sys.argv[1:]))
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        sys.exit(1)

@@ -1,0 +1,91 @@
+"""The Windows program's job under wine, against the demo mirror: Install puts
+the portable app into the local application data (installed.json records it and
+the program is on the disk), Open starts it and its window appears, Uninstall
+removes it and its record.
+
+Usage: windows_job.py LAUNCHER_EXE MIRROR APPS_FOLDER"""
+
+import subprocess
+import sys
+
+from drive import APP_ID, Failure, Session, wait_for
+
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def main(launcher_exe, mirror, apps):
+    session = Session(launcher_exe, None, mirror, apps)
+    prefix = session.root / "wineprefix"
+    session.env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                       MAROVELA_ITEM_LOG=windows_path(session.home / "items.txt"),
+                       MAROVELA_DEMO_OPENED=windows_path(session.opened_marker))
+    ok = False
+    try:
+        prefix.mkdir()
+        subprocess.run([WINE, "wineboot", "--init"], env=session.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=300)
+        users = prefix / "drive_c" / "users"
+        local = wait_for("the prefix's user folder",
+                         lambda: next((p for p in users.glob("*/AppData/Local") if p.parent.parent.name != "Public"),
+                                      None), timeout=60)
+        session.data = session.cache = local / "Marovela Launcher"
+        app_folder = session.data / "apps" / APP_ID
+
+        launcher = session.start_command([WINE, launcher_exe])
+        launcher.wait_item("Install", "Button", timeout=180)
+        launcher.start_install(timeout=180)
+        launcher.wait_item("Open", "Button", timeout=180)
+        record = wait_for("the record", session.record, timeout=30)
+        check(record["version"] == "1.0.0", f"installed.json records {record['version']}")
+        check(record["path"].lower().endswith(f"\\apps\\{APP_ID}\\{APP_ID}.exe"), f"the record names {record['path']}")
+        check((app_folder / f"{APP_ID}.exe").is_file(), "the program is not on the disk")
+        check((app_folder / "samples" / "grand-piano.bin").is_file(), "the samples are not on the disk")
+
+        opened = lambda: session.opened_marker.exists() and "opened 1.0.0" in session.opened_marker.read_text()
+        refused = lambda: launcher.find("Couldn't open", prefix=True)
+        launcher.click_until("Open", lambda: opened() or refused())
+        check(not refused(), f"Open failed: {refused() and refused().label}")
+        window = wait_for("the app's window", lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Marovela Piano \\(demo\\) 1\\.0\\.0$"],
+            capture_output=True, text=True).stdout.split(), timeout=60)
+        print(f"the demo app's window is open: {window[0]}")
+        # The user closes the app before removing it.
+        subprocess.run([WINE, "taskkill", "/F", "/IM", f"{APP_ID}.exe"], env=session.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        wait_for("the app's window to close", lambda: not subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", "^Marovela Piano \\(demo\\)"],
+            capture_output=True, text=True).stdout.split(), timeout=30)
+
+        launcher.click("…")
+        launcher.click("Uninstall…", role=None)
+        launcher.click("Uninstall", "Button")
+        wait_for("the record to go", lambda: session.record() is None, timeout=120)
+        launcher.wait_item("Install", "Button", timeout=60)
+        check(not (app_folder / f"{APP_ID}.exe").exists(), "the program is still on the disk")
+        ok = True
+        print("Windows job: installed, opened its window, uninstalled")
+    finally:
+        subprocess.run([WINESERVER, "-k"], env=session.env, stderr=subprocess.DEVNULL)
+        if not ok:
+            print(f"mirror requests: {session.mirror.requests()}")
+            print(f"kept for a look: {session.root}")
+        session.close(keep=not ok)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(*sys.argv[1:]))
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        sys.exit(1)
