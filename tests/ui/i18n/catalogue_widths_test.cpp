@@ -7,6 +7,7 @@
 // The suite runs in a process of its own: it draws every language with its
 // built-in catalogue, while the other suites give some rows small test catalogues.
 #include "catalogue_expectations.hpp"
+#include "support/test_authority.hpp"
 
 #include "ui/i18n/embedded_catalogues.hpp"
 #include "ui/kit/cjk_font.hpp"
@@ -136,6 +137,11 @@ protected:
 };
 
 TEST_P(CatalogueWidths, TextsStayWithinTheirViews) {
+    // Widths mean something only in the faces the views are drawn with: wine has
+    // none of Windows' own, so the toolkit falls back to its small bitmap face.
+    // The native run measures with DejaVu Sans, which is wider than Segoe UI.
+    if (running_under_wine())
+        GTEST_SKIP() << "wine has none of the system faces the views are drawn with";
     if (GetParam() != "en" && i18n::embedded_catalogue(GetParam()).empty())
         GTEST_SKIP() << "no catalogue built in for " << GetParam();
     const std::vector<std::string> faults = faults_of_views();
