@@ -2,7 +2,9 @@
 mirror: the piano app is listed from the feed, Install downloads it with visible
 progress and installs it, Open starts the installed program, a later check finds
 the newer release and Update installs it, Uninstall removes it; installed.json
-and the disk are checked after each step, and the program ends with 0.
+and the disk are checked after each step, and the program ends with 0. The
+sound-bank job that follows each install and update of the piano app finds no
+bank release for a mirror's feed: it asks nobody and shows no toast.
 
 Usage: whole_job.py LAUNCHER INSTANCE_PEER MIRROR APPS_FOLDER [SCREENS_FOLDER]
 With a screens folder, a screenshot of each step is taken there."""
@@ -32,6 +34,22 @@ def expect_installed(session, version):
           "a staging folder was left behind")
 
 
+def expect_no_bank_toast(launcher, session, seconds=12):
+    """The sound-bank job runs right after the install's outcome; any toast of it
+    (an error, or banks installed) would show within these seconds."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        toast = next((item for item in launcher.items() if "sound banks" in item.label), None)
+        if toast:
+            session.shoot("bank-toast")
+            raise Failure(f"the sound-bank job spoke up after the install: {toast}")
+        time.sleep(0.1)
+    banks = session.app_folder() / "Sons"
+    check(not banks.exists(), f"{banks} appeared, though the mirror publishes no sound banks")
+    asked = [line for line in session.mirror.requests() if "sound-banks" in line or "bank-list" in line]
+    check(not asked, f"the mirror was asked for sound banks: {asked}")
+
+
 def main(launcher_program, peer, mirror, apps, screens=None):
     session = Session(launcher_program, peer, mirror, apps, screens=screens)
     ok = False
@@ -53,6 +71,7 @@ def main(launcher_program, peer, mirror, apps, screens=None):
         launcher.wait_item("Open", "Button", timeout=120)
         expect_installed(session, "1.0.0")
         check(session.downloads() == [], f"the installed package was not cleared away: {session.downloads()}")
+        expect_no_bank_toast(launcher, session)
         session.shoot("installed")
 
         # Open starts the recorded program. A Linux host cannot run the Windows
@@ -96,6 +115,7 @@ def main(launcher_program, peer, mirror, apps, screens=None):
         launcher.wait_item("Open", "Button", timeout=60)
         expect_installed(session, "1.1.0")
         check(session.downloads() == [], f"the installed package was not cleared away: {session.downloads()}")
+        expect_no_bank_toast(launcher, session)
         session.shoot("updated")
 
         # Uninstall, through the card's menu and the confirmation.
@@ -110,7 +130,8 @@ def main(launcher_program, peer, mirror, apps, screens=None):
         code = launcher.quit_for_newer_copy()
         check(code == 0, f"the launcher ended with {code}")
         ok = True
-        print("whole job: checked, installed with progress, opened, updated, uninstalled, quit with 0")
+        print("whole job: checked, installed with progress and no sound-bank toast, opened, updated, uninstalled, "
+              "quit with 0")
     finally:
         if not ok:
             print(f"mirror requests: {session.mirror.requests()}")

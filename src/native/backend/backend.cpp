@@ -114,7 +114,7 @@ Backend::Backend(BackendStartup startup) {
         std::optional<Fetcher> fetcher;
         if (startup.agents)
             fetcher.emplace(*startup.agents, *startup.clock);
-        auto inputs = std::make_shared<const BankJobInputs>(download_host_bank_job_inputs(std::move(fetcher)));
+        auto inputs = std::make_shared<const BankJobInputs>(download_host_bank_job_inputs(std::move(fetcher), startup.feed_address));
         startup.services.run_bank_job = [inputs](const std::shared_ptr<BackendShared>& state,
                                                  const std::optional<HttpClients>&) { run_bank_job(state, *inputs); };
     }

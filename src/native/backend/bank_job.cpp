@@ -5,6 +5,7 @@
 #include "native/backend/progress_sink.hpp"
 #include "native/banks/bank_sources.hpp"
 #include "native/model/catalogue.hpp"
+#include "native/model/feed_source.hpp"
 #include "native/model/version.hpp"
 
 #include <atomic>
@@ -47,10 +48,16 @@ std::string piano_name() {
 
 }  // namespace
 
-BankJobInputs download_host_bank_job_inputs(std::optional<Fetcher> fetcher) {
+BankJobInputs download_host_bank_job_inputs(std::optional<Fetcher> fetcher, std::string_view feed_address) {
     BankJobInputs inputs;
     inputs.fetcher = std::move(fetcher);
     inputs.links = std::make_shared<DownloadHostBankLinks>(std::string(build::kDownloadRoot));
+    if (is_local_mirror_url(feed_address)) {
+        // Bank lists and bank files are taken only over https from the download
+        // host, where the mirror's versions need not exist.
+        inputs.releases = [](std::string_view) { return std::vector<BankRelease>{}; };
+        return inputs;
+    }
     inputs.releases = [](std::string_view wanted) { return download_host_bank_releases(build::kDownloadRoot, wanted); };
     return inputs;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,11 @@ struct BankJobInputs {
 };
 
 // The job's inputs over the build's download host, sharing one failure memory.
-BankJobInputs download_host_bank_job_inputs(std::optional<Fetcher> fetcher);
+// Bank lists and bank files come from the download host alone, over https: a
+// developer's local mirror stands in for the release feed and the app's files
+// only. So while the feed comes from a local mirror, no bank release is
+// published for the mirror's apps and the job finds nothing to do.
+BankJobInputs download_host_bank_job_inputs(std::optional<Fetcher> fetcher, std::string_view feed_address);
 
 // Runs the installer for the piano app when the launcher installed it, nothing
 // else of the piano app runs and no restart is pending; otherwise returns at

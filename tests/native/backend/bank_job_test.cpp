@@ -2,6 +2,7 @@
 // registers as the piano app's job, and what it reports.
 #include "native/backend/bank_job.hpp"
 
+#include "build_config.hpp"
 #include "platform/sha256.hpp"
 #include "support/bank_lists.hpp"
 #include "support/fake_clock.hpp"
@@ -128,6 +129,46 @@ TEST_F(BankJob, DownloadsWithOneBarAndReportsTheInstall) {
     // Everything in place: no event, no toast.
     run_bank_job(shared, inputs);
     EXPECT_TRUE(take_events(*shared).empty());
+}
+
+TEST_F(BankJob, AFeedFromALocalMirrorPublishesNoBankReleases) {
+    struct Case {
+        std::string feed_address;
+        bool mirror;
+    };
+    const std::string root(build::kDownloadRoot);
+    const std::vector<Case> cases = {
+        {server.url("/launcher/feed.json"), true},
+        {"http://localhost:8080/", true},
+        {"http://[::1]:0", true},
+        {root + "launcher/feed.json", false},
+        {"https://elsewhere.example.org/launcher/feed.json", false},
+        {"http://192.168.1.2:8080/launcher/feed.json", false},  // not a mirror: start-up never uses it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feed_address);
+        const BankJobInputs built = download_host_bank_job_inputs(inputs.fetcher, c.feed_address);
+        ASSERT_TRUE(built.releases && built.links && built.fetcher);
+        const auto releases = built.releases("1.5.0");
+        if (c.mirror) {
+            EXPECT_TRUE(releases.empty());
+            continue;
+        }
+        ASSERT_EQ(releases.size(), 1u);
+        EXPECT_EQ(releases[0].manifest_url, root + "sound-banks/1.5.0/bank-list.json");
+    }
+
+    // The whole job over a mirror's feed: neither the mirror nor the download
+    // host is asked, and the user hears nothing, also on later runs.
+    BankJobInputs mirrored = download_host_bank_job_inputs(inputs.fetcher, server.url("/launcher/feed.json"));
+    mirrored.clock = &clock;
+    for (int run = 0; run < 2; ++run) {
+        run_bank_job(shared, mirrored);
+        EXPECT_TRUE(take_events(*shared).empty());
+        EXPECT_FALSE(piano_job_registered());
+    }
+    EXPECT_EQ(server.request_count(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "Marovela Piano" / "Sons"));
 }
 
 TEST_F(BankJob, StopsWithoutAWordWhenItMayNotRun) {
