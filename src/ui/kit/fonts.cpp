@@ -191,6 +191,13 @@ std::vector<ImWchar> text_ranges() {
     return {ranges.begin(), ranges.end()};
 }
 
+// Whether the data is the bytes of one of the definitions' fonts.
+bool owned_here(const FontDefinitions& definitions, const void* data) {
+    return std::any_of(definitions.fonts.begin(), definitions.fonts.end(), [&](const auto& entry) {
+        return entry.second.bytes != nullptr && entry.second.bytes->data() == data;
+    });
+}
+
 // Bakes the installed definitions at the start sizes, or at every size, into the
 // context's atlas, replacing what it held. An atlas the renderer already drew
 // from is uploaded again here, through the texture maker.
@@ -242,7 +249,10 @@ void bake(Installed& state, bool every_size) {
                 // outline several times across a pixel would only widen the atlas.
                 config.OversampleH = 1;
                 config.OversampleV = 1;
-                config.FontDataOwnedByAtlas = false;
+                // Handed over as the atlas's own, the toolkit keeps the pointer
+                // instead of copying the whole file for every font and size; it is
+                // taken back below, once the atlas is built.
+                config.FontDataOwnedByAtlas = source.bytes != nullptr;
                 config.GlyphRanges = name == "CJK" ? state.cjk_ranges.data() : state.text_ranges.data();
                 std::snprintf(config.Name, sizeof(config.Name), "%s %.1fpx", name.c_str(), size);
                 if (!source.bytes) {
@@ -279,6 +289,11 @@ void bake(Installed& state, bool every_size) {
     atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     atlas->Build();
+    // The bytes belong to the definitions, which outlive the atlas's use of
+    // them: the atlas must not free them when it is cleared or destroyed.
+    for (ImFontConfig& config : atlas->ConfigData) {
+        if (owned_here(state.definitions, config.FontData)) config.FontDataOwnedByAtlas = false;
+    }
     paint_symbol_glyphs(*atlas, symbols);
     if (const auto body = state.fonts.find(FontFamily::Proportional); body != state.fonts.end()) {
         for (const auto& [size, font] : body->second) {
