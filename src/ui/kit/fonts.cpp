@@ -45,15 +45,16 @@ std::vector<float> baked_sizes(FontFamily family) {
     return {14};
 }
 
-// The sizes the main window draws as it opens, baked with the fonts; the others
-// are baked when a view first asks for one of them.
+// The sizes the main window draws as it opens (top bar, toolbar, the app cards
+// or the apps table, the sign-in page, the status line), baked with the fonts;
+// the others (details sheet, dialogs, settings) when a view first asks.
 std::vector<float> start_sizes(FontFamily family) {
     switch (family) {
     case FontFamily::Proportional: return {12, 13, 14, 15};
     case FontFamily::Medium: return {12, 13.5f, 14};
     case FontFamily::Semibold: return {14, 25, 32};
-    case FontFamily::Display: return {};
-    case FontFamily::Monospace: return {10, 11};
+    case FontFamily::Display: return {16, 22};
+    case FontFamily::Monospace: return {10, 11, 13};
     case FontFamily::MonoBold: return {11};
     }
     return {14};
@@ -171,13 +172,13 @@ void install_fonts(ImGuiContext* context, const i18n::Language* cjk_language) {
 
 namespace {
 
-// The text ranges and the characters of every catalogue outside CJK.
 // The characters of a text; an empty one has none (the builder would read a
 // null text up to its terminator).
 void add_text(ImFontGlyphRangesBuilder& builder, std::string_view text) {
     if (!text.empty()) builder.AddText(text.data(), text.data() + text.size());
 }
 
+// The text ranges and the characters of every catalogue outside CJK.
 std::vector<ImWchar> text_ranges() {
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(kTextRanges);
@@ -245,10 +246,6 @@ void bake(Installed& state, bool every_size) {
                 config.MergeMode = !first;
                 config.SizePixels = size;
                 config.PixelSnapH = false;
-                // The rasteriser draws each glyph at its size; sampling the
-                // outline several times across a pixel would only widen the atlas.
-                config.OversampleH = 1;
-                config.OversampleV = 1;
                 // Handed over as the atlas's own, the toolkit keeps the pointer
                 // instead of copying the whole file for every font and size; it is
                 // taken back below, once the atlas is built.

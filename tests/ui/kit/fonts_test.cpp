@@ -198,8 +198,8 @@ protected:
 TEST_F(StartFonts, ASizeFirstAskedInAFrameStandsInUntilTheNextFrame) {
     float drawn = 0;
     frame([&] {
-        // Display text is not drawn by the opening window: the nearest baked
-        // font stands in, the frame keeps its glyphs.
+        // Display text at 24 is not drawn by the opening window: the nearest
+        // baked font stands in, the frame keeps its glyphs.
         drawn = font_for(FontFamily::Display, 24)->FontSize;
         EXPECT_EQ(font_for(FontFamily::Proportional, 14)->FontSize, 14);
     });
@@ -221,7 +221,7 @@ TEST_F(StartFonts, ASizeFirstAskedInAFrameStandsInUntilTheNextFrame) {
 }
 
 TEST_F(StartFonts, OutsideAFrameAMissingSizeIsBakedAtOnce) {
-    for (const float size : {16.0f, 26.0f, 32.0f}) EXPECT_EQ(font_for(FontFamily::Display, size)->FontSize, size);
+    for (const float size : {18.0f, 26.0f, 32.0f}) EXPECT_EQ(font_for(FontFamily::Display, size)->FontSize, size);
     EXPECT_EQ(font_for(FontFamily::Proportional, 20)->FontSize, 20);
     EXPECT_FALSE(fonts_wanted());
 }
@@ -231,7 +231,8 @@ TEST_F(StartFonts, TheStartSizesAreBakedWithTheFonts) {
         {FontFamily::Proportional, 12}, {FontFamily::Proportional, 13}, {FontFamily::Proportional, 14},
         {FontFamily::Proportional, 15}, {FontFamily::Medium, 12},       {FontFamily::Medium, 13.5f},
         {FontFamily::Medium, 14},       {FontFamily::Semibold, 14},     {FontFamily::Semibold, 25},
-        {FontFamily::Semibold, 32},     {FontFamily::Monospace, 10},    {FontFamily::Monospace, 11},
+        {FontFamily::Semibold, 32},     {FontFamily::Display, 16},      {FontFamily::Display, 22},
+        {FontFamily::Monospace, 10},    {FontFamily::Monospace, 11},    {FontFamily::Monospace, 13},
         {FontFamily::MonoBold, 11},
     };
     frame([&] {
@@ -247,7 +248,7 @@ TEST_F(StartFonts, ARebuiltAtlasIsUploadedThroughTheTextureMaker) {
     testing::FakeTextures textures;
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     atlas->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{0x5eed}));  // the renderer's own texture
-    EXPECT_EQ(font_for(FontFamily::Display, 22)->FontSize, 22);
+    EXPECT_EQ(font_for(FontFamily::Display, 26)->FontSize, 26);
     ASSERT_EQ(textures.creations, 1);
     const testing::FakeTextures::Texture* made = textures.find(atlas->TexID);
     ASSERT_NE(made, nullptr);
@@ -258,6 +259,31 @@ TEST_F(StartFonts, ARebuiltAtlasIsUploadedThroughTheTextureMaker) {
     install_fonts(m_context, nullptr);
     EXPECT_EQ(textures.creations, 2);
     EXPECT_EQ(textures.destructions, 1);
+    EXPECT_NE(textures.find(atlas->TexID), nullptr);
+}
+
+// The window installs the fonts of a newly chosen CJK language at the start of a
+// frame: the atlas, locked by the toolkit for the frame, is rebuilt and uploaded
+// again, and the frame draws the language's text.
+TEST_F(StartFonts, ACjkLanguageIsInstalledAtTheStartOfAFrame) {
+    const i18n::Language* japanese = i18n::language_by_code("ja");
+    ASSERT_NE(japanese, nullptr);
+    if (load_cjk_font(*japanese) == nullptr) MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
+    testing::FakeTextures textures;
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{0x5eed}));
+    ImGui::NewFrame();
+    install_fonts(m_context, japanese);
+    ImGui::Begin("fonts");
+    ImFont* font = font_for(FontFamily::Proportional, 14);
+    EXPECT_EQ(font->FontSize, 14);
+    EXPECT_NE(font->FindGlyphNoFallback(0x3042), nullptr);  // あ
+    ImGui::TextUnformatted("\u3042\u30A2");
+    // The window draws from the texture just made.
+    EXPECT_EQ(ImGui::GetWindowDrawList()->_TextureIdStack.back(), atlas->TexID);
+    ImGui::End();
+    ImGui::Render();
+    EXPECT_EQ(textures.creations, 1);
     EXPECT_NE(textures.find(atlas->TexID), nullptr);
 }
 
