@@ -113,8 +113,6 @@ public:
     virtual DrawArea draw_area() const = 0;
     // Starts the renderer's frame; the caller then builds the toolkit's frame.
     virtual void begin_frame() = 0;
-    // Uploads the toolkit's font atlas again after it was rebuilt between frames.
-    virtual void reload_fonts() = 0;
     // Paints the clear colour, the toolkit's draw data, and shows the result.
     virtual void end_frame(const float clear_rgba[4]) = 0;
 

@@ -312,8 +312,8 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         }
         if (app.visible) {
             control.maximised = frame.maximised();
-            if (ui::install_language_fonts(shell.ui))
-                frame.reload_fonts();
+            // A new face goes in between frames; the kit uploads the rebuilt atlas.
+            ui::install_language_fonts(shell.ui);
             frame.begin_frame();
             ImGui::NewFrame();
             ui::update_ui(shell.ui, pass, host);

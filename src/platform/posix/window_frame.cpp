@@ -173,10 +173,6 @@ public:
     }
 
     void begin_frame() override { ImGui_ImplOpenGL3_NewFrame(); }
-    void reload_fonts() override {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
 
     void end_frame(const float clear_rgba[4]) override {
         int pw = 0, ph = 0;

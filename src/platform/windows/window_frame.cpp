@@ -206,9 +206,6 @@ public:
                 static_cast<float>(m_dpi) / 96.0f};
     }
 
-    // The back end makes its device objects, the font texture among them, again
-    // at the next frame.
-    void reload_fonts() override { ImGui_ImplDX11_InvalidateDeviceObjects(); }
     void begin_frame() override {
         if (m_resize_width != 0 && m_resize_height != 0) {
             release(m_target);

@@ -3,9 +3,11 @@
 
 #include "ui/kit/opentype.hpp"
 #include "ui/kit/symbol_glyphs.hpp"
+#include "ui/kit/textures.hpp"
 
 #include <imgui.h>
 #include <imgui_freetype.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,18 +45,40 @@ std::vector<float> baked_sizes(FontFamily family) {
     return {14};
 }
 
+// The sizes the main window draws as it opens (top bar, toolbar, the app cards
+// or the apps table, the sign-in page, the status line), baked with the fonts;
+// the others (details sheet, dialogs, settings) when a view first asks.
+std::vector<float> start_sizes(FontFamily family) {
+    switch (family) {
+    case FontFamily::Proportional: return {12, 13, 14, 15};
+    case FontFamily::Medium: return {12, 13.5f, 14};
+    case FontFamily::Semibold: return {14, 25, 32};
+    case FontFamily::Display: return {16, 22};
+    case FontFamily::Monospace: return {10, 11, 13};
+    case FontFamily::MonoBold: return {11};
+    }
+    return {14};
+}
+
 constexpr FontFamily kFamilies[] = {FontFamily::Proportional, FontFamily::Medium,    FontFamily::Semibold,
                                     FontFamily::Display,      FontFamily::Monospace, FontFamily::MonoBold};
 
-// Every letter of the eleven languages outside CJK, and the punctuation and
-// arrows the kit draws.
-const ImWchar kTextRanges[] = {0x0020, 0x024F, 0x0400, 0x04FF, 0x2000, 0x206F,
-                               0x20A0, 0x20CF, 0x2190, 0x21FF, 0};
+// Every letter of the eleven languages outside CJK (Latin with its first
+// extension, Cyrillic), the spaces, dashes, quotes and bullets of their
+// typography, the euro sign and the arrows; the characters of every catalogue
+// are added to these.
+constexpr ImWchar kTextRanges[] = {0x0020, 0x017F, 0x0400, 0x045F, 0x2000, 0x206F,
+                                   0x20AC, 0x20AC, 0x2190, 0x2199, 0};
 
 struct Installed {
+    ImGuiContext* context = nullptr;
     FontDefinitions definitions;  // keeps the font bytes alive for the atlas
+    std::vector<ImWchar> text_ranges;
     std::vector<ImWchar> cjk_ranges;
     std::map<FontFamily, std::vector<std::pair<float, ImFont*>>> fonts;
+    bool every_size = false;   // the whole size table is baked, not only the start sizes
+    bool more_wanted = false;  // a view asked for a size that is not baked yet
+    ImTextureID texture = nullptr;  // the atlas texture made here, not by the renderer
 };
 
 Installed& installed() {
@@ -152,29 +176,67 @@ void install_fonts(ImGuiContext* context, const i18n::Language* cjk_language) {
     install_font_definitions(context, build_font_definitions(faces, cjk), cjk_text);
 }
 
-void install_font_definitions(ImGuiContext* context, const FontDefinitions& definitions, std::string_view cjk_text) {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(context);
-    Installed& state = installed();
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    atlas->Clear();
-    state.fonts.clear();
-    state.definitions = definitions;
+namespace {
 
+// The characters of a text; an empty one has none (the builder would read a
+// null text up to its terminator).
+void add_text(ImFontGlyphRangesBuilder& builder, std::string_view text) {
+    if (!text.empty()) builder.AddText(text.data(), text.data() + text.size());
+}
+
+// The text ranges and the characters of every catalogue outside CJK.
+std::vector<ImWchar> text_ranges() {
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(kTextRanges);
-    builder.AddText(cjk_text.data(), cjk_text.data() + cjk_text.size());
-    for (ImWchar c = 0x3000; c < 0x3100; ++c) builder.AddChar(c);
-    for (ImWchar c = 0xFF01; c < 0xFF5F; ++c) builder.AddChar(c);
-    ImVector<ImWchar> cjk_ranges;
-    builder.BuildRanges(&cjk_ranges);
-    state.cjk_ranges.assign(cjk_ranges.begin(), cjk_ranges.end());
+    for (const i18n::Language& language : i18n::languages()) {
+        if (language.cjk_script != i18n::CjkScript::None) continue;
+        add_text(builder, language.catalogue_text);
+        add_text(builder, language.native_name);
+    }
+    ImVector<ImWchar> ranges;
+    builder.BuildRanges(&ranges);
+    return {ranges.begin(), ranges.end()};
+}
+
+// Whether the data is the bytes of one of the definitions' fonts.
+bool owned_here(const FontDefinitions& definitions, const void* data) {
+    return std::any_of(definitions.fonts.begin(), definitions.fonts.end(), [&](const auto& entry) {
+        return entry.second.bytes != nullptr && entry.second.bytes->data() == data;
+    });
+}
+
+// Bakes the installed definitions at the start sizes, or at every size, into the
+// context's atlas, replacing what it held. An atlas the renderer already drew
+// from is uploaded again here, through the texture maker.
+void bake(Installed& state, bool every_size) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(state.context);
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const bool drawn_before = atlas->TexID != nullptr;
+    // The toolkit locks the atlas for the length of a frame. Baking is only
+    // asked for before the frame draws anything, when no glyph points into it
+    // yet, so the lock is lifted for the rebuild.
+    const bool locked = atlas->Locked;
+    atlas->Locked = false;
+    atlas->Clear();
+    state.fonts.clear();
+    state.every_size = every_size;
+    state.more_wanted = false;
+
+    // Whether a source has a symbol, asked once per source and symbol.
+    std::map<std::pair<std::string, char32_t>, bool> covers;
+    const auto covered_by = [&](const std::string& name, char32_t symbol) {
+        const auto key = std::make_pair(name, symbol);
+        const auto found = covers.find(key);
+        if (found != covers.end()) return found->second;
+        return covers[key] = source_covers(state.definitions.fonts.at(name), symbol);
+    };
 
     std::vector<PendingSymbol> symbols;
     for (const FontFamily family : kFamilies) {
         const auto list = state.definitions.families.find(std::string(family_key(family)));
         if (list == state.definitions.families.end()) continue;
-        for (const float size : baked_sizes(family)) {
+        for (const float size : every_size ? baked_sizes(family) : start_sizes(family)) {
             ImFont* font = nullptr;
             bool first = true;
             // Merged faces share the first face's em, so that CJK text with its
@@ -190,8 +252,11 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
                 config.MergeMode = !first;
                 config.SizePixels = size;
                 config.PixelSnapH = false;
-                config.FontDataOwnedByAtlas = false;
-                config.GlyphRanges = name == "CJK" ? state.cjk_ranges.data() : kTextRanges;
+                // Handed over as the atlas's own, the toolkit keeps the pointer
+                // instead of copying the whole file for every font and size; it is
+                // taken back below, once the atlas is built.
+                config.FontDataOwnedByAtlas = source.bytes != nullptr;
+                config.GlyphRanges = name == "CJK" ? state.cjk_ranges.data() : state.text_ranges.data();
                 std::snprintf(config.Name, sizeof(config.Name), "%s %.1fpx", name.c_str(), size);
                 if (!source.bytes) {
                     font = atlas->AddFontDefault(&config);
@@ -214,9 +279,8 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
             }
             if (font == nullptr) continue;
             for (const char32_t symbol : kKitSymbols) {
-                const bool covered = std::any_of(list->second.begin(), list->second.end(), [&](const std::string& name) {
-                    return source_covers(state.definitions.fonts.at(name), symbol);
-                });
+                const bool covered = std::any_of(list->second.begin(), list->second.end(),
+                                                 [&](const std::string& name) { return covered_by(name, symbol); });
                 if (!covered) symbols.push_back(reserve_symbol_glyph(*atlas, font, symbol, size));
             }
             state.fonts[family].emplace_back(size, font);
@@ -228,22 +292,115 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
     atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     atlas->Build();
+    // The bytes belong to the definitions, which outlive the atlas's use of
+    // them: the atlas must not free them when it is cleared or destroyed.
+    for (ImFontConfig& config : atlas->ConfigData) {
+        if (owned_here(state.definitions, config.FontData)) config.FontDataOwnedByAtlas = false;
+    }
     paint_symbol_glyphs(*atlas, symbols);
     if (const auto body = state.fonts.find(FontFamily::Proportional); body != state.fonts.end()) {
         for (const auto& [size, font] : body->second) {
             if (size == 14) ImGui::GetIO().FontDefault = font;
         }
     }
+    // The renderer uploads the atlas once, when it draws its first frame; after
+    // that a rebuilt atlas is uploaded here. The toolkit keeps only the coverage
+    // copy of the pixels: the colour copy is four times as large.
+    if (drawn_before || state.texture != nullptr) {
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+        const ImTextureID texture = create_texture(
+            std::span<const std::uint8_t>(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4),
+            width, height);
+        destroy_texture(state.texture);
+        state.texture = texture;
+        atlas->SetTexID(texture);
+        IM_FREE(atlas->TexPixelsRGBA32);
+        atlas->TexPixelsRGBA32 = nullptr;
+    }
+    atlas->Locked = locked;
+    // Inside a frame the toolkit's current font was one of the fonts just replaced.
+    if (state.context->WithinFrameScope && state.context->FontStack.empty()) ImGui::SetCurrentFont(ImGui::GetDefaultFont());
     ImGui::SetCurrentContext(previous);
 }
 
-ImFont* font_for(FontFamily family, float size) {
-    const auto found = installed().fonts.find(family);
-    if (found == installed().fonts.end() || found->second.empty()) return ImGui::GetFont();
-    for (const auto& [baked, font] : found->second) {
-        if (baked >= size) return font;
+}  // namespace
+
+void install_font_definitions(ImGuiContext* context, const FontDefinitions& definitions, std::string_view cjk_text) {
+    Installed& state = installed();
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context);
+    if (state.context != context || ImGui::GetIO().Fonts->Fonts.empty()) {
+        // A new context: its atlas was never drawn from a texture made here.
+        state.texture = nullptr;
+        state.every_size = false;
     }
-    return found->second.back().second;
+    ImGui::SetCurrentContext(previous);
+    state.context = context;
+    state.definitions = definitions;
+    state.text_ranges = text_ranges();
+
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(state.text_ranges.data());
+    add_text(builder, cjk_text);
+    for (ImWchar c = 0x3000; c < 0x3100; ++c) builder.AddChar(c);
+    for (ImWchar c = 0xFF01; c < 0xFF5F; ++c) builder.AddChar(c);
+    ImVector<ImWchar> cjk_ranges;
+    builder.BuildRanges(&cjk_ranges);
+    state.cjk_ranges.assign(cjk_ranges.begin(), cjk_ranges.end());
+
+    bake(state, state.every_size);
+}
+
+void bake_every_size() {
+    Installed& state = installed();
+    if (state.context != nullptr && !state.every_size) bake(state, true);
+}
+
+bool fonts_wanted() { return installed().more_wanted; }
+
+bool bake_wanted_fonts() {
+    Installed& state = installed();
+    if (!state.more_wanted || state.context == nullptr) return false;
+    bake(state, true);
+    return true;
+}
+
+ImFont* font_for(FontFamily family, float size) {
+    Installed& state = installed();
+    const auto found = state.fonts.find(family);
+    const bool any = found != state.fonts.end() && !found->second.empty();
+    ImFont* font = nullptr;
+    if (any) {
+        font = found->second.back().second;
+        for (const auto& [baked, candidate] : found->second) {
+            if (baked >= size) {
+                font = candidate;
+                break;
+            }
+        }
+    }
+    if (!state.every_size && state.context != nullptr && (!any || font->FontSize != wanted_size(family, size))) {
+        // Outside a frame the atlas may change at once; inside one the glyphs
+        // already placed point into it, so the nearest baked size stands in for
+        // this frame and the next one bakes the rest.
+        if (ImGui::GetCurrentContext() == state.context && !state.context->WithinFrameScope) {
+            bake(state, true);
+            return font_for(family, size);
+        }
+        state.more_wanted = true;
+    }
+    if (font != nullptr) return font;
+    return ImGui::GetIO().FontDefault != nullptr ? ImGui::GetIO().FontDefault : ImGui::GetFont();
+}
+
+float wanted_size(FontFamily family, float size) {
+    const std::vector<float> sizes = baked_sizes(family);
+    for (const float baked : sizes) {
+        if (baked >= size) return baked;
+    }
+    return sizes.back();
 }
 
 }  // namespace marovela::ui

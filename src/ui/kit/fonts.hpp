@@ -55,12 +55,27 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
 
 // The installed font of the family best suited to draw at that size (the smallest
 // baked size at least as large, else the largest); the default font when none
-// is installed.
+// is installed. The fonts are baked at the sizes the main window opens with; a
+// size of the table that is not baked yet is baked at once outside a frame,
+// while inside one the nearest baked size stands in and the rest of the table
+// is wanted for the next frame.
 ImFont* font_for(FontFamily family, float size);
 
 // Whether the kit bakes the character from the faces of every family; the CJK
 // face bakes, besides, the characters of the CJK language's catalogue.
 bool bakes_text_character(char32_t c);
+
+// The size of the table a request for that size is drawn with.
+float wanted_size(FontFamily family, float size);
+
+// Whether a frame asked for a size that is not baked yet.
+bool fonts_wanted();
+// Bakes every size of the table when a frame asked for one that is missing; call
+// at the start of a frame, before anything is drawn. True when it did.
+bool bake_wanted_fonts();
+// Bakes every size of the table now, outside a frame (programs that draw single
+// frames, such as the tests).
+void bake_every_size();
 
 // The characters the kit draws as shapes when no face of a family has them.
 inline constexpr char32_t kKitSymbols[] = {U'…', U'↗', U'→', U'·'};

@@ -193,6 +193,8 @@ float next_notes_zoom(float zoom, float multiplier, bool reset, bool zoom_in, bo
 void update_ui(UiApp& app, PassContext& pass, HostServices& host) {
     const DesktopKind kind = host.desktop_kind();
     minimise_shortcut(kind);
+    // Sizes a view asked for in the last frame, baked before anything is drawn.
+    bake_wanted_fonts();
     language_and_fonts(app, pass);
     if (!app.fonts_ready) {
         app.fonts_ready = true;
@@ -222,6 +224,8 @@ void update_ui(UiApp& app, PassContext& pass, HostServices& host) {
     details_overlay(app);
     dialog_host(app, host);
     if (draw_toasts(app, palette)) pass.request_repaint_after(kToastRepaintSeconds);
+    // A size that stood in for a missing one is replaced in the next frame.
+    if (fonts_wanted()) pass.request_repaint_after(0);
     if (kind == DesktopKind::Windows) window_frame(palette);
 }
 

@@ -24,7 +24,7 @@ void update_ui(UiApp& app, PassContext& pass, HostServices& host);
 
 // Installs the face a Chinese or Japanese choice needs when another is installed.
 // Call between frames, since the toolkit's font atlas is locked inside one; true
-// when the atlas was rebuilt and the renderer must upload it again. UI thread.
+// when the atlas was rebuilt (the kit uploads it again itself). UI thread.
 bool install_language_fonts(UiApp& app);
 
 // The notes zoom after one frame's keys and zoom multiplier.

@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
         } else {
             install_fonts(context, language.cjk_script == i18n::CjkScript::None ? nullptr : &language);
         }
+        bake_every_size();  // every view of the gallery is drawn in one frame
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
         for (const ThemeChoice theme : {ThemeChoice::Dark, ThemeChoice::Light}) {

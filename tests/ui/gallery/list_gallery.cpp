@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
             GlTextures textures;
             set_texture_maker(&textures);
             install_fonts(gallery.context(), nullptr);
+            bake_every_size();  // every view of the gallery is drawn in one frame
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
             apply_theme(gallery.context(), theme);

@@ -2,6 +2,7 @@
 // letter of the eleven languages and of the kit's symbols.
 #include "ui/kit/fonts.hpp"
 
+#include "ui/kit/fake_textures.hpp"
 #include "ui/kit/font_files.hpp"
 #include "ui/kit/imgui_harness.hpp"
 #include "support/font_packages.hpp"
@@ -168,6 +169,122 @@ TEST(InstalledFonts, BakesEveryFamilyAtTheSizesTheViewsDraw) {
     };
     for (const auto& [family, size] : drawn)
         EXPECT_EQ(font_for(family, size)->FontSize, size) << family_key(family) << " " << size;
+}
+
+// A context of its own whose fonts are installed as the window installs them:
+// the start sizes only.
+class StartFonts : public ::testing::Test {
+protected:
+    StartFonts() : m_context(ImGui::CreateContext()) {
+        ImGui::SetCurrentContext(m_context);
+        ImGui::GetIO().DisplaySize = ImVec2(400, 300);
+        ImGui::GetIO().IniFilename = nullptr;
+        install_fonts(m_context, nullptr);
+    }
+    ~StartFonts() override { ImGui::DestroyContext(m_context); }
+
+    template <class Body>
+    void frame(Body&& body) {
+        ImGui::NewFrame();
+        ImGui::Begin("fonts");
+        body();
+        ImGui::End();
+        ImGui::Render();
+    }
+
+    ImGuiContext* m_context;
+};
+
+TEST_F(StartFonts, ASizeFirstAskedInAFrameStandsInUntilTheNextFrame) {
+    float drawn = 0;
+    frame([&] {
+        // Display text at 24 is not drawn by the opening window: the nearest
+        // baked font stands in, the frame keeps its glyphs.
+        drawn = font_for(FontFamily::Display, 24)->FontSize;
+        EXPECT_EQ(font_for(FontFamily::Proportional, 14)->FontSize, 14);
+    });
+    EXPECT_NE(drawn, 24);
+    EXPECT_TRUE(fonts_wanted());
+    // The next frame bakes them before it draws anything, as the window's does.
+    ImGui::NewFrame();
+    EXPECT_TRUE(bake_wanted_fonts());
+    ImGui::Begin("fonts");
+    drawn = font_for(FontFamily::Display, 24)->FontSize;
+    ImGui::PushFont(font_for(FontFamily::Semibold, 18));
+    ImGui::TextUnformatted("Settings");
+    ImGui::PopFont();
+    ImGui::End();
+    ImGui::Render();
+    EXPECT_EQ(drawn, 24);
+    EXPECT_FALSE(fonts_wanted());
+    EXPECT_FALSE(bake_wanted_fonts());
+}
+
+TEST_F(StartFonts, OutsideAFrameAMissingSizeIsBakedAtOnce) {
+    for (const float size : {18.0f, 26.0f, 32.0f}) EXPECT_EQ(font_for(FontFamily::Display, size)->FontSize, size);
+    EXPECT_EQ(font_for(FontFamily::Proportional, 20)->FontSize, 20);
+    EXPECT_FALSE(fonts_wanted());
+}
+
+TEST_F(StartFonts, TheStartSizesAreBakedWithTheFonts) {
+    const std::pair<FontFamily, float> opening[] = {
+        {FontFamily::Proportional, 12}, {FontFamily::Proportional, 13}, {FontFamily::Proportional, 14},
+        {FontFamily::Proportional, 15}, {FontFamily::Medium, 12},       {FontFamily::Medium, 13.5f},
+        {FontFamily::Medium, 14},       {FontFamily::Semibold, 14},     {FontFamily::Semibold, 25},
+        {FontFamily::Semibold, 32},     {FontFamily::Display, 16},      {FontFamily::Display, 22},
+        {FontFamily::Monospace, 10},    {FontFamily::Monospace, 11},    {FontFamily::Monospace, 13},
+        {FontFamily::MonoBold, 11},
+    };
+    frame([&] {
+        for (const auto& [family, size] : opening)
+            EXPECT_EQ(font_for(family, size)->FontSize, size) << family_key(family) << " " << size;
+    });
+    EXPECT_FALSE(fonts_wanted());
+}
+
+// Once the renderer has drawn from the atlas, a rebuilt atlas is uploaded again
+// (the renderer makes its texture only once); the colour copy is not kept.
+TEST_F(StartFonts, ARebuiltAtlasIsUploadedThroughTheTextureMaker) {
+    testing::FakeTextures textures;
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{0x5eed}));  // the renderer's own texture
+    EXPECT_EQ(font_for(FontFamily::Display, 26)->FontSize, 26);
+    ASSERT_EQ(textures.creations, 1);
+    const testing::FakeTextures::Texture* made = textures.find(atlas->TexID);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->width, atlas->TexWidth);
+    EXPECT_EQ(made->height, atlas->TexHeight);
+    EXPECT_EQ(atlas->TexPixelsRGBA32, nullptr);
+    // A second installation (another CJK language) replaces that texture.
+    install_fonts(m_context, nullptr);
+    EXPECT_EQ(textures.creations, 2);
+    EXPECT_EQ(textures.destructions, 1);
+    EXPECT_NE(textures.find(atlas->TexID), nullptr);
+}
+
+// The window installs the fonts of a newly chosen CJK language at the start of a
+// frame: the atlas, locked by the toolkit for the frame, is rebuilt and uploaded
+// again, and the frame draws the language's text.
+TEST_F(StartFonts, ACjkLanguageIsInstalledAtTheStartOfAFrame) {
+    const i18n::Language* japanese = i18n::language_by_code("ja");
+    ASSERT_NE(japanese, nullptr);
+    if (load_cjk_font(*japanese) == nullptr) MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
+    testing::FakeTextures textures;
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{0x5eed}));
+    ImGui::NewFrame();
+    install_fonts(m_context, japanese);
+    ImGui::Begin("fonts");
+    ImFont* font = font_for(FontFamily::Proportional, 14);
+    EXPECT_EQ(font->FontSize, 14);
+    EXPECT_NE(font->FindGlyphNoFallback(0x3042), nullptr);  // あ
+    ImGui::TextUnformatted("\u3042\u30A2");
+    // The window draws from the texture just made.
+    EXPECT_EQ(ImGui::GetWindowDrawList()->_TextureIdStack.back(), atlas->TexID);
+    ImGui::End();
+    ImGui::Render();
+    EXPECT_EQ(textures.creations, 1);
+    EXPECT_NE(textures.find(atlas->TexID), nullptr);
 }
 
 }  // namespace

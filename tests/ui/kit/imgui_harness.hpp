@@ -24,6 +24,7 @@ public:
         io.IniFilename = nullptr;
         io.DeltaTime = 1.0f / 60;
         ui::install_fonts(m_context, nullptr);
+        ui::bake_every_size();
         ui::apply_theme(m_context, choice);
         // The records are kept by frame number, which starts again in this context.
         ui::reset_access_records();
