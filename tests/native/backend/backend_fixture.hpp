@@ -115,9 +115,11 @@ public:
 
     BackendStartup startup() {
         BackendStartup s;
-        s.waker = [this] {
-            std::lock_guard lock(mutex);
-            woken.notify_all();
+        // Workers of the start-up (the local scan) may wake the bed after a short
+        // test has ended: what they touch lives as long as they do.
+        s.waker = [wake = wake] {
+            std::lock_guard lock(wake->mutex);
+            wake->woken.notify_all();
         };
         s.dirs = dirs;
         s.feed_address = server.url("/launcher/feed.json");
@@ -165,8 +167,8 @@ public:
                 ADD_FAILURE() << "the awaited event never came";
                 return seen;
             }
-            std::unique_lock lock(mutex);
-            woken.wait_for(lock, std::chrono::milliseconds(20));
+            std::unique_lock lock(wake->mutex);
+            wake->woken.wait_for(lock, std::chrono::milliseconds(20));
         }
     }
     Strings wait_for_text(const std::string& prefix) {
@@ -194,8 +196,11 @@ public:
     std::shared_ptr<std::atomic<int>> bank_job_count = std::make_shared<std::atomic<int>>(0);
     std::atomic<int>& bank_jobs = *bank_job_count;
     MemoryCredentialStore credentials;
-    std::mutex mutex;
-    std::condition_variable woken;
+    struct Wake {
+        std::mutex mutex;
+        std::condition_variable woken;
+    };
+    std::shared_ptr<Wake> wake = std::make_shared<Wake>();
     LoopbackServer server{[this](const LoopbackRequest& r, LoopbackConnection& c) { answer(r, c); }};
     std::unique_ptr<BackendHandle> backend;
     Strings seen;
