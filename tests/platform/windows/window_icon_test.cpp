@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cstdint>
 #include <vector>
@@ -74,6 +75,12 @@ TEST(WindowsIcon, TheWindowAnswersWithItsSmallAndBigIcons) {
     for (int i = 0; i < 256 * 256; ++i)
         options.icon_rgba.insert(options.icon_rgba.end(), {121, 84, 214, 255});
     options.icon_size = 256;
+    // The frame's renderer works in the toolkit's current context.
+    ImGuiContext* context = ImGui::CreateContext();
+    struct Destroy {
+        ImGuiContext* context;
+        ~Destroy() { ImGui::DestroyContext(context); }
+    } destroy{context};
     auto frame = open_window_frame(options);
     if (!frame)
         GTEST_SKIP() << "no window here: " << frame.error();
@@ -88,6 +95,7 @@ TEST(WindowsIcon, TheWindowAnswersWithItsSmallAndBigIcons) {
         ASSERT_GE(pixels.size(), 4u);
         EXPECT_EQ(Bytes(pixels.begin(), pixels.begin() + 4), (Bytes{214, 84, 121, 255})) << kind;
     }
+    frame->reset();
 }
 
 }  // namespace
