@@ -6,6 +6,7 @@
 #include "launcher/command_line.hpp"
 #include "launcher/item_log.hpp"
 #include "launcher/logging/logging.hpp"
+#include "launcher/shell/launcher_icon.hpp"
 #include "launcher/shell/shell_host.hpp"
 #include "launcher/shell/shell_loop.hpp"
 #include "launcher/startup_backend.hpp"
@@ -75,6 +76,16 @@ int run(int argc, char** argv) {
     options.frame.prefer_low_power = power && platform::prefer_low_power_from(*power);
     if (auto file = settings_store_path())
         options.store_file = *file;
+    // The brand mark as the window's icon and the tray's picture; a picture that
+    // does not decode leaves that icon to the system.
+    if (auto icon = launcher_icon(kWindowIconSide)) {
+        options.frame.icon_rgba = std::move(icon->rgba);
+        options.frame.icon_size = kWindowIconSide;
+    }
+    if (auto icon = launcher_icon(kTrayIconSide)) {
+        options.tray_icon_rgba = std::move(icon->rgba);
+        options.tray_icon_size = kTrayIconSide;
+    }
     options.tray_hooks.arm_watchdog = [](std::shared_ptr<UiSlot> watched) {
         std::thread([watched = std::move(watched)] {
             try {

@@ -240,8 +240,8 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
     creation.repaint = frame.waker();
     creation.store = store ? &*store : nullptr;
     creation.tray_hooks = std::move(options.tray_hooks);
-    creation.tray_icon_rgba = options.frame.icon_rgba;
-    creation.tray_icon_size = options.frame.icon_size;
+    creation.tray_icon_rgba = std::move(options.tray_icon_rgba);
+    creation.tray_icon_size = options.tray_icon_size;
     ShellApp app = create_shell_app(shell, slot, hidden, std::move(creation), window);
     ShellHost host(shell.host);
     ui::set_link_opener([open = shell.open_target](std::string_view url) { open_ui_link(url, open); });

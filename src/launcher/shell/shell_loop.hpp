@@ -10,9 +10,11 @@
 
 #include <imgui.h>
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace marovela {
 
@@ -22,6 +24,8 @@ struct ShellWindowOptions {
     platform::FrameOptions frame;
     std::optional<std::filesystem::path> store_file;  // none: nothing restored or saved
     TrayHooks tray_hooks;
+    std::vector<std::uint8_t> tray_icon_rgba;  // square, 8-bit RGBA; empty: the tray's generic icon
+    int tray_icon_size = 0;
 };
 
 std::expected<void, std::string> run_shell_window(ShellState& shell, const std::shared_ptr<UiSlot>& slot, bool hidden,

@@ -8,11 +8,14 @@
 // the window's thread sleeps; the handler is called on that thread.
 #include "platform/tray_icon.hpp"
 
+#include "platform/icon_pixels.hpp"
+
 #include <gio/gio.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,6 +31,8 @@ constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
 // The desktop theme's generic program icon, for an icon given no picture.
 constexpr const char* kFallbackIconName = "application-x-executable";
+// The sizes panels commonly draw tray icons at, largest first.
+constexpr int kPanelSizes[] = {48, 32, 24, 22, 16};
 
 constexpr const char* kItemXml = R"xml(<node>
  <interface name="org.kde.StatusNotifierItem">
@@ -294,26 +299,25 @@ private:
             m_options.on_event(id);
     }
 
-    bool has_pixmap() const {
-        const int size = m_options.icon_size;
-        return size > 0 && m_options.icon_rgba.size() == static_cast<std::size_t>(size) * size * 4;
-    }
+    bool has_pixmap() const { return is_square_rgba(m_options.icon_rgba, m_options.icon_size); }
 
-    // The icon in the item's pixel format: ARGB, 32 bits in network byte order.
+    // The icon in the item's pixel format, ARGB, 32 bits in network byte order:
+    // the picture as given and, for a host that draws it smaller, the picture
+    // scaled down to the panel sizes below it, largest first.
     GVariant* icon_pixmap() const {
         GVariantBuilder pixmaps;
         g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
         const int size = m_options.icon_size;
         if (has_pixmap()) {
-            std::vector<guchar> argb(m_options.icon_rgba.size());
-            for (std::size_t i = 0; i + 3 < argb.size(); i += 4) {
-                argb[i] = m_options.icon_rgba[i + 3];
-                argb[i + 1] = m_options.icon_rgba[i];
-                argb[i + 2] = m_options.icon_rgba[i + 1];
-                argb[i + 3] = m_options.icon_rgba[i + 2];
-            }
-            GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
-            g_variant_builder_add(&pixmaps, "(ii@ay)", size, size, bytes);
+            auto add = [&](int side, std::span<const std::uint8_t> rgba) {
+                const std::vector<std::uint8_t> argb = rgba_to_argb_network(rgba);
+                GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+                g_variant_builder_add(&pixmaps, "(ii@ay)", side, side, bytes);
+            };
+            add(size, m_options.icon_rgba);
+            for (const int side : kPanelSizes)
+                if (side < size)
+                    add(side, scale_square_rgba(m_options.icon_rgba, size, side));
         }
         return g_variant_builder_end(&pixmaps);
     }

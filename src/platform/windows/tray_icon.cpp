@@ -5,6 +5,7 @@
 #include "platform/desktop.hpp"
 #include "platform/tray_icon.hpp"
 
+#include "platform/windows/icon_handle.hpp"
 #include "platform/windows/wide_text.hpp"
 
 #include <windows.h>
@@ -24,41 +25,6 @@ void copy_text(wchar_t* out, std::size_t capacity, std::string_view text) {
     const std::size_t n = std::min(wide.size(), capacity - 1);
     wide.copy(out, n);
     out[n] = L'\0';
-}
-
-HICON icon_from_rgba(const std::vector<std::uint8_t>& rgba, int size) {
-    if (size <= 0 || rgba.size() != static_cast<std::size_t>(size) * size * 4)
-        return nullptr;
-    BITMAPV5HEADER header{};
-    header.bV5Size = sizeof(header);
-    header.bV5Width = size;
-    header.bV5Height = -size;
-    header.bV5Planes = 1;
-    header.bV5BitCount = 32;
-    header.bV5Compression = BI_BITFIELDS;
-    header.bV5RedMask = 0x00FF0000;
-    header.bV5GreenMask = 0x0000FF00;
-    header.bV5BlueMask = 0x000000FF;
-    header.bV5AlphaMask = 0xFF000000;
-    void* bits = nullptr;
-    HDC dc = GetDC(nullptr);
-    HBITMAP colour = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, dc);
-    if (colour == nullptr)
-        return nullptr;
-    auto* out = static_cast<std::uint8_t*>(bits);
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-        out[i] = rgba[i + 2];
-        out[i + 1] = rgba[i + 1];
-        out[i + 2] = rgba[i];
-        out[i + 3] = rgba[i + 3];
-    }
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
-    ICONINFO info{TRUE, 0, 0, mask, colour};
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(mask);
-    DeleteObject(colour);
-    return icon;
 }
 
 class Win32Tray;
@@ -118,7 +84,8 @@ public:
         m_data.uID = kIconId;
         m_data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         m_data.uCallbackMessage = kTrayMessage;
-        m_data.hIcon = icon_from_rgba(options.icon_rgba, options.icon_size);
+        // The notification area draws small icons: the picture at that size.
+        m_data.hIcon = windows::icon_from_rgba(options.icon_rgba, options.icon_size, GetSystemMetrics(SM_CXSMICON));
         m_own_icon = m_data.hIcon != nullptr;
         if (m_data.hIcon == nullptr)
             m_data.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));

@@ -4,7 +4,9 @@
 #include "platform/window_frame.hpp"
 
 #include "platform/graphics_adapter.hpp"
+#include "platform/icon_pixels.hpp"
 #include "platform/os_error.hpp"
+#include "platform/windows/icon_handle.hpp"
 #include "platform/windows/wide_text.hpp"
 
 #include <windows.h>
@@ -15,6 +17,8 @@
 
 #include <cmath>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace marovela::platform {
 namespace {
@@ -60,6 +64,20 @@ UINT dpi_of(HWND window) {
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(window, dc);
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+// A system metric at the DPI given (Windows 10 1607 and later), or the
+// system-DPI metric scaled to it.
+int metric_for_dpi(int index, UINT dpi) {
+    using ForDpi = int(WINAPI*)(int, UINT);
+    if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
+        if (auto get = reinterpret_cast<ForDpi>(reinterpret_cast<void*>(GetProcAddress(user, "GetSystemMetricsForDpi"))))
+            return get(index, dpi);
+    }
+    HDC dc = GetDC(nullptr);
+    const int system_dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), system_dpi > 0 ? system_dpi : 96);
 }
 
 FrameModifiers current_modifiers() {
@@ -123,6 +141,7 @@ public:
         release(m_device);
         if (m_window != nullptr)
             DestroyWindow(m_window);
+        release_icons();
     }
 
     std::expected<void, std::string> open(const FrameOptions& options) {
@@ -148,6 +167,9 @@ public:
         if (m_window == nullptr)
             return std::unexpected("couldn't create the window (" + last_os_error_text() + ")");
         m_dpi = dpi_of(m_window);
+        m_icon_rgba = options.icon_rgba;
+        m_icon_side = options.icon_size;
+        set_icons();
 
         // Logical size to physical, then the placement the store remembers.
         RECT rect{0, 0, scaled(options.width), scaled(options.height)};
@@ -297,6 +319,36 @@ private:
         push(frame_event::PointerButton{0, false});
     }
 
+    // The window's icons from its picture at the sizes the window's monitor asks:
+    // the small one for the caption and the taskbar button, the big one for the
+    // task switcher. Without a picture the class's icon stays.
+    void set_icons() {
+        if (!is_square_rgba(m_icon_rgba, m_icon_side))
+            return;
+        HICON small_icon = windows::icon_from_rgba(m_icon_rgba, m_icon_side, metric_for_dpi(SM_CXSMICON, m_dpi));
+        HICON big_icon = windows::icon_from_rgba(m_icon_rgba, m_icon_side, metric_for_dpi(SM_CXICON, m_dpi));
+        replace_icon(ICON_SMALL, small_icon, m_small_icon);
+        replace_icon(ICON_BIG, big_icon, m_big_icon);
+    }
+
+    // Hands the window a new icon and frees the one it replaces; a null icon
+    // leaves the old one in place.
+    void replace_icon(WPARAM kind, HICON icon, HICON& held) {
+        if (icon == nullptr)
+            return;
+        SendMessageW(m_window, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+        if (held != nullptr)
+            DestroyIcon(held);
+        held = icon;
+    }
+
+    void release_icons() {
+        if (m_small_icon != nullptr)
+            DestroyIcon(std::exchange(m_small_icon, nullptr));
+        if (m_big_icon != nullptr)
+            DestroyIcon(std::exchange(m_big_icon, nullptr));
+    }
+
     int scaled(int logical) const { return MulDiv(logical, static_cast<int>(m_dpi), 96); }
 
     static std::vector<WindowPlacement> monitors() {
@@ -411,6 +463,7 @@ private:
         }
         case WM_DPICHANGED: {
             m_dpi = HIWORD(wparam);
+            set_icons();
             const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
             SetWindowPos(m_window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                          suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -502,6 +555,9 @@ private:
     std::vector<FrameEvent> m_events;
     HWND m_window = nullptr;
     UINT m_dpi = 96;
+    std::vector<std::uint8_t> m_icon_rgba;
+    int m_icon_side = 0;
+    HICON m_small_icon = nullptr, m_big_icon = nullptr;
     int m_min_width = 0, m_min_height = 0;
     bool m_system_decorations = true;
     UINT m_resize_width = 0, m_resize_height = 0;

@@ -357,5 +357,42 @@ TEST(StatusNotifierTray, RegistersWithTheHostAndAnswersItsClicks) {
     g_variant_unref(none);
 }
 
+TEST(StatusNotifierTray, OffersThePictureAtThePanelSizesBelowIt) {
+    if (!on_private_bus())
+        GTEST_SKIP() << "needs the private session bus of dbus-run-session";
+    StandInWatcher watcher(true);
+    Handled handled;
+    // 64 x 64: opaque green with a transparent left half.
+    TrayIconOptions options = launcher_options(handled);
+    options.icon_size = 64;
+    options.icon_rgba.clear();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            options.icon_rgba.insert(options.icon_rgba.end(), {0, 200, 0, static_cast<std::uint8_t>(x < 32 ? 0 : 255)});
+    auto icon = create_tray_icon(std::move(options));
+    ASSERT_TRUE(icon.has_value()) << icon.error();
+    Desktop desktop(watcher.registered().at(0));
+    GVariant* pixmaps = desktop.item_property("IconPixmap");
+    ASSERT_NE(pixmaps, nullptr);
+    std::vector<int> sides;
+    for (gsize i = 0; i < g_variant_n_children(pixmaps); ++i) {
+        gint32 width = 0, height = 0;
+        GVariant* bytes = nullptr;
+        g_variant_get_child(pixmaps, i, "(ii@ay)", &width, &height, &bytes);
+        gsize size = 0;
+        const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &size, 1));
+        EXPECT_EQ(width, height);
+        ASSERT_EQ(size, static_cast<gsize>(width) * height * 4) << width;
+        // Each row: the transparent half, then opaque green, as A, R, G, B.
+        const gsize last = static_cast<gsize>(width - 1) * 4;
+        EXPECT_EQ(std::vector<guint8>(argb, argb + 1), std::vector<guint8>{0}) << width;
+        EXPECT_EQ(std::vector<guint8>(argb + last, argb + last + 4), (std::vector<guint8>{255, 0, 200, 0})) << width;
+        sides.push_back(width);
+        g_variant_unref(bytes);
+    }
+    g_variant_unref(pixmaps);
+    EXPECT_EQ(sides, (std::vector<int>{64, 48, 32, 24, 22, 16})) << "largest first";
+}
+
 }  // namespace
 }  // namespace marovela::platform
