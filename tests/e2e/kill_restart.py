@@ -2,7 +2,8 @@
 then started again: the download resumes from the bytes already on the disk
 (the mirror sees a range request); after the kill during the install the app's
 record is still there and the program on the disk is the old or the new release,
-complete; after the restart installed.json names the release on the disk, and
+complete; after the restart installed.json names the release on the disk, the
+stopped install's work folder is gone, and
 the update brings the app to the new release.
 
 Usage: kill_restart.py LAUNCHER INSTANCE_PEER MIRROR APPS_FOLDER"""
@@ -82,19 +83,19 @@ def main(launcher_program, peer, mirror, apps):
         check(after_kill is not None, "installed.json lost the app's record")
         recorded, on_disk = after_kill["version"], session.program_version()
         print(f"killed during the install: installed.json says {recorded}, the disk holds {on_disk}")
-        if recorded != on_disk:
-            # The transaction writes the record only after the new files are in
-            # place, so a kill between the two leaves the new program under the
-            # old record; the next update brings both together again (below).
-            print("NOTE: the kill landed between placing the files and recording them")
+        left = sorted(p.name for p in staging.iterdir()) if staging.is_dir() else []
 
-        # 4. Started again: the app is the old or the new release, truthfully
-        # recorded, and an update still brings it to the new one.
+        # 4. Started again: the start-up scan has made installed.json name the
+        # release on the disk (a kill between placing the files and recording
+        # them left the old record) and removed the stopped install's work folder;
+        # an update still brings the app to the new release.
         launcher = session.start()
         update_button = lambda: (launcher.find("Update", "Button", prefix=True) or
                                  launcher.find("Retry update", "Button", prefix=True))
         wait_for("the card to settle", lambda: launcher.find("Open", "Button") or update_button(), timeout=90)
-        version = session.record()["version"]
+        version = expect_truthful_record(session)
+        still_there = [name for name in left if (staging / name).exists()]
+        check(not still_there, f"the stopped install's work folder stayed: {still_there}")
         check(version in ("1.0.0", "1.1.0"), f"unexpected version {version}")
         if version == "1.0.0":
             wait_for("the update", lambda: update_button() or launcher.find("Downloading", prefix=True), timeout=90)

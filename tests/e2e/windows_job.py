@@ -1,7 +1,8 @@
 """The Windows program's job under wine, against the demo mirror: Install puts
 the portable app into the local application data (installed.json records it and
 the program is on the disk), Open starts it and its window appears, Uninstall
-removes it and its record.
+while it runs is refused at once and keeps its files and record, and Uninstall
+after it was closed removes it and its record.
 
 Usage: windows_job.py LAUNCHER_EXE MIRROR APPS_FOLDER"""
 
@@ -59,6 +60,21 @@ def main(launcher_exe, mirror, apps):
             ["xdotool", "search", "--onlyvisible", "--name", "^Marovela Piano \\(demo\\) 1\\.0\\.0$"],
             capture_output=True, text=True).stdout.split(), timeout=60)
         print(f"the demo app's window is open: {window[0]}")
+        # Uninstall while the app runs ends at once and keeps everything. Wine's
+        # tasklist lists no processes, so the running check can't see the app and
+        # the refusal comes from the system: the running program can't be deleted.
+        launcher.click("…")
+        launcher.click("Uninstall…", role=None)
+        launcher.click("Uninstall", "Button")
+        refusal = wait_for("the uninstall to be refused", lambda: next(
+            (i for i in launcher.items() if "is running. Quit it, then try again." in i.label or "denied" in i.label),
+            None), timeout=60)
+        print(f"uninstall while the app runs: {refusal.label}")
+        launcher.wait_item("Open", "Button", timeout=30)
+        check(session.record() is not None, "a refused uninstall removed the record")
+        check((app_folder / f"{APP_ID}.exe").is_file() and (app_folder / "samples" / "grand-piano.bin").is_file(),
+              "a refused uninstall removed files")
+
         # The user closes the app before removing it.
         subprocess.run([WINE, "taskkill", "/F", "/IM", f"{APP_ID}.exe"], env=session.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60)

@@ -54,7 +54,7 @@ public:
 
     void start() {
         publish_cached_feed(m_context);
-        spawn_local_scan(m_context);
+        spawn_local_scan(m_context, true);
     }
 
 private:
@@ -270,6 +270,7 @@ BackendStartup system_backend_startup(UiWaker waker) {
     startup.services.find_system_install = [sources](const CatalogueEntry& entry) {
         return find_system_install(entry, sources);
     };
+    startup.services.read_exe_version = read_exe_product_version;
     startup.services.running_launcher_version = []() -> std::optional<Version> { return running_launcher_version(); };
     const platform::Clock* clock = startup.clock;
     startup.services.self_update_recently_tried = [clock](const fs::path& data_folder, const Release& release) {

@@ -10,6 +10,7 @@
 
 #include "native/backend/backend_shared.hpp"
 #include "native/install/install_origin.hpp"
+#include "native/install/portable_version_check.hpp"
 #include "native/model/catalogue.hpp"
 #include "native/model/data_dirs.hpp"
 #include "native/model/platform.hpp"
@@ -33,6 +34,9 @@ namespace marovela {
 struct BackendServices {
     // A copy of the app installed by other means (the system search).
     std::function<std::optional<DetectedInstall>(const CatalogueEntry&)> find_system_install;
+    // The product version of an installed portable program; the start-up scan
+    // brings a portable record into line with it.
+    ExeVersionReader read_exe_version;
     // The piano app's sound-bank job, run on the scan's thread after the scan.
     std::function<void(const std::shared_ptr<BackendShared>&, const std::optional<HttpClients>&)> run_bank_job;
     // The launcher's own version.

@@ -5,6 +5,7 @@
 #include "platform/file_entries.hpp"
 #include "platform/os_error.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -33,6 +34,24 @@ std::expected<void, std::string> create_work_folder(const std::filesystem::path&
         return std::unexpected(error ? platform::error_code_text(error)
                                      : platform::error_code_text(std::make_error_code(std::errc::file_exists)));
     return {};
+}
+
+bool is_leftover_work_folder(std::string_view folder_name, std::string_view app_id, std::uint32_t own_process_id) {
+    if (!folder_name.starts_with(app_id) || folder_name.size() <= app_id.size() || folder_name[app_id.size()] != '-')
+        return false;
+    const std::string_view numbers = folder_name.substr(app_id.size() + 1);
+    const std::size_t hyphen = numbers.find('-');
+    if (hyphen == std::string_view::npos)
+        return false;
+    const std::string_view process = numbers.substr(0, hyphen);
+    const std::string_view nanoseconds = numbers.substr(hyphen + 1);
+    const auto all_digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 20 &&
+               std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!all_digits(process) || !all_digits(nanoseconds) || process.size() > 10)
+        return false;
+    return std::stoull(std::string(process)) != own_process_id;
 }
 
 WorkFolder::~WorkFolder() {

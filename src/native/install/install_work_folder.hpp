@@ -20,6 +20,11 @@ std::expected<std::filesystem::path, std::string> work_folder_path(const std::fi
 // exist yet. Fails with the system's error text.
 std::expected<void, std::string> create_work_folder(const std::filesystem::path& work);
 
+// Whether a folder name in "staging" is the work folder of an install of the app
+// that another process (a launcher that was stopped) began: "{app id}-{process
+// id}-{nanoseconds}" with a process id other than `own_process_id`.
+bool is_leftover_work_folder(std::string_view folder_name, std::string_view app_id, std::uint32_t own_process_id);
+
 // Removes the work folder (link-safe) when it goes out of scope, unless kept.
 class WorkFolder {
 public:

@@ -3,6 +3,7 @@
 #include "native/backend/local_scan.hpp"
 
 #include "native/net/download_files.hpp"
+#include "platform/detached_start.hpp"
 #include "support/scratch_folder.hpp"
 
 #include "event_text.hpp"
@@ -236,6 +237,77 @@ TEST_F(LocalScan, ASecondScanWaitsForTheFirstPartOnly) {
     ASSERT_TRUE(woken.wait_for(lock, 20s, [&] { return bank_jobs.load() == 1; }));
     lock.unlock();
     EXPECT_EQ(testing::event_texts(take_events(*shared)).size(), 3u);
+}
+
+// A launcher stopped between placing a portable update and recording it: the
+// start-up scan records what is on the disk and removes the stopped install's
+// work folder; folders it can't tell for its own, and recovery files, stay.
+TEST_F(LocalScan, StartUpScanTidiesAnInterruptedPortableUpdate) {
+    const std::filesystem::path program = folder / "apps" / "marovela-piano" / "marovela-piano.exe";
+    const std::filesystem::path staging = dirs.cache / "staging";
+    const std::string own = "marovela-piano-" + std::to_string(platform::current_process_id()) + "-5";
+    // The fixture's programs carry their version as their whole content.
+    services.read_exe_version = [](const std::filesystem::path& path) -> std::optional<Version> {
+        return parse_version_lenient(testing::read_test_file(path));
+    };
+    struct Case {
+        std::string what;
+        std::string on_disk;      // the program's version; empty: none can be read
+        bool job_running;
+        bool leftover_backup;     // the stopped install's work folder holds a backup
+        std::string recorded;     // the record's version after the scan
+        bool leftover_removed;
+    };
+    const std::vector<Case> cases = {
+        {"new program under the old record", "1.1.0", false, true, "1.1.0", true},
+        {"record matches the disk", "1.0.0", false, true, "1.0.0", true},
+        {"version unreadable, backup kept", "", false, true, "1.0.0", false},
+        {"version unreadable, nothing to keep", "", false, false, "1.0.0", true},
+        {"a job of the app runs", "1.1.0", true, true, "1.0.0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder / "apps");
+        std::filesystem::remove_all(dirs.cache);
+        testing::write_test_file(program, c.on_disk);
+        const Record old{.version = "1.0.0", .kind = PackageKind::PortableZip, .path = program, .files = {program}};
+        shared->installed.with([&](InstalledApps& apps) { apps["marovela-piano"] = old; });
+        testing::write_test_file(installed_file_path(dirs), "as saved before");
+        const std::filesystem::path leftover = staging / "marovela-piano-999999-1765700000000000000";
+        testing::write_test_file(leftover / (c.leftover_backup ? "backup" : "unpacked") / "marovela-piano.exe", "1.0.0");
+        for (const std::string& kept : {own, std::string("marovela-piano-x-1"), std::string("notes")})
+            testing::write_test_file(staging / kept / "backup" / "file", "user data");
+        if (c.job_running) {
+            ASSERT_TRUE(register_job(*shared, "marovela-piano"));
+        }
+
+        shared->local_scan_running.store(1);
+        local_scan_worker(LocalScanJob{context(), shared->prefs.copy(), true});
+        take_events(*shared);
+        if (c.job_running)
+            shared->jobs.with([](JobMap& jobs) { jobs.clear(); });
+
+        const Record now = shared->installed.with([](const InstalledApps& apps) { return apps.at("marovela-piano"); });
+        EXPECT_EQ(now.version, c.recorded);
+        if (c.recorded == old.version) {
+            EXPECT_EQ(now, old);
+            EXPECT_EQ(testing::read_test_file(installed_file_path(dirs)), "as saved before");
+        } else {
+            Record expected = old;
+            expected.version = c.recorded;
+            EXPECT_EQ(load_installed(installed_file_path(dirs)), (InstalledApps{{"marovela-piano", expected}}));
+        }
+        EXPECT_EQ(std::filesystem::exists(leftover), !c.leftover_removed);
+        for (const std::string& kept : {own, std::string("marovela-piano-x-1"), std::string("notes")})
+            EXPECT_EQ(testing::read_test_file(staging / kept / "backup" / "file"), "user data") << kept;
+    }
+
+    // A later scan (Refresh) leaves both alone.
+    testing::write_test_file(program, "1.2.0");
+    testing::write_test_file(staging / "marovela-piano-999999-2" / "unpacked" / "f", "x");
+    scan();
+    EXPECT_EQ(shared->installed.copy().at("marovela-piano").version, "1.0.0");
+    EXPECT_TRUE(std::filesystem::exists(staging / "marovela-piano-999999-2"));
 }
 
 }  // namespace
