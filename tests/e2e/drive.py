@@ -10,6 +10,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 from pathlib import Path
@@ -276,3 +277,21 @@ class Session:
         self.mirror.stop()
         if not keep:
             shutil.rmtree(self.root, ignore_errors=True)
+
+    def finish(self, ok):
+        """Closes the session; after a failure it prints what the mirror was asked
+        and keeps the session's folder for a look."""
+        if not ok:
+            print(f"mirror requests: {self.mirror.requests()}")
+            print(f"kept for a look: {self.root}")
+        self.close(keep=not ok)
+
+
+def run(main):
+    """Runs a test's main with the command line's arguments and exits with its
+    status; a Failure ends the test with 1."""
+    try:
+        sys.exit(main(*sys.argv[1:]))
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        sys.exit(1)

@@ -9,10 +9,10 @@ the update brings the app to the new release.
 Usage: kill_restart.py LAUNCHER INSTANCE_PEER MIRROR APPS_FOLDER"""
 
 import re
-import sys
+import time
 from pathlib import Path
 
-from drive import APP_ID, Failure, Session, wait_for
+from drive import APP_ID, Failure, Session, run, wait_for
 
 
 def check(condition, message):
@@ -29,6 +29,19 @@ def expect_truthful_record(session):
     missing = [f for f in record.get("files", []) if not Path(f).is_file()]
     check(not missing, f"recorded files are missing: {missing}")
     return record["version"]
+
+
+def eventually(check_once, timeout=30.0, step=0.1):
+    """Runs check_once until it passes (the start-up scan tidies up on its own
+    thread, after the window shows); its last failure stands after timeout seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        try:
+            return check_once()
+        except Failure:
+            if time.monotonic() > end:
+                raise
+            time.sleep(step)
 
 
 def part_files(session):
@@ -93,9 +106,12 @@ def main(launcher_program, peer, mirror, apps):
         update_button = lambda: (launcher.find("Update", "Button", prefix=True) or
                                  launcher.find("Retry update", "Button", prefix=True))
         wait_for("the card to settle", lambda: launcher.find("Open", "Button") or update_button(), timeout=90)
-        version = expect_truthful_record(session)
-        still_there = [name for name in left if (staging / name).exists()]
-        check(not still_there, f"the stopped install's work folder stayed: {still_there}")
+        version = eventually(lambda: expect_truthful_record(session))
+
+        def work_folders_gone():
+            still_there = [name for name in left if (staging / name).exists()]
+            check(not still_there, f"the stopped install's work folder stayed: {still_there}")
+        eventually(work_folders_gone)
         check(version in ("1.0.0", "1.1.0"), f"unexpected version {version}")
         if version == "1.0.0":
             wait_for("the update", lambda: update_button() or launcher.find("Downloading", prefix=True), timeout=90)
@@ -110,16 +126,9 @@ def main(launcher_program, peer, mirror, apps):
         print(f"kill and restart: download resumed at {max(ranges)} of {kept_size} kept bytes; "
               f"after the kill during the install, installed.json said {recorded} and the disk held {on_disk}")
     finally:
-        if not ok:
-            print(f"mirror requests: {session.mirror.requests()}")
-            print(f"kept for a look: {session.root}")
-        session.close(keep=not ok)
+        session.finish(ok)
     return 0 if ok else 1
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main(*sys.argv[1:]))
-    except Failure as failure:
-        print(f"FAIL: {failure}")
-        sys.exit(1)
+    run(main)

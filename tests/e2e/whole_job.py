@@ -9,10 +9,9 @@ bank release for a mirror's feed: it asks nobody and shows no toast.
 Usage: whole_job.py LAUNCHER INSTANCE_PEER MIRROR APPS_FOLDER [SCREENS_FOLDER]
 With a screens folder, a screenshot of each step is taken there."""
 
-import sys
 import time
 
-from drive import APP_ID, Failure, Session, wait_for
+from drive import APP_ID, Failure, Session, run, wait_for
 
 
 def check(condition, message):
@@ -133,10 +132,7 @@ def main(launcher_program, peer, mirror, apps, screens=None):
         print("whole job: checked, installed with progress and no sound-bank toast, opened, updated, uninstalled, "
               "quit with 0")
     finally:
-        if not ok:
-            print(f"mirror requests: {session.mirror.requests()}")
-            print(f"kept for a look: {session.root}")
-        session.close(keep=not ok)
+        session.finish(ok)
     return 0 if ok else 1
 
 
@@ -148,8 +144,4 @@ def uninstall(launcher, session):
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main(*sys.argv[1:]))
-    except Failure as failure:
-        print(f"FAIL: {failure}")
-        sys.exit(1)
+    run(main)

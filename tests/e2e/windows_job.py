@@ -7,9 +7,8 @@ after it was closed removes it and its record.
 Usage: windows_job.py LAUNCHER_EXE MIRROR APPS_FOLDER"""
 
 import subprocess
-import sys
 
-from drive import APP_ID, Failure, Session, wait_for
+from drive import APP_ID, Failure, Session, run, wait_for
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
@@ -92,16 +91,9 @@ def main(launcher_exe, mirror, apps):
         print("Windows job: installed, opened its window, uninstalled")
     finally:
         subprocess.run([WINESERVER, "-k"], env=session.env, stderr=subprocess.DEVNULL)
-        if not ok:
-            print(f"mirror requests: {session.mirror.requests()}")
-            print(f"kept for a look: {session.root}")
-        session.close(keep=not ok)
+        session.finish(ok)
     return 0 if ok else 1
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main(*sys.argv[1:]))
-    except Failure as failure:
-        print(f"FAIL: {failure}")
-        sys.exit(1)
+    run(main)
