@@ -6,6 +6,7 @@
 #include "ui/kit/font_files.hpp"
 #include "ui/kit/imgui_harness.hpp"
 #include "support/font_packages.hpp"
+#include "support/test_authority.hpp"
 
 #include <imgui_internal.h>
 
@@ -268,7 +269,11 @@ TEST_F(StartFonts, ARebuiltAtlasIsUploadedThroughTheTextureMaker) {
 TEST_F(StartFonts, ACjkLanguageIsInstalledAtTheStartOfAFrame) {
     const i18n::Language* japanese = i18n::language_by_code("ja");
     ASSERT_NE(japanese, nullptr);
-    if (load_cjk_font(*japanese) == nullptr) MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
+    if (load_cjk_font(*japanese) == nullptr) {
+        // The Windows program looks for the system's own CJK faces, which wine lacks.
+        if (testing::running_under_wine()) GTEST_SKIP() << "wine has no CJK system face";
+        MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
+    }
     testing::FakeTextures textures;
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     atlas->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{0x5eed}));
