@@ -162,7 +162,13 @@ TEST(SingleInstance, OwnerReadsOnly64BytesAndAnswersAHelloWithALineEnd) {
 }
 
 TEST(SingleInstance, PeerThatClosesWithoutAnsweringIsTakenForAnOldLauncher) {
-    OddPeer peer([](testing::SocketHandle) {});
+    // The peer takes the whole hello before it closes: one that closes at once may
+    // do so before the hello is sent, which is the quiet failed-send case instead.
+    OddPeer peer([](testing::SocketHandle s) {
+        char buffer[64];
+        while (testing::wait_readable(s, 2000) && testing::receive_some(s, buffer, sizeof buffer) > 0) {
+        }
+    });
     testing::LogCapture capture;
     auto claim = claim_single_instance(std::make_shared<RepaintSlot>(), options_for(peer.port()));
     ASSERT_TRUE(claim.has_value());
