@@ -113,25 +113,12 @@ std::vector<Scene> scenes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: ui_views_gallery <output folder> [<language codes> [<scenes>]]\n");
-        return 2;
-    }
-    const std::filesystem::path out = argv[1];
-    std::filesystem::create_directories(out);
-    // Without a list of languages: English and Japanese over the small test
-    // catalogue; with one, the languages' own built-in catalogues.
-    const std::vector<std::string> codes =
-        argc > 2 ? testing::comma_list(argv[2]) : std::vector<std::string>{"en", "ja"};
-    const std::vector<std::string> only = argc > 3 ? testing::comma_list(argv[3]) : std::vector<std::string>{};
-    static const std::string japanese = testing::read_text(std::string(MAROVELA_FIXTURES_DIR) + "/i18n/ja.tsv");
-    if (argc == 2) i18n::use_catalogue_text("ja", japanese);
-    for (const std::string& code : codes) {
-        if (i18n::language_by_code(code) == nullptr) {
-            std::fprintf(stderr, "no UI language %s\n", code.c_str());
-            return 2;
-        }
-    }
+    const std::optional<testing::GalleryArguments> arguments =
+        testing::read_gallery_arguments(argc, argv, "ui_views_gallery");
+    if (!arguments) return 2;
+    const std::filesystem::path& out = arguments->out;
+    const std::vector<std::string>& codes = arguments->codes;
+    const std::vector<std::string>& only = arguments->scenes;
 
     testing::GalleryWindow gallery("views", kWidth, kHeight);
     if (!gallery.is_open())
