@@ -3,8 +3,6 @@
 // capture of the back buffer to a PNG file.
 #pragma once
 
-#include "ui/i18n/languages.hpp"
-
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <imgui.h>
@@ -16,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -41,38 +38,6 @@ inline std::vector<std::string> comma_list(std::string_view text) {
         text.remove_prefix(comma + 1);
     }
     return items;
-}
-
-// What a gallery program is asked to render: `<output folder> [<language codes>
-// [<scenes>]]`. Without a list of languages: English and Japanese over the small
-// test catalogue; with one, the languages' own built-in catalogues.
-struct GalleryArguments {
-    std::filesystem::path out;
-    std::vector<std::string> codes;
-    std::vector<std::string> scenes;  // none: every scene
-};
-
-// The arguments, with the output folder made; none (after saying why) for a wrong
-// command line or an unknown language.
-inline std::optional<GalleryArguments> read_gallery_arguments(int argc, char** argv, const char* program) {
-    if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: %s <output folder> [<language codes> [<scenes>]]\n", program);
-        return std::nullopt;
-    }
-    GalleryArguments arguments;
-    arguments.out = argv[1];
-    std::filesystem::create_directories(arguments.out);
-    arguments.codes = argc > 2 ? comma_list(argv[2]) : std::vector<std::string>{"en", "ja"};
-    if (argc > 3) arguments.scenes = comma_list(argv[3]);
-    static const std::string japanese = read_text(std::string(MAROVELA_FIXTURES_DIR) + "/i18n/ja.tsv");
-    if (argc == 2) i18n::use_catalogue_text("ja", japanese);
-    for (const std::string& code : arguments.codes) {
-        if (i18n::language_by_code(code) == nullptr) {
-            std::fprintf(stderr, "no UI language %s\n", code.c_str());
-            return std::nullopt;
-        }
-    }
-    return arguments;
 }
 
 // Whether a scene is among the chosen ones (all when none is chosen).

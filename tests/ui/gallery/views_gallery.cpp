@@ -12,6 +12,7 @@
 #include "ui/window/dialog_host.hpp"
 #include "ui/views/toast_layer.hpp"
 
+#include "gallery_arguments.hpp"
 #include "gallery_services.hpp"
 #include "gallery_window.hpp"
 

@@ -13,6 +13,7 @@
 #include "ui/list/list_catalogue.hpp"
 #include "ui/window/update_ui.hpp"
 
+#include "gallery_arguments.hpp"
 #include "gallery_services.hpp"
 #include "gallery_window.hpp"
 
