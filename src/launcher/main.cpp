@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -64,8 +65,10 @@ int run(int argc, char** argv) {
     ImGuiContext* context = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     install_item_log(context);
-    ShellState shell{ui::new_ui_app(Settings{}, context, start_backend(make_ui_waker(slot))),
-                     std::move(*requests)};
+    // The fonts bake on a helper thread while the window opens; the shell waits
+    // for them before its first toolkit call.
+    std::future<const i18n::Language*> fonts = ui::bake_start_fonts(Settings{}, context);
+    ShellState shell{ui::make_ui_app(Settings{}, start_backend(make_ui_waker(slot))), std::move(*requests)};
     shell.open_target = platform::open_with_system;
 
     ShellWindowOptions options;
@@ -96,7 +99,11 @@ int run(int argc, char** argv) {
         }).detach();
     };
 
+    options.toolkit_ready = [&] { shell.ui.cjk_language = fonts.get(); };
+
     auto ran = run_shell_window(shell, slot, line.hidden, std::move(options));
+    if (fonts.valid())
+        fonts.wait();
     set_ui_context(*slot, {});
     // Every way out of the window lets the backend's file moves end first (once).
     finish_quit(*slot);

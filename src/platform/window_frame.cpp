@@ -1,8 +1,10 @@
-// Keeping a restored window placement on a connected monitor.
+// Keeping a restored window placement on a connected monitor; the frames' shared
+// default for coverage textures.
 #include "platform/window_frame.hpp"
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace marovela::platform {
 namespace {
@@ -49,6 +51,19 @@ WindowPlacement clamp_placement(const WindowPlacement& placement, const std::vec
     out.x = std::clamp(placement.x, nearest->x, nearest->x + nearest->width - out.width);
     out.y = std::clamp(placement.y, nearest->y, nearest->y + nearest->height - out.height);
     return out;
+}
+
+std::vector<std::uint8_t> coverage_as_rgba(std::span<const std::uint8_t> alpha) {
+    std::vector<std::uint8_t> rgba(alpha.size() * 4, 0xFF);
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        rgba[i * 4 + 3] = alpha[i];
+    return rgba;
+}
+
+void* WindowFrame::create_coverage_texture(std::span<const std::uint8_t> alpha, int width, int height) {
+    if (width <= 0 || height <= 0 || alpha.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return nullptr;
+    return create_texture(coverage_as_rgba(alpha), width, height);
 }
 
 }  // namespace marovela::platform

@@ -99,6 +99,9 @@ struct DrawArea {
 // An edge or corner of the window that an interactive resize drags.
 enum class FrameEdge : std::uint8_t { North, South, West, East, NorthWest, NorthEast, SouthWest, SouthEast };
 
+// Coverage bytes as white RGBA pixels whose alpha is the coverage.
+std::vector<std::uint8_t> coverage_as_rgba(std::span<const std::uint8_t> alpha);
+
 class WindowFrame {
 public:
     virtual ~WindowFrame() = default;
@@ -110,6 +113,11 @@ public:
     // the frame is gone (it then does nothing).
     virtual std::function<void()> waker() = 0;
 
+    // Sets up the toolkit's renderer on the frame's graphics device. Opening the
+    // frame does not touch the toolkit, so other work on it (the fonts) may run
+    // on another thread until this is called. Once, before the first frame.
+    virtual std::expected<void, std::string> start_renderer() = 0;
+
     virtual DrawArea draw_area() const = 0;
     // Starts the renderer's frame; the caller then builds the toolkit's frame.
     virtual void begin_frame() = 0;
@@ -119,6 +127,10 @@ public:
     // A texture of width x height RGBA pixels (rows top to bottom) that the
     // renderer draws as the toolkit's texture id; null when it cannot make one.
     virtual void* create_texture(std::span<const std::uint8_t> rgba, int width, int height) = 0;
+    // A texture of width x height coverage bytes, drawn as white with that alpha
+    // (the font atlas). By default its pixels are made white RGBA for
+    // `create_texture`; a renderer with a one-channel format keeps a quarter.
+    virtual void* create_coverage_texture(std::span<const std::uint8_t> alpha, int width, int height);
     virtual void destroy_texture(void* texture) = 0;
 
     virtual void set_visible(bool visible) = 0;
@@ -136,7 +148,8 @@ public:
     virtual bool maximised() const = 0;
 };
 
-// Opens the window; the error is a sentence for the log.
+// Opens the window and its graphics device, without the toolkit's renderer; the
+// error is a sentence for the log.
 std::expected<std::unique_ptr<WindowFrame>, std::string> open_window_frame(const FrameOptions& options);
 
 // Keeps a restored placement on a connected monitor: a window whose title strip

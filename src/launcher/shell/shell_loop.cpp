@@ -6,6 +6,7 @@
 #include "platform/log.hpp"
 #include "platform/text/ascii.hpp"
 #include "ui/app/raw_input.hpp"
+#include "ui/kit/fonts.hpp"
 #include "ui/kit/textures.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/window/update_ui.hpp"
@@ -30,6 +31,9 @@ public:
     explicit FrameTextures(platform::WindowFrame& frame) : m_frame(frame) {}
     ImTextureID create(std::span<const std::uint8_t> rgba, int width, int height) override {
         return m_frame.create_texture(rgba, width, height);
+    }
+    ImTextureID create_coverage(std::span<const std::uint8_t> alpha, int width, int height) override {
+        return m_frame.create_coverage_texture(alpha, width, height);
     }
     void destroy(ImTextureID texture) override { m_frame.destroy_texture(texture); }
 
@@ -207,16 +211,11 @@ std::optional<platform::WindowPlacement> decode_placement(std::string_view text)
 
 std::expected<void, std::string> run_shell_window(ShellState& shell, const std::shared_ptr<UiSlot>& slot, bool hidden,
                                                   ShellWindowOptions options) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    map_keys(io);
-
+    // Until the window is open, the fonts may still be baking on a helper thread:
+    // nothing here touches the toolkit before `toolkit_ready` has returned.
     std::optional<SettingsStore> store;
     if (options.store_file) {
         store = SettingsStore::open(*options.store_file);
-        if (auto memory = store->get(kImguiKey))
-            ImGui::LoadIniSettingsFromMemory(memory->data(), memory->size());
         if (auto placement = store->get(kWindowKey))
             options.frame.placement = decode_placement(*placement);
         slot->save_settings = [file = *options.store_file](const std::string& text) {
@@ -229,12 +228,26 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
     options.frame.visible = !hidden;
 
     auto opened = platform::open_window_frame(options.frame);
+    if (options.toolkit_ready)
+        options.toolkit_ready();
     if (!opened)
         return std::unexpected(opened.error());
     platform::WindowFrame& frame = **opened;
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    map_keys(io);
+    if (store) {
+        if (auto memory = store->get(kImguiKey))
+            ImGui::LoadIniSettingsFromMemory(memory->data(), memory->size());
+    }
+    if (auto started = frame.start_renderer(); !started)
+        return std::unexpected(started.error());
     FrameWindow window(frame);
     FrameTextures textures(frame);
     ui::set_texture_maker(&textures);
+    ui::upload_font_atlas();
 
     WindowCreation creation;
     creation.repaint = frame.waker();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct ShellWindowOptions {
     TrayHooks tray_hooks;
     std::vector<std::uint8_t> tray_icon_rgba;  // square, 8-bit RGBA; empty: the tray's generic icon
     int tray_icon_size = 0;
+    // Called once the frame has opened (or failed to), before the shell's first
+    // toolkit call: waits for the work that uses the toolkit on another thread.
+    std::function<void()> toolkit_ready;
 };
 
 std::expected<void, std::string> run_shell_window(ShellState& shell, const std::shared_ptr<UiSlot>& slot, bool hidden,

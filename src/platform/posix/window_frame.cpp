@@ -3,6 +3,8 @@
 // the shell.
 #include "platform/window_frame.hpp"
 
+#include "platform/stand_in_atlas.hpp"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <imgui.h>
@@ -125,11 +127,26 @@ public:
             return std::unexpected("couldn't create the OpenGL context: " + std::string(SDL_GetError()));
         SDL_GL_MakeCurrent(m_window, m_gl);
         SDL_GL_SetSwapInterval(1);
+        GLint major = 0, minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        m_swizzle = major > 3 || (major == 3 && minor >= 3) || SDL_GL_ExtensionSupported("GL_ARB_texture_swizzle");
+        const std::scoped_lock lock(m_wake->mutex);
+        m_wake->open = true;
+        return {};
+    }
+
+    std::expected<void, std::string> start_renderer() override {
         if (!ImGui_ImplOpenGL3_Init("#version 150"))
             return std::unexpected(std::string("couldn't set up the OpenGL renderer"));
         m_renderer = true;
-        const std::scoped_lock lock(m_wake->mutex);
-        m_wake->open = true;
+        const bool set_up = with_stand_in_atlas([] {
+            const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            return made;
+        });
+        if (!set_up)
+            return std::unexpected(std::string("couldn't set up the OpenGL renderer"));
         return {};
     }
 
@@ -199,6 +216,31 @@ public:
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(texture));
+    }
+
+    // One red channel read as the alpha of white: a quarter of the memory of the
+    // same coverage in RGBA, on every driver with texture swizzles (OpenGL 3.3).
+    void* create_coverage_texture(std::span<const std::uint8_t> alpha, int width, int height) override {
+        if (!m_swizzle)
+            return WindowFrame::create_coverage_texture(alpha, width, height);
+        if (width <= 0 || height <= 0 || alpha.size() != static_cast<std::size_t>(width) * height)
+            return nullptr;
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        if (texture == 0)
+            return nullptr;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(texture));
     }
 
@@ -300,6 +342,7 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_gl = nullptr;
     bool m_renderer = false;
+    bool m_swizzle = false;  // the driver can read one channel as alpha
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/graphics_adapter.hpp"
 #include "platform/icon_pixels.hpp"
 #include "platform/os_error.hpp"
+#include "platform/stand_in_atlas.hpp"
 #include "platform/windows/icon_handle.hpp"
 #include "platform/windows/wide_text.hpp"
 
@@ -187,9 +188,6 @@ public:
 
         if (auto device = create_device(options.prefer_low_power); !device)
             return device;
-        if (!ImGui_ImplDX11_Init(m_device, m_context))
-            return std::unexpected(std::string("couldn't set up the Direct3D 11 renderer"));
-        m_renderer = true;
         {
             const std::scoped_lock lock(m_wake->mutex);
             m_wake->window = m_window;
@@ -197,6 +195,15 @@ public:
         ShowWindow(m_window, show);
         if (options.visible)
             UpdateWindow(m_window);
+        return {};
+    }
+
+    std::expected<void, std::string> start_renderer() override {
+        if (!ImGui_ImplDX11_Init(m_device, m_context))
+            return std::unexpected(std::string("couldn't set up the Direct3D 11 renderer"));
+        m_renderer = true;
+        if (!with_stand_in_atlas([] { return ImGui_ImplDX11_CreateDeviceObjects(); }))
+            return std::unexpected(std::string("couldn't set up the Direct3D 11 renderer"));
         return {};
     }
 

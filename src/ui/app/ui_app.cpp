@@ -1,6 +1,8 @@
 // Building the UI state at start.
 #include "ui/app/ui_app.hpp"
 
+#include "platform/free_memory.hpp"
+#include "platform/thread_name.hpp"
 #include "ui/kit/cjk_font.hpp"
 #include "ui/kit/fonts.hpp"
 
@@ -51,12 +53,28 @@ UiApp make_ui_app(Settings settings, std::unique_ptr<BackendHandle> backend) {
     return app;
 }
 
-UiApp new_ui_app(Settings settings, ImGuiContext* context, std::unique_ptr<BackendHandle> backend) {
+const i18n::Language* install_start_fonts(const Settings& settings, ImGuiContext* context) {
     const i18n::Language& language = i18n::effective_language(settings.language);
     const i18n::Language* cjk = nullptr;
     if (language.cjk_script != i18n::CjkScript::None && load_cjk_font(language))
         cjk = &language;
     install_fonts(context, cjk);
+    return cjk;
+}
+
+std::future<const i18n::Language*> bake_start_fonts(Settings settings, ImGuiContext* context) {
+    return std::async(std::launch::async, [settings = std::move(settings), context] {
+        platform::name_current_thread("fonts");
+        const i18n::Language* cjk = install_start_fonts(settings, context);
+        // The baking's working set (the rasteriser's buffers) is freed by now,
+        // but its pool would keep the pages.
+        platform::release_free_memory();
+        return cjk;
+    });
+}
+
+UiApp new_ui_app(Settings settings, ImGuiContext* context, std::unique_ptr<BackendHandle> backend) {
+    const i18n::Language* cjk = install_start_fonts(settings, context);
     UiApp app = make_ui_app(std::move(settings), std::move(backend));
     app.cjk_language = cjk;
     return app;

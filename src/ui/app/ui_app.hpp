@@ -12,6 +12,7 @@
 #include "ui/i18n/languages.hpp"
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -174,8 +175,16 @@ struct UiApp {
 // capabilities and platform; one entry per catalogue row of the piano app.
 UiApp make_ui_app(Settings settings, std::unique_ptr<BackendHandle> backend);
 
-// The shell's constructor: the fonts for the chosen (or detected) language, with its
-// CJK face when it is Chinese or Japanese and the system has one, then make_ui_app.
+// The fonts for the chosen (or detected) language, with its CJK face when it is
+// Chinese or Japanese and the system has one; answers that CJK language, if any.
+const i18n::Language* install_start_fonts(const Settings& settings, ImGuiContext* context);
+
+// The same on a helper thread, so that the baking overlaps the opening of the
+// window. The baking allocates through the toolkit: until the future is ready,
+// the caller makes no toolkit call (the future's destructor waits too).
+std::future<const i18n::Language*> bake_start_fonts(Settings settings, ImGuiContext* context);
+
+// install_start_fonts, then make_ui_app with the CJK language it answered.
 UiApp new_ui_app(Settings settings, ImGuiContext* context, std::unique_ptr<BackendHandle> backend);
 
 }  // namespace marovela::ui

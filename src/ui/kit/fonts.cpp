@@ -78,7 +78,8 @@ struct Installed {
     std::map<FontFamily, std::vector<std::pair<float, ImFont*>>> fonts;
     bool every_size = false;   // the whole size table is baked, not only the start sizes
     bool more_wanted = false;  // a view asked for a size that is not baked yet
-    ImTextureID texture = nullptr;  // the atlas texture made here, not by the renderer
+    ImTextureID texture = nullptr;  // the atlas's texture, made through the texture maker
+    std::uint64_t texture_generation = 0;  // the maker's generation it was made in
 };
 
 Installed& installed() {
@@ -128,7 +129,6 @@ FontDefinitions build_font_definitions(const std::array<std::optional<SystemFace
                                        const std::shared_ptr<const CjkFace>& cjk) {
     FontDefinitions definitions;
     definitions.fonts[std::string(kBuiltinFont)] = FontSource{};
-    const std::vector<std::string> default_list = {std::string(kBuiltinFont)};
     const std::optional<SystemFace>& body = faces[static_cast<std::size_t>(FontRole::Body)];
     const bool variable_body = body && body->variable;
 
@@ -137,21 +137,24 @@ FontDefinitions build_font_definitions(const std::array<std::optional<SystemFace
         const std::optional<SystemFace>& face = faces[static_cast<std::size_t>(from_body ? FontRole::Body : row.role)];
         std::vector<std::string> list;
         if (face) {
-            definitions.fonts[row.name] = FontSource{face->bytes, 0, row.weight, face->variable, 0};
+            definitions.fonts[row.name] = FontSource{face->bytes, face->path, 0, row.weight, face->variable, 0};
             list.emplace_back(row.name);
         }
         // Letters a heavier or display face lacks come from the regular face of
-        // the same kind before the built-in font.
+        // the same kind.
         const bool proportional = row.family != FontFamily::Monospace && row.family != FontFamily::MonoBold;
         if (proportional && row.role != FontRole::Body && body) list.emplace_back("Body");
         if (row.role == FontRole::MonoBold && faces[static_cast<std::size_t>(FontRole::Mono)]) list.emplace_back("Mono");
-        list.insert(list.end(), default_list.begin(), default_list.end());
+        // The built-in font has plain ASCII and Latin-1 only, which every system
+        // face has: it serves a family that has no face.
+        if (list.empty()) list.emplace_back(kBuiltinFont);
         definitions.families[std::string(family_key(row.family))] = std::move(list);
     }
     definitions.families["mono"] = definitions.families["monospace"];
 
     if (cjk) {
-        definitions.fonts["CJK"] = FontSource{cjk->bytes, cjk->index, cjk->weight, cjk->variable, cjk->y_offset_factor};
+        definitions.fonts["CJK"] =
+            FontSource{cjk->bytes, {}, cjk->index, cjk->weight, cjk->variable, cjk->y_offset_factor};
         for (auto& [key, list] : definitions.families) list.emplace_back("CJK");
     }
     return definitions;
@@ -205,14 +208,32 @@ bool owned_here(const FontDefinitions& definitions, const void* data) {
     });
 }
 
+// Draws the atlas from a texture of its coverage made through the texture maker,
+// in place of the one an earlier upload made. The toolkit never makes the colour
+// copy of the pixels, four times as large. Without a maker (before the window has
+// its renderer) the atlas has no texture until `upload_font_atlas`.
+void upload(Installed& state, ImFontAtlas& atlas) {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    const ImTextureID texture = create_coverage_texture(
+        std::span<const std::uint8_t>(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), width,
+        height);
+    // A texture of an earlier maker went with its renderer.
+    if (state.texture_generation == texture_generation()) destroy_texture(state.texture);
+    state.texture = texture;
+    state.texture_generation = texture_generation();
+    atlas.SetTexID(texture);
+}
+
 // Bakes the installed definitions at the start sizes, or at every size, into the
 // context's atlas, replacing what it held. An atlas the renderer already drew
 // from is uploaded again here, through the texture maker.
 void bake(Installed& state, bool every_size) {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(state.context);
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    const bool drawn_before = atlas->TexID != nullptr;
+    ImFontAtlas* atlas = state.context->IO.Fonts;
+    for (auto& [name, source] : state.definitions.fonts) {
+        if (!source.bytes && !source.file.empty()) source.bytes = read_role_face(source.file);
+    }
     // The toolkit locks the atlas for the length of a frame. Baking is only
     // asked for before the frame draws anything, when no glyph points into it
     // yet, so the lock is lifted for the rebuild.
@@ -300,43 +321,38 @@ void bake(Installed& state, bool every_size) {
     paint_symbol_glyphs(*atlas, symbols);
     if (const auto body = state.fonts.find(FontFamily::Proportional); body != state.fonts.end()) {
         for (const auto& [size, font] : body->second) {
-            if (size == 14) ImGui::GetIO().FontDefault = font;
+            if (size == 14) state.context->IO.FontDefault = font;
         }
     }
-    // The renderer uploads the atlas once, when it draws its first frame; after
-    // that a rebuilt atlas is uploaded here. The toolkit keeps only the coverage
-    // copy of the pixels: the colour copy is four times as large.
-    if (drawn_before || state.texture != nullptr) {
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
-        const ImTextureID texture = create_texture(
-            std::span<const std::uint8_t>(pixels, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4),
-            width, height);
-        destroy_texture(state.texture);
-        state.texture = texture;
-        atlas->SetTexID(texture);
-        IM_FREE(atlas->TexPixelsRGBA32);
-        atlas->TexPixelsRGBA32 = nullptr;
+    upload(state, *atlas);
+    // The built atlas no longer reads the files' bytes; the next bake reads them
+    // again. The atlas's own pointers to them are dropped with them.
+    for (auto& [name, source] : state.definitions.fonts) {
+        if (source.file.empty() || !source.bytes) continue;
+        for (ImFontConfig& config : atlas->ConfigData) {
+            if (config.FontData == source.bytes->data()) config.FontData = nullptr;
+        }
+        source.bytes = nullptr;
     }
     atlas->Locked = locked;
     // Inside a frame the toolkit's current font was one of the fonts just replaced.
-    if (state.context->WithinFrameScope && state.context->FontStack.empty()) ImGui::SetCurrentFont(ImGui::GetDefaultFont());
-    ImGui::SetCurrentContext(previous);
+    if (state.context->WithinFrameScope && state.context->FontStack.empty()) {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(state.context);
+        ImGui::SetCurrentFont(ImGui::GetDefaultFont());
+        ImGui::SetCurrentContext(previous);
+    }
 }
 
 }  // namespace
 
 void install_font_definitions(ImGuiContext* context, const FontDefinitions& definitions, std::string_view cjk_text) {
     Installed& state = installed();
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(context);
-    if (state.context != context || ImGui::GetIO().Fonts->Fonts.empty()) {
+    if (state.context != context || context->IO.Fonts->Fonts.empty()) {
         // A new context: its atlas was never drawn from a texture made here.
         state.texture = nullptr;
         state.every_size = false;
     }
-    ImGui::SetCurrentContext(previous);
     state.context = context;
     state.definitions = definitions;
     state.text_ranges = text_ranges();
@@ -351,6 +367,13 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
     state.cjk_ranges.assign(cjk_ranges.begin(), cjk_ranges.end());
 
     bake(state, state.every_size);
+}
+
+void upload_font_atlas() {
+    Installed& state = installed();
+    if (state.context == nullptr || !state.context->IO.Fonts->IsBuilt()) return;
+    if (state.texture != nullptr && state.texture_generation == texture_generation()) return;
+    upload(state, *state.context->IO.Fonts);
 }
 
 void bake_every_size() {

@@ -25,9 +25,12 @@ enum class FontFamily : std::uint8_t { Proportional, Medium, Semibold, Display, 
 FontFamily family_of(FontRole role);
 std::string_view family_key(FontFamily family);
 
-// Font data registered under a name. No bytes: the toolkit's built-in font.
+// Font data registered under a name. No bytes: the toolkit's built-in font. A
+// source read from a file lets its bytes go once the atlas is baked and reads
+// them again for the next bake.
 struct FontSource {
     FontBytes bytes;
+    std::filesystem::path file;  // empty: the bytes are kept
     std::uint32_t index = 0;
     float weight = 400;  // the "wght" axis setting
     bool variable = false;
@@ -73,6 +76,10 @@ bool fonts_wanted();
 // Bakes every size of the table when a frame asked for one that is missing; call
 // at the start of a frame, before anything is drawn. True when it did.
 bool bake_wanted_fonts();
+// Draws the installed atlas from a texture made through the installed texture
+// maker, when it has none of that maker yet: the window calls it once its
+// renderer is up, since the fonts are baked before. Each bake uploads again.
+void upload_font_atlas();
 // Bakes every size of the table now, outside a frame (programs that draw single
 // frames, such as the tests).
 void bake_every_size();

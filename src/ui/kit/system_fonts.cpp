@@ -7,6 +7,7 @@
 
 #include <array>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -14,6 +15,19 @@ namespace marovela::ui {
 namespace {
 
 constexpr std::string_view kLogTarget = "marovela_launcher_ui::system_fonts";
+
+// The bytes read from each file, while anything holds them: one copy of a file
+// that serves two roles (as the stand-ins for the Windows faces do on Linux).
+std::mutex g_held_mutex;
+std::map<std::filesystem::path, std::weak_ptr<const std::vector<std::uint8_t>>> g_held;
+
+FontBytes hold(const std::filesystem::path& path, FontBytes bytes) {
+    const std::scoped_lock lock(g_held_mutex);
+    std::weak_ptr<const std::vector<std::uint8_t>>& held = g_held[path];
+    if (FontBytes alive = held.lock()) return alive;
+    held = bytes;
+    return bytes;
+}
 
 }  // namespace
 
@@ -91,12 +105,36 @@ std::optional<SystemFace> load_system_font(FontRole role, const FontPathFinder& 
     return std::nullopt;
 }
 
-const std::optional<SystemFace>& system_face(FontRole role) {
+FontBytes read_role_face(const std::filesystem::path& path) {
+    {
+        const std::scoped_lock lock(g_held_mutex);
+        if (const auto found = g_held.find(path); found != g_held.end()) {
+            if (FontBytes alive = found->second.lock()) return alive;
+        }
+    }
+    FontFileRead read = read_font_file(path, kRoleFontSizeLimit);
+    if (read.outcome != FontFileRead::Outcome::Read || read.bytes->size() < 12 || !is_single_font(*read.bytes)) {
+        platform::log(platform::LogLevel::Warn, kLogTarget,
+                      "couldn't read " + display_path(path) + " again; the built-in font stands in");
+        return nullptr;
+    }
+    return hold(path, std::move(read.bytes));
+}
+
+std::optional<SystemFace> system_face(FontRole role) {
     static std::array<std::once_flag, 6> once;
-    static std::array<std::optional<SystemFace>, 6> faces;
+    static std::array<std::optional<SystemFace>, 6> found;  // without their bytes
     const auto index = static_cast<std::size_t>(role);
-    std::call_once(once[index], [&] { faces[index] = load_system_font(role, platform::text_font_paths); });
-    return faces[index];
+    FontBytes first;
+    std::call_once(once[index], [&] {
+        found[index] = load_system_font(role, platform::text_font_paths);
+        if (!found[index]) return;
+        first = hold(found[index]->path, std::move(found[index]->bytes));
+        found[index]->bytes = nullptr;
+    });
+    std::optional<SystemFace> face = found[index];
+    if (face) face->bytes = first ? std::move(first) : read_role_face(face->path);
+    return face;
 }
 
 }  // namespace marovela::ui

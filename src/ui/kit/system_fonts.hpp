@@ -1,6 +1,6 @@
 // The six font roles and the system faces that fill them. Each role's files are
-// searched and read once per process; a role without a face is drawn with the
-// toolkit's built-in font. UI thread (the lazy values are once-guarded anyway).
+// searched once per process; a role without a face is drawn with the toolkit's
+// built-in font. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +43,15 @@ inline constexpr std::uintmax_t kRoleFontSizeLimit = 41943040;  // 40 MiB
 // hold a single font. Logs the outcome at info level.
 std::optional<SystemFace> load_system_font(FontRole role, const FontPathFinder& find);
 
-// The role's face from the system's font folders, loaded on first use and kept.
-const std::optional<SystemFace>& system_face(FontRole role);
+// The role's face from the system's font folders. The folders are searched once;
+// the bytes are kept only while something holds them, and read again from the
+// found file when asked after that (a file that can no longer be read leaves
+// the face without bytes, and the built-in font stands in).
+std::optional<SystemFace> system_face(FontRole role);
+
+// The bytes of a role face's file: shared while something holds them, else read
+// again (null, with a warning in the log, when that fails).
+FontBytes read_role_face(const std::filesystem::path& path);
 
 // Reads a whole font file of at most `limit` bytes; shared by the role and CJK
 // loaders. `too_large` is set when the file is over the limit.

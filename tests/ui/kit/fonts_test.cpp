@@ -36,10 +36,10 @@ TEST(FontDefinitions, VariableBodyServesMediumAndSemibold) {
     EXPECT_EQ(d.fonts.at("Body-Medium").weight, 500);
     EXPECT_EQ(d.fonts.at("Body-SemiBold").weight, 600);
     EXPECT_TRUE(d.fonts.at("Body-Medium").variable);
-    EXPECT_THAT(d.families.at("proportional"), ElementsAre("Body", "Builtin"));
-    EXPECT_THAT(d.families.at("medium"), ElementsAre("Body-Medium", "Body", "Builtin"));
+    EXPECT_THAT(d.families.at("proportional"), ElementsAre("Body"));
+    EXPECT_THAT(d.families.at("medium"), ElementsAre("Body-Medium", "Body"));
     EXPECT_FALSE(d.fonts.contains("Display"));
-    EXPECT_THAT(d.families.at("display"), ElementsAre("Body", "Builtin"));
+    EXPECT_THAT(d.families.at("display"), ElementsAre("Body"));
     EXPECT_THAT(d.families.at("monospace"), ElementsAre("Builtin"));
 }
 
@@ -54,7 +54,7 @@ TEST(FontDefinitions, StaticFacesServeTheirOwnRoles) {
     EXPECT_EQ(d.fonts.at("Body-Medium").bytes, faces[index(FontRole::BodyMedium)]->bytes);
     EXPECT_EQ(d.fonts.at("Body-SemiBold").bytes, faces[index(FontRole::BodySemibold)]->bytes);
     EXPECT_EQ(d.fonts.at("Mono-Bold").weight, 700);
-    EXPECT_THAT(d.families.at("mono-bold"), ElementsAre("Mono-Bold", "Mono", "Builtin"));
+    EXPECT_THAT(d.families.at("mono-bold"), ElementsAre("Mono-Bold", "Mono"));
     EXPECT_EQ(d.families.at("mono"), d.families.at("monospace"));
 }
 
@@ -243,24 +243,64 @@ TEST_F(StartFonts, TheStartSizesAreBakedWithTheFonts) {
     EXPECT_FALSE(fonts_wanted());
 }
 
-// Once the renderer has drawn from the atlas, a rebuilt atlas is uploaded again
-// (the renderer makes its texture only once); the colour copy is not kept.
-TEST_F(StartFonts, ARebuiltAtlasIsUploadedThroughTheTextureMaker) {
-    testing::FakeTextures textures;
+// The baked atlas no longer reads the font files: their bytes are let go after
+// each bake and read again for the next one.
+TEST_F(StartFonts, TheFilesBytesAreLetGoAfterABakeAndReadAgainForTheNext) {
+    const std::optional<SystemFace> body = system_face(FontRole::Body);
+    if (!body || !body->bytes) GTEST_SKIP() << "no system face for body text";
+    EXPECT_EQ(body->bytes.use_count(), 1);  // only this test holds them
+    ImFont* font = font_for(FontFamily::Display, 26);  // a bake
+    EXPECT_EQ(font->FontSize, 26);
+    EXPECT_NE(font->FindGlyphNoFallback(0x0416), nullptr);  // Ж, from the files read again
+    EXPECT_EQ(body->bytes.use_count(), 1);
+}
+
+// The window's renderer comes up after the fonts are baked: the atlas is then
+// uploaded once as coverage (white with the atlas's alpha), each rebuild replaces
+// that texture, and the toolkit never makes the colour copy of the atlas.
+TEST_F(StartFonts, TheAtlasIsUploadedAsCoverageAndReplacedOnEachRebuild) {
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    atlas->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{0x5eed}));  // the renderer's own texture
-    EXPECT_EQ(font_for(FontFamily::Display, 26)->FontSize, 26);
+    EXPECT_EQ(atlas->TexID, nullptr);  // baked before any renderer
+    testing::FakeTextures textures;
+    upload_font_atlas();
     ASSERT_EQ(textures.creations, 1);
     const testing::FakeTextures::Texture* made = textures.find(atlas->TexID);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->width, atlas->TexWidth);
-    EXPECT_EQ(made->height, atlas->TexHeight);
+    ASSERT_EQ(made->width, atlas->TexWidth);
+    ASSERT_EQ(made->height, atlas->TexHeight);
+    const std::size_t pixels = static_cast<std::size_t>(atlas->TexWidth) * static_cast<std::size_t>(atlas->TexHeight);
+    ASSERT_EQ(made->rgba.size(), pixels * 4);
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        ASSERT_EQ(made->rgba[i * 4 + 3], atlas->TexPixelsAlpha8[i]) << i;
+        ASSERT_EQ(made->rgba[i * 4], 0xFF) << i;
+        covered += atlas->TexPixelsAlpha8[i] != 0 ? 1 : 0;
+    }
+    EXPECT_GT(covered, 0u);
     EXPECT_EQ(atlas->TexPixelsRGBA32, nullptr);
-    // A second installation (another CJK language) replaces that texture.
-    install_fonts(m_context, nullptr);
+    upload_font_atlas();  // already current
+    EXPECT_EQ(textures.creations, 1);
+
+    EXPECT_EQ(font_for(FontFamily::Display, 26)->FontSize, 26);  // a rebuild
     EXPECT_EQ(textures.creations, 2);
     EXPECT_EQ(textures.destructions, 1);
     EXPECT_NE(textures.find(atlas->TexID), nullptr);
+    EXPECT_EQ(atlas->TexPixelsRGBA32, nullptr);
+}
+
+// A texture of an earlier renderer went with it: a new renderer gets its own
+// upload, and the old handle is never handed to the new maker to free.
+TEST_F(StartFonts, ANewRendererGetsItsOwnUpload) {
+    {
+        testing::FakeTextures first;
+        upload_font_atlas();
+        ASSERT_EQ(first.creations, 1);
+    }
+    testing::FakeTextures second;
+    upload_font_atlas();
+    EXPECT_EQ(second.creations, 1);
+    EXPECT_EQ(second.destructions, 0);
+    EXPECT_NE(second.find(ImGui::GetIO().Fonts->TexID), nullptr);
 }
 
 // The window installs the fonts of a newly chosen CJK language at the start of a
@@ -276,7 +316,7 @@ TEST_F(StartFonts, ACjkLanguageIsInstalledAtTheStartOfAFrame) {
     }
     testing::FakeTextures textures;
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    atlas->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{0x5eed}));
+    upload_font_atlas();
     ImGui::NewFrame();
     install_fonts(m_context, japanese);
     ImGui::Begin("fonts");
@@ -288,7 +328,8 @@ TEST_F(StartFonts, ACjkLanguageIsInstalledAtTheStartOfAFrame) {
     EXPECT_EQ(ImGui::GetWindowDrawList()->_TextureIdStack.back(), atlas->TexID);
     ImGui::End();
     ImGui::Render();
-    EXPECT_EQ(textures.creations, 1);
+    EXPECT_EQ(textures.creations, 2);
+    EXPECT_EQ(textures.destructions, 1);
     EXPECT_NE(textures.find(atlas->TexID), nullptr);
 }
 

@@ -113,5 +113,24 @@ TEST_F(RoleFaces, FoldersAndSymbolicLinksAreNoFaces) {
     EXPECT_FALSE(load_system_font(FontRole::Mono, finder()).has_value());
 }
 
+// The system's faces as the program loads them: a file that serves two roles is
+// held once (on Linux one face stands in for both the regular and medium text).
+TEST(SystemFaces, ARoleServedByTheSameFileSharesItsBytes) {
+    constexpr FontRole roles[] = {FontRole::Body, FontRole::BodyMedium, FontRole::BodySemibold,
+                                  FontRole::Display, FontRole::Mono, FontRole::MonoBold};
+    int shared = 0;
+    for (const FontRole a : roles) {
+        for (const FontRole b : roles) {
+            const std::optional<SystemFace> first = system_face(a);
+            const std::optional<SystemFace> second = system_face(b);
+            if (a >= b || !first || !second || first->path != second->path) continue;
+            SCOPED_TRACE(display_path(first->path));
+            EXPECT_EQ(first->bytes, second->bytes);
+            ++shared;
+        }
+    }
+    if (shared == 0) GTEST_SKIP() << "no two roles share a file on this system";
+}
+
 }  // namespace
 }  // namespace marovela::ui

@@ -36,6 +36,11 @@ TEST(Textures, RefuseBadSizesWithoutAskingTheMaker) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " with " << c.bytes << " bytes");
         EXPECT_EQ(create_texture(std::span(pixels).first(c.bytes), c.width, c.height), nullptr);
     }
+    // Coverage takes one byte a pixel.
+    for (const Case& c : {Case{0, 4, 0}, Case{2, -2, 4}, Case{2, 2, 3}, Case{2, 2, 16}, Case{1, 3, 4}}) {
+        SCOPED_TRACE(::testing::Message() << "coverage " << c.width << "x" << c.height << " with " << c.bytes);
+        EXPECT_EQ(create_coverage_texture(std::span(pixels).first(c.bytes), c.width, c.height), nullptr);
+    }
     EXPECT_EQ(maker.creations, 0);
 }
 
