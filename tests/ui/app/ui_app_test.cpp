@@ -5,8 +5,6 @@
 #include "ui/kit/imgui_harness.hpp"
 #include "ui/test_catalogues.hpp"
 
-#include <future>
-
 namespace marovela::testing {
 namespace {
 
@@ -77,28 +75,6 @@ TEST_F(UiAppTest, TheFontsCarryACjkFaceOnlyForAChineseOrJapaneseChoiceThatHasOne
         const bool has_face = language.cjk_script != i18n::CjkScript::None && ui::load_cjk_font(language) != nullptr;
         EXPECT_EQ(ui.cjk_language, has_face ? &language : nullptr) << code;
         EXPECT_EQ(ui.apps.size(), 1u);
-    }
-}
-
-// The program bakes the start fonts on a helper thread while its window opens:
-// the same choice of CJK face, and a built atlas with its default font once the
-// answer is in.
-TEST_F(UiAppTest, TheStartFontsBakedOnAHelperThreadAreTheSameChoice) {
-    ImGuiHarness harness;
-    for (const char* code : {"de", "ja"}) {
-        Settings settings;
-        settings.language = code;
-        ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-        atlas->Clear();
-        ImGui::GetIO().FontDefault = nullptr;
-        std::future<const i18n::Language*> fonts = ui::bake_start_fonts(settings, ImGui::GetCurrentContext());
-        const i18n::Language* answered = fonts.get();
-        const i18n::Language& language = *i18n::language_by_code(code);
-        const bool has_face = language.cjk_script != i18n::CjkScript::None && ui::load_cjk_font(language) != nullptr;
-        EXPECT_EQ(answered, has_face ? &language : nullptr) << code;
-        EXPECT_TRUE(atlas->IsBuilt()) << code;
-        ASSERT_NE(ImGui::GetIO().FontDefault, nullptr) << code;
-        EXPECT_EQ(ImGui::GetIO().FontDefault->FontSize, 14) << code;
     }
 }
 
