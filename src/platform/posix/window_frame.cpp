@@ -204,19 +204,7 @@ public:
     void* create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
         if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
             return nullptr;
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        if (texture == 0)
-            return nullptr;
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(texture));
+        return upload(GL_RGBA, GL_RGBA, 4, nullptr, rgba.data(), width, height);
     }
 
     // One red channel read as the alpha of white: a quarter of the memory of the
@@ -226,22 +214,8 @@ public:
             return WindowFrame::create_coverage_texture(alpha, width, height);
         if (width <= 0 || height <= 0 || alpha.size() != static_cast<std::size_t>(width) * height)
             return nullptr;
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        if (texture == 0)
-            return nullptr;
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(texture));
+        static constexpr GLint kWhiteWithRedAsAlpha[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        return upload(GL_R8, GL_RED, 1, kWhiteWithRedAsAlpha, alpha.data(), width, height);
     }
 
     void destroy_texture(void* texture) override {
@@ -283,6 +257,28 @@ public:
     bool maximised() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MAXIMIZED) != 0; }
 
 private:
+    // A linearly filtered, edge-clamped texture of tightly packed rows; the
+    // swizzle, if any, maps its channels onto what the shader reads.
+    static void* upload(GLint internal_format, GLenum format, GLint row_alignment, const GLint* swizzle,
+                        const void* pixels, int width, int height) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        if (texture == 0)
+            return nullptr;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (swizzle != nullptr)
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, row_alignment);
+        glTexImage2D(GL_TEXTURE_2D, 0, internal_format, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(texture));
+    }
+
     static std::vector<WindowPlacement> monitors() {
         std::vector<WindowPlacement> out;
         const int count = SDL_GetNumVideoDisplays();
