@@ -325,7 +325,10 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         }
         if (app.visible) {
             control.maximised = frame.maximised();
-            // A new face goes in between frames; the kit uploads the rebuilt atlas.
+            // A new face, or the fonts for the screen's pixel density (the window
+            // moved to another monitor), go in between frames; the kit uploads
+            // the rebuilt atlas.
+            ui::set_font_density(area.dpi_scale);
             ui::install_language_fonts(shell.ui);
             frame.begin_frame();
             ImGui::NewFrame();

@@ -10,7 +10,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace marovela::ui {
 namespace {
@@ -80,6 +82,7 @@ struct Installed {
     bool more_wanted = false;  // a view asked for a size that is not baked yet
     ImTextureID texture = nullptr;  // the atlas's texture, made through the texture maker
     std::uint64_t texture_generation = 0;  // the maker's generation it was made in
+    float density = 1;  // device pixels a unit of the layout: fonts are baked that much larger
 };
 
 Installed& installed() {
@@ -260,25 +263,28 @@ void bake(Installed& state, bool every_size) {
         for (const float size : every_size ? baked_sizes(family) : start_sizes(family)) {
             ImFont* font = nullptr;
             bool first = true;
+            // The glyphs are rasterised at the device's pixels and drawn scaled
+            // back to the layout's size (below), so they land on whole pixels.
+            const float pixels = size * state.density;
             // Merged faces share the first face's em, so that CJK text with its
             // tall line metrics is not drawn smaller than the Latin beside it.
-            float em_pixels = size;
+            float em_pixels = pixels;
             if (const FontSource& lead = state.definitions.fonts.at(list->second.front()); lead.bytes) {
                 const float span = size_span(*lead.bytes, lead.index);
-                if (span > 0) em_pixels = size / span;
+                if (span > 0) em_pixels = pixels / span;
             }
             for (const std::string& name : list->second) {
                 const FontSource& source = state.definitions.fonts.at(name);
                 ImFontConfig config;
                 config.MergeMode = !first;
-                config.SizePixels = size;
+                config.SizePixels = pixels;
                 config.PixelSnapH = false;
                 // Handed over as the atlas's own, the toolkit keeps the pointer
                 // instead of copying the whole file for every font and size; it is
                 // taken back below, once the atlas is built.
                 config.FontDataOwnedByAtlas = source.bytes != nullptr;
                 config.GlyphRanges = name == "CJK" ? state.cjk_ranges.data() : state.text_ranges.data();
-                std::snprintf(config.Name, sizeof(config.Name), "%s %.1fpx", name.c_str(), size);
+                std::snprintf(config.Name, sizeof(config.Name), "%s %.1fpx", name.c_str(), pixels);
                 if (!source.bytes) {
                     font = atlas->AddFontDefault(&config);
                 } else {
@@ -302,7 +308,7 @@ void bake(Installed& state, bool every_size) {
             for (const char32_t symbol : kKitSymbols) {
                 const bool covered = std::any_of(list->second.begin(), list->second.end(),
                                                  [&](const std::string& name) { return covered_by(name, symbol); });
-                if (!covered) symbols.push_back(reserve_symbol_glyph(*atlas, font, symbol, size));
+                if (!covered) symbols.push_back(reserve_symbol_glyph(*atlas, font, symbol, pixels));
             }
             state.fonts[family].emplace_back(size, font);
         }
@@ -319,6 +325,9 @@ void bake(Installed& state, bool every_size) {
         if (owned_here(state.definitions, config.FontData)) config.FontDataOwnedByAtlas = false;
     }
     paint_symbol_glyphs(*atlas, symbols);
+    for (auto& [family, sizes] : state.fonts) {
+        for (auto& [size, font] : sizes) font->Scale = 1.0f / state.density;
+    }
     if (const auto body = state.fonts.find(FontFamily::Proportional); body != state.fonts.end()) {
         for (const auto& [size, font] : body->second) {
             if (size == 14) state.context->IO.FontDefault = font;
@@ -369,6 +378,18 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
     bake(state, state.every_size);
 }
 
+bool set_font_density(float density) {
+    if (!std::isfinite(density)) return false;
+    density = std::clamp(std::round(density * 100.0f) / 100.0f, 0.5f, 4.0f);
+    Installed& state = installed();
+    if (density == state.density) return false;
+    state.density = density;
+    if (state.context != nullptr && state.context->IO.Fonts->IsBuilt()) bake(state, state.every_size);
+    return true;
+}
+
+float font_density() { return installed().density; }
+
 void upload_font_atlas() {
     Installed& state = installed();
     if (state.context == nullptr || !state.context->IO.Fonts->IsBuilt()) return;
@@ -395,16 +416,18 @@ ImFont* font_for(FontFamily family, float size) {
     const auto found = state.fonts.find(family);
     const bool any = found != state.fonts.end() && !found->second.empty();
     ImFont* font = nullptr;
+    float chosen = 0;  // the layout size the font was baked for
     if (any) {
-        font = found->second.back().second;
+        std::tie(chosen, font) = found->second.back();
         for (const auto& [baked, candidate] : found->second) {
             if (baked >= size) {
+                chosen = baked;
                 font = candidate;
                 break;
             }
         }
     }
-    if (!state.every_size && state.context != nullptr && (!any || font->FontSize != wanted_size(family, size))) {
+    if (!state.every_size && state.context != nullptr && (!any || chosen != wanted_size(family, size))) {
         // Outside a frame the atlas may change at once; inside one the glyphs
         // already placed point into it, so the nearest baked size stands in for
         // this frame and the next one bakes the rest.

@@ -76,6 +76,15 @@ bool fonts_wanted();
 // Bakes every size of the table when a frame asked for one that is missing; call
 // at the start of a frame, before anything is drawn. True when it did.
 bool bake_wanted_fonts();
+// The device pixels a unit of the layout stands for where the window stretches
+// the layout (the monitor's scale on Windows, a dense screen's on Linux): the
+// fonts are baked that many times larger and drawn scaled back, so that the
+// stretched text is as sharp as the screen. Layout sizes stay as they are; a
+// font's FontSize is its baked pixel size and its Scale the inverse density.
+// A new density (rounded to hundredths, within 0.5 to 4) bakes again at once:
+// outside a frame only. True when it changed.
+bool set_font_density(float density);
+float font_density();
 // Draws the installed atlas from a texture made through the installed texture
 // maker, when it has none of that maker yet: the window calls it once its
 // renderer is up, since the fonts are baked before. Each bake uploads again.

@@ -28,7 +28,7 @@ public:
     ScaledFont(FontFamily family, float size) : m_previous(ImGui::GetCurrentWindow()->FontWindowScale) {
         ImFont* font = font_for(family, size);
         ImGui::PushFont(font);
-        const float base = font->FontSize > 0 ? font->FontSize : size;
+        const float base = font->FontSize > 0 ? font->FontSize * font->Scale : size;  // its layout size
         ImGui::SetWindowFontScale(std::isfinite(size) && size > 0 ? size / base : 1.0f);
     }
     ~ScaledFont() {

@@ -10,6 +10,8 @@
 
 #include <imgui_internal.h>
 
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -241,6 +243,42 @@ TEST_F(StartFonts, TheStartSizesAreBakedWithTheFonts) {
             EXPECT_EQ(font_for(family, size)->FontSize, size) << family_key(family) << " " << size;
     });
     EXPECT_FALSE(fonts_wanted());
+}
+
+// On a dense screen (a Windows monitor at 150 %) the window stretches the layout:
+// the fonts are then baked at the screen's pixels and drawn scaled back, so the
+// layout stays as it is at one pixel a unit while the glyphs are the screen's.
+TEST_F(StartFonts, ADenseScreenGetsFontsBakedAtItsPixelsWithTheSameLayout) {
+    struct BackToOne {
+        ~BackToOne() { set_font_density(1); }
+    } back_to_one;
+    const char* const text = "Marovela Piano \u00b7 Einstellungen \u2192 \u0416";
+    const auto measure = [&] {
+        ImVec2 size;
+        frame([&] {
+            ImGui::PushFont(font_for(FontFamily::Proportional, 14));
+            size = ImGui::CalcTextSize(text);
+            ImGui::PopFont();
+        });
+        return size;
+    };
+    const ImVec2 at_one = measure();
+    ASSERT_GT(at_one.x, 0);
+    for (const float density : {1.25f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(density);
+        EXPECT_TRUE(set_font_density(density));
+        EXPECT_FALSE(set_font_density(density));  // no second bake
+        EXPECT_FLOAT_EQ(font_density(), density);
+        const ImFont* font = font_for(FontFamily::Proportional, 14);
+        EXPECT_FLOAT_EQ(font->FontSize, 14 * density);
+        EXPECT_FLOAT_EQ(font->FontSize * font->Scale, 14);
+        const ImFont* display = font_for(FontFamily::Display, 26);  // a size baked later
+        EXPECT_FLOAT_EQ(display->FontSize * display->Scale, 26);
+        const ImVec2 dense = measure();
+        EXPECT_NEAR(dense.x, at_one.x, at_one.x * 0.03f);
+        EXPECT_NEAR(dense.y, at_one.y, 0.5f);
+    }
+    EXPECT_FALSE(set_font_density(std::nanf("")));
 }
 
 // The baked atlas no longer reads the font files: their bytes are let go after
