@@ -17,8 +17,10 @@
 #include "platform/graphics_adapter.hpp"
 #include "platform/internal_error.hpp"
 #include "platform/log.hpp"
+#include "platform/window_frame.hpp"
 #include "ui/app/ui_app.hpp"
 #include "ui/i18n/languages.hpp"
+#include "ui/kit/fonts.hpp"
 
 #include <imgui.h>
 
@@ -65,8 +67,10 @@ int run(int argc, char** argv) {
     ImGuiContext* context = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     install_item_log(context);
-    // The fonts bake on a helper thread while the window opens; the shell waits
-    // for them before its first toolkit call.
+    // The fonts bake on a helper thread while the window opens, at the pixel
+    // density the window will likely have; the shell waits for them before its
+    // first toolkit call.
+    ui::set_font_density(platform::expected_display_scale());
     std::future<const i18n::Language*> fonts = ui::bake_start_fonts(Settings{}, context);
     ShellState shell{ui::make_ui_app(Settings{}, start_backend(make_ui_waker(slot))), std::move(*requests)};
     shell.open_target = platform::open_with_system;

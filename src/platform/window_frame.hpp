@@ -148,6 +148,12 @@ public:
     virtual bool maximised() const = 0;
 };
 
+// The screen scale the window will likely open at (on Windows the primary
+// monitor's, which makes the process aware of the monitors' scales; 1 where it
+// is known only once the window is open), so that what is prepared before the
+// window opens can match it.
+float expected_display_scale();
+
 // Opens the window and its graphics device, without the toolkit's renderer; the
 // error is a sentence for the log.
 std::expected<std::unique_ptr<WindowFrame>, std::string> open_window_frame(const FrameOptions& options);

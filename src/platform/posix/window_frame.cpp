@@ -343,6 +343,9 @@ private:
 
 }  // namespace
 
+// SDL tells a dense screen's scale only once the window is open.
+float expected_display_scale() { return 1.0f; }
+
 std::expected<std::unique_ptr<WindowFrame>, std::string> open_window_frame(const FrameOptions& options) {
     auto frame = std::make_unique<SdlFrame>();
     if (auto opened = frame->open(options); !opened)

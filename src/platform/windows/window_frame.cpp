@@ -41,15 +41,20 @@ void release(T*& object) {
 }
 
 // Per-monitor awareness where the system has it (Windows 10 1703 and later).
+// Once per process: the system keeps the first setting.
 void become_dpi_aware() {
-    using SetContext = BOOL(WINAPI*)(HANDLE);
-    if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
-        if (auto set = reinterpret_cast<SetContext>(reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")))) {
-            if (set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4))))  // per monitor, version 2
-                return;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using SetContext = BOOL(WINAPI*)(HANDLE);
+        if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
+            if (auto set = reinterpret_cast<SetContext>(
+                    reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")))) {
+                if (set(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4))))  // per monitor, version 2
+                    return;
+            }
         }
-    }
-    SetProcessDPIAware();
+        SetProcessDPIAware();
+    });
 }
 
 UINT dpi_of(HWND window) {
@@ -579,6 +584,15 @@ private:
 };
 
 }  // namespace
+
+float expected_display_scale() {
+    become_dpi_aware();
+    HDC dc = GetDC(nullptr);
+    const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    if (dc != nullptr)
+        ReleaseDC(nullptr, dc);
+    return dpi > 0 ? static_cast<float>(dpi) / 96.0f : 1.0f;
+}
 
 std::expected<std::unique_ptr<WindowFrame>, std::string> open_window_frame(const FrameOptions& options) {
     auto frame = std::make_unique<Win32Frame>();
