@@ -274,8 +274,12 @@ TEST_F(StartFonts, ADenseScreenGetsFontsBakedAtItsPixelsWithTheSameLayout) {
         EXPECT_FLOAT_EQ(font->FontSize * font->Scale, 14);
         const ImFont* display = font_for(FontFamily::Display, 26);  // a size baked later
         EXPECT_FLOAT_EQ(display->FontSize * display->Scale, 26);
+        // The rasteriser rounds each advance up to a whole pixel of its size, so
+        // text at one pixel a unit comes out a little wider than at denser ones
+        // (with the built-in font up to a tenth); drawn unscaled it would be a
+        // quarter wider or more.
         const ImVec2 dense = measure();
-        EXPECT_NEAR(dense.x, at_one.x, at_one.x * 0.03f);
+        EXPECT_NEAR(dense.x, at_one.x, at_one.x * 0.12f);
         EXPECT_NEAR(dense.y, at_one.y, 0.5f);
     }
     EXPECT_FALSE(set_font_density(std::nanf("")));
