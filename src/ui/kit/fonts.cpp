@@ -230,8 +230,9 @@ void upload(Installed& state, ImFontAtlas& atlas) {
 }
 
 // Bakes the installed definitions at the start sizes, or at every size, into the
-// context's atlas, replacing what it held. An atlas the renderer already drew
-// from is uploaded again here, through the texture maker.
+// context's atlas, replacing what it held, and uploads it through the texture
+// maker when one is installed. Touches only the given context, never the
+// toolkit's current one outside a frame, so it may run on a helper thread.
 void bake(Installed& state, bool every_size) {
     ImFontAtlas* atlas = state.context->IO.Fonts;
     for (auto& [name, source] : state.definitions.fonts) {

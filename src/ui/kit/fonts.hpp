@@ -1,6 +1,8 @@
 // The font definitions handed to the toolkit: the six registered fonts over the
 // role faces, the family lists with their fallbacks, the CJK fallback face, and the
-// baked fonts that widgets pick by family and size. UI thread only.
+// baked fonts that widgets pick by family and size. UI thread only, except that
+// the start fonts may be installed on a helper thread while nothing else uses
+// the toolkit (see bake_start_fonts).
 #pragma once
 
 #include "ui/i18n/languages.hpp"
