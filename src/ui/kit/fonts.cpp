@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <tuple>
 
 namespace marovela::ui {
@@ -72,11 +73,21 @@ constexpr FontFamily kFamilies[] = {FontFamily::Proportional, FontFamily::Medium
 constexpr ImWchar kTextRanges[] = {0x0020, 0x017F, 0x0400, 0x045F, 0x2000, 0x206F,
                                    0x20AC, 0x20AC, 0x2190, 0x2199, 0};
 
+// At most this many blocks of characters are added for text on screen, which
+// bounds the atlas whatever text arrives.
+constexpr std::size_t kMostExtraBlocks = 4;
+
 struct Installed {
     ImGuiContext* context = nullptr;
     FontDefinitions definitions;  // keeps the font bytes alive for the atlas
     std::vector<ImWchar> text_ranges;
     std::vector<ImWchar> cjk_ranges;
+    // Blocks of 128 characters that text on screen had and the ranges lacked (a
+    // path or a system message in another script), baked from the next bake on;
+    // each is named by its first character.
+    std::set<ImWchar> extra_blocks;
+    std::vector<ImWchar> baked_text_ranges;  // the ranges of the last bake, with the blocks
+    std::vector<ImWchar> baked_cjk_ranges;
     std::map<FontFamily, std::vector<std::pair<float, ImFont*>>> fonts;
     bool every_size = false;   // the whole size table is baked, not only the start sizes
     bool more_wanted = false;  // a view asked for a size that is not baked yet
@@ -211,6 +222,29 @@ bool owned_here(const FontDefinitions& definitions, const void* data) {
     });
 }
 
+// Ranges (pairs, ended by 0) together with whole 128-character blocks.
+std::vector<ImWchar> with_blocks(const std::vector<ImWchar>& ranges, const std::set<ImWchar>& blocks) {
+    if (blocks.empty()) return ranges;
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(ranges.data());
+    for (const ImWchar first : blocks) {
+        const ImWchar block[] = {first, static_cast<ImWchar>(first + 0x7F), 0};
+        builder.AddRanges(block);
+    }
+    ImVector<ImWchar> built;
+    builder.BuildRanges(&built);
+    return {built.begin(), built.end()};
+}
+
+// Whether sorted ranges (pairs, ended by 0) hold the character.
+bool in_ranges(const std::vector<ImWchar>& ranges, ImWchar c) {
+    for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
+        if (c < ranges[i]) return false;
+        if (c <= ranges[i + 1]) return true;
+    }
+    return false;
+}
+
 // Draws the atlas from a texture of its coverage made through the texture maker,
 // in place of the one an earlier upload made. The toolkit never makes the colour
 // copy of the pixels, four times as large. Without a maker (before the window has
@@ -238,6 +272,8 @@ void bake(Installed& state, bool every_size) {
     for (auto& [name, source] : state.definitions.fonts) {
         if (!source.bytes && !source.file.empty()) source.bytes = read_role_face(source.file);
     }
+    state.baked_text_ranges = with_blocks(state.text_ranges, state.extra_blocks);
+    state.baked_cjk_ranges = with_blocks(state.cjk_ranges, state.extra_blocks);
     // The toolkit locks the atlas for the length of a frame. Baking is only
     // asked for before the frame draws anything, when no glyph points into it
     // yet, so the lock is lifted for the rebuild.
@@ -284,7 +320,7 @@ void bake(Installed& state, bool every_size) {
                 // instead of copying the whole file for every font and size; it is
                 // taken back below, once the atlas is built.
                 config.FontDataOwnedByAtlas = source.bytes != nullptr;
-                config.GlyphRanges = name == "CJK" ? state.cjk_ranges.data() : state.text_ranges.data();
+                config.GlyphRanges = name == "CJK" ? state.baked_cjk_ranges.data() : state.baked_text_ranges.data();
                 std::snprintf(config.Name, sizeof(config.Name), "%s %.1fpx", name.c_str(), pixels);
                 if (!source.bytes) {
                     font = atlas->AddFontDefault(&config);
@@ -359,9 +395,11 @@ void bake(Installed& state, bool every_size) {
 void install_font_definitions(ImGuiContext* context, const FontDefinitions& definitions, std::string_view cjk_text) {
     Installed& state = installed();
     if (state.context != context || context->IO.Fonts->Fonts.empty()) {
-        // A new context: its atlas was never drawn from a texture made here.
+        // A new context: its atlas was never drawn from a texture made here, nor
+        // has it drawn any text yet.
         state.texture = nullptr;
         state.every_size = false;
+        state.extra_blocks.clear();
     }
     state.context = context;
     state.definitions = definitions;
@@ -404,6 +442,25 @@ void bake_every_size() {
 }
 
 bool fonts_wanted() { return installed().more_wanted; }
+
+void want_characters(std::string_view text) {
+    Installed& state = installed();
+    if (state.context == nullptr || state.baked_text_ranges.empty()) return;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        unsigned int c = 0;
+        at += ImTextCharFromUtf8(&c, at, end);
+        if (c < 0x80 || c > 0xFFFF) continue;  // ASCII is always baked; the toolkit draws 16 bits only
+        const auto character = static_cast<ImWchar>(c);
+        if (in_ranges(state.baked_text_ranges, character)) continue;
+        if (state.definitions.fonts.contains("CJK") && in_ranges(state.baked_cjk_ranges, character)) continue;
+        const auto block = static_cast<ImWchar>(character & ~ImWchar{0x7F});
+        if (state.extra_blocks.size() >= kMostExtraBlocks || state.extra_blocks.contains(block)) continue;
+        state.extra_blocks.insert(block);
+        state.more_wanted = true;
+    }
+}
 
 bool bake_wanted_fonts() {
     Installed& state = installed();

@@ -73,8 +73,12 @@ bool bakes_text_character(char32_t c);
 // The size of the table a request for that size is drawn with.
 float wanted_size(FontFamily family, float size);
 
-// Whether a frame asked for a size that is not baked yet.
+// Whether a frame asked for a size, or characters, that are not baked yet.
 bool fonts_wanted();
+// Text drawn this frame: characters that no baked range holds (a folder name or
+// a system message in another script) are wanted, in whole blocks of 128, for
+// the next frame's bake; four blocks at most in all. Inside or outside a frame.
+void want_characters(std::string_view text);
 // Bakes every size of the table when a frame asked for one that is missing; call
 // at the start of a frame, before anything is drawn. True when it did.
 bool bake_wanted_fonts();

@@ -1,6 +1,8 @@
 // Galleys, allocation, rows, responses and accessibility records.
 #include "ui/kit/widget_core.hpp"
 
+#include "ui/kit/fonts.hpp"
+
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -207,6 +209,9 @@ Response allocate(ImVec2 size, ImGuiID id, Sense sense) {
 bool area_disabled() { return (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0; }
 
 void report_access(AccessRole role, std::string_view label, const Response& response, std::optional<bool> selected) {
+    // Every drawn text reports itself here, so here is where characters the
+    // fonts lack are noticed.
+    want_characters(label);
     access_frame().records.push_back({role, std::string(label), response.min, response.max, selected});
 }
 

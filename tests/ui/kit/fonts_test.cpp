@@ -4,6 +4,7 @@
 
 #include "ui/kit/fake_textures.hpp"
 #include "ui/kit/font_files.hpp"
+#include "ui/kit/widget_core.hpp"
 #include "ui/kit/imgui_harness.hpp"
 #include "support/font_packages.hpp"
 #include "support/test_authority.hpp"
@@ -242,6 +243,35 @@ TEST_F(StartFonts, TheStartSizesAreBakedWithTheFonts) {
         for (const auto& [family, size] : opening)
             EXPECT_EQ(font_for(family, size)->FontSize, size) << family_key(family) << " " << size;
     });
+    EXPECT_FALSE(fonts_wanted());
+}
+
+// Text on screen in a script the ranges lack (a Greek folder name, Romanian or
+// Ukrainian letters in a system message) is baked from the next frame on, a
+// block of 128 characters at a time and four blocks at most.
+TEST_F(StartFonts, LettersOfTextOnScreenThatNoRangeHoldsAreBakedForTheNextFrame) {
+    if (!system_face(FontRole::Body)) GTEST_SKIP() << "the built-in font has only Latin-1";
+    // έ (Greek), ș (Latin Extended-B) and ґ (Cyrillic beyond Russian).
+    const char* const folder = "C:\\Users\\\u0388\u03bb\u03b5\u03bd\u03b1 \u0219 \u0491";
+    constexpr ImWchar letters[] = {0x0388, 0x03bb, 0x0219, 0x0491};
+    for (const ImWchar c : letters) EXPECT_EQ(font_for(FontFamily::Proportional, 14)->FindGlyphNoFallback(c), nullptr);
+    frame([&] { report_access(AccessRole::Label, folder, Response{}); });
+    EXPECT_TRUE(fonts_wanted());
+    ImGui::NewFrame();
+    EXPECT_TRUE(bake_wanted_fonts());
+    ImGui::EndFrame();
+    for (const FontFamily family : {FontFamily::Proportional, FontFamily::Semibold}) {
+        for (const ImWchar c : letters) EXPECT_NE(font_for(family, 14)->FindGlyphNoFallback(c), nullptr) << c;
+    }
+    // Seen before: nothing more to bake.
+    frame([&] { report_access(AccessRole::Label, folder, Response{}); });
+    EXPECT_FALSE(fonts_wanted());
+    // Three blocks are taken; of Armenian, Hebrew and Georgian only the first is added.
+    frame([&] { report_access(AccessRole::Label, "\u0531 \u05d0 \u10d0", Response{}); });
+    EXPECT_TRUE(fonts_wanted());
+    EXPECT_TRUE(bake_wanted_fonts());
+    EXPECT_NE(font_for(FontFamily::Proportional, 14)->FindGlyphNoFallback(0x0531), nullptr);
+    frame([&] { report_access(AccessRole::Label, "\u05d0 \u10d0", Response{}); });
     EXPECT_FALSE(fonts_wanted());
 }
 
