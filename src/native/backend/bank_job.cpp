@@ -30,15 +30,8 @@ private:
 // Registers the job unless one runs for the piano app, the launcher restarts or
 // the program quits.
 std::shared_ptr<JobControl> register_bank_job(BackendShared& shared) {
-    auto control = make_job_control();
-    std::string id(kPianoAppId);
-    const bool added = shared.jobs.with([&](JobMap& jobs) {
-        if (jobs.contains(id) || shared.restarting_for_update.load() != 0 || shared.placing.is_closed())
-            return false;
-        jobs.emplace(std::move(id), control);
-        return true;
-    });
-    return added ? control : nullptr;
+    auto [admission, control] = admit_job(shared, kPianoAppId);
+    return admission == JobAdmission::Admitted ? std::move(control) : nullptr;
 }
 
 std::string piano_name() {

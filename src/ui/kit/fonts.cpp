@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <span>
 #include <tuple>
 
 namespace marovela::ui {
@@ -79,7 +80,7 @@ constexpr std::size_t kMostExtraBlocks = 4;
 
 struct Installed {
     ImGuiContext* context = nullptr;
-    FontDefinitions definitions;  // keeps the font bytes alive for the atlas
+    FontDefinitions definitions;  // a file's bytes are held only while baking
     std::vector<ImWchar> text_ranges;
     std::vector<ImWchar> cjk_ranges;
     // Blocks of 128 characters that text on screen had and the ranges lacked (a
@@ -90,7 +91,7 @@ struct Installed {
     std::vector<ImWchar> baked_cjk_ranges;
     std::map<FontFamily, std::vector<std::pair<float, ImFont*>>> fonts;
     bool every_size = false;   // the whole size table is baked, not only the start sizes
-    bool more_wanted = false;  // a view asked for a size that is not baked yet
+    bool more_wanted = false;  // a view asked for a size or characters not baked yet
     ImTextureID texture = nullptr;  // the atlas's texture, made through the texture maker
     std::uint64_t texture_generation = 0;  // the maker's generation it was made in
     float density = 1;  // device pixels a unit of the layout: fonts are baked that much larger
@@ -101,6 +102,15 @@ Installed& installed() {
     return state;
 }
 
+// Whether sorted ranges (pairs, ended by 0) hold the character.
+bool in_ranges(std::span<const ImWchar> ranges, ImWchar c) {
+    for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
+        if (c < ranges[i]) return false;
+        if (c <= ranges[i + 1]) return true;
+    }
+    return false;
+}
+
 bool source_covers(const FontSource& source, char32_t c) {
     if (!source.bytes) return false;  // the built-in font has plain ASCII only
     const auto face = parse_face(*source.bytes, source.index);
@@ -109,11 +119,7 @@ bool source_covers(const FontSource& source, char32_t c) {
 
 }  // namespace
 
-bool bakes_text_character(char32_t c) {
-    for (const ImWchar* range = kTextRanges; range[0] != 0; range += 2)
-        if (c >= range[0] && c <= range[1]) return true;
-    return false;
-}
+bool bakes_text_character(char32_t c) { return c <= 0xFFFF && in_ranges(kTextRanges, static_cast<ImWchar>(c)); }
 
 FontFamily family_of(FontRole role) {
     switch (role) {
@@ -234,15 +240,6 @@ std::vector<ImWchar> with_blocks(const std::vector<ImWchar>& ranges, const std::
     ImVector<ImWchar> built;
     builder.BuildRanges(&built);
     return {built.begin(), built.end()};
-}
-
-// Whether sorted ranges (pairs, ended by 0) hold the character.
-bool in_ranges(const std::vector<ImWchar>& ranges, ImWchar c) {
-    for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
-        if (c < ranges[i]) return false;
-        if (c <= ranges[i + 1]) return true;
-    }
-    return false;
 }
 
 // Draws the atlas from a texture of its coverage made through the texture maker,

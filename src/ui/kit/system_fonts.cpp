@@ -10,23 +10,38 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace marovela::ui {
 namespace {
 
 constexpr std::string_view kLogTarget = "marovela_launcher_ui::system_fonts";
 
-// The bytes read from each file, while anything holds them: one copy of a file
-// that serves two roles (as the stand-ins for the Windows faces do on Linux).
+// The bytes read from each file, while anything holds them: one copy, and one
+// read, of a file that serves two roles (as the stand-ins for the Windows faces
+// do on Linux).
 std::mutex g_held_mutex;
 std::map<std::filesystem::path, std::weak_ptr<const std::vector<std::uint8_t>>> g_held;
 
+// The file's bytes as something still holds them, else null.
+FontBytes held(const std::filesystem::path& path) {
+    const std::scoped_lock lock(g_held_mutex);
+    const auto found = g_held.find(path);
+    return found == g_held.end() ? nullptr : found->second.lock();
+}
+
+// The bytes now held for the file: those already held, else these.
 FontBytes hold(const std::filesystem::path& path, FontBytes bytes) {
     const std::scoped_lock lock(g_held_mutex);
-    std::weak_ptr<const std::vector<std::uint8_t>>& held = g_held[path];
-    if (FontBytes alive = held.lock()) return alive;
-    held = bytes;
+    std::weak_ptr<const std::vector<std::uint8_t>>& entry = g_held[path];
+    if (FontBytes alive = entry.lock()) return alive;
+    entry = bytes;
     return bytes;
+}
+
+// Whether the read file is a single font a role can use.
+bool single_font_read(const FontFileRead& read) {
+    return read.outcome == FontFileRead::Outcome::Read && read.bytes->size() >= 12 && is_single_font(*read.bytes);
 }
 
 }  // namespace
@@ -87,17 +102,20 @@ FontFileRead read_font_file(const std::filesystem::path& path, std::uintmax_t li
 std::optional<SystemFace> load_system_font(FontRole role, const FontPathFinder& find) {
     for (const RoleCandidate& candidate : role_candidates(role)) {
         for (const std::filesystem::path& path : find(candidate.file)) {
-            FontFileRead read = read_font_file(path, kRoleFontSizeLimit);
-            if (read.outcome == FontFileRead::Outcome::Unreadable) {
-                platform::log(platform::LogLevel::Warn, kLogTarget,
-                              "couldn't read " + display_path(path) + ": " + read.error);
-                continue;
+            FontBytes bytes = held(path);  // already read for another role
+            if (!bytes) {
+                FontFileRead read = read_font_file(path, kRoleFontSizeLimit);
+                if (read.outcome == FontFileRead::Outcome::Unreadable) {
+                    platform::log(platform::LogLevel::Warn, kLogTarget,
+                                  "couldn't read " + display_path(path) + ": " + read.error);
+                    continue;
+                }
+                if (!single_font_read(read)) continue;
+                bytes = hold(path, std::move(read.bytes));
             }
-            if (read.outcome != FontFileRead::Outcome::Read) continue;
-            if (read.bytes->size() < 12 || !is_single_font(*read.bytes)) continue;
             platform::log(platform::LogLevel::Info, kLogTarget,
                           std::string(font_role_name(role)) + " text uses " + display_path(path));
-            return SystemFace{std::move(read.bytes), candidate.variable, path};
+            return SystemFace{std::move(bytes), candidate.variable, path};
         }
     }
     platform::log(platform::LogLevel::Info, kLogTarget,
@@ -106,14 +124,9 @@ std::optional<SystemFace> load_system_font(FontRole role, const FontPathFinder& 
 }
 
 FontBytes read_role_face(const std::filesystem::path& path) {
-    {
-        const std::scoped_lock lock(g_held_mutex);
-        if (const auto found = g_held.find(path); found != g_held.end()) {
-            if (FontBytes alive = found->second.lock()) return alive;
-        }
-    }
+    if (FontBytes alive = held(path)) return alive;
     FontFileRead read = read_font_file(path, kRoleFontSizeLimit);
-    if (read.outcome != FontFileRead::Outcome::Read || read.bytes->size() < 12 || !is_single_font(*read.bytes)) {
+    if (!single_font_read(read)) {
         platform::log(platform::LogLevel::Warn, kLogTarget,
                       "couldn't read " + display_path(path) + " again; the built-in font stands in");
         return nullptr;
@@ -128,9 +141,7 @@ std::optional<SystemFace> system_face(FontRole role) {
     FontBytes first;
     std::call_once(once[index], [&] {
         found[index] = load_system_font(role, platform::text_font_paths);
-        if (!found[index]) return;
-        first = hold(found[index]->path, std::move(found[index]->bytes));
-        found[index]->bytes = nullptr;
+        if (found[index]) first = std::exchange(found[index]->bytes, nullptr);
     });
     std::optional<SystemFace> face = found[index];
     if (face) face->bytes = first ? std::move(first) : read_role_face(face->path);

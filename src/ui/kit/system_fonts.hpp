@@ -40,7 +40,8 @@ using FontPathFinder = std::function<std::vector<std::filesystem::path>(std::str
 inline constexpr std::uintmax_t kRoleFontSizeLimit = 41943040;  // 40 MiB
 
 // Searches and reads a role's candidates: regular files of at most 40 MiB that
-// hold a single font. Logs the outcome at info level.
+// hold a single font; a file whose bytes something still holds (read for another
+// role) is not read again. Logs the outcome at info level.
 std::optional<SystemFace> load_system_font(FontRole role, const FontPathFinder& find);
 
 // The role's face from the system's font folders. The folders are searched once;
