@@ -10,6 +10,7 @@
 // FOLDER of --apps holds the demo app builds marovela-piano-{version}.exe. The
 // ZIPs are written into the --work folder. The first line on standard output is
 // the feed's address; one line per request follows. Runs until it is ended.
+#include "platform/files.hpp"
 #include "platform/sha256.hpp"
 #include "support/loopback_server.hpp"
 #include "support/zip_writer.hpp"
@@ -19,8 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,13 +50,6 @@ struct MirrorOptions {
     std::uint64_t padding_mib = 4;
 };
 
-std::optional<std::string> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Sound samples stand-in: bytes that do not compress, the same on every run.
 std::string padding_bytes(std::uint64_t size) {
     std::string bytes(size, '\0');
@@ -74,9 +66,10 @@ std::string padding_bytes(std::uint64_t size) {
 std::optional<DemoRelease> make_release(const MirrorOptions& options, std::string version, std::string published_at,
                                         std::string notes) {
     const fs::path program = options.apps / (std::string(kAppId) + "-" + version + ".exe");
-    const std::optional<std::string> program_bytes = read_file(program);
+    const auto program_bytes = marovela::platform::read_file(program);
     if (!program_bytes) {
-        std::fprintf(stderr, "marovela-demo-mirror: can't read %s\n", program.string().c_str());
+        std::fprintf(stderr, "marovela-demo-mirror: can't read %s: %s\n", program.string().c_str(),
+                     program_bytes.error().text.c_str());
         return std::nullopt;
     }
     DemoRelease release;
@@ -87,9 +80,12 @@ std::optional<DemoRelease> make_release(const MirrorOptions& options, std::strin
                            ZipEntry{.name = "samples/", .data = ""},
                            ZipEntry{.name = "samples/grand-piano.bin", .data = padding_bytes(options.padding_mib << 20)},
                        });
-    std::optional<std::string> content = read_file(archive);
-    if (!content)
+    auto content = marovela::platform::read_file(archive);
+    if (!content) {
+        std::fprintf(stderr, "marovela-demo-mirror: can't read %s: %s\n", archive.string().c_str(),
+                     content.error().text.c_str());
         return std::nullopt;
+    }
     auto digest = marovela::platform::sha256_hex(*content);
     if (!digest) {
         std::fprintf(stderr, "marovela-demo-mirror: %s\n", digest.error().c_str());
@@ -153,13 +149,14 @@ private:
 
     void send_file(std::size_t index, std::string_view range, LoopbackConnection& connection) {
         const std::string& content = m_releases[index].content;
-        std::uint64_t start = range_start(range).value_or(0);
+        const std::optional<std::uint64_t> asked = range_start(range);
+        const std::uint64_t start = asked.value_or(0);
         std::string head;
-        if (start >= content.size() && range_start(range)) {
+        if (asked && start >= content.size()) {
             connection.send(http_answer(416, "", {{"Content-Range", "bytes */" + std::to_string(content.size())}}));
             return;
         }
-        if (range_start(range)) {
+        if (asked) {
             head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(start) + "-" +
                    std::to_string(content.size() - 1) + "/" + std::to_string(content.size()) + "\r\n";
         } else {

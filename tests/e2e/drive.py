@@ -97,6 +97,7 @@ class Launcher:
         self.stderr = open(session.home / f"launcher-{session.runs}.err", "w")
         session.runs += 1
         self.process = subprocess.Popen(command, env=session.env, stderr=self.stderr, stdout=subprocess.DEVNULL)
+        session.launchers.append(self)
         self.window = wait_for("the launcher's window", self._find_window, timeout=120, step=0.2)
 
     def _find_window(self):
@@ -208,6 +209,7 @@ class Session:
         self.launcher_program = launcher
         self.instance_peer = instance_peer
         self.runs = 0
+        self.launchers = []  # every run started, so that a failed test leaves none behind
         self.shots = 0
         self.screens = Path(screens) if screens else None
         self.mirror = Mirror(mirror, apps, self.root, rate, padding_mib)
@@ -219,10 +221,13 @@ class Session:
                         MAROVELA_ITEM_LOG=str(self.home / "items.txt"),
                         MAROVELA_DEMO_OPENED=str(self.opened_marker),
                         ASAN_OPTIONS="detect_leaks=0")
+        self.data = self.home / "data" / "Marovela Launcher"
+
+    @property
+    def cache(self):
         # The data and the cache folder are one ("Marovela Launcher" in the local
         # application data, XDG_DATA_HOME here).
-        self.data = self.home / "data" / "Marovela Launcher"
-        self.cache = self.data
+        return self.data
 
     def start(self, arguments=()):
         return self.start_command([self.launcher_program, *arguments])
@@ -274,6 +279,11 @@ class Session:
         subprocess.run(["import", "-window", "root", str(self.screens / f"{self.shots:02d}-{name}.png")], check=True)
 
     def close(self, keep=False):
+        # A test that failed half-way leaves its launcher running, which would
+        # hold the single-instance port against the next test.
+        for launcher in self.launchers:
+            if launcher.process.poll() is None:
+                launcher.kill()
         self.mirror.stop()
         if not keep:
             shutil.rmtree(self.root, ignore_errors=True)
@@ -285,6 +295,11 @@ class Session:
             print(f"mirror requests: {self.mirror.requests()}")
             print(f"kept for a look: {self.root}")
         self.close(keep=not ok)
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
 
 
 def run(main):

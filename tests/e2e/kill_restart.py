@@ -12,12 +12,7 @@ import re
 import time
 from pathlib import Path
 
-from drive import APP_ID, Failure, Session, run, wait_for
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+from drive import APP_ID, Failure, Session, check, run, wait_for
 
 
 def expect_truthful_record(session):

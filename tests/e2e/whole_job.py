@@ -11,12 +11,7 @@ With a screens folder, a screenshot of each step is taken there."""
 
 import time
 
-from drive import APP_ID, Failure, Session, run, wait_for
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+from drive import APP_ID, Failure, Session, check, run, wait_for
 
 
 def expect_installed(session, version):

@@ -8,15 +8,10 @@ Usage: windows_job.py LAUNCHER_EXE MIRROR APPS_FOLDER"""
 
 import subprocess
 
-from drive import APP_ID, Failure, Session, run, wait_for
+from drive import APP_ID, Session, check, run, wait_for
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def windows_path(path):
@@ -38,8 +33,8 @@ def main(launcher_exe, mirror, apps):
         local = wait_for("the prefix's user folder",
                          lambda: next((p for p in users.glob("*/AppData/Local") if p.parent.parent.name != "Public"),
                                       None), timeout=60)
-        session.data = session.cache = local / "Marovela Launcher"
-        app_folder = session.data / "apps" / APP_ID
+        session.data = local / "Marovela Launcher"
+        app_folder = session.app_folder()
 
         launcher = session.start_command([WINE, launcher_exe])
         launcher.wait_item("Install", "Button", timeout=180)

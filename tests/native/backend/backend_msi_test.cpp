@@ -16,7 +16,6 @@
 namespace marovela {
 namespace {
 
-using platform::RegistryKey;
 using platform::RegistryRoot;
 using platform::RegistryView;
 using testing::BackendBed;

@@ -214,9 +214,10 @@ TEST_F(Dispatchers, RunsTheEngineOnlyWhenThePlacingGateLetsTheJobIn) {
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(engine_runs, let_in ? 1 : 0);
         if (let_in) {
-            EXPECT_TRUE(outcome);
+            ASSERT_TRUE(outcome) << outcome.error();
             EXPECT_FALSE(fs::exists(dirs.cache / "downloads" / name));  // installed: the package goes
         } else {
+            ASSERT_FALSE(outcome);
             EXPECT_EQ(outcome.error(), "paused");
             EXPECT_TRUE(fs::exists(dirs.cache / "downloads" / name));  // kept for the next start
         }

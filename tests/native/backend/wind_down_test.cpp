@@ -61,17 +61,14 @@ TEST(PlacingGate, AMovedPassIsLeftOnce) {
 class WindDown : public ::testing::Test, public BackendBed {
 protected:
     void SetUp() override {
-        write_test_file(program(), "version 1.0.0");
-        write_test_file(sounds(), "old sounds");
+        testing::write_test_file(program(), "version 1.0.0");
+        testing::write_test_file(sounds(), "old sounds");
         ASSERT_TRUE(save_installed({{"marovela-piano", Record{.version = "1.0.0", .kind = PackageKind::PortableZip,
                                                                .path = program(), .files = {program(), sounds()}}}},
                                    installed_file_path(dirs)));
     }
     void TearDown() override { let_go(); }
 
-    static void write_test_file(const std::filesystem::path& path, std::string_view text) {
-        testing::write_test_file(path, text);
-    }
     std::filesystem::path program() const { return app_folder() / "marovela-piano.exe"; }
     std::filesystem::path sounds() const { return app_folder() / "data" / "sounds.bin"; }
 

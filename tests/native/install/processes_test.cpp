@@ -42,6 +42,16 @@ struct StandIn {
         std::erase(text, '\r');
         return text;
     }
+    // The record once a detached start has written it whole (its last line is the
+    // locale), or what there is after ten seconds.
+    std::string wait_for_record() const {
+        std::string text;
+        for (int tries = 0; tries < 400 && (text.find("LC_ALL=") == std::string::npos || !text.ends_with("\n")); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            text = record();
+        }
+        return text;
+    }
 };
 
 TEST(IsAppRunning, MatchesTheWholeImageNameInTheFirstField) {
@@ -121,11 +131,7 @@ TEST(DetachedProgram, StartsInTheProgramsFolderOrThroughTheSandbox) {
 TEST(DetachedProgram, StartsARealProgramAndNeverARelativeOne) {
     StandIn app("app.exe");
     ASSERT_TRUE(spawn_detached_program(app.program, {"--flag", "two words"}).has_value());
-    std::string record;
-    for (int tries = 0; tries < 400 && (record.find("LC_ALL=") == std::string::npos || !record.ends_with("\n")); ++tries) {
-        std::this_thread::sleep_for(25ms);
-        record = app.record();
-    }
+    const std::string record = app.wait_for_record();
     EXPECT_EQ(record, "--flag\ntwo words\ncwd=" +
                           platform::path_display(std::filesystem::canonical(app.scratch.path())) + "\nLC_ALL=" + our_locale() + "\n");
 
@@ -141,11 +147,7 @@ TEST(DetachedProgram, StartsAProgramByItsResolvedPath) {
     const auto resolved = platform::resolve_final_path(app.program);
     ASSERT_TRUE(resolved);
     ASSERT_TRUE(spawn_detached_program(*resolved, {"--resolved"}).has_value());
-    std::string record;
-    for (int tries = 0; tries < 400 && (record.find("LC_ALL=") == std::string::npos || !record.ends_with("\n")); ++tries) {
-        std::this_thread::sleep_for(25ms);
-        record = app.record();
-    }
+    const std::string record = app.wait_for_record();
     EXPECT_TRUE(record.starts_with("--resolved\ncwd=")) << record;
     std::this_thread::sleep_for(100ms);  // let the child end before its folder goes
 }

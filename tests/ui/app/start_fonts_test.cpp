@@ -30,7 +30,8 @@ TEST(StartFontsOnAHelperThread, AreTheChoiceOfTheSettingsAndReadyForTheFirstFram
         // What the program does meanwhile: no toolkit call until the fonts are in.
         auto state = std::make_shared<testing::FakeBackendState>();
         UiApp app = make_ui_app(settings, std::make_unique<testing::FakeBackend>(state));
-        EXPECT_FALSE(i18n::t("Settings").empty());
+        (void)i18n::t("Settings");
+        EXPECT_EQ(app.apps.size(), 1u);
         app.cjk_language = fonts.get();
 
         const i18n::Language& language = *i18n::language_by_code(code);

@@ -33,8 +33,10 @@ inline std::optional<GalleryArguments> read_gallery_arguments(int argc, char** a
     std::filesystem::create_directories(arguments.out);
     arguments.codes = argc > 2 ? comma_list(argv[2]) : std::vector<std::string>{"en", "ja"};
     if (argc > 3) arguments.scenes = comma_list(argv[3]);
-    static const std::string japanese = read_text(std::string(MAROVELA_FIXTURES_DIR) + "/i18n/ja.tsv");
-    if (argc == 2) i18n::use_catalogue_text("ja", japanese);
+    if (argc == 2) {
+        static const std::string japanese = read_text(std::string(MAROVELA_FIXTURES_DIR) + "/i18n/ja.tsv");
+        i18n::use_catalogue_text("ja", japanese);
+    }
     for (const std::string& code : arguments.codes) {
         if (i18n::language_by_code(code) == nullptr) {
             std::fprintf(stderr, "no UI language %s\n", code.c_str());

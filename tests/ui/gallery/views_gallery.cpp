@@ -1,6 +1,6 @@
-// Renders the dialogs, the settings window with its sign-in page and the toasts in the dark and the light theme, in English
-// and in Japanese, into PNG files under Xvfb.
-// Usage: ui_views_gallery <output folder>
+// Renders the dialogs, the settings window with its sign-in page and the toasts in the dark and the light theme, by
+// default in English and Japanese (over the small test catalogue), into PNG files under Xvfb.
+// Usage: ui_views_gallery <output folder> [<language codes> [<scenes>]]
 #include "support/fake_backend.hpp"
 #include "ui/app/host_services.hpp"
 #include "ui/app/toasts.hpp"

@@ -1,8 +1,9 @@
 // Renders the whole main window at its default size through the frame function,
-// in the dark and the light theme, in English and Japanese: the plain window, a
-// notice banner, an alert, the self-update banner and the launcher-update dialog,
-// the apps table of a test list, the settings window and the uninstall dialog.
-// Usage: ui_window_gallery <output folder>
+// in the dark and the light theme, by default in English and Japanese (over the
+// small test catalogue): the plain window, a notice banner, an alert, the
+// self-update banner and the launcher-update dialog, the apps table of a test
+// list, the settings window and the uninstall dialog.
+// Usage: ui_window_gallery <output folder> [<language codes> [<scenes>]]
 #include "support/fake_backend.hpp"
 #include "ui/app/host_services.hpp"
 #include "ui/app/tick.hpp"

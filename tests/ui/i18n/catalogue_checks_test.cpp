@@ -16,23 +16,11 @@
 namespace marovela::i18n::sources {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 const Scan& code_scan() {
     static const Scan scan = scan_sources(MAROVELA_SOURCE_DIR);
     return scan;
-}
-
-const Language& row_of(std::string_view code) {
-    const auto table = languages();
-    return *std::find_if(table.begin(), table.end(), [&](const Language& l) { return l.code == code; });
-}
-
-std::string lines(const std::vector<std::string>& faults) {
-    std::string out;
-    for (const auto& fault : faults) out += "\n  " + fault;
-    return out;
 }
 
 // Every one of the ten languages has its catalogue built in. This fails, naming
@@ -62,21 +50,17 @@ TEST_P(EmbeddedCatalogue, ParsesWithoutWarning) {
 
 TEST_P(EmbeddedCatalogue, HoldsWhatTheCodeAsksFor) {
     ASSERT_THAT(code_scan().faults, IsEmpty());
-    const Language& language = row_of(GetParam());
+    const Language& language = *language_by_code(GetParam());
     testing::LogCapture quiet;  // the warnings are the test above's
     const Catalog catalog = parse_catalog(text);
     const std::vector<std::string> faults =
         catalogue_faults(GetParam(), text, catalog, expected_entries(GetParam(), code_scan()), language.plural_forms,
                          language.english_name, language.native_name);
-    EXPECT_TRUE(faults.empty()) << GetParam() << ", " << faults.size() << " fault(s):" << lines(faults);
+    EXPECT_TRUE(faults.empty()) << GetParam() << ", " << faults.size() << " fault(s):" << listed(faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, EmbeddedCatalogue, ::testing::ValuesIn(catalogue_codes()),
-                         [](const ::testing::TestParamInfo<std::string_view>& info) {
-                             std::string name(info.param);
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<std::string_view>& info) { return test_name_of(info.param); });
 
 // The checks themselves, on a small catalogue with one fault of each kind.
 TEST(CatalogueFaults, NameEachFault) {

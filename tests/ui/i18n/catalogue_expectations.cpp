@@ -1,6 +1,7 @@
 // The expected content of each catalogue; see catalogue_expectations.hpp.
 #include "catalogue_expectations.hpp"
 
+#include "ui/i18n/languages.hpp"
 #include "ui/i18n/message_sources.hpp"
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 
 namespace marovela::i18n::sources {
 namespace {
-
-constexpr std::string_view kCodes[] = {"ru", "zh-CN", "de", "fr", "pt-BR", "es", "cs", "pl", "hu", "ja"};
 
 // The command ids every catalogue names (no lookup reads them).
 constexpr std::string_view kCommandIds[] = {
@@ -49,7 +48,27 @@ constexpr std::string_view kFixed = "(every catalogue)";
 
 }  // namespace
 
-std::span<const std::string_view> catalogue_codes() { return kCodes; }
+std::span<const std::string_view> catalogue_codes() {
+    static const std::vector<std::string_view> codes = [] {
+        std::vector<std::string_view> out;
+        for (const Language& language : languages())
+            if (language.code != "en") out.push_back(language.code);
+        return out;
+    }();
+    return codes;
+}
+
+std::string test_name_of(std::string_view code) {
+    std::string name(code);
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+std::string listed(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += "\n  " + line;
+    return out;
+}
 
 std::vector<SourceText> expected_entries(std::string_view code, const Scan& scan) {
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> entries;
@@ -102,6 +121,9 @@ std::vector<CatalogueEntryText> entries_of(const Catalog& catalog) {
     return out;
 }
 
+namespace {
+
+// The "{name}" placeholder names of a text, sorted.
 std::vector<std::string> placeholder_names(std::string_view text) {
     std::vector<std::string> names;
     for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
@@ -113,6 +135,8 @@ std::vector<std::string> placeholder_names(std::string_view text) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+}  // namespace
 
 std::vector<std::string> catalogue_faults(std::string_view code, std::string_view text, const Catalog& catalog,
                                           const std::vector<SourceText>& expected, std::size_t plural_forms,

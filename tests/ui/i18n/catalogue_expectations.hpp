@@ -17,6 +17,12 @@ namespace marovela::i18n::sources {
 // The ten languages with a catalogue, in the language table's order.
 std::span<const std::string_view> catalogue_codes();
 
+// A language code as a test's name ("pt-BR" becomes "pt_BR").
+std::string test_name_of(std::string_view code);
+
+// Lines for a failure message, each on a line of its own after the first.
+std::string listed(const std::vector<std::string>& lines);
+
 // The entries a catalogue of this code must hold, exactly: the scanned texts, the
 // message sentences ("@msg"), the command ids ("@id") and the fixed plural keys
 // and named contexts. Sorted by context, then source.
@@ -43,7 +49,5 @@ std::vector<std::string> catalogue_faults(std::string_view code, std::string_vie
                                           const std::vector<SourceText>& expected, std::size_t plural_forms,
                                           std::string_view english_name, std::string_view native_name);
 
-// The "{name}" placeholder names of a text, sorted.
-std::vector<std::string> placeholder_names(std::string_view text);
 
 }  // namespace marovela::i18n::sources

@@ -69,7 +69,7 @@ struct Faces {
 };
 
 // The stand-in faces of a language; empty optionals when a package is missing.
-Faces faces_for(const Language& language) {
+Faces load_faces(const Language& language) {
     Faces faces;
     if (const auto path = testing::real_font("truetype/dejavu/DejaVuSans.ttf")) {
         faces.body_bytes = testing::read_bytes(*path);
@@ -86,6 +86,14 @@ Faces faces_for(const Language& language) {
     return faces;
 }
 
+// The same, read once per script: the CJK collection alone is some 19 MB.
+const Faces& faces_for(const Language& language) {
+    static std::map<CjkScript, Faces> loaded;
+    auto found = loaded.find(language.cjk_script);
+    if (found == loaded.end()) found = loaded.emplace(language.cjk_script, load_faces(language)).first;
+    return found->second;
+}
+
 // Whether the language draws the character with these faces: the body face within
 // the baked ranges, and for a CJK language its CJK face (which bakes every
 // character of the language's catalogue).
@@ -96,39 +104,28 @@ std::function<bool(char32_t)> drawn_with(const Faces& faces) {
     };
 }
 
-const Language& row_of(std::string_view code) {
-    const auto table = languages();
-    return *std::find_if(table.begin(), table.end(), [&](const Language& l) { return l.code == code; });
-}
-
 class CatalogueGlyphs : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(CatalogueGlyphs, EveryLetterIsDrawn) {
     const std::string_view text = embedded_catalogue(GetParam());
     if (text.empty()) GTEST_SKIP() << "no catalogue built in for " << GetParam();
-    const Language& language = row_of(GetParam());
-    const Faces faces = faces_for(language);
+    const Language& language = *language_by_code(GetParam());
+    const Faces& faces = faces_for(language);
     if (!faces.body) MAROVELA_FONT_PACKAGE_MISSING("fonts-dejavu-core");
     if (language.cjk_script != CjkScript::None && !faces.cjk_face) MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
     testing::LogCapture quiet;
     const std::vector<std::string> letters = shown(undrawable(parse_catalog(text), drawn_with(faces)));
-    std::string listed;
-    for (const std::string& letter : letters) listed += "\n  " + letter;
-    EXPECT_TRUE(letters.empty()) << GetParam() << ", letters no face draws:" << listed;
+    EXPECT_TRUE(letters.empty()) << GetParam() << ", letters no face draws:" << listed(letters);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CatalogueGlyphs, ::testing::ValuesIn(catalogue_codes()),
-                         [](const ::testing::TestParamInfo<std::string_view>& info) {
-                             std::string name(info.param);
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<std::string_view>& info) { return test_name_of(info.param); });
 
 // The check on small catalogues: a letter outside the baked ranges (Cyrillic supplement), and a Chinese
 // letter in a language without a CJK face, are named; the Japanese face draws it.
 TEST(CatalogueGlyphs, NamesLettersNoFaceDraws) {
-    const Faces german = faces_for(row_of("de"));
-    const Faces japanese = faces_for(row_of("ja"));
+    const Faces& german = faces_for(*language_by_code("de"));
+    const Faces& japanese = faces_for(*language_by_code("ja"));
     if (!german.body) MAROVELA_FONT_PACKAGE_MISSING("fonts-dejavu-core");
     if (!japanese.cjk_face) MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
     const Catalog catalog = parse_catalog(

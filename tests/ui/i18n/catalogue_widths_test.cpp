@@ -145,9 +145,7 @@ TEST_P(CatalogueWidths, TextsStayWithinTheirViews) {
     if (GetParam() != "en" && i18n::embedded_catalogue(GetParam()).empty())
         GTEST_SKIP() << "no catalogue built in for " << GetParam();
     const std::vector<std::string> faults = faults_of_views();
-    std::string text;
-    for (const auto& fault : faults) text += "\n  " + fault;
-    EXPECT_TRUE(faults.empty()) << GetParam() << ":" << text;
+    EXPECT_TRUE(faults.empty()) << GetParam() << ":" << i18n::sources::listed(faults);
 }
 
 std::vector<std::string_view> english_and_catalogues() {
@@ -157,11 +155,7 @@ std::vector<std::string_view> english_and_catalogues() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CatalogueWidths, ::testing::ValuesIn(english_and_catalogues()),
-                         [](const ::testing::TestParamInfo<std::string_view>& info) {
-                             std::string name(info.param);
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<std::string_view>& info) { return i18n::sources::test_name_of(info.param); });
 
 TEST(CatalogueWidthFaults, NameOverflowAndOverlap) {
     using ui::AccessRole;

@@ -2,13 +2,13 @@
 #include "source_scan.hpp"
 
 #include "native/model/catalogue.hpp"
+#include "platform/files.hpp"
+#include "platform/text/unicode.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <utility>
 
 namespace marovela::i18n::sources {
@@ -94,46 +94,33 @@ bool digit_separator(std::string_view s, std::size_t i) {
     return i > 0 && s[i] == '\'' && s[i - 1] >= '0' && s[i - 1] <= '9';
 }
 
+// Index one past the string or character literal (raw or quoted) that starts at
+// i; i itself when none starts there.
+std::size_t literal_end(std::string_view s, std::size_t i) {
+    if (raw_string_at(s, i)) return skip_raw_string(s, i);
+    if (s[i] == '"' || (s[i] == '\'' && !digit_separator(s, i))) return skip_quoted(s, i);
+    return i;
+}
+
 // The text with its comments blanked out (line breaks kept, so lines still count).
 std::string without_comments(std::string_view s) {
     std::string out(s);
     std::size_t i = 0;
     while (i < s.size()) {
-        if (raw_string_at(s, i)) {
-            i = skip_raw_string(s, i);
-        } else if (s[i] == '"' || (s[i] == '\'' && !digit_separator(s, i))) {
-            i = skip_quoted(s, i);
+        if (const std::size_t end = literal_end(s, i); end != i) {
+            i = end;
         } else if (s.substr(i, 2) == "//") {
             while (i < s.size() && s[i] != '\n') out[i++] = ' ';
         } else if (s.substr(i, 2) == "/*") {
-            const std::size_t end = std::min(s.size(), s.find("*/", i + 2) == std::string_view::npos
-                                                           ? s.size()
-                                                           : s.find("*/", i + 2) + 2);
-            for (; i < end; ++i)
+            const std::size_t close = s.find("*/", i + 2);
+            const std::size_t after = close == std::string_view::npos ? s.size() : close + 2;
+            for (; i < after; ++i)
                 if (s[i] != '\n') out[i] = ' ';
         } else {
             ++i;
         }
     }
     return out;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 int hex_value(char c) {
@@ -187,7 +174,7 @@ std::optional<std::string> decoded(std::string_view body) {
                 value = value * 16 + static_cast<std::uint32_t>(h);
                 ++i;
             }
-            append_utf8(out, value);
+            text::append_utf8(out, static_cast<char32_t>(value));
         } else {
             return std::nullopt;
         }
@@ -202,8 +189,8 @@ std::string_view unwrapped(std::string_view s) {
         if (s.size() < 2 || s.front() != '(' || s.back() != ')') return s;
         int depth = 0;
         for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '"' || s[i] == '\'') {
-                i = skip_quoted(s, i) - 1;
+            if (const std::size_t end = literal_end(s, i); end != i) {
+                i = end - 1;
                 continue;
             }
             if (s[i] == '(') ++depth;
@@ -220,10 +207,8 @@ std::optional<std::pair<std::size_t, std::size_t>> conditional(std::string_view 
     std::size_t question = std::string_view::npos;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
-        if (raw_string_at(s, i)) {
-            i = skip_raw_string(s, i) - 1;
-        } else if (c == '"' || (c == '\'' && !digit_separator(s, i))) {
-            i = skip_quoted(s, i) - 1;
+        if (const std::size_t end = literal_end(s, i); end != i) {
+            i = end - 1;
         } else if (c == '(' || c == '[' || c == '{') {
             ++depth;
         } else if (c == ')' || c == ']' || c == '}') {
@@ -281,13 +266,6 @@ std::optional<std::string> joined_literals(std::string_view s) {
     return out;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 constexpr std::string_view kFunctions[] = {"t", "tr_ctx", "tr_plural", "source_text"};
 
 }  // namespace
@@ -317,8 +295,7 @@ std::vector<Call> find_calls(std::string_view original, std::string_view file) {
             ++line;
             continue;
         }
-        if (raw_string_at(s, i) || c == '"' || (c == '\'' && !digit_separator(s, i))) {
-            const std::size_t end = raw_string_at(s, i) ? skip_raw_string(s, i) : skip_quoted(s, i);
+        if (const std::size_t end = literal_end(s, i); end != i) {
             line += static_cast<int>(std::count(s.begin() + static_cast<std::ptrdiff_t>(i),
                                                 s.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
             i = end - 1;
@@ -346,10 +323,8 @@ std::vector<Call> find_calls(std::string_view original, std::string_view file) {
         std::size_t j = open;
         for (; j < s.size(); ++j) {
             const char d = s[j];
-            if (raw_string_at(s, j)) {
-                j = skip_raw_string(s, j) - 1;
-            } else if (d == '"' || (d == '\'' && !digit_separator(s, j))) {
-                j = skip_quoted(s, j) - 1;
+            if (const std::size_t end = literal_end(s, j); end != j) {
+                j = end - 1;
             } else if (d == '(' || d == '[' || d == '{') {
                 ++depth;
             } else if (d == ')' || d == ']' || d == '}') {
@@ -406,7 +381,12 @@ Scan scan_sources(const std::filesystem::path& src) {
         // The lookups' own declarations and the mark's definition are not uses.
         if (file == "ui/i18n/lookup.hpp" || file == "ui/i18n/lookup.cpp" || file == "native/core/source_text.hpp")
             continue;
-        for (const Call& call : find_calls(read_file(path), file)) {
+        const auto contents = platform::read_file(path);
+        if (!contents) {
+            scan.faults.push_back(file + ": couldn't read it: " + contents.error().text);
+            continue;
+        }
+        for (const Call& call : find_calls(*contents, file)) {
             const std::string where = file + ":" + std::to_string(call.line);
             const std::string shown = call.function + "(" + [&] {
                 std::string a;

@@ -14,7 +14,6 @@ namespace marovela::i18n::sources {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 TEST(SourceScan, ReadsLiteralExpressions) {

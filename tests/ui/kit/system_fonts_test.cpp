@@ -116,16 +116,16 @@ TEST_F(RoleFaces, FoldersAndSymbolicLinksAreNoFaces) {
 // The system's faces as the program loads them: a file that serves two roles is
 // held once (on Linux one face stands in for both the regular and medium text).
 TEST(SystemFaces, ARoleServedByTheSameFileSharesItsBytes) {
-    constexpr FontRole roles[] = {FontRole::Body, FontRole::BodyMedium, FontRole::BodySemibold,
-                                  FontRole::Display, FontRole::Mono, FontRole::MonoBold};
+    std::vector<std::optional<SystemFace>> faces;  // held together, as the fonts hold them
+    for (const FontRole role : {FontRole::Body, FontRole::BodyMedium, FontRole::BodySemibold, FontRole::Display,
+                                FontRole::Mono, FontRole::MonoBold})
+        faces.push_back(system_face(role));
     int shared = 0;
-    for (const FontRole a : roles) {
-        for (const FontRole b : roles) {
-            const std::optional<SystemFace> first = system_face(a);
-            const std::optional<SystemFace> second = system_face(b);
-            if (a >= b || !first || !second || first->path != second->path) continue;
-            SCOPED_TRACE(display_path(first->path));
-            EXPECT_EQ(first->bytes, second->bytes);
+    for (std::size_t a = 0; a < faces.size(); ++a) {
+        for (std::size_t b = a + 1; b < faces.size(); ++b) {
+            if (!faces[a] || !faces[b] || faces[a]->path != faces[b]->path) continue;
+            SCOPED_TRACE(display_path(faces[a]->path));
+            EXPECT_EQ(faces[a]->bytes, faces[b]->bytes);
             ++shared;
         }
     }

@@ -3,6 +3,8 @@
 #include "ui/window/update_ui.hpp"
 
 #include "main_window_fixture.hpp"
+#include "support/font_packages.hpp"
+#include "support/test_authority.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/cjk_font.hpp"
 #include "ui/kit/theme.hpp"
@@ -66,7 +68,11 @@ TEST_F(UpdateUiTest, TheFirstFrameIsBlankAndAsksForTheNextAtOnce) {
 // face asks for a pass at once, and the face is installed before that pass.
 TEST_F(UpdateUiTest, AJapaneseChoiceGetsItsFaceBetweenFrames) {
     const i18n::Language& japanese = *i18n::language_by_code("ja");
-    if (ui::load_cjk_font(japanese) == nullptr) GTEST_SKIP() << "no Japanese face on this machine";
+    if (ui::load_cjk_font(japanese) == nullptr) {
+        // The Windows program looks for the system's own CJK faces, which wine lacks.
+        if (testing::running_under_wine()) GTEST_SKIP() << "wine has no CJK system face";
+        MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
+    }
     settle();
     app->settings.language = "ja";
     frame();
