@@ -97,6 +97,24 @@ TEST(SourceScan, FaultsAnUnlistedVariableAndAStrayMark) {
     EXPECT_THAT(scan.texts[0].where, ElementsAre("ui/views/a.cpp:3"));
 }
 
+// The other misuses of the lookups and the mark, each named where it is.
+TEST(SourceScan, FaultsWrongCallsAndAListedCallWithoutMarks) {
+    FakeSources src;
+    src.write("ui/views/d.cpp", "auto a = t(\"One\", \"Two\");\n");
+    src.write("ui/views/e.cpp", "constexpr auto b = source_text(name);\n");
+    src.write("ui/text/local_date.cpp", "auto m = tr_ctx(language, context_name, kMonths[date.month - 1]);\n");
+    src.write("ui/kit/caption_button.cpp", "auto c = t(english_name(kind));\n");
+    const Scan scan = src.scan();
+    const std::string_view faults[] = {
+        "ui/views/d.cpp:1: t(\"One\", \"Two\"): expected 1 argument(s)",
+        "ui/views/e.cpp:1: source_text(name): source_text marks only literal texts",
+        "ui/text/local_date.cpp:1: tr_ctx(language, context_name, kMonths[date.month - 1]): the context must be a literal",
+        "ui/kit/caption_button.cpp: no text is marked with source_text, yet a listed call reads its marks",
+    };
+    for (const std::string_view fault : faults) EXPECT_TRUE(has_fault(scan, fault)) << fault;
+    EXPECT_THAT(scan.texts, IsEmpty());
+}
+
 TEST(SourceScan, MarksTakeTheContextOfTheCallThatReadsThem) {
     FakeSources src;
     src.write("ui/text/local_date.cpp",
