@@ -117,6 +117,10 @@ void notes_block(const NotesBlock& block, const Palette& palette, float scale) {
     }
 }
 
+std::string more_changes_label(std::uint64_t hidden_items) {
+    return i18n::tr_plural(i18n::current_language(), hidden_items, "Show {n} more change", "Show {n} more changes");
+}
+
 void notes_view(float scale, std::string_view notes) {
     const Palette& palette = effective_palette();
     if (!std::isfinite(scale) || scale <= 0) scale = 1;
@@ -129,8 +133,7 @@ void notes_view(float scale, std::string_view notes) {
     for (std::size_t i = 0; i < parsed.shown; ++i)
         notes_block(parsed.blocks[i], palette, scale);
     if (parsed.shown < parsed.blocks.size()) {
-        const std::string header = i18n::fill_placeholders(
-            t("Show {n} more changes"), {{"n", std::to_string(parsed.hidden_items)}});
+        const std::string header = more_changes_label(parsed.hidden_items);
         ImGui::PushID(static_cast<int>(notes.size()));
         bool open = false;
         {

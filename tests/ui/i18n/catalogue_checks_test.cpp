@@ -116,7 +116,7 @@ TEST(CatalogueExpectations, FixedKeySets) {
     const auto russian = expected_entries("ru", code_scan());
     EXPECT_EQ(count(german, "@id"), 42);
     EXPECT_EQ(count(russian, "@id"), 41);
-    EXPECT_EQ(count(german, "@plural"), 5);
+    EXPECT_EQ(count(german, "@plural"), 6);
     EXPECT_EQ(count(german, "month"), 12);
     EXPECT_EQ(count(german, "column"), 5);
     EXPECT_EQ(count(german, "filter"), 1);

@@ -33,6 +33,7 @@ constexpr std::string_view kPluralKeys[] = {
     "{n} h ago|{n} h ago",
     "{n} day ago|{n} days ago",
     "Marovela Launcher · {n} update available|Marovela Launcher · {n} updates available",
+    "Show {n} more change|Show {n} more changes",
 };
 
 constexpr std::pair<std::string_view, std::string_view> kNamedContexts[] = {

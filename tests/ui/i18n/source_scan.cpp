@@ -429,6 +429,12 @@ Scan scan_sources(const std::filesystem::path& src) {
                     scan.faults.push_back(where + ": " + shown + ": the context must be a literal");
                     continue;
                 }
+                // "{n}" is the count of a plural text; filled in by hand it reads "1 more changes".
+                if (std::any_of(values->begin(), values->end(),
+                                [](const std::string& value) { return value.find("{n}") != std::string::npos; })) {
+                    scan.faults.push_back(where + ": " + shown + ": a text with {n} is counted: give tr_plural its two forms");
+                    continue;
+                }
                 for (const auto& value : *values) add(*context, value, where);
                 continue;
             }

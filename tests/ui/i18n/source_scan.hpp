@@ -3,7 +3,8 @@
 // marked with source_text where they are written, and the app catalogue's
 // taglines and headlines, which the UI translates from its data tables. Every
 // call whose translated argument is not a literal must be one of the listed
-// indirect calls, so a text can't reach a lookup unseen.
+// indirect calls, so a text can't reach a lookup unseen; a text counted with
+// "{n}" must reach tr_plural, which has its singular and plural.
 #pragma once
 
 #include <filesystem>

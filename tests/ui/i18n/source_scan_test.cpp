@@ -104,8 +104,12 @@ TEST(SourceScan, FaultsWrongCallsAndAListedCallWithoutMarks) {
     src.write("ui/views/e.cpp", "constexpr auto b = source_text(name);\n");
     src.write("ui/text/local_date.cpp", "auto m = tr_ctx(language, context_name, kMonths[date.month - 1]);\n");
     src.write("ui/kit/caption_button.cpp", "auto c = t(english_name(kind));\n");
+    src.write("ui/list/f.cpp", "auto d = fill_placeholders(t(\"Show {n} more changes\"), pairs);\n"
+                               "auto e = tr_ctx(l, \"notes\", x ? \"None\" : \"{n} hidden\");\n");
     const Scan scan = src.scan();
     const std::string_view faults[] = {
+        "ui/list/f.cpp:1: t(\"Show {n} more changes\"): a text with {n} is counted: give tr_plural its two forms",
+        "ui/list/f.cpp:2: tr_ctx(l, \"notes\", x ? \"None\" : \"{n} hidden\"): a text with {n} is counted",
         "ui/views/d.cpp:1: t(\"One\", \"Two\"): expected 1 argument(s)",
         "ui/views/e.cpp:1: source_text(name): source_text marks only literal texts",
         "ui/text/local_date.cpp:1: tr_ctx(language, context_name, kMonths[date.month - 1]): the context must be a literal",

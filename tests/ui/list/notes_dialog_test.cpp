@@ -2,6 +2,8 @@
 // texts by release state, the collapsed section, the changelog link and the zoom.
 #include "ui/list/notes_dialog.hpp"
 
+#include "ui/list/notes_view.hpp"
+#include "ui/test_catalogues.hpp"
 #include "ui/views/dialog_test_fixture.hpp"
 #include "ui/window/dialog_host.hpp"
 
@@ -80,6 +82,43 @@ TEST_F(NotesDialogTest, LongListsCollapseAndTheChangelogComesLast) {
     click("Show 2 more changes");
     frame();
     EXPECT_TRUE(find("change 8"));
+}
+
+// The header counts the hidden changes with the language's plural forms (the
+// Czech and Polish ones from their built-in catalogues).
+TEST(MoreChangesLabel, TakesThePluralFormOfTheCount) {
+    struct Case {
+        std::string_view code;
+        std::uint64_t n;
+        std::string_view label;
+    };
+    const Case cases[] = {
+        {"en", 1, "Show 1 more change"},
+        {"en", 2, "Show 2 more changes"},
+        {"en", 21, "Show 21 more changes"},
+        {"cs", 1, "Zobrazit další 1 změnu"},
+        {"cs", 2, "Zobrazit další 2 změny"},
+        {"cs", 4, "Zobrazit další 4 změny"},
+        {"cs", 5, "Zobrazit dalších 5 změn"},
+        {"pl", 12, "Pokaż jeszcze 12 zmian"},
+        {"pl", 22, "Pokaż jeszcze 22 zmiany"},
+    };
+    for (const Case& c : cases) {
+        CurrentLanguage language(c.code);
+        EXPECT_EQ(ui::more_changes_label(c.n), c.label) << c.code << " " << c.n;
+    }
+}
+
+TEST_F(NotesDialogTest, TheCollapsedHeaderIsInTheLanguage) {
+    CurrentLanguage czech("cs");
+    std::string notes;
+    for (int i = 1; i <= 11; ++i)
+        notes += "- change " + std::to_string(i) + "\n";
+    show(notes);
+    EXPECT_TRUE(find("Zobrazit dalších 5 změn"));
+    click("Zobrazit dalších 5 změn");
+    frame();
+    EXPECT_TRUE(find("change 11"));
 }
 
 TEST_F(NotesDialogTest, TheZoomScalesTheNotesButNotTheFrame) {
