@@ -14,6 +14,7 @@
 #include "ui/list/details_overlay.hpp"
 #include "ui/window/dialog_host.hpp"
 
+#include "gallery_notes.hpp"
 #include "gallery_services.hpp"
 #include "gallery_window.hpp"
 
@@ -81,28 +82,13 @@ const AppDetails* gallery_details(std::string_view id) {
     return id == kPiano ? &kPianoDetails : app_details_for(id);
 }
 
-constexpr std::string_view kNotes =
-    "## What's new\n"
-    "- Songs load twice as fast by @dana in https://example.org/marovela/piano/pull/412\n"
-    "- The metronome follows tempo changes in https://example.org/marovela/piano/pull/415\n"
-    "* Left-hand practice remembers its speed\n"
-    "\n"
-    "## Fixes\n"
-    "- No more stuck notes after a pause\n"
-    "- The keyboard picture fits small windows\n"
-    "- Lesson titles no longer overlap\n"
-    "- Sustain pedal works with more keyboards\n"
-    "- Fixed a crash when a MIDI device was unplugged\n"
-    "The update keeps your progress.\n"
-    "**Full Changelog**: https://example.org/marovela/piano/compare/v2.3.0...v2.4.0";
-
 Release release(std::string_view tag, std::optional<std::int64_t> date, std::vector<std::string> assets) {
     Release r;
     r.tag = std::string(tag);
     r.version = *parse_version_lenient(tag.substr(1));
     r.published_at = date;
     r.html_url = "https://example.org/marovela/releases/" + r.tag;
-    r.notes = std::string(kNotes);
+    r.notes = std::string(testing::kGalleryNotes);
     for (std::string& name : assets)
         r.assets.push_back({std::move(name), "https://downloads.example/x", std::string(64, 'a'), 84'000'000});
     return r;

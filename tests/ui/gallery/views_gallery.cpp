@@ -1,6 +1,8 @@
-// Renders the dialogs, the settings window with its sign-in page and the toasts in the dark and the light theme, by
-// default in English and Japanese (over the small test catalogue), into PNG files under Xvfb.
+// Renders the dialogs (the release notes among them), the settings window with its sign-in page and the toasts in
+// the dark and the light theme, by default in English and Japanese (over the small test catalogue), into PNG files
+// under Xvfb.
 // Usage: ui_views_gallery <output folder> [<language codes> [<scenes>]]
+#include "native/model/version.hpp"
 #include "support/fake_backend.hpp"
 #include "ui/app/host_services.hpp"
 #include "ui/app/toasts.hpp"
@@ -13,6 +15,7 @@
 #include "ui/views/toast_layer.hpp"
 
 #include "gallery_arguments.hpp"
+#include "gallery_notes.hpp"
 #include "gallery_services.hpp"
 #include "gallery_window.hpp"
 
@@ -55,6 +58,18 @@ void open_settings(UiApp& app, AccountSnapshot account) {
     app.dialog = dialogs::Settings{};
 }
 
+void show_notes(UiApp& app, const std::string& id) {
+    Release release;
+    release.version = *parse_version_lenient("2.4.0");
+    release.tag = "v2.4.0";
+    release.published_at = 1'767'225'600;
+    release.html_url = "https://example.org/marovela/piano/releases/v2.4.0";
+    release.notes = std::string(testing::kGalleryNotes);
+    for (AppEntry& entry : app.apps)
+        if (entry.id() == id) entry.release = UiReleaseState{UiReleaseState::Kind::Release, release, {}};
+    app.dialog = dialogs::Notes{id};
+}
+
 std::vector<Scene> scenes() {
     const std::string piano = "marovela-piano";
     return {
@@ -65,6 +80,7 @@ std::vector<Scene> scenes() {
          }},
         {"replace", [piano](UiApp& app) { app.dialog = dialogs::Replace{piano, "C:\\Apps\\Marovela Piano"}; }},
         {"uninstall", [piano](UiApp& app) { app.dialog = dialogs::Uninstall{piano}; }},
+        {"notes", [piano](UiApp& app) { show_notes(app, piano); }},
         {"alert",
          [](UiApp& app) {
              Notice notice;
