@@ -1,11 +1,15 @@
 // The settings window's toolkit controls.
 #include "ui/views/settings_controls.hpp"
 
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace marovela::ui {
@@ -37,10 +41,41 @@ bool text_field(std::string_view id, std::string& text, std::string_view hint, f
     return changed;
 }
 
+// The toolkit's check box, drawn the same way, except that its label wraps at
+// the area's right edge: a settings card is narrower than some labels.
 bool check_box(std::string_view label, bool& value) {
-    const std::string text(label);
-    const bool toggled = ImGui::Checkbox(text.c_str(), &value);
-    report_access(AccessRole::CheckBox, label, last_item(), value);
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) return false;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const char* begin = label.data();
+    const char* end = begin + label.size();
+    const ImGuiID id = window->GetID(begin, end);
+    const float square = ImGui::GetFrameHeight();
+    const ImVec2 pos = window->DC.CursorPos;
+    const float text_left = pos.x + square + style.ItemInnerSpacing.x;
+    const float wrap = std::max(1.0f, window->WorkRect.Max.x - text_left);
+    const ImVec2 text = ImGui::CalcTextSize(begin, end, false, wrap);
+    const ImRect whole(pos, ImVec2(text_left + text.x, pos.y + std::max(square, text.y + style.FramePadding.y * 2)));
+    ImGui::ItemSize(whole, style.FramePadding.y);
+    if (!ImGui::ItemAdd(whole, id)) return false;
+    bool hovered = false;
+    bool held = false;
+    const bool toggled = ImGui::ButtonBehavior(whole, id, &hovered, &held);
+    if (toggled) {
+        value = !value;
+        ImGui::MarkItemEdited(id);
+    }
+    const ImRect box(pos, ImVec2(pos.x + square, pos.y + square));
+    ImGui::RenderNavHighlight(whole, id);
+    const ImGuiCol fill = held && hovered ? ImGuiCol_FrameBgActive : hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg;
+    ImGui::RenderFrame(box.Min, box.Max, ImGui::GetColorU32(fill), true, style.FrameRounding);
+    if (value) {
+        const float pad = std::max(1.0f, std::floor(square / 6.0f));
+        ImGui::RenderCheckMark(window->DrawList, ImVec2(box.Min.x + pad, box.Min.y + pad),
+                               ImGui::GetColorU32(ImGuiCol_CheckMark), square - pad * 2);
+    }
+    ImGui::RenderTextWrapped(ImVec2(text_left, pos.y + style.FramePadding.y), begin, end, wrap);
+    report_access(AccessRole::CheckBox, label, Response{whole.Min, whole.Max}, value);
     return toggled;
 }
 
@@ -85,7 +120,7 @@ Response hyperlink(std::string_view label, std::string_view url) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     paint_galley(draw, galley, r.min, palette.accent_text);
     if (r.hovered)
-        draw->AddLine(ImVec2(r.min.x, r.max.y - 0.5f), ImVec2(r.max.x, r.max.y - 0.5f), to_packed(palette.accent_text));
+        hairline_h(draw, r.min.x, r.max.x, r.max.y - 1, palette.accent_text);
     hand_cursor_on_hover(r);
     tooltip_on_hover(r, url);
     if (r.clicked) open_link(url);
