@@ -6,10 +6,8 @@
 #include "ui/kit/theme.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace marovela::ui {
@@ -41,41 +39,24 @@ bool text_field(std::string_view id, std::string& text, std::string_view hint, f
     return changed;
 }
 
-// The toolkit's check box, drawn the same way, except that its label wraps at
-// the area's right edge: a settings card is narrower than some labels.
+// The toolkit's check box with its label beside it as a text of its own, which
+// wraps at the area's right edge (a settings card is narrower than some labels)
+// and toggles the box when clicked, as the toolkit's own label does.
 bool check_box(std::string_view label, bool& value) {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    if (window->SkipItems) return false;
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const char* begin = label.data();
-    const char* end = begin + label.size();
-    const ImGuiID id = window->GetID(begin, end);
-    const float square = ImGui::GetFrameHeight();
-    const ImVec2 pos = window->DC.CursorPos;
-    const float text_left = pos.x + square + style.ItemInnerSpacing.x;
-    const float wrap = std::max(1.0f, window->WorkRect.Max.x - text_left);
-    const ImVec2 text = ImGui::CalcTextSize(begin, end, false, wrap);
-    const ImRect whole(pos, ImVec2(text_left + text.x, pos.y + std::max(square, text.y + style.FramePadding.y * 2)));
-    ImGui::ItemSize(whole, style.FramePadding.y);
-    if (!ImGui::ItemAdd(whole, id)) return false;
-    bool hovered = false;
-    bool held = false;
-    const bool toggled = ImGui::ButtonBehavior(whole, id, &hovered, &held);
-    if (toggled) {
+    const std::string hidden = "##" + std::string(label);
+    bool toggled = ImGui::Checkbox(hidden.c_str(), &value);
+    const Response square = last_item();
+    ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(label.data(), label.data() + label.size());
+    ImGui::PopTextWrapPos();
+    const Response text = last_item();
+    if (interact(text.min, text.max, widget_id("check-box-label", label), Sense::Click).clicked) {
         value = !value;
-        ImGui::MarkItemEdited(id);
+        toggled = true;
     }
-    const ImRect box(pos, ImVec2(pos.x + square, pos.y + square));
-    ImGui::RenderNavHighlight(whole, id);
-    const ImGuiCol fill = held && hovered ? ImGuiCol_FrameBgActive : hovered ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg;
-    ImGui::RenderFrame(box.Min, box.Max, ImGui::GetColorU32(fill), true, style.FrameRounding);
-    if (value) {
-        const float pad = std::max(1.0f, std::floor(square / 6.0f));
-        ImGui::RenderCheckMark(window->DrawList, ImVec2(box.Min.x + pad, box.Min.y + pad),
-                               ImGui::GetColorU32(ImGuiCol_CheckMark), square - pad * 2);
-    }
-    ImGui::RenderTextWrapped(ImVec2(text_left, pos.y + style.FramePadding.y), begin, end, wrap);
-    report_access(AccessRole::CheckBox, label, Response{whole.Min, whole.Max}, value);
+    const ImVec2 max(std::max(square.max.x, text.max.x), std::max(square.max.y, text.max.y));
+    report_access(AccessRole::CheckBox, label, Response{square.min, max}, value);
     return toggled;
 }
 
