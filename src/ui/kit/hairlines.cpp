@@ -1,16 +1,20 @@
 // Hairlines on the device pixel grid.
 #include "ui/kit/hairlines.hpp"
 
+#include "ui/kit/fonts.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace marovela::ui {
 namespace {
 
-// Device pixels per point; 1 outside a frame of a real window.
+// Device pixels per point: the density the fonts are baked for, which the shell
+// sets from the screen (the framebuffer's scale on Linux, the monitor's DPI on
+// Windows, where the drawing is scaled up after the frame).
 float pixel_density() {
-    const float scale = ImGui::GetIO().DisplayFramebufferScale.y;
-    return std::isfinite(scale) && scale > 0 ? scale : 1.0f;
+    const float density = font_density();
+    return std::isfinite(density) && density > 0 ? density : 1.0f;
 }
 
 float snap(float points, float density) { return std::round(points * density) / density; }

@@ -1,7 +1,7 @@
 // One-pixel lines that land on whole device pixels. The toolkit strokes a line
 // along its centre and adds half a point of its own, so a 1-px stroke placed on a
 // pixel edge smears into two half-strength rows. These fill exactly one row or
-// column of device pixels instead, whatever the screen's pixel density, so an
+// column of device pixels instead, at the screen's pixel density (the fonts'), so an
 // outline or a rule reads as one crisp line. UI thread only, inside a frame.
 #pragma once
 

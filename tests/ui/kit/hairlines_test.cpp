@@ -2,6 +2,7 @@
 // whatever fractional coordinates and pixel density they are given.
 #include "ui/kit/hairlines.hpp"
 
+#include "ui/kit/fonts.hpp"
 #include "ui/kit/imgui_harness.hpp"
 
 #include <gtest/gtest.h>
@@ -83,8 +84,9 @@ TEST(Hairlines, CoverOneRowOrColumnOfDevicePixelsOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::ImGuiHarness harness;
-        ImGui::GetIO().DisplayFramebufferScale = ImVec2(c.density, c.density);
+        set_font_density(c.density);
         const auto vertices = harness.frame([&] { c.draw(ImGui::GetWindowDrawList(), colour); });
+        set_font_density(1);
         const std::map<Pixel, int> counts = covered(vertices, to_packed(colour), c.density);
         std::set<Pixel> pixels;
         for (const auto& [pixel, count] : counts) {
