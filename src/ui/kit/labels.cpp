@@ -1,6 +1,7 @@
 // Captions, chips, headings, titles and hints.
 #include "ui/kit/labels.hpp"
 
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/theme.hpp"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ Response mono_chip(std::string_view text, Rgba text_colour) {
     const Response r = allocate(ImVec2(galley.size.x + 12, 20), widget_id("chip", text), Sense::Hover);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(r.min, r.max, to_packed(p.surface));
-    draw->AddRect(r.min, r.max, to_packed(p.hairline));  // stroked inside the edge
+    hairline_rect(draw, r.min, r.max, p.hairline);
     paint_galley(draw, galley,
                  ImVec2((r.min.x + r.max.x - galley.size.x) * 0.5f, (r.min.y + r.max.y - galley.size.y) * 0.5f),
                  text_colour);

@@ -6,6 +6,7 @@
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/panels.hpp"
+#include "ui/kit/popup_placement.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/action_row.hpp"
@@ -110,8 +111,8 @@ void app_menu_button(UiApp& app, const AppEntry& entry, AppStatus status, bool w
         else
             ImGui::OpenPopup(kPopup);
     }
-    ImGui::SetNextWindowPos(ImVec2(response.min.x, response.max.y));
     ImGui::SetNextWindowSizeConstraints(ImVec2(kMenuMinWidth, 0), ImVec2(FLT_MAX, FLT_MAX));
+    place_popup(kPopup, response, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, theme_item_spacing());
     if (ImGui::BeginPopup(kPopup)) {
         app_context_menu(app, entry, status, with_website_item);

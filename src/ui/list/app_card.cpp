@@ -5,6 +5,7 @@
 #include "ui/app/app_entry.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/action_button.hpp"
@@ -136,12 +137,11 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->PushClipRect(ImVec2(min.x - 16, min.y - 16), ImVec2(max.x + 16, max.y + 16), true);
     draw->AddRectFilled(min, max, to_packed(blend(palette.window_fill, accent, 0.05f * t)));
-    draw->AddRect(ImVec2(min.x + 0.5f, min.y + 0.5f), ImVec2(max.x - 0.5f, max.y - 0.5f), to_packed(palette.hairline),
-                  0, 0, 1);
+    hairline_rect(draw, min, max, palette.hairline);
     if (t > 0)
         draw->AddRectFilled(ImVec2(min.x + 1, min.y + 1), ImVec2(min.x + 1 + (width - 2) * t, min.y + 3),
                             to_packed(accent));
-    draw->AddLine(ImVec2(min.x, min.y + 39.5f), ImVec2(max.x, min.y + 39.5f), to_packed(palette.hairline), 1);
+    hairline_h(draw, min.x, max.x, min.y + 39, palette.hairline);
     draw->PopClipRect();
 
     ImRect card_clip(min, max);

@@ -3,6 +3,7 @@
 #include "ui/list/app_list_view.hpp"
 
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/app_card.hpp"
@@ -106,8 +107,7 @@ void table_view(UiApp& app, std::span<const std::size_t> visible, ImU32 text_mut
         height = ImGui::GetCursorScreenPos().y - start.y;
     }
     *last_height = height;
-    draw->AddRect(ImVec2(start.x + 0.5f, start.y + 0.5f), ImVec2(start.x + width - 0.5f, start.y + height - 0.5f),
-                  to_packed(palette.hairline), 0, 0, 1);
+    hairline_rect(draw, start, ImVec2(start.x + width, start.y + height), palette.hairline);
     ImGui::SetCursorScreenPos(start);
     ImGui::Dummy(ImVec2(width, height));
 }

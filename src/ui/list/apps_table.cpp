@@ -5,6 +5,7 @@
 #include "ui/app/app_entry.hpp"
 #include "ui/i18n/languages.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -49,8 +50,7 @@ void row_divider(float y, const Palette& palette) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImRect clip = table->InnerClipRect;
     draw->PushClipRect(clip.Min, clip.Max, false);
-    draw->AddLine(ImVec2(table->WorkRect.Min.x, y + 0.5f), ImVec2(table->WorkRect.Max.x, y + 0.5f),
-                  to_packed(palette.hairline), 1.0f);
+    hairline_h(draw, table->WorkRect.Min.x, table->WorkRect.Max.x, y, palette.hairline);
     draw->PopClipRect();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/app/app_actions.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -118,7 +119,7 @@ void lightbox(UiApp& app, const AppDetails& details, const Palette& palette, ImV
     if (!shown)
         picture_placeholder(min, max, "lightbox-placeholder", picture_error(app, details.id, name), palette.surface,
                             palette.text_faint, /*lightbox_style=*/true);
-    draw->AddRect(ImVec2(min.x - 1, min.y - 1), ImVec2(max.x + 1, max.y + 1), to_packed(Rgba{40, 40, 40, 40}));
+    hairline_rect(draw, ImVec2(min.x - 1, min.y - 1), ImVec2(max.x + 1, max.y + 1), Rgba{40, 40, 40, 40});
 
     const std::string caption = lightbox_caption({}, i, n);
     if (!caption.empty()) {
@@ -251,8 +252,7 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     }
     draw->PopClipRect();
     draw->AddRectFilled(sheet_min, sheet_max, to_packed(palette.window_fill));
-    draw->AddRect(ImVec2(sheet_min.x + 0.5f, sheet_min.y + 0.5f), ImVec2(sheet_max.x - 0.5f, sheet_max.y - 0.5f),
-                  to_packed(palette.border));
+    hairline_rect(draw, sheet_min, sheet_max, palette.border);
 
     const ScrollbarStyle previous =
         thin_scrollbars(palette.window_fill, palette.dark, app_theme_accent(*entry.catalogue, palette));

@@ -6,6 +6,7 @@
 #include "ui/app/app_entry.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -167,7 +168,7 @@ void features_heading(const AppDetails& details, const CatalogueEntry& row, cons
             ImGui::PopStyleVar();
             ImGui::Dummy(ImVec2(0, 12 - ImGui::GetStyle().ItemSpacing.y));
         });
-        ImGui::GetWindowDrawList()->AddRect(box.Min, box.Max, to_packed(palette.hairline));
+        hairline_rect(ImGui::GetWindowDrawList(), box.Min, box.Max, palette.hairline);
         ImGui::PopID();
     }
 }
@@ -221,8 +222,7 @@ void details_sections(UiApp& app, const AppEntry& entry, const AppDetails& detai
     if (!pictures) return;
     const float y = ImGui::GetCursorScreenPos().y;
     ImGui::Dummy(ImVec2(0, 22));
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(start.x, y + 11), ImVec2(start.x + width, y + 11),
-                                        to_packed(palette.hairline));
+    hairline_h(ImGui::GetWindowDrawList(), start.x, start.x + width, y + 11, palette.hairline);
     release_facts(app, entry, details, palette, 4);
 }
 
@@ -273,8 +273,7 @@ void details_panel(UiApp& app, const AppEntry& entry, const AppDetails& details,
     draw->ChannelsMerge();
     draw->AddRectFilled(header.Min, ImVec2(header.Max.x, header.Min.y + 2),
                         to_packed(opaque(row.accent.r, row.accent.g, row.accent.b)));
-    draw->AddLine(ImVec2(header.Min.x, header.Max.y - 0.5f), ImVec2(header.Max.x, header.Max.y - 0.5f),
-                  to_packed(palette.hairline));
+    hairline_h(draw, header.Min.x, header.Max.x, header.Max.y - 1, palette.hairline);
     ImGui::SetCursorScreenPos(ImVec2(header.Min.x, header.Max.y));
 
     framed(kMargin, [&](float width) { details_sections(app, entry, details, palette, wide, width); });

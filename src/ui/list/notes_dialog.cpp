@@ -4,6 +4,7 @@
 #include "ui/app/app_entry.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/theme.hpp"
@@ -99,8 +100,7 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
     draw->AddRectFilled(origin, header_max, to_packed(palette.dark ? Rgba{11, 8, 19, 23} : Rgba{9, 6, 15, 18}));
     draw->ChannelsMerge();
     draw->AddRectFilled(origin, ImVec2(header_max.x, origin.y + 2), to_packed(kAccent));
-    draw->AddLine(ImVec2(origin.x, header_bottom - 0.5f), ImVec2(header_max.x, header_bottom - 0.5f),
-                  to_packed(palette.hairline));
+    hairline_h(draw, origin.x, header_max.x, header_bottom - 1, palette.hairline);
     ImGui::SetCursorScreenPos(ImVec2(origin.x, header_bottom));
 
     // Body.
@@ -132,8 +132,7 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
 
     // Footer.
     const float footer_top = ImGui::GetCursorScreenPos().y;
-    draw->AddLine(ImVec2(origin.x, footer_top + 0.5f), ImVec2(origin.x + size.width, footer_top + 0.5f),
-                  to_packed(palette.hairline));
+    hairline_h(draw, origin.x, origin.x + size.width, footer_top, palette.hairline);
     ImGui::SetCursorScreenPos(ImVec2(origin.x + 24, footer_top + 16));
     const float inner = size.width - 48;
     ImGui::PushItemWidth(inner);

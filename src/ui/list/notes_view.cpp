@@ -3,6 +3,7 @@
 
 #include "native/model/link_checks.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "platform/text/ascii.hpp"
@@ -64,7 +65,7 @@ void hyperlink(std::string_view label, std::string_view url, float size, const P
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImU32 colour = to_packed(palette.accent_text);
     draw->AddText(r.min, colour, label.data(), label.data() + label.size());
-    if (r.hovered) draw->AddLine(ImVec2(r.min.x, r.max.y), ImVec2(r.max.x, r.max.y), colour);
+    if (r.hovered) hairline_h(draw, r.min.x, r.max.x, r.max.y, palette.accent_text);
     hand_cursor_on_hover(r);
     tooltip_on_hover(r, url);
     report_access(AccessRole::Link, label, r);

@@ -3,6 +3,7 @@
 
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/picture_textures.hpp"
@@ -19,10 +20,12 @@ using i18n::t;
 constexpr float kShape = 0.625f;  // 16:10
 constexpr float kArrow = 36;
 
-// A border `width` wide inside the rectangle's edge.
-void border_inside(ImDrawList* draw, ImVec2 min, ImVec2 max, Rgba colour, float width) {
-    const float h = width * 0.5f;
-    draw->AddRect(ImVec2(min.x + h, min.y + h), ImVec2(max.x - h, max.y - h), to_packed(colour), 0, 0, width);
+// A border of `width` whole pixels inside the rectangle's edge, a hairline each.
+void border_inside(ImDrawList* draw, ImVec2 min, ImVec2 max, Rgba colour, int width) {
+    for (int i = 0; i < width; ++i) {
+        const auto inset = static_cast<float>(i);
+        hairline_rect(draw, ImVec2(min.x + inset, min.y + inset), ImVec2(max.x - inset, max.y - inset), colour);
+    }
 }
 
 std::string placeholder_message(const std::optional<std::string>& error) {

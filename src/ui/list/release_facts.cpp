@@ -4,6 +4,7 @@
 #include "native/model/asset_choice.hpp"
 #include "ui/app/app_entry.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/list/list_drawing.hpp"
 #include "ui/list/notes_view.hpp"
@@ -37,7 +38,7 @@ void fact_cell(const ReleaseFact& fact, const Palette& palette) {
     ImGui::PopStyleVar();
     const float bottom = ImGui::GetItemRectMax().y + 12;
     // The cell has no fill, so its border may follow its content.
-    ImGui::GetWindowDrawList()->AddRect(start, ImVec2(start.x + width, bottom), to_packed(palette.hairline));
+    hairline_rect(ImGui::GetWindowDrawList(), start, ImVec2(start.x + width, bottom), palette.hairline);
     ImGui::SetCursorScreenPos(start);
     ImGui::Dummy(ImVec2(width, bottom - start.y));
 }

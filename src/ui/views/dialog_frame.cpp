@@ -1,6 +1,7 @@
 // The dialog frame and header.
 #include "ui/views/dialog_frame.hpp"
 
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -12,7 +13,12 @@
 
 namespace marovela::ui {
 
-float dialog_width() { return std::min(440.0f, ImGui::GetIO().DisplaySize.x - 80); }
+float dialog_width() {
+    // A minimised window reports no width at all. The toolkit reads a width of 0
+    // as "fill the rest" and a wrap position left of the text as "don't wrap", so
+    // the width stays a real one.
+    return std::max(kNarrowestDialog, std::min(440.0f, ImGui::GetIO().DisplaySize.x - 80));
+}
 
 void claim_dialog_width(float width) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -27,7 +33,7 @@ void paint_dialog_frame(const Palette& palette) {
     draw->PushClipRectFullScreen();
     draw_drop_shadow(draw, min, max, palette.dark);
     draw->AddRectFilled(min, max, to_packed(palette.window_fill));
-    draw->AddRect(min, max, to_packed(palette.border), 0, 0, 1.0f);
+    hairline_rect(draw, min, max, palette.border);
     draw->PopClipRect();
 }
 

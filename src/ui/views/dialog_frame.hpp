@@ -13,7 +13,11 @@ namespace marovela::ui {
 inline constexpr float kDialogMargin = 24;
 inline constexpr float kUninstallDialogWidth = 420;
 
-// 440, or the window's width minus 80 when that is less.
+// The narrowest a dialog's content gets, however small the window.
+inline constexpr float kNarrowestDialog = 1;
+
+// 440, or the window's width minus 80 when that is less, but at least
+// kNarrowestDialog.
 float dialog_width();
 
 // Makes the next items of the current window at least `width` wide, so that an

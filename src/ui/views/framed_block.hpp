@@ -3,6 +3,7 @@
 // central panel use it. UI thread only.
 #pragma once
 
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/palette.hpp"
 
 #include <imgui.h>
@@ -39,8 +40,7 @@ ImRect framed_block(Rgba fill, Rgba stroke, float margin_x, float margin_y, Body
     const ImRect frame(start, ImVec2(start.x + width, bottom));
     draw->ChannelsSetCurrent(0);
     draw->AddRectFilled(frame.Min, frame.Max, to_packed(fill));
-    draw->AddRect(ImVec2(frame.Min.x + 0.5f, frame.Min.y + 0.5f), ImVec2(frame.Max.x - 0.5f, frame.Max.y - 0.5f),
-                  to_packed(stroke), 0, 0, 1.0f);
+    hairline_rect(draw, frame.Min, frame.Max, stroke);
     draw->ChannelsMerge();
     ImGui::SetCursorScreenPos(start);
     ImGui::ItemSize(frame.GetSize());

@@ -56,15 +56,17 @@ void banner(UiApp& app, const Notice& notice) {
         ImGui::SetCursorScreenPos(start);
         ImGui::BeginGroup();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
+        // The texts wrap at the area's right edge, which here stops short of the
+        // actions.
         ImGuiWindow* window = ImGui::GetCurrentWindow();
-        const float saved_right = window->ContentRegionRect.Max.x;
-        window->ContentRegionRect.Max.x = start.x + column;
-        ImGui::PushTextWrapPos(start.x + column - window->Pos.x + window->Scroll.x);
+        const float saved_content = window->ContentRegionRect.Max.x;
+        const float saved_work = window->WorkRect.Max.x;
+        window->ContentRegionRect.Max.x = window->WorkRect.Max.x = start.x + column;
         if (!notice.title.empty()) wrapped_text(notice.title, FontFamily::Semibold, kDefaultBodySize, palette.text_strong);
         if (!notice.body.empty())
             wrapped_text(notice.body, FontFamily::Proportional, kDefaultBodySize, palette.text_muted);
-        ImGui::PopTextWrapPos();
-        window->ContentRegionRect.Max.x = saved_right;
+        window->ContentRegionRect.Max.x = saved_content;
+        window->WorkRect.Max.x = saved_work;
         ImGui::PopStyleVar();
         ImGui::EndGroup();
         // The block is as tall as the taller of the two.

@@ -1,11 +1,13 @@
 // The settings window's toolkit controls.
 #include "ui/views/settings_controls.hpp"
 
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 namespace marovela::ui {
@@ -37,10 +39,24 @@ bool text_field(std::string_view id, std::string& text, std::string_view hint, f
     return changed;
 }
 
+// The toolkit's check box with its label beside it as a text of its own, which
+// wraps at the area's right edge (a settings card is narrower than some labels)
+// and toggles the box when clicked, as the toolkit's own label does.
 bool check_box(std::string_view label, bool& value) {
-    const std::string text(label);
-    const bool toggled = ImGui::Checkbox(text.c_str(), &value);
-    report_access(AccessRole::CheckBox, label, last_item(), value);
+    const std::string hidden = "##" + std::string(label);
+    bool toggled = ImGui::Checkbox(hidden.c_str(), &value);
+    const Response square = last_item();
+    ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(label.data(), label.data() + label.size());
+    ImGui::PopTextWrapPos();
+    const Response text = last_item();
+    if (interact(text.min, text.max, widget_id("check-box-label", label), Sense::Click).clicked) {
+        value = !value;
+        toggled = true;
+    }
+    const ImVec2 max(std::max(square.max.x, text.max.x), std::max(square.max.y, text.max.y));
+    report_access(AccessRole::CheckBox, label, Response{square.min, max}, value);
     return toggled;
 }
 
@@ -85,7 +101,7 @@ Response hyperlink(std::string_view label, std::string_view url) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     paint_galley(draw, galley, r.min, palette.accent_text);
     if (r.hovered)
-        draw->AddLine(ImVec2(r.min.x, r.max.y - 0.5f), ImVec2(r.max.x, r.max.y - 0.5f), to_packed(palette.accent_text));
+        hairline_h(draw, r.min.x, r.max.x, r.max.y - 1, palette.accent_text);
     hand_cursor_on_hover(r);
     tooltip_on_hover(r, url);
     if (r.clicked) open_link(url);

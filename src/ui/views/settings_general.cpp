@@ -5,6 +5,7 @@
 #include "ui/i18n/languages.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/cjk_font.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/text/display_texts.hpp"
@@ -116,11 +117,9 @@ void theme_selector(ThemeChoice& theme, const Palette& palette) {
     }
     end_row();
     ImGui::PopStyleVar();
-    const ImU32 hairline = to_packed(palette.hairline);
-    draw->AddRect(rects[0].min, rects[2].max, hairline, 0, 0, 1.0f);
+    hairline_rect(draw, rects[0].min, rects[2].max, palette.hairline);
     for (std::size_t i = 1; i < rects.size(); ++i)
-        draw->AddLine(ImVec2(rects[i].min.x + 0.5f, rects[0].min.y), ImVec2(rects[i].min.x + 0.5f, rects[0].max.y),
-                      hairline, 1.0f);
+        hairline_v(draw, rects[i].min.x, rects[0].min.y, rects[0].max.y, palette.hairline);
     theme = picked;
 }
 

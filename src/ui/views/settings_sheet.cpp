@@ -4,6 +4,7 @@
 #include "build_config.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/theme.hpp"
@@ -80,8 +81,7 @@ float settings_header(const Palette& palette, float width) {
     draw->PushClipRectFullScreen();
     draw->AddRectFilled(top_left, ImVec2(top_left.x + width, top_left.y + 2), to_packed(palette.accent));
     draw->PopClipRect();
-    draw->AddLine(ImVec2(top_left.x, bottom - 0.5f), ImVec2(top_left.x + width, bottom - 0.5f),
-                  to_packed(palette.hairline), 1.0f);
+    hairline_h(draw, top_left.x, top_left.x + width, bottom - 1, palette.hairline);
     return height;
 }
 
@@ -184,8 +184,7 @@ void section_card(std::string_view title, const Palette& palette, const std::fun
         ImGui::EndGroup();
     }
     const float bottom = ImGui::GetItemRectMax().y + 12;
-    ImGui::GetWindowDrawList()->AddRect(top_left, ImVec2(top_left.x + width, bottom), to_packed(palette.hairline), 0,
-                                        0, 1.0f);
+    hairline_rect(ImGui::GetWindowDrawList(), top_left, ImVec2(top_left.x + width, bottom), palette.hairline);
     ImGui::SetCursorScreenPos(top_left);
     ImGui::Dummy(ImVec2(width, bottom - top_left.y));
     ImGui::Dummy(ImVec2(0, 14));
@@ -223,8 +222,7 @@ bool settings_sheet(UiApp& app, HostServices& host) {
     restore_scrollbars(previous);
 
     const float line_y = ImGui::GetCursorScreenPos().y;
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(top_left.x, line_y + 0.5f), ImVec2(top_left.x + layout.width, line_y + 0.5f),
-                                        to_packed(palette.hairline), 1.0f);
+    hairline_h(ImGui::GetWindowDrawList(), top_left.x, top_left.x + layout.width, line_y, palette.hairline);
     ImGui::Dummy(ImVec2(layout.width, 1));
     const bool done = settings_footer(app, host, layout.stacked_footer, layout.width);
     // The sheet is at least min_height tall.

@@ -2,6 +2,7 @@
 #include "ui/views/toast_layer.hpp"
 
 #include "ui/app/toasts.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <imgui_internal.h>
@@ -41,7 +42,7 @@ bool toast_frame(const Toast& toast, std::size_t index, const Palette& palette) 
     draw_drop_shadow(draw, frame.min, frame.max, palette.dark);
     draw->PopClipRect();
     draw->AddRectFilled(frame.min, frame.max, to_packed(palette.window_fill));
-    draw->AddRect(frame.min, frame.max, to_packed(palette.border), 0, 0, 1.0f);
+    hairline_rect(draw, frame.min, frame.max, palette.border);
 
     const float middle = frame.min.y + kMarginY + row_height * 0.5f;
     const ImVec2 square_min(frame.min.x + kMarginX, middle - kSquare * 0.5f);

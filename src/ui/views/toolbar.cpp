@@ -4,6 +4,7 @@
 #include "ui/app/app_actions.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/toolbar_controls.hpp"
@@ -20,7 +21,9 @@ using i18n::t;
 
 constexpr std::string_view kRangePrefix = "marovela-";
 
-void update_check_square(UiApp& app, const Palette& palette) {
+// `captioned`: the same words stand beside the square, so a tooltip would only
+// cover them.
+void update_check_square(UiApp& app, const Palette& palette, bool captioned) {
     const bool running = app.check_running;
     const std::string_view name = t("Check for updates");
     const Response r = allocate(ImVec2(kRowHeight, kRowHeight), widget_id("toolbar", "check"),
@@ -28,15 +31,14 @@ void update_check_square(UiApp& app, const Palette& palette) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const bool hot = r.hovered && !running;
     if (hot) draw->AddRectFilled(r.min, r.max, to_packed(palette.surface));
-    draw->AddRect(ImVec2(r.min.x + 0.5f, r.min.y + 0.5f), ImVec2(r.max.x - 0.5f, r.max.y - 0.5f),
-                  to_packed(palette.hairline), 0, 0, 1);
+    hairline_rect(draw, r.min, r.max, palette.hairline);
     const ImVec2 c((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
     if (running)
         paint_spinner(draw, c, 16, palette.text_muted, ImGui::GetTime());
     else
         paint_refresh_arrow(draw, c, 17, hot ? palette.text_strong : palette.text_muted);
     report_access(AccessRole::Button, name, r);
-    tooltip_on_hover(r, name);
+    if (!captioned) tooltip_on_hover(r, name);
     if (hot) hand_cursor_on_hover(r);
     if (r.clicked && !running) check_now(app);
 }
@@ -64,12 +66,11 @@ void outline_switch(const std::vector<ImRect>& drawn, bool right_to_left, Rgba h
     ImDrawList* draw = ImGui::GetWindowDrawList();
     ImRect group = drawn.front();
     group.Add(drawn.back());
-    const ImU32 colour = to_packed(hairline);
-    draw->AddRect(ImVec2(group.Min.x + 0.5f, group.Min.y + 0.5f), ImVec2(group.Max.x - 0.5f, group.Max.y - 0.5f),
-                  colour, 0, 0, 1);
+    hairline_rect(draw, group.Min, group.Max, hairline);
     for (std::size_t i = 1; i < drawn.size(); ++i) {
-        const float x = right_to_left ? drawn[i].Max.x : drawn[i].Min.x;
-        draw->AddRectFilled(ImVec2(x - 0.5f, group.Min.y), ImVec2(x + 0.5f, group.Max.y), colour);
+        // Along the edge facing the previous button, inside this one.
+        const float left = right_to_left ? drawn[i].Max.x - 1 : drawn[i].Min.x;
+        hairline_v(draw, left, group.Min.y, group.Max.y, hairline);
     }
 }
 
@@ -124,9 +125,10 @@ void search_field(std::string& text) {
 }
 
 void toolbar(UiApp& app, std::size_t update_count, Rgba caption, Rgba sort_caption, bool& narrow_toolbar) {
-    update_check_square(app, effective_palette());
+    const bool compact = compact_toolbar(app);
+    update_check_square(app, effective_palette(), /*captioned=*/compact);
     hidden_apps_toggle(app);
-    if (compact_toolbar(app)) {
+    if (compact) {
         narrow_toolbar = false;
         row_text(t("Check for updates"), 13, caption);
         // The search field at the right end of the row.

@@ -4,6 +4,8 @@
 #include "ui/app/app_actions.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/hairlines.hpp"
+#include "ui/kit/popup_placement.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/text/display_texts.hpp"
@@ -96,8 +98,7 @@ void sort_menu(UiApp& app) {
     const Response r = allocate(ImVec2(width, kRowHeight), widget_id("sort-menu", "button"), Sense::Click);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     if (r.hovered) draw->AddRectFilled(r.min, r.max, to_packed(palette.surface));
-    draw->AddRect(ImVec2(r.min.x + 0.5f, r.min.y + 0.5f), ImVec2(r.max.x - 0.5f, r.max.y - 0.5f),
-                  to_packed(palette.hairline), 0, 0, 1);
+    hairline_rect(draw, r.min, r.max, palette.hairline);
     paint_galley(draw, galley, ImVec2(r.min.x + 12, (r.min.y + r.max.y - galley.size.y) * 0.5f), palette.text);
     // A small chevron pointing down at the right end.
     const ImVec2 c(r.max.x - 14, (r.min.y + r.max.y) * 0.5f);
@@ -106,8 +107,8 @@ void sort_menu(UiApp& app) {
     report_access(AccessRole::Button, label, r);
     hand_cursor_on_hover(r);
     if (r.clicked) ImGui::OpenPopup(kSortPopup);
-    ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y + 2));
     ImGui::SetNextWindowSizeConstraints(ImVec2(kSortMenuWidth, 0), ImVec2(kSortMenuWidth, FLT_MAX));
+    place_popup(kSortPopup, r, 2);
     if (ImGui::BeginPopup(kSortPopup, ImGuiWindowFlags_AlwaysAutoResize)) {
         sort_menu_items(app.settings);
         ImGui::EndPopup();

@@ -4,6 +4,7 @@
 #include "ui/i18n/languages.hpp"
 #include "ui/kit/cjk_font.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/kit/hairlines.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/details_overlay.hpp"
 #include "ui/views/toast_layer.hpp"
@@ -162,8 +163,7 @@ void window_frame(const Palette& palette) {
     if (control.is_maximised() || control.fullscreen) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImDrawList* draw = ImGui::GetForegroundDrawList();
-    draw->AddRect(ImVec2(0.5f, 0.5f), ImVec2(display.x - 0.5f, display.y - 0.5f), to_packed(palette.hairline), 0, 0,
-                  1.0f);
+    hairline_rect(draw, ImVec2(0, 0), display, palette.hairline);
     if (!ImGui::IsMousePosValid()) return;
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const std::optional<ResizeDirection> zone = resize_zone(mouse.x, mouse.y, display.x, display.y);

@@ -2,11 +2,16 @@
 
 #include "settings_test_fixture.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/window/dialog_host.hpp"
 
 #include <imgui_internal.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace marovela::testing {
 namespace {
@@ -61,6 +66,14 @@ protected:
         return nullptr;
     }
 
+    // The scrolling body of the sheet.
+    const ImGuiWindow* body() const {
+        const ImGuiWindow* window = sheet();
+        for (ImGuiWindow* w : GImGui->Windows)
+            if (w->Active && w->ParentWindow == window && (w->Flags & ImGuiWindowFlags_ChildWindow)) return w;
+        return nullptr;
+    }
+
     // The card headings that are drawn, in drawing order.
     std::vector<std::string> cards() const {
         static const std::set<std::string> titles = {
@@ -91,9 +104,7 @@ TEST_F(SettingsSheetTest, TwoColumnsAppearAtASheetWidthOf760) {
         if (c.two_columns) {
             // Side by side, each column floor((inner width - 32) / 2) wide; the
             // inner width leaves out the margins and the scroll bar.
-            const ImGuiWindow* child = nullptr;
-            for (ImGuiWindow* w : GImGui->Windows)
-                if (w->Active && w->ParentWindow == window && (w->Flags & ImGuiWindowFlags_ChildWindow)) child = w;
+            const ImGuiWindow* child = body();
             ASSERT_NE(child, nullptr);
             const float column = std::floor((child->InnerRect.GetWidth() - 48 - 32) * 0.5f);
             EXPECT_FLOAT_EQ(account->min.x - updates->min.x, column + 32) << c.window;
@@ -103,6 +114,67 @@ TEST_F(SettingsSheetTest, TwoColumnsAppearAtASheetWidthOf760) {
             EXPECT_GT(account->min.y, updates->max.y);
         }
     }
+}
+
+TEST_F(SettingsSheetTest, CheckBoxLabelsWrapInsideTheirCards) {
+    // 824 is the narrowest window with two columns, each card at its narrowest.
+    for (const float window : {824.0f, 1120.0f, 700.0f}) {
+        SCOPED_TRACE(window);
+        resize(window);
+        const ImGuiWindow* child = body();
+        const ui::AccessRecord* updates = find("Updates", AccessRole::Label);
+        const ui::AccessRecord* account = find("Account", AccessRole::Label);
+        ASSERT_TRUE(child && updates && account);
+        const bool two_columns = account->min.x > updates->min.x;
+        // Card titles sit 14 in from the card's edge; the columns are 32 apart.
+        const float inner = child->InnerRect.GetWidth() - 48;
+        const float column = two_columns ? std::floor((inner - 32) * 0.5f) : inner;
+        int boxes = 0;
+        for (const ui::AccessRecord& record : ui::access_records()) {
+            if (record.role != AccessRole::CheckBox) continue;
+            ++boxes;
+            const float card_left = two_columns && record.min.x >= account->min.x ? account->min.x - 14 : updates->min.x - 14;
+            EXPECT_GE(record.min.x, card_left + 14) << record.label;
+            // Text sizes are rounded up to whole points.
+            EXPECT_LE(record.max.x, card_left + column - 14 + 1) << record.label;
+        }
+        EXPECT_GE(boxes, 3);
+        const ui::AccessRecord* betas = find("Include pre-releases (betas and release candidates)", AccessRole::CheckBox);
+        ASSERT_NE(betas, nullptr);
+        if (window == 824) {
+            EXPECT_GT(betas->max.y - betas->min.y, ImGui::GetFrameHeight()) << "the label did not wrap";
+        }
+    }
+    // The wrapped label still toggles the setting, on its second line too.
+    resize(824);
+    const ui::AccessRecord* betas = find("Include pre-releases (betas and release candidates)", AccessRole::CheckBox);
+    ASSERT_NE(betas, nullptr);
+    const bool before = app->settings.prereleases;
+    click_at(ImVec2(betas->min.x + 60, betas->max.y - 4));
+    EXPECT_NE(app->settings.prereleases, before);
+}
+
+TEST_F(SettingsSheetTest, TheFooterRuleIsOneWholePixelRowAcrossTheSheet) {
+    settle();
+    const ImGuiWindow* window = sheet();
+    const ui::AccessRecord* done = find("Done", AccessRole::Button);
+    ASSERT_TRUE(window && done);
+    const ImU32 hairline = ui::to_packed(ui::effective_palette().hairline);
+    std::set<float> rows;
+    float left = 1e9f;
+    float right = -1e9f;
+    // Between the body and the footer's buttons.
+    for (const ImDrawVert& vertex : window->DrawList->VtxBuffer) {
+        if (vertex.col != hairline || vertex.pos.y < done->min.y - 40 || vertex.pos.y > done->min.y - 4) continue;
+        rows.insert(vertex.pos.y);
+        left = std::min(left, vertex.pos.x);
+        right = std::max(right, vertex.pos.x);
+    }
+    ASSERT_EQ(rows.size(), 2u) << "not one band";
+    EXPECT_EQ(*rows.begin(), std::round(*rows.begin())) << "the rule's edge lies between pixels";
+    EXPECT_EQ(*rows.rbegin() - *rows.begin(), 1);
+    EXPECT_EQ(left, window->Pos.x);
+    EXPECT_EQ(right, window->Pos.x + 1000);
 }
 
 TEST_F(SettingsSheetTest, TheSheetIsCentredAndAtLeastItsMinimumHeight) {

@@ -181,6 +181,30 @@ TEST_F(BannersTest, ANoticeShowsWhatItHasAndOffersOnlyASafeLink) {
     EXPECT_EQ(links, std::vector<std::string>{"https://www.example.com/news"});
 }
 
+TEST_F(BannersTest, ANoticesWrappedTextStaysClearOfItsActions) {
+    const std::string title = "A title long enough to wrap in a banner of the narrowest main window there is";
+    std::string body;
+    for (int i = 0; i < 12; ++i) body += "The body of the notice goes on for a while, so that it wraps. ";
+    for (const std::optional<std::string>& link :
+         {std::optional<std::string>(), std::optional<std::string>("https://www.example.com/n")}) {
+        app->notices = {notice("long", title, body, link)};
+        for (const ImVec2 window : {kDefaultWindow, ImVec2(824, 760)}) {
+            SCOPED_TRACE(::testing::Message() << window.x << (link ? " with a link" : ""));
+            resize(window);
+            settle();
+            const ui::AccessRecord* dismiss = find("Dismiss");
+            const ui::AccessRecord* title_text = find(title);
+            const ui::AccessRecord* body_text = find(body);
+            ASSERT_TRUE(dismiss && title_text && body_text);
+            float actions = dismiss->min.x;
+            if (const ui::AccessRecord* more = find("Learn more ↗")) actions = std::min(actions, more->min.x);
+            EXPECT_EQ(find("Learn more ↗") != nullptr, link.has_value());
+            EXPECT_GT(body_text->max.y - body_text->min.y, 40) << "the body did not wrap";
+            for (const ui::AccessRecord* text : {title_text, body_text}) EXPECT_LE(text->max.x, actions);
+        }
+    }
+}
+
 TEST_F(BannersTest, AnAlertWaitsForTheOpenDialogAndClosesOnlyWithOk) {
     app->alerts = {notice("al1", "Alert one", "Body one", "https://www.example.com/alert"),
                    notice("al2", "Alert two", "Body two")};

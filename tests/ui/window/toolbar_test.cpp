@@ -2,11 +2,17 @@
 // switch, the sort menu, the update-all button, the update check and the hidden
 // apps, as the central panel draws them.
 #include "main_window_fixture.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/views/toolbar.hpp"
 #include "ui/views/toolbar_controls.hpp"
 #include "ui/window/central_panel.hpp"
 
+#include <imgui_internal.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace marovela::testing {
 namespace {
@@ -165,6 +171,55 @@ TEST_F(ToolbarTest, TheCheckSquareChecksOnlyWhileNoCheckRuns) {
     click("Check for updates");
     EXPECT_TRUE(sent().empty());
     EXPECT_NE(find("Checking for updates…"), nullptr);
+}
+
+TEST_F(ToolbarTest, TheCheckSquareShowsNoTooltipBesideItsOwnCaption) {
+    const auto tooltip_shown = [] {
+        return std::ranges::any_of(GImGui->Windows, [](const ImGuiWindow* window) {
+            return window->Active && (window->Flags & ImGuiWindowFlags_Tooltip) != 0;
+        });
+    };
+    // The range alone: the caption "Check for updates" stands beside the square.
+    // Another app: the full form, where the square stands alone.
+    for (const bool captioned : {true, false}) {
+        if (!captioned) add_apps({"trackloom"});
+        settle();
+        const ui::AccessRecord* square = find("Check for updates");
+        ASSERT_NE(square, nullptr);
+        const ImVec2 at = centre(*square);
+        frame(at);
+        frame(at);
+        EXPECT_EQ(tooltip_shown(), !captioned) << (captioned ? "compact form" : "full form");
+    }
+}
+
+TEST_F(ToolbarTest, TheCheckSquaresOutlineIsOneWholePixelInsideItsEdge) {
+    settle();
+    const ui::AccessRecord* square = find("Check for updates");
+    ASSERT_NE(square, nullptr);
+    const ImU32 hairline = ui::to_packed(ui::effective_palette().hairline);
+    // Anything of the outline's colour on or just around the square's edge.
+    std::vector<ImVec2> corners;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i)
+        for (const ImDrawVert& vertex : data->CmdLists[i]->VtxBuffer)
+            if (vertex.col == hairline && vertex.pos.x > square->min.x - 2 && vertex.pos.x < square->max.x + 2 &&
+                vertex.pos.y > square->min.y - 2 && vertex.pos.y < square->max.y + 2)
+                corners.push_back(vertex.pos);
+    ASSERT_FALSE(corners.empty());
+    ImVec2 lo = corners.front();
+    ImVec2 hi = corners.front();
+    for (const ImVec2 corner : corners) {
+        // A stroke centred on a pixel edge would put its corners half a pixel off.
+        EXPECT_EQ(corner.x, std::round(corner.x));
+        EXPECT_EQ(corner.y, std::round(corner.y));
+        lo = ImVec2(std::min(lo.x, corner.x), std::min(lo.y, corner.y));
+        hi = ImVec2(std::max(hi.x, corner.x), std::max(hi.y, corner.y));
+    }
+    EXPECT_EQ(lo.x, square->min.x);
+    EXPECT_EQ(lo.y, square->min.y);
+    EXPECT_EQ(hi.x, square->max.x);
+    EXPECT_EQ(hi.y, square->max.y);
 }
 
 TEST_F(ToolbarTest, TheHiddenAppsToggleAlternatesTheFilterAndGoesWithTheLastHiddenApp) {
