@@ -1,6 +1,7 @@
 // Font faces through FreeType. FreeType parses the collection header, the table
-// directory, the "name", "head", "hhea", "OS/2" and "cmap" tables; this file
-// decodes the name strings and picks the vertical metrics the kit lines text up by.
+// directory, the "name", "head", "hhea", "OS/2", "cmap" and "fvar" tables; this
+// file decodes the name strings, picks the vertical metrics the kit lines text up
+// by and the named instance that draws a weight.
 #include "ui/kit/opentype.hpp"
 
 #include "platform/text/unicode.hpp"

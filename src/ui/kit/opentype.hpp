@@ -1,6 +1,7 @@
 // Font files and font collections read through FreeType: a face by index, the
-// strings of its "name" table, its vertical metrics and its character coverage.
-// Damaged or truncated data makes a face fail to open; nothing reads past the bytes.
+// strings of its "name" table, its vertical metrics, its character coverage and
+// the named instance of a variable face that has a weight. Damaged or truncated
+// data makes a face fail to open; nothing reads past the bytes.
 #pragma once
 
 #include <cstdint>
