@@ -12,6 +12,7 @@
 #include "launcher/startup_backend.hpp"
 #include "native/backend/discord_probe.hpp"
 #include "native/instance/single_instance.hpp"
+#include "platform/console.hpp"
 #include "platform/desktop.hpp"
 #include "platform/environment.hpp"
 #include "platform/graphics_adapter.hpp"
@@ -44,6 +45,9 @@ int run(int argc, char** argv) {
     std::vector<std::string_view> args(argv, argv + argc);
     const CommandLine line = read_command_line(args);
     if (line.print_version) {
+        // The Windows program is a GUI program: started from a terminal, it
+        // answers in that terminal.
+        platform::use_parent_console();
         const std::string_view text = version_text();
         std::printf("%.*s\n", static_cast<int>(text.size()), text.data());
         return 0;

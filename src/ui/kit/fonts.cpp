@@ -111,6 +111,13 @@ bool in_ranges(std::span<const ImWchar> ranges, ImWchar c) {
     return false;
 }
 
+// The toolkit's FreeType rasteriser opens a face by index alone and draws a
+// variable face at its default instance, so the weight is applied by naming the
+// instance that has it.
+std::uint32_t instance_for(const FontSource& source) {
+    return source.variable && source.bytes ? weight_instance(*source.bytes, source.index, source.weight) : 0;
+}
+
 bool source_covers(const FontSource& source, char32_t c) {
     if (!source.bytes) return false;  // the built-in font has plain ASCII only
     const auto face = parse_face(*source.bytes, source.index);
@@ -157,7 +164,9 @@ FontDefinitions build_font_definitions(const std::array<std::optional<SystemFace
         const std::optional<SystemFace>& face = faces[static_cast<std::size_t>(from_body ? FontRole::Body : row.role)];
         std::vector<std::string> list;
         if (face) {
-            definitions.fonts[row.name] = FontSource{face->bytes, face->path, 0, row.weight, face->variable, 0};
+            FontSource& source = definitions.fonts[row.name];
+            source = FontSource{face->bytes, face->path, 0, row.weight, face->variable, 0};
+            source.instance = instance_for(source);
             list.emplace_back(row.name);
         }
         // Letters a heavier or display face lacks come from the regular face of
@@ -173,8 +182,9 @@ FontDefinitions build_font_definitions(const std::array<std::optional<SystemFace
     definitions.families["mono"] = definitions.families["monospace"];
 
     if (cjk) {
-        definitions.fonts["CJK"] =
-            FontSource{cjk->bytes, {}, cjk->index, cjk->weight, cjk->variable, cjk->y_offset_factor};
+        FontSource& source = definitions.fonts["CJK"];
+        source = FontSource{cjk->bytes, {}, cjk->index, cjk->weight, cjk->variable, cjk->y_offset_factor};
+        source.instance = instance_for(source);
         for (auto& [key, list] : definitions.families) list.emplace_back("CJK");
     }
     return definitions;
@@ -322,11 +332,11 @@ void bake(Installed& state, bool every_size) {
                 if (!source.bytes) {
                     font = atlas->AddFontDefault(&config);
                 } else {
-                    // The toolkit's rasteriser draws a variable face at its default
-                    // instance; the weight setting is kept with the source. Merged
-                    // faces share the first face's baseline, which already lines
-                    // them up, so the vertical offset factor is not applied again.
-                    config.FontNo = static_cast<int>(source.index);
+                    // FreeType reads the named instance of a variable face from
+                    // the index's upper 16 bits. Merged faces share the first
+                    // face's baseline, which already lines them up, so the
+                    // vertical offset factor is not applied again.
+                    config.FontNo = static_cast<int>(source.index | (source.instance << 16));
                     if (!first) {
                         // The rasteriser maps the pixel size onto the size span.
                         const float span = size_span(*source.bytes, source.index);

@@ -37,6 +37,9 @@ struct FontSource {
     float weight = 400;  // the "wght" axis setting
     bool variable = false;
     float y_offset_factor = 0;
+    // The named instance of a variable face that draws it at the weight (0: the
+    // face as it stands); see weight_instance.
+    std::uint32_t instance = 0;
 };
 
 struct FontDefinitions {

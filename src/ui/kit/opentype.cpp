@@ -1,12 +1,16 @@
 // Font faces through FreeType. FreeType parses the collection header, the table
-// directory, the "name", "head", "hhea", "OS/2" and "cmap" tables; this file
-// decodes the name strings and picks the vertical metrics the kit lines text up by.
+// directory, the "name", "head", "hhea", "OS/2", "cmap" and "fvar" tables; this
+// file decodes the name strings, picks the vertical metrics the kit lines text up
+// by and the named instance that draws a weight.
 #include "ui/kit/opentype.hpp"
 
 #include "platform/text/unicode.hpp"
 
+#include <cmath>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
@@ -187,6 +191,48 @@ float size_span(std::span<const std::uint8_t> data, std::uint32_t index) {
 
 bool face_covers(const FontFace& face, char32_t code_point) {
     return face.handle->unicode && FT_Get_Char_Index(face.handle->face, code_point) != 0;
+}
+
+std::uint32_t weight_instance(std::span<const std::uint8_t> data, std::uint32_t index, float weight) {
+    const std::optional<FontFace> face = parse_face(data, index);
+    if (!face || !FT_HAS_MULTIPLE_MASTERS(face->handle->face)) return 0;
+    FT_MM_Var* variations = nullptr;
+    if (FT_Get_MM_Var(face->handle->face, &variations) != 0) return 0;
+    constexpr FT_ULong kWeightAxis = FT_MAKE_TAG('w', 'g', 'h', 't');
+    std::optional<FT_UInt> weight_axis;
+    for (FT_UInt axis = 0; axis < variations->num_axis; ++axis) {
+        if (variations->axis[axis].tag == kWeightAxis) weight_axis = axis;
+    }
+    // Ranked by how far the other axes stand from their defaults (in parts of
+    // their ranges), then by how far the weight is from the one asked for, then
+    // by how near it is to regular.
+    struct Rank {
+        double off_default = 0;
+        double weight_distance = 0;
+        double nearness_to_regular = 0;
+        auto operator<=>(const Rank&) const = default;
+    };
+    std::uint32_t chosen = 0;
+    Rank best;
+    for (FT_UInt instance = 0; weight_axis && instance < variations->num_namedstyles; ++instance) {
+        const FT_Fixed* coordinates = variations->namedstyle[instance].coords;
+        Rank rank;
+        for (FT_UInt axis = 0; axis < variations->num_axis; ++axis) {
+            const FT_Var_Axis& range = variations->axis[axis];
+            if (axis == *weight_axis || range.maximum <= range.minimum) continue;
+            rank.off_default += std::fabs(static_cast<double>(coordinates[axis]) - static_cast<double>(range.def)) /
+                                (static_cast<double>(range.maximum) - static_cast<double>(range.minimum));
+        }
+        const double instance_weight = static_cast<double>(coordinates[*weight_axis]) / 65536.0;
+        rank.weight_distance = std::fabs(instance_weight - weight);
+        rank.nearness_to_regular = -std::fabs(instance_weight - 400.0);
+        if (chosen == 0 || rank < best) {
+            best = rank;
+            chosen = instance + 1;
+        }
+    }
+    FT_Done_MM_Var(face->handle->library, variations);
+    return chosen;
 }
 
 }  // namespace marovela::ui

@@ -1,6 +1,7 @@
 // Font files and font collections read through FreeType: a face by index, the
-// strings of its "name" table, its vertical metrics and its character coverage.
-// Damaged or truncated data makes a face fail to open; nothing reads past the bytes.
+// strings of its "name" table, its vertical metrics, its character coverage and
+// the named instance of a variable face that has a weight. Damaged or truncated
+// data makes a face fail to open; nothing reads past the bytes.
 #pragma once
 
 #include <cstdint>
@@ -47,5 +48,14 @@ float size_span(std::span<const std::uint8_t> data, std::uint32_t index);
 
 // True when the face's Unicode character map has a glyph for the code point.
 bool face_covers(const FontFace& face, char32_t code_point);
+
+// The named instance of a variable face that draws it at the weight: the number
+// FreeType reads from the upper 16 bits of a face index (1 for the first
+// instance), or 0 when the face has no weight axis or no named instance (it is
+// then drawn as it stands). Among the instances whose other axes (optical size,
+// width, slant) stand nearest their defaults, the one whose weight is nearest
+// wins; of two as near, the one farther from regular (400), so that a medium
+// asked of a face without one is drawn heavier than regular text.
+std::uint32_t weight_instance(std::span<const std::uint8_t> data, std::uint32_t index, float weight);
 
 }  // namespace marovela::ui

@@ -133,6 +133,59 @@ TEST(InstalledFonts, FacesCoverEveryLetterOfTheLanguages) {
     }
 }
 
+// The ink of the text's glyphs in the baked atlas: the sum of their coverage.
+long ink(const ImFont* font, std::string_view text) {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+    long sum = 0;
+    for (const char c : text) {
+        const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(c));
+        if (glyph == nullptr) return -1;
+        for (int y = static_cast<int>(glyph->V0 * height); y < static_cast<int>(glyph->V1 * height); ++y) {
+            for (int x = static_cast<int>(glyph->U0 * width); x < static_cast<int>(glyph->U1 * width); ++x) {
+                sum += pixels[y * width + x];
+            }
+        }
+    }
+    return sum;
+}
+
+// A variable face is drawn at each registration's weight, through the named
+// instance FreeType opens: medium and semibold text from the variable body face,
+// and the display face at 600, carry more ink than the same face at 400.
+TEST(InstalledFonts, VariableFacesAreDrawnAtTheirRegisteredWeights) {
+    const auto body_file = testing::real_font("truetype/inter-vf/Inter-roman.var.ttf");
+    const auto display_file = testing::real_font("truetype/inter-vf/InterDisplay-roman.var.ttf");
+    if (!body_file || !display_file) MAROVELA_FONT_PACKAGE_MISSING("fonts-inter-variable");
+    testing::ImGuiHarness harness;
+    const auto load = [](const std::filesystem::path& path, bool variable) {
+        return SystemFace{std::make_shared<const std::vector<std::uint8_t>>(testing::read_bytes(path)), variable, path};
+    };
+    constexpr std::string_view kText = "Hamburgefonstiv";
+    std::array<std::optional<SystemFace>, 6> faces;
+    faces[index(FontRole::Body)] = load(*body_file, true);
+    faces[index(FontRole::Display)] = load(*display_file, true);
+    const FontDefinitions variable = build_font_definitions(faces, nullptr);
+    EXPECT_NE(variable.fonts.at("Body-SemiBold").instance, variable.fonts.at("Body").instance);
+    EXPECT_NE(variable.fonts.at("Body-Medium").instance, variable.fonts.at("Body").instance);
+    install_font_definitions(ImGui::GetCurrentContext(), variable, "");
+    const long regular = ink(font_for(FontFamily::Proportional, 14), kText);
+    const long medium = ink(font_for(FontFamily::Medium, 14), kText);
+    const long semibold = ink(font_for(FontFamily::Semibold, 14), kText);
+    const long display = ink(font_for(FontFamily::Display, 16), kText);
+    EXPECT_GT(regular, 0);
+    EXPECT_GT(medium, regular * 1.05);
+    EXPECT_GT(semibold, medium * 1.05);
+
+    // The same display face without its variable flag is drawn as it stands, at 400.
+    faces[index(FontRole::Display)] = load(*display_file, false);
+    const FontDefinitions plain = build_font_definitions(faces, nullptr);
+    EXPECT_EQ(plain.fonts.at("Display").instance, 0u);
+    install_font_definitions(ImGui::GetCurrentContext(), plain, "");
+    EXPECT_GT(display, ink(font_for(FontFamily::Display, 16), kText) * 1.1);
+}
+
 TEST(InstalledFonts, CjkTextFromTheCollection) {
     const auto collection = testing::real_font("opentype/noto/NotoSansCJK-Regular.ttc");
     if (!collection) MAROVELA_FONT_PACKAGE_MISSING("fonts-noto-cjk");
