@@ -72,7 +72,7 @@ protected:
     }
     Strings run_check() {
         shared->feed_check_running.store(1);
-        feed_check_worker(FeedCheckJob{context(), false});
+        feed_check_worker(FeedCheckJob{context(), false}, stop);
         return testing::event_texts(take_events(*shared));
     }
     Strings backend_lines() const {
@@ -116,6 +116,7 @@ protected:
     }};
     std::string address = server.url("/launcher/feed.json");
     std::string links = server.url("/launcher/files/");
+    JobControl stop{0};
 };
 
 TEST_F(FeedCheck, FetchesSavesAndPublishesInOrder) {

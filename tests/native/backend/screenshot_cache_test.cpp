@@ -40,7 +40,7 @@ protected:
         std::optional<HttpClients> agents;
         if (with_agents)
             agents = *make_http_clients(std::nullopt);
-        picture_worker(PictureJob{folder.path(), shared, &details, agents, base});
+        picture_worker(PictureJob{folder.path(), shared, &details, agents, base}, stop);
         EXPECT_TRUE(shared->picture_requests.copy().empty());
         return testing::event_texts(take_events(*shared));
     }
@@ -65,6 +65,7 @@ protected:
         connection.send(found == answers.end() ? http_answer(404, "") : found->second);
     }};
     std::string base = server.url("/launcher/pictures");
+    JobControl stop{0};
 };
 
 TEST_F(Screenshots, KeepsAFetchedPictureAndServesItFromDiskAfterwards) {
