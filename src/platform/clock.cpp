@@ -32,14 +32,16 @@ private:
 
 }  // namespace
 
+// Never destroyed: a worker thread that outlasts the quit may still read them
+// while the process exits.
 Clock& system_clock() {
-    static SystemClock clock;
-    return clock;
+    static SystemClock* const clock = new SystemClock();
+    return *clock;
 }
 
 RandomSource& system_random() {
-    static SystemRandom random;
-    return random;
+    static SystemRandom* const random = new SystemRandom();
+    return *random;
 }
 
 }  // namespace marovela::platform

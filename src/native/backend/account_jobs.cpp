@@ -100,7 +100,7 @@ void start_sign_in(const std::shared_ptr<BackendShared>& shared, const AccountSe
     SignInJob job{shared, services, kind, std::move(pending), std::move(code), mark_busy(*shared)};
     send_account_snapshot(*shared);
     const char* what = kind == SignInKind::Code ? "the code sign-in" : "the link sign-in";
-    auto started = spawn_worker(what, [job = std::move(job)]() mutable { sign_in_worker(std::move(job)); });
+    auto started = spawn_worker(*shared, what, [job = std::move(job)]() mutable { sign_in_worker(std::move(job)); });
     if (!started)
         report_unstarted(*shared, std::move(started.error()));
 }
@@ -123,7 +123,7 @@ void submit_request_code(const std::shared_ptr<BackendShared>& shared, const Acc
     mark_busy(*shared);
     send_account_snapshot(*shared);
     RequestCodeJob job{shared, services, std::move(*email), std::move(ui_language)};
-    auto started = spawn_worker("the code request", [job = std::move(job)]() mutable {
+    auto started = spawn_worker(*shared, "the code request", [job = std::move(job)]() mutable {
         request_code_worker(std::move(job));
     });
     if (!started)
@@ -170,7 +170,7 @@ void sign_out(const std::shared_ptr<BackendShared>& shared, const AccountService
         return;
     SignOutJob job{services.client, std::move(*token)};
     // The local sign-out is complete; a shop that can't be told is not the user's concern.
-    if (auto started = spawn_worker("the sign-out", [job = std::move(job)]() mutable { sign_out_worker(std::move(job)); });
+    if (auto started = spawn_worker(*shared, "the sign-out", [job = std::move(job)]() mutable { sign_out_worker(std::move(job)); });
         !started)
         platform::log(platform::LogLevel::Info, kBackendLogTarget,
                       "the shop didn't confirm the sign-out: " + started.error());

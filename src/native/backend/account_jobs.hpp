@@ -2,7 +2,7 @@
 // dispatcher hands them over, and their worker threads.
 //
 // On the calling (UI) thread each command checks what the user typed, updates the
-// account state, sends the snapshot and starts one detached worker; the slow steps
+// account state, sends the snapshot and starts one worker; the slow steps
 // (shop requests, device identifier, credential store, account file, sound banks)
 // run on the worker. Sign-out is local and immediate: the token and "account.json"
 // are forgotten at once, and only the shop's logout runs on a worker. A sign-in that

@@ -195,7 +195,7 @@ void start_app_job(const std::shared_ptr<const AppJobEnvironment>& environment, 
         return;
     }
     AppJob job{environment, entry, mode, shared.prefs.copy(), control};
-    const auto started = spawn_worker("the " + id + " job", [job]() mutable { app_job_worker(std::move(job)); });
+    const auto started = spawn_worker(shared, "the " + id + " job", [job]() mutable { app_job_worker(std::move(job)); });
     if (!started) {
         unregister_job(shared, id, control);
         push_event(shared, events::JobFailed{true, started.error(), id});

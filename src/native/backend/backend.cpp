@@ -220,7 +220,8 @@ void Backend::handle(const commands::FetchPictures& c) {
     if (!added)
         return;
     PictureJob job{m_context.dirs.cache, m_context.shared, details, m_context.agents, m_picture_base};
-    const auto started = spawn_worker("the picture fetch", [job]() mutable { picture_worker(std::move(job)); });
+    const auto started = spawn_worker(shared(), "the picture fetch",
+                                      [job](const JobControl& stop) mutable { picture_worker(std::move(job), stop); });
     if (!started) {
         forget_picture_request(shared(), c.app_id);
         platform::log(platform::LogLevel::Warn, kBackendLogTarget, "couldn't fetch the pictures: " + started.error());

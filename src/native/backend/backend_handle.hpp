@@ -102,9 +102,10 @@ public:
     // Asks every job to stop and waits, at most `limit`, until no install or
     // uninstall is placing files: a transaction that has begun to move files
     // finishes or rolls back first, while downloads stop at once (they resume on
-    // the next start). True when nothing was still placing files at the end.
-    // From then on no new job starts. Called once, when the program quits; any
-    // thread.
+    // the next start). Within the same limit it then waits for every worker
+    // thread to end; feed checks and picture fetches give up their requests.
+    // True when nothing was still placing files at the end. From then on no new
+    // job or worker starts. Called once, when the program quits; any thread.
     virtual bool wind_down(std::chrono::milliseconds limit) = 0;
 };
 

@@ -1,11 +1,8 @@
 // The event queue, picture bookkeeping and worker threads of the backend.
 #include "native/backend/backend_shared.hpp"
 
-#include "platform/internal_error.hpp"
-#include "platform/os_error.hpp"
-
-#include <system_error>
-#include <thread>
+#include "native/net/log_targets.hpp"
+#include "platform/log.hpp"
 
 namespace marovela {
 
@@ -65,29 +62,35 @@ void unregister_job(BackendShared& shared, std::string_view app_id, const std::s
 }
 
 bool wind_down(BackendShared& shared, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     // Closed first: a job whose download ends during the sweep below finds the gate
     // shut instead of starting to place files.
     shared.placing.close();
+    shared.workers.close();
     shared.jobs.with([](JobMap& jobs) {
         for (auto& [id, control] : jobs)
             request_pause(*control);
     });
-    return shared.placing.wait_until_left(limit);
+    const bool settled = shared.placing.wait_until_left(limit);
+    const std::vector<std::string> still_running = shared.workers.join_until(deadline);
+    if (!still_running.empty()) {
+        std::string names;
+        for (const std::string& what : still_running)
+            names += (names.empty() ? "" : ", ") + what;
+        platform::log(platform::LogLevel::Warn, kBackendLogTarget, "quit while still running: " + names);
+    }
+    return settled;
 }
 
-std::expected<void, std::string> spawn_worker(std::string what, std::function<void()> body) {
-    try {
-        std::thread([what = std::move(what), body = std::move(body)] {
-            try {
-                body();
-            } catch (...) {
-                platform::report_caught_failure(what);
-            }
-        }).detach();
-    } catch (const std::system_error& error) {
-        return std::unexpected("couldn't start a worker thread (" + platform::error_code_text(error.code()) + ")");
-    }
+std::expected<void, std::string> spawn_worker(BackendShared& shared, std::string what, TaskRunner::Body body) {
+    std::expected<TaskId, std::string> started = shared.workers.start(std::move(what), std::move(body));
+    if (!started)
+        return std::unexpected(std::move(started.error()));
     return {};
+}
+
+std::expected<void, std::string> spawn_worker(BackendShared& shared, std::string what, std::function<void()> body) {
+    return spawn_worker(shared, std::move(what), [body = std::move(body)](const JobControl&) { body(); });
 }
 
 }  // namespace marovela

@@ -17,6 +17,7 @@
 #include "native/install/install_origin.hpp"
 #include "native/core/job_control.hpp"
 #include "native/core/placing_gate.hpp"
+#include "native/core/task_runner.hpp"
 #include "native/model/feed_throttle.hpp"
 #include "native/model/installed.hpp"
 #include "native/model/package_kind.hpp"
@@ -99,6 +100,8 @@ struct BackendShared {
     std::atomic<std::uint8_t> all_apps_answered{0};
     // Passed by the app jobs before they place files; closed when the program quits.
     PlacingGate placing;
+    // Owns every worker thread of the backend; closed and joined when the program quits.
+    TaskRunner workers;
 };
 
 // Appends the event and then calls the waker once. Any thread; never fails.
@@ -139,14 +142,24 @@ void unregister_job(BackendShared& shared, std::string_view app_id, const std::s
 // more, and asks the jobs to stop: the ones placing files are cancelled (they
 // finish or roll back what they began, a Windows Installer wait gives up) and
 // every other one is paused, so that a download keeps its partial file for the
-// next start and a cancel the user asked for stays a cancel. Then waits at most
-// `limit` until no job places files; true when none does. Any thread.
+// next start and a cancel the user asked for stays a cancel. The workers refuse
+// new work and those that can end early (a feed check, a picture fetch) are
+// cancelled. Then waits at most `limit` in all, first until no job places files,
+// then until every worker has ended; true when no job places files at the end.
+// A worker still running then is named in a warning and ends on its own: it
+// holds everything it uses (see TaskRunner). Any thread.
 bool wind_down(BackendShared& shared, std::chrono::milliseconds limit);
 
-// Starts a detached worker thread that runs `body`; whatever it throws is caught
-// and reported as an internal error naming `what`, never ending the process. Fails
-// with "couldn't start a worker thread ({})" when the system refuses a thread;
-// `body` has then not run, and the caller undoes what it registered for it.
-std::expected<void, std::string> spawn_worker(std::string what, std::function<void()> body);
+// Starts `body` as one of the backend's workers, with the stop byte that the quit
+// cancels; whatever it throws is caught and reported as an internal error naming
+// `what`, never ending the process. Fails with "couldn't start a worker thread
+// ({})" when the system refuses a thread and with "the program is quitting" after
+// wind_down; `body` has then not run, and the caller undoes what it registered
+// for it. Any thread.
+std::expected<void, std::string> spawn_worker(BackendShared& shared, std::string what, TaskRunner::Body body);
+
+// The same for a worker that reads no stop byte: a job that the quit pauses
+// through its own control byte, or a short request that ends by its time-out.
+std::expected<void, std::string> spawn_worker(BackendShared& shared, std::string what, std::function<void()> body);
 
 }  // namespace marovela

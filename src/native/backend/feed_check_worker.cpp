@@ -20,6 +20,8 @@ using platform::LogLevel;
 
 // A hold-off this long or longer ends the check instead of being waited out.
 constexpr std::int64_t kLongestWaitInCheck = 10;
+// How often a hold-off that is waited out looks at the check's stop byte.
+constexpr std::chrono::milliseconds kStopPoll{100};
 // A check not asked for by the user starts at the earliest this long after the
 // previous one ended.
 constexpr std::int64_t kAutomaticCheckSpacing = 240;
@@ -31,13 +33,25 @@ struct FetchedFeed {
     std::string body;
 };
 
-// The attempts of one check: the fetched feed, or none when every attempt failed
-// or the throttle held the feed off.
-std::optional<FetchedFeed> fetch_feed(const BackendContext& context, int budget) {
+bool is_stopped(const JobControl& stop) { return read_job_signal(stop) != JobSignal::Run; }
+
+// Sleeps for `wait` in steps that look at the stop byte; false when it stopped.
+bool wait_unless_stopped(const platform::Clock& clock, std::chrono::milliseconds wait, const JobControl& stop) {
+    while (wait.count() > 0 && !is_stopped(stop)) {
+        const std::chrono::milliseconds step = std::min(wait, kStopPoll);
+        clock.sleep_for(step);
+        wait -= step;
+    }
+    return !is_stopped(stop);
+}
+
+// The attempts of one check: the fetched feed, or none when every attempt failed,
+// the throttle held the feed off or the check was stopped.
+std::optional<FetchedFeed> fetch_feed(const BackendContext& context, int budget, const JobControl& stop) {
     BackendShared& shared = *context.shared;
     const platform::Clock& clock = *context.clock;
     bool tried = false;
-    for (int attempt = 1; attempt <= budget; ++attempt) {
+    for (int attempt = 1; attempt <= budget && !is_stopped(stop); ++attempt) {
         const std::int64_t wait =
             shared.feed_throttle.with([&](const FeedThrottle& t) { return feed_throttle_wait(t, clock.unix_seconds()); });
         if (wait > kLongestWaitInCheck) {
@@ -45,8 +59,8 @@ std::optional<FetchedFeed> fetch_feed(const BackendContext& context, int budget)
                 log_backend(LogLevel::Info, "holding off the Marovela release feed for " + std::to_string(wait) + " s");
             return std::nullopt;
         }
-        if (wait >= 1)
-            clock.sleep_for(std::chrono::seconds(wait));
+        if (wait >= 1 && !wait_unless_stopped(clock, std::chrono::seconds(wait), stop))
+            return std::nullopt;
         const bool may_fetch = shared.feed_throttle.with([&](FeedThrottle& t) {
             const std::int64_t now = clock.unix_seconds();
             if (feed_throttle_wait(t, now) != 0)
@@ -57,7 +71,9 @@ std::optional<FetchedFeed> fetch_feed(const BackendContext& context, int budget)
         if (!may_fetch)
             return std::nullopt;
 
-        std::expected<std::string, FetchFailure> answer = get_json(*context.agents, context.feed_address);
+        std::expected<std::string, FetchFailure> answer = get_json(*context.agents, context.feed_address, &stop);
+        if (!answer && is_stopped(stop))
+            return std::nullopt;
         FeedAttemptOutcome outcome{FeedAttemptOutcome::Kind::Failed, std::nullopt};
         if (answer) {
             if (std::optional<Feed> feed = parse_feed(*answer)) {
@@ -161,14 +177,15 @@ void spawn_feed_check(const BackendContext& context, bool asked_by_user) {
 
     FeedCheckJob job{context, shared.prefs.with([](const BackendPrefs& prefs) { return prefs.prereleases; })};
     std::expected<void, std::string> started =
-        spawn_worker("the release feed check", [job = std::move(job)]() mutable { feed_check_worker(std::move(job)); });
+        spawn_worker(shared, "the release feed check",
+                     [job = std::move(job)](const JobControl& stop) mutable { feed_check_worker(std::move(job), stop); });
     if (!started) {
         shared.feed_check_running.store(0);
         log_backend(LogLevel::Warn, "couldn't check the release feed: " + started.error());
     }
 }
 
-void feed_check_worker(FeedCheckJob job) {
+void feed_check_worker(FeedCheckJob job, const JobControl& stop) {
     const BackendContext& context = job.context;
     BackendShared& shared = *context.shared;
     RunningFlagGuard running(shared);
@@ -180,7 +197,7 @@ void feed_check_worker(FeedCheckJob job) {
     std::optional<Feed> feed = load_cached_feed(context.dirs.cache);
     const int budget = feed || shared.all_apps_answered.load() != 0 ? 3 : 1;
     FeedCheckOutcome outcome = FeedCheckOutcome::Unreachable;
-    if (std::optional<FetchedFeed> fetched = fetch_feed(context, budget)) {
+    if (std::optional<FetchedFeed> fetched = fetch_feed(context, budget, stop)) {
         if (std::expected<void, std::string> saved =
                 platform::write_atomically(context.dirs.cache / "feed.json", fetched->body);
             !saved)

@@ -30,7 +30,10 @@ struct FeedCheckJob {
 void spawn_feed_check(const BackendContext& context, bool asked_by_user);
 
 // The body of one check; reports only through push_event and clears
-// feed_check_running just before its last event.
-void feed_check_worker(FeedCheckJob job);
+// feed_check_running just before its last event. Once `stop` leaves Run the
+// check waits and fetches no more, giving up a request under way within 100 ms;
+// an attempt given up so counts neither as a failure nor against the back-off,
+// and the check ends with the saved feed, as after an unreachable feed.
+void feed_check_worker(FeedCheckJob job, const JobControl& stop);
 
 }  // namespace marovela

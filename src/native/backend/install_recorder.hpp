@@ -11,7 +11,7 @@
 
 namespace marovela {
 
-// Keeps its own copy of the app id, since a detached job may outlive the text it
+// Keeps its own copy of the app id, since a job may outlive the text it
 // was given; the store and the folders belong to the backend and outlive every job.
 class InstallRecorder {
 public:

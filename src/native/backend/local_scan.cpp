@@ -139,7 +139,7 @@ void spawn_local_scan(const BackendContext& context, bool at_start) {
         return;
     LocalScanJob job{context, shared.prefs.copy(), at_start};
     std::expected<void, std::string> started =
-        spawn_worker("the local scan", [job = std::move(job)]() mutable { local_scan_worker(std::move(job)); });
+        spawn_worker(shared, "the local scan", [job = std::move(job)]() mutable { local_scan_worker(std::move(job)); });
     if (!started) {
         shared.local_scan_running.store(0);
         platform::log(platform::LogLevel::Warn, kBackendLogTarget, "couldn't scan for installed apps: " + started.error());

@@ -45,8 +45,10 @@ std::optional<ByteBuffer> read_cached_picture(const std::filesystem::path& path)
 }
 
 std::expected<ByteBuffer, PictureFailure> fetch_picture(const HttpClients& agents, std::string_view address,
-                                                        const std::filesystem::path& cache_path) {
-    std::expected<std::optional<ByteBuffer>, std::string> answer = get_bytes_capped(agents, address, kPictureSizeCap);
+                                                        const std::filesystem::path& cache_path,
+                                                        const JobControl& stop) {
+    std::expected<std::optional<ByteBuffer>, std::string> answer =
+        get_bytes_capped(agents, address, kPictureSizeCap, &stop);
     if (!answer)
         return std::unexpected(PictureFailure{std::move(answer.error()), /*transport=*/true});
     if (!*answer)
@@ -59,7 +61,7 @@ std::expected<ByteBuffer, PictureFailure> fetch_picture(const HttpClients& agent
     return std::move(body);
 }
 
-void picture_worker(PictureJob job) {
+void picture_worker(PictureJob job, const JobControl& stop) {
     BackendShared& shared = *job.shared;
     const std::string app_id(job.details->id);
     // The request is forgotten however the pass ends, so that a later one runs again.
@@ -82,7 +84,7 @@ void picture_worker(PictureJob job) {
         }
         const std::string address = job.base_address + "/v1/" + app_id + "/" + std::string(name) + ".jpg";
         std::expected<ByteBuffer, PictureFailure> fetched =
-            job.agents ? fetch_picture(*job.agents, address, cache_path)
+            job.agents ? fetch_picture(*job.agents, address, cache_path, stop)
                        : std::unexpected(PictureFailure{std::string(kPicturesWithoutHttps), /*transport=*/true});
         if (fetched) {
             send_picture_result(shared, app_id, name, std::move(*fetched));

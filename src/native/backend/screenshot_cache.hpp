@@ -50,11 +50,14 @@ struct PictureFailure {
 };
 
 // The picture from the download address, kept at the cache path when it is a JPEG.
+// A request given up because `stop` left Run fails like a transport failure.
 std::expected<ByteBuffer, PictureFailure> fetch_picture(const HttpClients& agents, std::string_view address,
-                                                        const std::filesystem::path& cache_path);
+                                                        const std::filesystem::path& cache_path,
+                                                        const JobControl& stop);
 
 // One pass over the app's pictures, a Picture event each, in list order; forgets
-// the app's request on every way out.
-void picture_worker(PictureJob job);
+// the app's request on every way out. Once `stop` leaves Run, the request under
+// way gives up within 100 ms and the pictures not in the cache fail with it.
+void picture_worker(PictureJob job, const JobControl& stop);
 
 }  // namespace marovela

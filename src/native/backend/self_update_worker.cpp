@@ -51,7 +51,7 @@ void start_self_update(const BackendContext& context, const LauncherInstallKind&
         shared->restarting_for_update.store(0);
         push_event(*shared, events::JobFailed{true, outcome.error(), std::string(kLauncherJobId)});
     };
-    const auto started = spawn_worker("the launcher's update", [context, kind, release, run, control, finish] {
+    const auto started = spawn_worker(shared, "the launcher's update", [context, kind, release, run, control, finish] {
         std::expected<void, std::string> outcome;
         try {
             const ProgressSink sink = app_progress_sink(context.shared, std::string(kLauncherJobId), *context.clock);

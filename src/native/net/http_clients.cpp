@@ -41,10 +41,13 @@ std::string sent_more(std::string_view url, std::uint64_t cap) {
     return url_host_label(url) + " sent more than " + std::to_string(cap) + " bytes";
 }
 
+bool is_stopped(const JobControl* stop) { return stop != nullptr && read_job_signal(*stop) != JobSignal::Run; }
+
 // Keeps the head of an answer and, when asked for, its body up to a limit.
 class MemoryReceiver final : public platform::HttpReceiver {
 public:
-    MemoryReceiver(std::uint64_t limit, bool (*wants_body)(std::uint16_t)) : m_limit(limit), m_wants_body(wants_body) {}
+    MemoryReceiver(std::uint64_t limit, bool (*wants_body)(std::uint16_t), const JobControl* stop = nullptr)
+        : m_limit(limit), m_wants_body(wants_body), m_stop(stop) {}
 
     HeadAction on_head(const HttpResponseHead& head) override {
         m_head = head;
@@ -61,6 +64,8 @@ public:
         return true;
     }
 
+    bool keep_going() override { return !is_stopped(m_stop); }
+
     const HttpResponseHead& head() const { return m_head; }
     std::string& body() { return m_body; }
     bool over_limit() const { return m_over_limit; }
@@ -68,6 +73,7 @@ public:
 private:
     std::uint64_t m_limit;
     bool (*m_wants_body)(std::uint16_t);
+    const JobControl* m_stop;
     HttpResponseHead m_head;
     std::string m_body;
     bool m_over_limit = false;
@@ -143,10 +149,13 @@ std::optional<std::uint64_t> parse_content_length(std::string_view value) {
     return length;
 }
 
-std::expected<std::string, FetchFailure> get_json(const HttpClients& clients, std::string_view url) {
-    MemoryReceiver receiver(kTextLimit, [](std::uint16_t status) { return status == 200; });
+std::expected<std::string, FetchFailure> get_json(const HttpClients& clients, std::string_view url,
+                                                  const JobControl* stop) {
+    MemoryReceiver receiver(kTextLimit, [](std::uint16_t status) { return status == 200; }, stop);
     platform::HttpRequest request{"GET", std::string(url), {{"Accept", "application/json"}}, {}};
     auto sent = clients.feed_agent.send(request, receiver);
+    if (!sent && sent.error().kind == HttpErrorKind::Aborted && is_stopped(stop))
+        return std::unexpected(FetchFailure{std::string(kRequestStopped), std::nullopt, false});
     if (!sent && sent.error().kind == HttpErrorKind::NoAnswer)
         return std::unexpected(FetchFailure{couldnt_reach(url, sent.error().message), std::nullopt, false});
     const auto status = receiver.head().status;
@@ -166,11 +175,12 @@ std::expected<std::string, FetchFailure> get_json(const HttpClients& clients, st
 }
 
 std::expected<std::optional<ByteBuffer>, std::string> get_bytes_capped(const HttpClients& clients,
-                                                                       std::string_view url, std::uint64_t cap) {
+                                                                       std::string_view url, std::uint64_t cap,
+                                                                       const JobControl* stop) {
     // The declared length is checked in the head, before any of the body is read.
     class CappedReceiver final : public platform::HttpReceiver {
     public:
-        explicit CappedReceiver(std::uint64_t cap) : m_cap(cap) {}
+        CappedReceiver(std::uint64_t cap, const JobControl* stop) : m_cap(cap), m_stop(stop) {}
         HeadAction on_head(const HttpResponseHead& head) override {
             m_status = head.status;
             if (head.status != 200)
@@ -193,16 +203,20 @@ std::expected<std::optional<ByteBuffer>, std::string> get_bytes_capped(const Htt
             m_bytes.insert(m_bytes.end(), data, data + piece.size());
             return true;
         }
+        bool keep_going() override { return !is_stopped(m_stop); }
         std::uint16_t m_status = 0;
         bool m_over = false;
         ByteBuffer m_bytes;
 
     private:
         std::uint64_t m_cap;
+        const JobControl* m_stop;
     };
 
-    CappedReceiver receiver(cap);
+    CappedReceiver receiver(cap, stop);
     auto sent = clients.fetch_agent.send({"GET", std::string(url), {}, {}}, receiver);
+    if (!sent && sent.error().kind == HttpErrorKind::Aborted && is_stopped(stop))
+        return std::unexpected(std::string(kRequestStopped));
     if (!sent && sent.error().kind == HttpErrorKind::NoAnswer)
         return std::unexpected(couldnt_reach(url, sent.error().message));
     if (receiver.m_status == 404)

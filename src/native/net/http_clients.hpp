@@ -5,6 +5,7 @@
 // own thread until the answer is read or a time-out passes.
 #pragma once
 
+#include "native/core/job_control.hpp"
 #include "platform/http.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -40,14 +41,21 @@ struct FetchFailure {
     bool throttled = false;                   // the answer was 429
 };
 
+// The failure of a request given up because its caller's stop byte left Run.
+inline constexpr std::string_view kRequestStopped = "the request was stopped";
+
 // The release feed's text (status 200, valid UTF-8, at most 4 MiB), or why not.
-std::expected<std::string, FetchFailure> get_json(const HttpClients& clients, std::string_view url);
+// The request gives up within 100 ms once `stop` (when given) leaves Run.
+std::expected<std::string, FetchFailure> get_json(const HttpClients& clients, std::string_view url,
+                                                  const JobControl* stop = nullptr);
 
 using ByteBuffer = std::vector<std::uint8_t>;
 
-// At most `cap` bytes; no buffer when the server answered 404.
+// At most `cap` bytes; no buffer when the server answered 404. The request gives
+// up within 100 ms once `stop` (when given) leaves Run.
 std::expected<std::optional<ByteBuffer>, std::string> get_bytes_capped(const HttpClients& clients,
-                                                                       std::string_view url, std::uint64_t cap);
+                                                                       std::string_view url, std::uint64_t cap,
+                                                                       const JobControl* stop = nullptr);
 
 struct JsonAnswer {
     std::uint16_t status = 0;

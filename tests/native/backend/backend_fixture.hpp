@@ -85,10 +85,16 @@ public:
     }
 
     void answer(const LoopbackRequest& request, LoopbackConnection& connection) {
-        if (request.target == "/launcher/feed.json")
+        if (request.target == "/launcher/feed.json") {
+            if (stall_feed)
+                return hold(connection, stall_feed);
             return (void)connection.send(http_answer(200, feed_text(), {{"Content-Type", "application/json"}}));
-        if (request.target.starts_with("/pics/"))
+        }
+        if (request.target.starts_with("/pics/")) {
+            if (stall_pictures)
+                return hold(connection, stall_pictures);
             return (void)connection.send(http_answer(200, std::string("\xFF\xD8\xFF\xE0picture", 11)));
+        }
         if (request.target != "/launcher/files/" + asset_name())
             return (void)connection.send(http_answer(404, ""));
         std::size_t from = 0;
@@ -111,7 +117,18 @@ public:
         }
         connection.close_after_answer();
     }
-    void release_stall() { stall_downloads = false; }
+    // Answers nothing while `stalled` holds; counted in held_requests.
+    void hold(LoopbackConnection& connection, const std::atomic<bool>& stalled) {
+        ++held_requests;
+        while (stalled && connection.stall(std::chrono::milliseconds(20))) {
+        }
+        connection.close_after_answer();
+    }
+    void release_stall() {
+        stall_downloads = false;
+        stall_feed = false;
+        stall_pictures = false;
+    }
 
     BackendStartup startup() {
         BackendStartup s;
@@ -193,6 +210,9 @@ public:
     std::string asset_suffix = "-portable.zip";  // the kind of the served asset
     std::string asset_bytes;                      // a portable ZIP unless a test serves another
     std::atomic<bool> stall_downloads{false};
+    std::atomic<bool> stall_feed{false};      // the feed request gets no answer
+    std::atomic<bool> stall_pictures{false};  // nor does a picture request
+    std::atomic<int> held_requests{0};
     std::shared_ptr<std::atomic<int>> bank_job_count = std::make_shared<std::atomic<int>>(0);
     std::atomic<int>& bank_jobs = *bank_job_count;
     MemoryCredentialStore credentials;

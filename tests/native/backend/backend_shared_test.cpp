@@ -224,7 +224,8 @@ TEST(Workers, ReportWhateverTheyThrowAsAnInternalError) {
     };
     for (const auto& row : cases) {
         testing::LogCapture capture;
-        ASSERT_TRUE(spawn_worker(row.what, row.body));
+        BackendShared shared(UiWaker{});
+        ASSERT_TRUE(spawn_worker(shared, row.what, row.body));
         const auto records = wait_for_report(capture);
         ASSERT_EQ(records.size(), 1u) << row.what;
         EXPECT_EQ(records.front().level, platform::LogLevel::Error);
@@ -248,7 +249,7 @@ TEST(Guarded, StaysUsableWithTheValueFoundAfterAHolderFailed) {
 TEST(Guarded, AWorkerThatFailsInsideAPartLeavesItToTheOthers) {
     testing::LogCapture capture;
     BackendShared shared(UiWaker{});
-    ASSERT_TRUE(spawn_worker("app job", [&shared] {
+    ASSERT_TRUE(spawn_worker(shared, "app job", [&shared] {
         shared.jobs.with([](JobMap& jobs) {
             jobs.emplace("marovela-piano", make_job_control());
             throw std::runtime_error("failed while holding the jobs");

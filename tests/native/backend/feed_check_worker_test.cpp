@@ -72,7 +72,7 @@ protected:
     }
     Strings run_check() {
         shared->feed_check_running.store(1);
-        feed_check_worker(FeedCheckJob{context(), false});
+        feed_check_worker(FeedCheckJob{context(), false}, stop);
         return testing::event_texts(take_events(*shared));
     }
     Strings backend_lines() const {
@@ -116,6 +116,7 @@ protected:
     }};
     std::string address = server.url("/launcher/feed.json");
     std::string links = server.url("/launcher/files/");
+    JobControl stop{0};
 };
 
 TEST_F(FeedCheck, FetchesSavesAndPublishesInOrder) {
@@ -224,6 +225,75 @@ TEST_F(FeedCheck, AHoldOffAfterAFailedAttemptEndsTheCheckSilently) {
     const Strings lines = backend_lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("release feed unavailable (try 1): ")) << lines[0];
+}
+
+// The quit's stop: during a request that gets no answer, or during a hold-off
+// that the check waits out, the check gives up at once, fetches nothing more,
+// counts no failure against the next start's check and ends with the saved feed.
+TEST_F(FeedCheck, AStoppedCheckGivesUpItsRequestOrItsWaitAndCountsNoFailure) {
+    // Stops the check as soon as it first sleeps.
+    class StoppingClock final : public platform::Clock {
+    public:
+        StoppingClock(testing::FakeClock& inner, JobControl& stop) : m_inner(inner), m_stop(stop) {}
+        std::int64_t unix_seconds() const override { return m_inner.unix_seconds(); }
+        std::chrono::steady_clock::time_point steady_now() const override { return m_inner.steady_now(); }
+        void sleep_for(std::chrono::milliseconds duration) const override {
+            m_inner.sleep_for(duration);
+            request_cancel(m_stop);
+        }
+
+    private:
+        testing::FakeClock& m_inner;
+        JobControl& m_stop;
+    };
+    StoppingClock stopping_clock(clock, stop);
+    std::atomic<bool> asked{false};
+    answer = [&](const LoopbackRequest&) {
+        asked = true;
+        for (int i = 0; i < 3000 && read_job_signal(stop) == JobSignal::Run; ++i)
+            std::this_thread::sleep_for(10ms);
+        return http_answer(503, "");
+    };
+    save_feed(feed_document("2.0.0", links));
+    const struct {
+        const char* name;
+        std::int64_t hold_off;  // seconds
+        std::size_t requests;
+        std::int64_t slept_ms;
+    } cases[] = {
+        {"during a request", 0, 1, 0},
+        {"during a hold-off", 5, 0, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop.store(0);
+        asked = false;
+        const std::int64_t hold_until = clock.unix_seconds() + c.hold_off;
+        shared->feed_throttle.with(
+            [&](FeedThrottle& t) { t = FeedThrottle{.file = t.file, .not_before = hold_until, .reached = true}; });
+        const std::size_t requests_before = server.request_count();
+        const std::int64_t slept_before = clock.slept_ms();
+        std::thread quit([&] {
+            for (int i = 0; i < 3000 && !asked; ++i)
+                std::this_thread::sleep_for(10ms);
+            request_cancel(stop);
+        });
+        BackendContext stopped_context = context();
+        stopped_context.clock = &stopping_clock;
+        shared->feed_check_running.store(1);
+        feed_check_worker(FeedCheckJob{stopped_context, false}, stop);
+        quit.join();
+        EXPECT_EQ(testing::event_texts(take_events(*shared)),
+                  (Strings{"FeedCheckStarted", "FeedLoaded 1/0", "AppRelease marovela-piano 2.0.0",
+                           "KeptDownload marovela-piano none", "DownloadFlag marovela-piano missing",
+                           "FeedCheckFinished Unreachable"}));
+        EXPECT_EQ(server.request_count() - requests_before, c.requests);
+        EXPECT_EQ(clock.slept_ms() - slept_before, c.slept_ms);
+        const FeedThrottle throttle = shared->feed_throttle.copy();
+        EXPECT_EQ(throttle.failures, 0u);
+        EXPECT_EQ(throttle.not_before, hold_until);
+        EXPECT_EQ(shared->feed_check_running.load(), 0);
+    }
 }
 
 TEST_F(FeedCheck, AFailedOrEmptyCheckKeepsTheStoredRelease) {

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace marovela {
 namespace {
@@ -21,6 +23,7 @@ using testing::LoopbackConnection;
 using testing::LoopbackRequest;
 using testing::LoopbackServer;
 using testing::http_answer;
+using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 
 std::string jpeg(std::size_t size, char fill = 'j') {
@@ -40,7 +43,7 @@ protected:
         std::optional<HttpClients> agents;
         if (with_agents)
             agents = *make_http_clients(std::nullopt);
-        picture_worker(PictureJob{folder.path(), shared, &details, agents, base});
+        picture_worker(PictureJob{folder.path(), shared, &details, agents, base}, stop);
         EXPECT_TRUE(shared->picture_requests.copy().empty());
         return testing::event_texts(take_events(*shared));
     }
@@ -60,11 +63,20 @@ protected:
     std::shared_ptr<BackendShared> shared = std::make_shared<BackendShared>(nullptr);
     testing::LogCapture logs;
     std::map<std::string, std::string> answers;  // path -> whole answer; 404 otherwise
+    std::string held;                            // a path answered with silence until the server stops
+    std::atomic<bool> asked_held{false};
     LoopbackServer server{[this](const LoopbackRequest& request, LoopbackConnection& connection) {
+        if (request.target == held) {
+            asked_held = true;
+            while (connection.stall(20ms)) {
+            }
+            return;
+        }
         const auto found = answers.find(request.target);
         connection.send(found == answers.end() ? http_answer(404, "") : found->second);
     }};
     std::string base = server.url("/launcher/pictures");
+    JobControl stop{0};
 };
 
 TEST_F(Screenshots, KeepsAFetchedPictureAndServesItFromDiskAfterwards) {
@@ -120,6 +132,22 @@ TEST_F(Screenshots, AnOversizedAnswerIsATransportFailureForTheRestOfThePass) {
     EXPECT_EQ(events[2], "Picture three: " + text);
     EXPECT_EQ(server.request_count(), 1u);
     EXPECT_EQ(warnings(), Strings{"picture marovela-piano/one unavailable: " + text});
+}
+
+TEST_F(Screenshots, AStoppedPassGivesUpItsRequestAndAsksForNoOtherPicture) {
+    held = "/launcher/pictures/v1/marovela-piano/two.jpg";
+    answers["/launcher/pictures/v1/marovela-piano/one.jpg"] = http_answer(200, jpeg(10));
+    answers["/launcher/pictures/v1/marovela-piano/three.jpg"] = http_answer(200, jpeg(10));
+    std::thread quit([this] {
+        for (int i = 0; i < 3000 && !asked_held; ++i)
+            std::this_thread::sleep_for(10ms);
+        request_cancel(stop);
+    });
+    const Strings events = run();
+    quit.join();
+    EXPECT_EQ(events, (Strings{"Picture one 10 bytes", "Picture two: the request was stopped",
+                               "Picture three: the request was stopped"}));
+    EXPECT_EQ(server.request_count(), 2u);
 }
 
 TEST_F(Screenshots, TheCacheServesWhatItHoldsWhenTheNetworkIsDown) {

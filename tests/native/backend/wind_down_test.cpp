@@ -1,9 +1,10 @@
 // The quit's wind-down: the placing gate on its own, then the real backend told
 // to wind down while a portable update is halfway through moving its files, while
-// a download runs, and with nothing to do.
+// a download runs, with nothing to do, and while every kind of worker waits.
 #include "backend_fixture.hpp"
 
 #include "native/core/placing_gate.hpp"
+#include "support/log_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,118 @@ TEST_F(WindDown, WithNoJobItReturnsTrueAtOnce) {
     std::future<bool> wound_down = wind_down_on_another_thread(std::chrono::hours(1));
     ASSERT_EQ(wound_down.wait_for(30s), std::future_status::ready);
     EXPECT_TRUE(wound_down.get());
+}
+
+// A quit while every kind of worker waits: a download, a feed check and a
+// picture fetch on the loopback server, which never answers them, and a local
+// scan in its system search, which a stand-in holds until the test lets it go.
+class QuitWhileWorking : public ::testing::Test, public BackendBed {
+protected:
+    void TearDown() override { scan->let_go(); }
+
+    void start_every_worker() {
+        // The release comes from the saved feed, so that the feed's back-off lets
+        // the check below ask at once.
+        testing::write_test_file(dirs.cache / "feed.json", feed_text());
+        build([scan = scan](BackendStartup& s) {
+            s.services.find_system_install = [scan](const CatalogueEntry&) -> std::optional<DetectedInstall> {
+                scan->hold_once_armed();
+                return std::nullopt;
+            };
+            static constexpr std::string_view kPictures[] = {"front", "back"};
+            static const AppDetails kRow{.id = "marovela-piano", .pictures = kPictures};
+            s.details_for = [](std::string_view id) { return id == "marovela-piano" ? &kRow : nullptr; };
+        });
+        wait_for_text("InstallRecord marovela-piano none");
+        clear();
+        stall_downloads = true;
+        backend->submit(commands::Install{"marovela-piano"});
+        wait_for([](const std::string& text) { return text == "Progress marovela-piano"; });
+        scan->arm();
+        backend->submit(commands::Refresh{});
+        ASSERT_TRUE(scan->wait_until_holding());
+        stall_feed = true;
+        stall_pictures = true;
+        backend->submit(commands::CheckFeed{true});
+        backend->submit(commands::FetchPictures{"marovela-piano"});
+        for (int i = 0; i < 3000 && held_requests < 2; ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(held_requests, 2);
+        bank_jobs_before_quit = bank_jobs;
+    }
+
+    // Holds the first system search after arm() until let_go(): the scan's,
+    // since the other workers search only after the quit has stopped them.
+    struct ScanHold {
+        void arm() { armed = true; }
+        void hold_once_armed() {
+            if (!armed.exchange(false))
+                return;
+            std::unique_lock lock(mutex);
+            holding = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return let_go_done; });
+        }
+        bool wait_until_holding() {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, 30s, [&] { return holding; });
+        }
+        void let_go() {
+            std::lock_guard lock(mutex);
+            let_go_done = true;
+            changed.notify_all();
+        }
+        std::atomic<bool> armed{false};
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        bool let_go_done = false;
+    };
+    std::shared_ptr<ScanHold> scan = std::make_shared<ScanHold>();
+    int bank_jobs_before_quit = 0;
+};
+
+TEST_F(QuitWhileWorking, StopsWhatCanStopWaitsForTheScanAndJoinsEveryWorker) {
+    start_every_worker();
+    std::future<bool> wound_down = std::async(std::launch::async, [this] { return backend->wind_down(30s); });
+    EXPECT_EQ(wound_down.wait_for(200ms), std::future_status::timeout);  // the scan's step still runs
+    scan->let_go();
+    ASSERT_EQ(wound_down.wait_for(30s), std::future_status::ready);
+    EXPECT_TRUE(wound_down.get());
+
+    // Every worker has ended by now: their last events are queued and the scan
+    // and the app job have both run their closing sound-bank step.
+    const Strings events = testing::event_texts(backend->take_events());
+    for (const char* last : {"FeedCheckFinished Unreachable", "Picture front: the request was stopped",
+                             "Picture back: the request was stopped", "JobFailed marovela-piano: paused"})
+        EXPECT_NE(std::find(events.begin(), events.end(), last), events.end()) << last;
+    EXPECT_EQ(bank_jobs, bank_jobs_before_quit + 2);
+    // The download kept its partial file for the next start.
+    const std::string kept =
+        "KeptDownload marovela-piano " + std::to_string(asset_bytes.size() / 2) + "/" + std::to_string(asset_bytes.size());
+    EXPECT_NE(std::find(events.begin(), events.end(), kept), events.end());
+}
+
+TEST_F(QuitWhileWorking, AScanThatOutlastsTheLimitIsNamedAndEndsSafelyAfterTheBackend) {
+    testing::LogCapture logs;
+    start_every_worker();
+    EXPECT_TRUE(backend->wind_down(300ms));  // nothing was placing files
+    // The others may stop just late enough to be named too on a slow machine.
+    const auto records = logs.records();
+    EXPECT_NE(std::find_if(records.begin(), records.end(),
+                           [](const testing::CapturedRecord& r) {
+                               return r.level == platform::LogLevel::Warn &&
+                                      r.message.starts_with("quit while still running: ") &&
+                                      r.message.find("the local scan") != std::string::npos;
+                           }),
+              records.end());
+    backend.reset();
+    scan->let_go();
+    // The scan ends on its own, with the state it shares, and lets go of all of it.
+    for (int i = 0; i < 3000 && bank_job_count.use_count() > 1; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(bank_jobs, bank_jobs_before_quit + 2);
+    EXPECT_EQ(bank_job_count.use_count(), 1);
 }
 
 }  // namespace
