@@ -8,6 +8,7 @@
 
 #include "ui/app/host_services.hpp"
 #include "ui/app/ui_app.hpp"
+#include "ui/kit/repaint.hpp"
 
 #include <optional>
 
@@ -17,12 +18,15 @@ namespace marovela::ui {
 struct PassContext {
     double ui_time = 0;           // seconds of the UI clock
     std::optional<bool> focused;  // none when the windowing layer cannot tell
-    // The next pass is wanted within this many seconds (none: only on input or a wake).
+    // The next pass is wanted within this many seconds: 0 at once, none only on
+    // input or a wake. The soonest request of the pass wins; the tick asks here,
+    // the frame's drawing through the kit (repaint.hpp), whose answer the frame
+    // function hands over at its end.
     std::optional<double> repaint_after;
 
-    void request_repaint_after(double seconds) {
-        if (!repaint_after || seconds < *repaint_after)
-            repaint_after = seconds;
+    void request_repaint_after(double seconds) { repaint_after = sooner_repaint(repaint_after, seconds); }
+    void request_repaint_after(std::optional<double> seconds) {
+        if (seconds) request_repaint_after(*seconds);
     }
 };
 

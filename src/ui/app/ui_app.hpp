@@ -127,6 +127,8 @@ struct UiApp {
     std::map<std::pair<std::string, std::string>, PictureState> pictures;
     std::uint64_t picture_index = 0;
     bool lightbox_open = false;
+    // How far the details sheet has opened, linearly from 0 to 1, before easing.
+    float drawer_openness = 0;
 
     // Launcher release and feed.
     std::optional<Release> launcher_release;
@@ -148,6 +150,13 @@ struct UiApp {
     // Dialogs and messages.
     std::optional<Dialog> dialog;
     std::vector<Toast> toasts;
+    // What the dialog host saw at the end of the last frame: whether a modal (a
+    // dialog or an alert) showed, and whether a menu or drop-down was open over it.
+    bool modal_showing = false;
+    bool popup_over_modal = false;
+    // How tall the settings body's content was in the last frame, for shrinking the
+    // body to it.
+    float settings_content_height = 0;
 
     // Account and sign-in page.
     AccountSnapshot account;
@@ -165,6 +174,10 @@ struct UiApp {
     std::uint8_t applied_motion = 2;
     std::uint8_t applied_theme = 255;
     std::string_view community_link;
+
+    // Window. Whether the top bar's drag area asked for a move during the press
+    // that is still held; a press asks once.
+    bool move_asked = false;
 
     AppEntry* find_app(std::string_view app_id);
     const AppEntry* find_app(std::string_view app_id) const;

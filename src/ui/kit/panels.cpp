@@ -1,21 +1,14 @@
-// Settings rows, dialog headers, progress bars and scroll-bar styling.
+// Settings rows, dialog headers and progress bars.
 #include "ui/kit/panels.hpp"
 
 #include "ui/kit/labels.hpp"
+#include "ui/kit/repaint.hpp"
 #include "ui/kit/theme.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace marovela::ui {
-namespace {
-
-bool g_repaint_requested = false;
-
-std::uint8_t saturate(unsigned value) { return static_cast<std::uint8_t>(std::min(255u, value)); }
-
-}  // namespace
 
 float two_line_height(float size_a, float size_b) { return std::max(0.0f, size_a + 4 + size_b); }
 
@@ -106,53 +99,12 @@ Response progress_bar(bool determinate, float fraction, std::string_view label, 
             const float end = std::min(r.max.x, r.min.x + phase * width + shift + 0.3f * width);
             if (end > start) draw->AddRectFilled(ImVec2(start, top), ImVec2(end, r.max.y), to_packed(fill));
         }
-        g_repaint_requested = true;
+        request_frame_at_once();
     }
     const Galley text = text_galley(FontFamily::Medium, 12, label, 0);
     paint_galley(draw, text, ImVec2(r.min.x, r.min.y + 9 - text.size.y * 0.5f), p.text_muted);
     report_access(AccessRole::ProgressIndicator, label, r);
     return r;
-}
-
-bool take_repaint_request() { return std::exchange(g_repaint_requested, false); }
-
-// k is on the 0-255 scale: the track keeps (255 - k)/255 of the base and takes
-// k/255 of the handle colour, each part rounded, the sum saturating at 255.
-Rgba mix_track_colour(Rgba base, Rgba handle, unsigned k) {
-    k = std::min(k, 255u);
-    const auto mix = [k](std::uint8_t b, std::uint8_t h) {
-        const unsigned kept = (b * (255 - k) + 127) / 255;
-        const unsigned added = (h * k + 127) / 255;
-        return saturate(kept + added);
-    };
-    return {mix(base.r, handle.r), mix(base.g, handle.g), mix(base.b, handle.b), mix(base.a, handle.a)};
-}
-
-ScrollbarStyle thin_scrollbars(Rgba track_base, bool dark, Rgba handle) {
-    ImGuiStyle& style = ImGui::GetStyle();
-    ScrollbarStyle previous{style.ScrollbarSize, style.ScrollbarRounding, style.GrabMinSize,
-                            {style.Colors[ImGuiCol_ScrollbarBg], style.Colors[ImGuiCol_ScrollbarGrab],
-                             style.Colors[ImGuiCol_ScrollbarGrabHovered], style.Colors[ImGuiCol_ScrollbarGrabActive]}};
-    style.ScrollbarSize = 10;
-    style.ScrollbarRounding = 0;
-    style.GrabMinSize = 12;
-    const auto colour = [](Rgba rgba) { return ImGui::ColorConvertU32ToFloat4(to_packed(rgba)); };
-    style.Colors[ImGuiCol_ScrollbarBg] = colour(mix_track_colour(track_base, handle, dark ? 36 : 26));
-    style.Colors[ImGuiCol_ScrollbarGrab] = colour(fade(handle, 0.8f));
-    style.Colors[ImGuiCol_ScrollbarGrabHovered] = colour(handle);
-    style.Colors[ImGuiCol_ScrollbarGrabActive] = colour(handle);
-    return previous;
-}
-
-void restore_scrollbars(const ScrollbarStyle& previous) {
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.ScrollbarSize = previous.size;
-    style.ScrollbarRounding = previous.rounding;
-    style.GrabMinSize = previous.grab_min_size;
-    style.Colors[ImGuiCol_ScrollbarBg] = previous.colours[0];
-    style.Colors[ImGuiCol_ScrollbarGrab] = previous.colours[1];
-    style.Colors[ImGuiCol_ScrollbarGrabHovered] = previous.colours[2];
-    style.Colors[ImGuiCol_ScrollbarGrabActive] = previous.colours[3];
 }
 
 float ease_out_cubic(float t) {

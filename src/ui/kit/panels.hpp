@@ -1,11 +1,9 @@
 // The kit's layout pieces: settings rows, the dialog header row, the thin
-// progress bar, the scroll-bar styling of scrolling panes, the card row height
-// and the easing curve of the details drawer.
+// progress bar, the card row height and the easing curve of the details drawer.
+// The scroll-bar styling of scrolling panes is in scrollbars.hpp.
 #pragma once
 
 #include "ui/kit/widget_core.hpp"
-
-#include <array>
 
 namespace marovela::ui {
 
@@ -37,26 +35,8 @@ void dialog_header(ImTextureID picture, std::string_view title, std::string_view
 
 // A width x 34 progress bar: a 4-point track at the bottom, filled to the
 // fraction (clamped to 0..1) or running an endless segment, with its label above.
+// The endless segment asks for the next frame at once (repaint.hpp).
 Response progress_bar(bool determinate, float fraction, std::string_view label, Rgba fill, float width);
-
-// Whether a widget asked for a new frame soon (the indeterminate progress bar);
-// the window loop takes the request once per frame.
-bool take_repaint_request();
-
-// The scroll-bar style a pane had before thin_scrollbars, for restore_scrollbars.
-struct ScrollbarStyle {
-    float size = 0;
-    float rounding = 0;
-    float grab_min_size = 0;
-    std::array<ImVec4, 4> colours{};  // track, handle, hovered, dragged
-};
-// Thin scroll bars for the pane drawn next: 10 wide, square, the track mixed from
-// the base and handle colours (k = 36/255 dark, 26/255 light), the handle faded
-// to 0.8 at rest. Returns the previous style for the caller to put back.
-ScrollbarStyle thin_scrollbars(Rgba track_base, bool dark, Rgba handle);
-void restore_scrollbars(const ScrollbarStyle& previous);
-// The track colour: each premultiplied channel base x (255 - k) / 255 + handle x k / 255.
-Rgba mix_track_colour(Rgba base, Rgba handle, unsigned k);
 
 // 1 + (t - 1)^3.
 float ease_out_cubic(float t);

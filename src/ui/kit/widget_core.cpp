@@ -1,6 +1,7 @@
 // Galleys, allocation, rows, responses and accessibility records.
 #include "ui/kit/widget_core.hpp"
 
+#include "ui/kit/context_state.hpp"
 #include "ui/kit/fonts.hpp"
 
 #include <imgui_internal.h>
@@ -21,10 +22,11 @@ struct Row {
     bool nested;  // inside another row, whose rest it fills
 };
 
-std::vector<Row>& rows() {
-    static std::vector<Row> stack;
-    return stack;
-}
+struct RowStack {
+    std::vector<Row> rows;
+};
+
+std::vector<Row>& rows() { return context_state<RowStack>().rows; }
 
 struct AccessFrame {
     int frame = -1;
@@ -32,7 +34,7 @@ struct AccessFrame {
 };
 
 AccessFrame& access_frame() {
-    static AccessFrame state;
+    AccessFrame& state = context_state<AccessFrame>();
     if (state.frame != ImGui::GetFrameCount()) {
         state.frame = ImGui::GetFrameCount();
         state.records.clear();
@@ -216,12 +218,6 @@ void report_access(AccessRole role, std::string_view label, const Response& resp
 }
 
 std::span<const AccessRecord> access_records() { return access_frame().records; }
-
-void reset_access_records() {
-    AccessFrame& state = access_frame();
-    state.frame = -1;
-    state.records.clear();
-}
 
 void set_link_opener(std::function<void(std::string_view url)> opener) { link_opener() = std::move(opener); }
 

@@ -85,12 +85,11 @@ struct AccessRecord {
     ImVec2 max;
     std::optional<bool> selected;  // check boxes and selectable items: checked or selected
 };
-// Widgets report their role and label here; the records of the current frame.
+// Widgets report their role and label here; the records of the current frame,
+// kept per toolkit context.
 void report_access(AccessRole role, std::string_view label, const Response& response,
                    std::optional<bool> selected = std::nullopt);
 std::span<const AccessRecord> access_records();
-// Forgets the records; a new toolkit context counts its frames from the start again.
-void reset_access_records();
 
 // Who opens a web address in the system's browser (set by the window shell).
 void set_link_opener(std::function<void(std::string_view url)> opener);

@@ -6,6 +6,8 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/panels.hpp"
+#include "ui/kit/repaint.hpp"
+#include "ui/kit/scrollbars.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/details_geometry.hpp"
@@ -30,27 +32,19 @@ constexpr ImGuiWindowFlags kAreaFlags = ImGuiWindowFlags_NoDecoration | ImGuiWin
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
 
-// The opening animation's linear progress, one per toolkit context.
-struct Animation {
-    ImGuiContext* context = nullptr;
-    float linear = 0;
-};
-Animation& animation() {
-    static Animation state;
-    return state;
-}
-
-float animate_open(bool open, bool reduced_motion) {
-    Animation& a = animation();
-    if (a.context != ImGui::GetCurrentContext()) a = {ImGui::GetCurrentContext(), 0};
+// Moves the sheet's openness a frame's time towards open or closed and answers it
+// eased; while it has not arrived, the next frame is wanted at once.
+float animate_open(UiApp& app, bool open) {
+    float& linear = app.drawer_openness;
     const float target = open ? 1.0f : 0.0f;
-    if (reduced_motion) {
-        a.linear = target;
+    if (app.reduced_motion || !std::isfinite(linear)) {
+        linear = target;
     } else {
         const float step = ImGui::GetIO().DeltaTime / kOpenSeconds;
-        a.linear = open ? std::min(1.0f, a.linear + step) : std::max(0.0f, a.linear - step);
+        linear = open ? std::min(1.0f, linear + step) : std::max(0.0f, linear - step);
     }
-    return ease_out_cubic(a.linear);
+    if (linear != target) request_frame_at_once();
+    return ease_out_cubic(linear);
 }
 
 // Whether a modal dialog or a menu is open over the window. The dialog host draws
@@ -175,7 +169,7 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
         }
     }
     // 2. The eased openness.
-    const float t = animate_open(open, app.reduced_motion);
+    const float t = animate_open(app, open);
     if (!app.drawer_app) return;
     const AppDetails* details = details_for(*app.drawer_app);
     if (details == nullptr) {
@@ -254,11 +248,11 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     draw->AddRectFilled(sheet_min, sheet_max, to_packed(palette.window_fill));
     hairline_rect(draw, sheet_min, sheet_max, palette.border);
 
+    const ImGuiID pane = ImGui::GetID(("details-scroll\x1f" + shown).c_str());
     const ScrollbarStyle previous =
-        thin_scrollbars(palette.window_fill, palette.dark, app_theme_accent(*entry.catalogue, palette));
+        thin_scrollbars(pane, palette.window_fill, palette.dark, app_theme_accent(*entry.catalogue, palette));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-    ImGui::BeginChild(ImGui::GetID(("details-scroll\x1f" + shown).c_str()), ImVec2(size.width, size.height), false,
-                      ImGuiWindowFlags_NoSavedSettings);
+    ImGui::BeginChild(pane, ImVec2(size.width, size.height), false, ImGuiWindowFlags_NoSavedSettings);
     ImDrawList* content = ImGui::GetWindowDrawList();
     const int first_content_vertex = content->VtxBuffer.Size;
     details_panel(app, entry, *details, palette, neighbours, size.wide);
@@ -270,6 +264,9 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     ImGui::End();
 
     if (open && app.lightbox_open) lightbox(app, *details, palette, screen_min, screen);
+    // Escape, the scrim or a button of the sheet closed or switched it in this
+    // frame: the animation starts in the next, which must come without input.
+    if (app.selected_app != app.drawer_app) request_frame_at_once();
 }
 
 }  // namespace marovela::ui

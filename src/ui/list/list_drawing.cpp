@@ -1,6 +1,7 @@
 // Shared drawing pieces of the app card and the range cell.
 #include "ui/list/list_drawing.hpp"
 
+#include "ui/kit/repaint.hpp"
 
 #include <imgui_internal.h>
 
@@ -99,6 +100,7 @@ float animate_flag(ImGuiID id, bool on, float seconds) {
     }
     const float step = ImGui::GetIO().DeltaTime / seconds;
     *value = on ? std::min(1.0f, *value + step) : std::max(0.0f, *value - step);
+    if (*value != target) request_frame_at_once();
     return *value;
 }
 

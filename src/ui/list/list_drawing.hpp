@@ -47,7 +47,8 @@ void wrapped_paragraph(std::string_view text, Rgba colour, FontFamily family, fl
 
 // The value of an animated flag under `id` in the current window: it moves linearly
 // towards 1 while `on` and towards 0 otherwise, taking `seconds` for the whole way;
-// 0 seconds jumps. A flag seen for the first time starts where it points.
+// 0 seconds jumps. A flag seen for the first time starts where it points. While
+// the value moves, it asks for the next frame at once.
 float animate_flag(ImGuiID id, bool on, float seconds);
 
 // Each stored channel a·(1 − t) + b·t, plus 0.5, clamped to 0..255 and truncated.

@@ -7,6 +7,7 @@
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/panels.hpp"
+#include "ui/kit/scrollbars.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/app_icons.hpp"
@@ -105,7 +106,8 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
 
     // Body.
     const float body_height = std::max(0.0f, size.height - (header_bottom - origin.y) - 68);
-    const ScrollbarStyle previous = thin_scrollbars(palette.window_fill, palette.dark, kAccent);
+    const ScrollbarStyle previous =
+        thin_scrollbars(ImGui::GetID("notes-dialog-scroll"), palette.window_fill, palette.dark, kAccent);
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 24));
     ImGui::BeginChild("notes-dialog-scroll", ImVec2(size.width, body_height), false,

@@ -1,6 +1,8 @@
 // Shapes of the gear, the circular arrow and the spinner.
 #include "ui/views/bar_glyphs.hpp"
 
+#include "ui/kit/repaint.hpp"
+
 #include <cmath>
 #include <numbers>
 
@@ -41,6 +43,7 @@ void paint_spinner(ImDrawList* draw, ImVec2 c, float size, Rgba colour, double t
     const float start = static_cast<float>(std::fmod(time, 1.0)) * 2 * pi;
     draw->PathArcTo(c, size * 0.5f - 1, start, start + pi * 1.5f, 24);
     draw->PathStroke(to_packed(colour), 0, 2.0f);
+    request_frame_at_once();
 }
 
 }  // namespace marovela::ui

@@ -11,7 +11,7 @@ namespace marovela::ui {
 
 void paint_gear(ImDrawList* draw, ImVec2 centre, float size, Rgba colour);
 void paint_refresh_arrow(ImDrawList* draw, ImVec2 centre, float size, Rgba colour);
-// A three-quarter ring turning once a second.
+// A three-quarter ring turning once a second; it asks for the next frame at once.
 void paint_spinner(ImDrawList* draw, ImVec2 centre, float size, Rgba colour, double time);
 
 }  // namespace marovela::ui

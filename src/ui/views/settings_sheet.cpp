@@ -7,6 +7,7 @@
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/panels.hpp"
+#include "ui/kit/scrollbars.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/brand_art.hpp"
 #include "ui/views/settings_general.hpp"
@@ -22,9 +23,6 @@ namespace marovela::ui {
 namespace {
 
 using i18n::t;
-
-// How tall the body's content was in the last frame, for shrinking the body to it.
-float g_body_content_height = 0;
 
 Rgba header_tint(const Palette& palette) {
     return translucent(palette.accent.r, palette.accent.g, palette.accent.b, palette.dark ? 23 : 18);
@@ -203,8 +201,10 @@ bool settings_sheet(UiApp& app, HostServices& host) {
 
     // The body shrinks to its content when that is shorter; the content's height
     // is known from the frame before.
-    const float shown_height = g_body_content_height > 0 ? std::min(body_height, g_body_content_height) : body_height;
-    const ScrollbarStyle previous = thin_scrollbars(palette.window_fill, palette.dark, palette.accent);
+    const float shown_height =
+        app.settings_content_height > 0 ? std::min(body_height, app.settings_content_height) : body_height;
+    const ScrollbarStyle previous =
+        thin_scrollbars(ImGui::GetID("settings-body"), palette.window_fill, palette.dark, palette.accent);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 24));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     if (ImGui::BeginChild("settings-body", ImVec2(layout.width, shown_height), false,
@@ -213,7 +213,7 @@ bool settings_sheet(UiApp& app, HostServices& host) {
         ImGui::PopStyleVar();
         const float content_top = ImGui::GetCursorScreenPos().y;
         settings_body(app, host, layout.two_columns);
-        g_body_content_height = ImGui::GetCursorScreenPos().y - style.ItemSpacing.y - content_top + 48;
+        app.settings_content_height = ImGui::GetCursorScreenPos().y - style.ItemSpacing.y - content_top + 48;
     } else {
         ImGui::PopStyleColor();
         ImGui::PopStyleVar();

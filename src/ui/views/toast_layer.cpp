@@ -3,6 +3,7 @@
 
 #include "ui/app/toasts.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/repaint.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <imgui_internal.h>
@@ -72,10 +73,11 @@ void draw_drop_shadow(ImDrawList* draw, ImVec2 min, ImVec2 max, bool dark) {
     }
 }
 
-bool draw_toasts(UiApp& app, const Palette& palette) {
+void draw_toasts(UiApp& app, const Palette& palette) {
     const double now = ImGui::GetTime();
     std::erase_if(app.toasts, [now](const Toast& toast) { return now >= toast.expires_at; });
-    if (app.toasts.empty()) return false;
+    if (app.toasts.empty()) return;
+    for (const Toast& toast : app.toasts) request_frame_after(toast.expires_at - now);
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x - kCornerRight, display.y - kCornerBottom), ImGuiCond_Always,
@@ -96,7 +98,6 @@ bool draw_toasts(UiApp& app, const Palette& palette) {
     ImGui::End();
     ImGui::PopStyleVar(2);
     if (clicked) app.toasts.erase(app.toasts.begin() + static_cast<std::ptrdiff_t>(*clicked));
-    return true;
 }
 
 }  // namespace marovela::ui

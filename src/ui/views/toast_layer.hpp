@@ -10,14 +10,10 @@
 
 namespace marovela::ui {
 
-// How soon the window should repaint while a toast shows, so that an expiry is
-// seen without input.
-inline constexpr double kToastRepaintSeconds = 0.25;
-
 // Drops the toasts whose expiry the toolkit's clock has reached, draws the rest
-// and removes at most one clicked toast. True when toasts remain, that is when
-// the caller should repaint after kToastRepaintSeconds.
-bool draw_toasts(UiApp& app, const Palette& palette);
+// and removes at most one clicked toast. While toasts remain it asks for a frame
+// at the soonest expiry (repaint.hpp), so that a toast leaves without input.
+void draw_toasts(UiApp& app, const Palette& palette);
 
 // A soft drop shadow under a rectangle: offset (0, 8), blur 24, black at the
 // alpha of the theme (140 dark, 36 light). Shared by the toasts and the modals.

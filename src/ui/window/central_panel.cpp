@@ -3,6 +3,7 @@
 
 #include "ui/app/app_actions.hpp"
 #include "ui/app/app_list_order.hpp"
+#include "ui/kit/scrollbars.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/app_list_view.hpp"
@@ -50,6 +51,8 @@ void central_panel(UiApp& app, ImU32 text_muted) {
     visible.reserve(items.size());
     for (const SortItem& item : items) visible.push_back(item.position);
     const bool table = app.settings.view == ViewMode::Table;
+    // The list keeps the theme's scroll bars, faded like every pane's.
+    const ScrollbarStyle previous = fade_scrollbars(ImGui::GetID("##app-list"));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     const ImGuiWindowFlags flags = table ? ImGuiWindowFlags_HorizontalScrollbar : ImGuiWindowFlags_None;
     if (ImGui::BeginChild("##app-list", ImVec2(0, 0), false, flags)) {
@@ -57,6 +60,7 @@ void central_panel(UiApp& app, ImU32 text_muted) {
     }
     ImGui::EndChild();
     ImGui::PopStyleColor();
+    restore_scrollbars(previous);
 }
 
 }  // namespace marovela::ui

@@ -23,12 +23,6 @@ namespace {
 
 using i18n::t;
 
-// Whether a menu or drop-down was open over the modal at the end of the last
-// pass. A click outside or Escape closes such a popup in the toolkit before the
-// host looks, and that same press must not close the dialog too.
-bool g_popup_was_open = false;
-bool g_modal_showing = false;
-
 // The modal's identity: the kind and its key, kept apart by a byte no id holds.
 std::string modal_identity(const Dialog& dialog) {
     return std::visit(
@@ -81,10 +75,13 @@ struct ModalOutcome {
 };
 
 // Shows one modal with the frame and runs the body inside; the outcome tells
-// what the user did to the modal itself.
+// what the user did to the modal itself. `popup_over_modal` tells whether a menu
+// or drop-down was open over the modal at the end of the last pass, and is set
+// for the next: a click outside or Escape closes such a popup in the toolkit
+// before the host looks, and that same press must not close the dialog too.
 template <class Body>
 ModalOutcome show_modal(const std::string& identity, float margin, float min_width, const Palette& palette,
-                        Body&& body) {
+                        bool& popup_over_modal, Body&& body) {
     ImGuiContext& g = *GImGui;
     ImGuiIO& io = ImGui::GetIO();
     ModalOutcome outcome;
@@ -115,8 +112,8 @@ ModalOutcome show_modal(const std::string& identity, float margin, float min_wid
     const int level = g.BeginPopupStack.Size - 1;
     outcome.closed_by_toolkit = g.OpenPopupStack.Size <= level || g.OpenPopupStack[level].PopupId != id;
     const bool popup_open = g.OpenPopupStack.Size > level + 1;
-    const bool free = ImGui::GetTopMostPopupModal() == window && !popup_open && !g_popup_was_open;
-    g_popup_was_open = popup_open;
+    const bool free = ImGui::GetTopMostPopupModal() == window && !popup_open && !popup_over_modal;
+    popup_over_modal = popup_open;
     // The second click of a double click belongs to the click that opened the
     // modal (a first click on the backdrop would have closed it already).
     if (free && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && io.MouseClickedCount[ImGuiMouseButton_Left] < 2 &&
@@ -141,32 +138,30 @@ void alert_step(UiApp& app) {
     if (pending == nullptr) return;
     const Notice notice = *pending;
     bool acknowledged = false;
-    const ModalOutcome outcome =
-        show_modal(notice.id, kDialogMargin, 0, effective_palette(), [&] { acknowledged = alert_dialog(notice); });
+    const ModalOutcome outcome = show_modal(notice.id, kDialogMargin, 0, effective_palette(), app.popup_over_modal,
+                                            [&] { acknowledged = alert_dialog(notice); });
     if (!outcome.shown) return;
-    g_modal_showing = true;
+    app.modal_showing = true;
     end_modal(acknowledged);
     if (acknowledged) dismiss_notice(app.settings, notice.id);
 }
 
 }  // namespace
 
-bool modal_showing() { return g_modal_showing; }
-
 void dialog_host(UiApp& app, HostServices& host) {
-    g_modal_showing = false;
+    app.modal_showing = false;
     if (!app.dialog) {
         alert_step(app);
-        if (!g_modal_showing) g_popup_was_open = false;
+        if (!app.modal_showing) app.popup_over_modal = false;
         return;
     }
     Dialog working = *app.dialog;
     bool close = false;
     const ModalOutcome outcome = show_modal(modal_identity(working), inner_margin(working),
                    std::holds_alternative<dialogs::Uninstall>(working) ? kUninstallDialogWidth : 0, effective_palette(),
-                                            [&] { run_body(working, close, app, host); });
+                                            app.popup_over_modal, [&] { run_body(working, close, app, host); });
     if (!outcome.shown) return;
-    g_modal_showing = true;
+    app.modal_showing = true;
     const bool ends = close || outcome.backdrop_clicked || outcome.closed_by_toolkit || outcome.escape;
     end_modal(ends && !outcome.closed_by_toolkit);
     if (ends)

@@ -11,9 +11,8 @@
 
 namespace marovela::ui {
 
+// Sets UiApp::modal_showing for the frame: true while the host shows a modal, so
+// that the views under it leave keys alone.
 void dialog_host(UiApp& app, HostServices& host);
-
-// True while the host shows a modal; the views under it then leave keys alone.
-bool modal_showing();
 
 }  // namespace marovela::ui

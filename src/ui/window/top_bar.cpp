@@ -20,18 +20,15 @@ using i18n::t;
 
 constexpr float kBarHeight = 48;
 
-// Whether the drag area asked for a move during the press that is still held;
-// a press asks once.
-bool g_move_asked = false;
-
 // The empty parts of the bar move the window and a double click maximises or
-// restores it. Registered before the bar's widgets, which then lie above it.
-void drag_area(ImVec2 min, ImVec2 max) {
+// restores it. Registered before the bar's widgets, which then lie above it. A
+// press asks for a move once (UiApp::move_asked).
+void drag_area(UiApp& app, ImVec2 min, ImVec2 max) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     ImRect rect(ImVec2(min.x + kDragInset, min.y + kDragInset), ImVec2(max.x - kDragInset, max.y));
     rect.ClipWithFull(window->ClipRect);
     const ImGuiID id = window->GetID("##title-drag");
-    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) g_move_asked = false;
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) app.move_asked = false;
     if (rect.GetWidth() <= 0 || rect.GetHeight() <= 0 || !ImGui::ItemAdd(rect, id, nullptr, ImGuiItemFlags_NoNav))
         return;
     bool hovered = false;
@@ -40,9 +37,9 @@ void drag_area(ImVec2 min, ImVec2 max) {
                           ImGuiButtonFlags_AllowItemOverlap | ImGuiButtonFlags_PressedOnClick);
     ImGui::SetItemAllowOverlap();
     WindowControl& control = window_control();
-    if (held && !g_move_asked && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
+    if (held && !app.move_asked && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
         control.requests.start_move = true;
-        g_move_asked = true;
+        app.move_asked = true;
     }
     if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
         control.requests.set_maximised = !control.is_maximised();
@@ -88,7 +85,7 @@ void top_bar(UiApp& app, HostServices& host) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
-    if (kind != DesktopKind::Other) drag_area(origin, ImVec2(origin.x + width, origin.y + kBarHeight));
+    if (kind != DesktopKind::Other) drag_area(app, origin, ImVec2(origin.x + width, origin.y + kBarHeight));
 
     // The right-hand group, laid out from the right edge.
     begin_row(kBarHeight, true);

@@ -5,6 +5,7 @@
 #include "ui/kit/cjk_font.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/repaint.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/details_overlay.hpp"
 #include "ui/views/toast_layer.hpp"
@@ -58,12 +59,12 @@ bool lacks_fonts_for(const UiApp& app, const i18n::Language& language) {
 }
 
 // The toolkit's font atlas is locked inside a frame, so a language that needs
-// another face only asks for a pass soon: the shell installs the face between
-// frames (install_language_fonts).
-void language_and_fonts(UiApp& app, PassContext& pass) {
+// another face only asks for the next frame at once: the shell installs the face
+// between frames (install_language_fonts).
+void language_and_fonts(UiApp& app) {
     const i18n::Language& language = wanted_language(app);
     i18n::set_current_language(language);
-    if (lacks_fonts_for(app, language)) pass.request_repaint_after(0);
+    if (lacks_fonts_for(app, language)) request_frame_at_once();
 }
 
 }  // namespace
@@ -130,10 +131,6 @@ void reduced_motion(UiApp& app, HostServices& host) {
     if (app.applied_motion != motion) app.applied_motion = motion;
 }
 
-bool work_visible(const UiApp& app) {
-    return app.check_running || std::ranges::any_of(app.apps, [](const AppEntry& e) { return e.job.has_value(); });
-}
-
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                          ImGuiWindowFlags_NoScrollWithMouse;
@@ -190,15 +187,17 @@ float next_notes_zoom(float zoom, float multiplier, bool reset, bool zoom_in, bo
     return std::clamp(multiplier * (zoom + step), kMinNotesZoom, kMaxNotesZoom);
 }
 
-void update_ui(UiApp& app, PassContext& pass, HostServices& host) {
+namespace {
+
+void draw_frame(UiApp& app, HostServices& host) {
     const DesktopKind kind = host.desktop_kind();
     minimise_shortcut(kind);
     // Sizes a view asked for in the last frame, baked before anything is drawn.
     bake_wanted_fonts();
-    language_and_fonts(app, pass);
+    language_and_fonts(app);
     if (!app.fonts_ready) {
         app.fonts_ready = true;
-        pass.request_repaint_after(0);
+        request_frame_at_once();
         return;
     }
     zoom(app, kind);
@@ -206,7 +205,6 @@ void update_ui(UiApp& app, PassContext& pass, HostServices& host) {
     reduced_motion(app, host);
     app.community_link = host.discord_link();
     const Palette& palette = effective_palette();
-    if (work_visible(app)) pass.request_repaint_after(kBusyRepaintSeconds);
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     panel("##top-bar", ImVec2(0, 0), ImVec2(display.x, kTopBarHeight), 0, 0, palette.window_fill,
@@ -223,10 +221,18 @@ void update_ui(UiApp& app, PassContext& pass, HostServices& host) {
 
     details_overlay(app);
     dialog_host(app, host);
-    if (draw_toasts(app, palette)) pass.request_repaint_after(kToastRepaintSeconds);
+    draw_toasts(app, palette);
     // A size that stood in for a missing one is replaced in the next frame.
-    if (fonts_wanted()) pass.request_repaint_after(0);
+    if (fonts_wanted()) request_frame_at_once();
     if (kind == DesktopKind::Windows) window_frame(palette);
+}
+
+}  // namespace
+
+void update_ui(UiApp& app, PassContext& pass, HostServices& host) {
+    draw_frame(app, host);
+    // Every wish of the frame's drawing for the next frame reaches the loop here.
+    pass.request_repaint_after(take_frame_repaint());
 }
 
 }  // namespace marovela::ui

@@ -2,7 +2,8 @@
 // language and its fonts, the zoom, the theme, reduced motion, the community link
 // and the repaint deadline, then draws the top bar, the status line, the central
 // panel, the details overlay, the one modal dialog, the toasts and, where the
-// launcher draws its own frame, the window's border and resize edges. The shell
+// launcher draws its own frame, the window's border and resize edges. At its end
+// it hands the frame's repaint answer (ui/kit/repaint.hpp) to the pass. The shell
 // calls it once per frame after the tick and the tray step. UI thread only.
 #pragma once
 
@@ -18,7 +19,6 @@ inline constexpr float kMinUiZoom = 0.2f;
 inline constexpr float kMaxUiZoom = 5.0f;
 inline constexpr float kMinNotesZoom = 0.5f;
 inline constexpr float kMaxNotesZoom = 3.0f;
-inline constexpr double kBusyRepaintSeconds = 0.05;
 
 void update_ui(UiApp& app, PassContext& pass, HostServices& host);
 

@@ -8,6 +8,7 @@
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/panels.hpp"
+#include "ui/kit/scrollbars.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/text/display_texts.hpp"
 #include "ui/text/local_date.hpp"
@@ -137,7 +138,7 @@ void draw_gallery(ThemeChoice theme) {
     progress_bar(false, 0, "VERIFYING", p.accent, 520);
     ImGui::EndChild();
     ImGui::SameLine();
-    const ScrollbarStyle saved = thin_scrollbars(p.surface, p.dark, p.accent);
+    const ScrollbarStyle saved = thin_scrollbars(ImGui::GetID("scrolling"), p.surface, p.dark, p.accent);
     ImGui::BeginChild("scrolling", ImVec2(0, 230), true);
     for (int i = 1; i <= 30; ++i) ImGui::Text("%s %d", std::string(t("Updates")).c_str(), i);
     ImGui::EndChild();

@@ -2,7 +2,8 @@
 // in the dark and the light theme, by default in English and Japanese (over the
 // small test catalogue): the plain window, a notice banner, an alert, the
 // self-update banner and the launcher-update dialog, the apps table of a test
-// list, the settings window and the uninstall dialog.
+// list, the list's scroll bar at rest, hovered and under the pointer, the
+// settings window and the uninstall dialog.
 // Usage: ui_window_gallery <output folder> [<language codes> [<scenes>]]
 #include "support/fake_backend.hpp"
 #include "ui/app/host_services.hpp"
@@ -46,6 +47,7 @@ Release launcher_release() {
 struct Scene {
     std::string name;
     std::function<void(UiApp&)> set_up;
+    ImVec2 pointer{-1000, -1000};  // where the pointer rests
 };
 
 std::vector<Scene> scenes() {
@@ -90,6 +92,12 @@ std::vector<Scene> scenes() {
              testing::use_list_catalogue(app);
              app.settings.view = ViewMode::Table;
          }},
+        // The list's scroll bar: hidden at rest, faint with the pointer in the
+        // list, whole with the pointer on the bar.
+        {"list-scroll-rest", [](UiApp& app) { testing::use_list_catalogue(app); }},
+        {"list-scroll-hovered", [](UiApp& app) { testing::use_list_catalogue(app); }, ImVec2(560, 520)},
+        {"list-scroll-on-bar", [](UiApp& app) { testing::use_list_catalogue(app); },
+         ImVec2(kWidth - 20 - 4, 520)},
         {"settings", [](UiApp& app) { app.dialog = dialogs::Settings{}; }},
         {"uninstall-dialog",
          [](UiApp& app) {
@@ -140,7 +148,7 @@ int main(int argc, char** argv) {
                     }
                     ImGui_ImplOpenGL3_NewFrame();
                     ImGui_ImplSDL2_NewFrame();
-                    ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
+                    ImGui::GetIO().MousePos = scene.pointer;
                     ImGui::NewFrame();
                     PassContext pass;
                     pass.ui_time = ImGui::GetTime();

@@ -26,8 +26,6 @@ public:
         ui::install_fonts(m_context, nullptr);
         ui::bake_every_size();
         ui::apply_theme(m_context, choice);
-        // The records are kept by frame number, which starts again in this context.
-        ui::reset_access_records();
     }
     ~ImGuiHarness() { ImGui::DestroyContext(m_context); }
     ImGuiHarness(const ImGuiHarness&) = delete;

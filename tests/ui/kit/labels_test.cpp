@@ -1,9 +1,10 @@
-// Captions, chips, titles, rows, progress bars, scroll bars and the easing curve.
+// Captions, chips, titles, rows, progress bars and the easing curve.
 #include "ui/kit/labels.hpp"
 
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/imgui_harness.hpp"
 #include "ui/kit/panels.hpp"
+#include "ui/kit/repaint.hpp"
 
 #include <imgui_internal.h>
 
@@ -180,12 +181,15 @@ TEST(Progress, FractionIsClampedAndTheSegmentWraps) {
     vertices = harness.frame([&] { r = progress_bar(true, -0.2f, "Downloading", fill, 300); });
     EXPECT_FALSE(has_colour(vertices, to_packed(fill)));
     EXPECT_TRUE(has_colour(vertices, to_packed(kDarkPalette.hairline)));
+    // A bar that fills by the job's reports stands still between them.
+    EXPECT_EQ(take_frame_repaint(), std::nullopt);
 
     // Move the clock so that the segment starts at 90 % of the width.
     GImGui->Time = 0.9 / 0.8 - 1.0 / 60;
     vertices = harness.frame([&] { r = progress_bar(false, 0, "Verifying", fill, 300); });
-    EXPECT_TRUE(take_repaint_request());
-    EXPECT_FALSE(take_repaint_request());
+    // The endless segment moves: it wants the next frame at once, once per frame.
+    EXPECT_EQ(take_frame_repaint(), 0.0);
+    EXPECT_EQ(take_frame_repaint(), std::nullopt);
     EXPECT_EQ(x_extent(vertices, to_packed(fill)), std::make_pair(r.min.x, r.max.x));
     float inner_gap = 0;  // some of the track stays unfilled between the two parts
     for (const ImDrawVert& v : vertices) {
@@ -195,25 +199,6 @@ TEST(Progress, FractionIsClampedAndTheSegmentWraps) {
     // A width computed from a too-small window never goes below 0.
     harness.frame([&] { r = progress_bar(false, 0, "Verifying", fill, -50); });
     EXPECT_EQ(r.size().x, 0);
-}
-
-TEST(Scrollbars, TrackMixAndRestore) {
-    EXPECT_EQ(mix_track_colour(opaque(25, 24, 30), opaque(121, 84, 214), 36), (Rgba{38, 33, 56, 255}));
-    EXPECT_EQ(mix_track_colour(opaque(248, 246, 242), opaque(121, 84, 214), 26), (Rgba{235, 230, 239, 255}));
-    EXPECT_EQ(mix_track_colour(opaque(255, 255, 255), opaque(255, 255, 255), 36), (Rgba{255, 255, 255, 255}));
-    testing::ImGuiHarness harness;
-    const ImGuiStyle before = ImGui::GetStyle();
-    const ScrollbarStyle saved = thin_scrollbars(kDarkPalette.surface, true, kDarkPalette.accent);
-    EXPECT_EQ(ImGui::GetStyle().ScrollbarSize, 10);
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_ScrollbarGrab]),
-              to_packed(fade(kDarkPalette.accent, 0.8f)));
-    restore_scrollbars(saved);
-    EXPECT_EQ(ImGui::GetStyle().ScrollbarSize, before.ScrollbarSize);
-    EXPECT_EQ(ImGui::GetStyle().GrabMinSize, before.GrabMinSize);
-    for (int c : {ImGuiCol_ScrollbarBg, ImGuiCol_ScrollbarGrab, ImGuiCol_ScrollbarGrabHovered, ImGuiCol_ScrollbarGrabActive}) {
-        EXPECT_EQ(ImGui::GetStyle().Colors[c].x, before.Colors[c].x);
-        EXPECT_EQ(ImGui::GetStyle().Colors[c].w, before.Colors[c].w);
-    }
 }
 
 TEST(Easing, CubicOut) {

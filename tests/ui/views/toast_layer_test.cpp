@@ -2,6 +2,7 @@
 
 #include "ui/kit/imgui_harness.hpp"
 #include "ui/app/toasts.hpp"
+#include "ui/kit/repaint.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <imgui_internal.h>
@@ -19,13 +20,13 @@ using testing::ImGuiHarness;
 
 class ToastLayerTest : public ::testing::Test {
 protected:
-    // One frame at the given clock reading, the pointer where asked.
-    bool frame_at(double time, ImVec2 mouse = ImVec2(-1000, -1000), bool down = false) {
+    // One frame at the given clock reading, the pointer where asked; answers how
+    // soon the frame wants the next.
+    std::optional<double> frame_at(double time, ImVec2 mouse = ImVec2(-1000, -1000), bool down = false) {
         ImGuiIO& io = ImGui::GetIO();
         io.DeltaTime = static_cast<float>(std::max(1e-4, time - ImGui::GetTime()));
-        bool repaint = false;
-        harness.frame([&] { repaint = draw_toasts(app, kDarkPalette); }, mouse, down);
-        return repaint;
+        harness.frame([&] { draw_toasts(app, kDarkPalette); }, mouse, down);
+        return take_frame_repaint();
     }
 
     std::vector<std::string> texts() const {
@@ -50,26 +51,33 @@ TEST_F(ToastLayerTest, ToastsExpireByKindOnTheToolkitClock) {
     frame_at(10.0);
     push_toast(app, 10.0, "failed", true);
     push_toast(app, 10.0, "cancelled", false);
+    // The next frame is wanted when the next toast expires; in the first frame the
+    // toolkit measures the new layer, which shows in the next frame, wanted at once.
     struct Case {
         double time;
         std::vector<std::string> left;
-        bool repaint;
+        std::optional<double> next_frame;
     };
     const Case cases[] = {
-        {14.4, {"failed", "cancelled"}, true},
-        {14.5, {"failed"}, true},
-        {17.9, {"failed"}, true},
-        {18.0, {}, false},
+        {14.4, {"failed", "cancelled"}, 0.0},
+        {14.45, {"failed", "cancelled"}, 0.05},
+        {14.5, {"failed"}, 3.5},
+        {17.9, {"failed"}, 0.1},
+        {18.0, {}, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(frame_at(c.time), c.repaint) << c.time;
+        const std::optional<double> next_frame = frame_at(c.time);
+        ASSERT_EQ(next_frame.has_value(), c.next_frame.has_value()) << c.time;
+        if (next_frame) {
+            EXPECT_NEAR(*next_frame, *c.next_frame, 1e-4) << c.time;
+        }
         EXPECT_EQ(texts(), c.left) << c.time;
         EXPECT_EQ(toast_records().size(), c.left.size()) << c.time;
     }
 }
 
 TEST_F(ToastLayerTest, NoToastAsksForNoRepaintAndDrawsNothing) {
-    EXPECT_FALSE(frame_at(1.0));
+    EXPECT_EQ(frame_at(1.0), std::nullopt);
     EXPECT_TRUE(toast_records().empty());
     EXPECT_EQ(ImGui::FindWindowByName("##toasts"), nullptr);
 }

@@ -121,6 +121,31 @@ TEST_F(BannersTest, TheRunningSelfUpdateShowsItsProgress) {
     EXPECT_EQ(sent(), std::vector<std::string>{"Cancel marovela-launcher"});
 }
 
+// The banner's sweeping bar moves on its own, so it asks for frames; a bar that
+// the download's reports fill, and the banner without a job, ask for none.
+TEST_F(BannersTest, TheSelfUpdateBarAsksForFramesOnlyWhileItSweeps) {
+    using Phase = JobProgress::Phase;
+    struct Case {
+        std::optional<JobProgress> job;
+        std::optional<double> next_frame;
+    };
+    const Case cases[] = {
+        {JobProgress::of(Phase::Verifying), 0.0},
+        {JobProgress::reconnecting(5, 10), 0.0},
+        {JobProgress::of(Phase::WaitingForOtherApp), 0.0},
+        {JobProgress::of(Phase::Installing), 0.0},
+        {JobProgress::downloading(0, 52'428'800), std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    app->launcher_release = launcher_release();
+    for (const Case& c : cases) {
+        app->launcher_job = c.job;
+        settle();
+        const std::string what = c.job ? std::string(ui::self_update_progress(*c.job).text) : "no job";
+        EXPECT_EQ(repaint_after, c.next_frame) << what;
+    }
+}
+
 TEST_F(BannersTest, TheLauncherUpdateDialogClosesWithLaterOrAfterItsAction) {
     for (const bool can_self_update : {true, false}) {
         app->capabilities.can_self_update = can_self_update;

@@ -37,7 +37,7 @@ TEST_F(DialogHostTest, EscapeAndBackdropCloseEveryDialogWithoutSending) {
             app->dialog = dialog;
             settle();
             ASSERT_TRUE(app->dialog.has_value()) << dialog.index();
-            EXPECT_TRUE(ui::modal_showing());
+            EXPECT_TRUE(app->modal_showing);
             if (by_escape) {
                 press_escape();
             } else {
@@ -49,7 +49,7 @@ TEST_F(DialogHostTest, EscapeAndBackdropCloseEveryDialogWithoutSending) {
             EXPECT_FALSE(app->dialog.has_value()) << dialog.index() << " escape " << by_escape;
             EXPECT_TRUE(sent().empty()) << dialog.index();
             settle();  // the modal is gone from the toolkit too
-            EXPECT_FALSE(ui::modal_showing());
+            EXPECT_FALSE(app->modal_showing);
         }
     }
 }
@@ -85,7 +85,7 @@ TEST_F(DialogHostTest, AnAlertClosesOnlyWithOkAndTheNextOneFollows) {
     EXPECT_NE(find("Second"), nullptr);
     click("OK");
     settle();
-    EXPECT_FALSE(ui::modal_showing());
+    EXPECT_FALSE(app->modal_showing);
     EXPECT_EQ(app->settings.dismissed_notices, (std::set<std::string>{"a1", "a2"}));
 }
 
@@ -101,7 +101,7 @@ TEST_F(DialogHostTest, NothingIsDrawnWithoutDialogOrPendingAlert) {
     app->alerts = {alert("a1", "First")};
     app->settings.dismissed_notices.insert("a1");
     settle();
-    EXPECT_FALSE(ui::modal_showing());
+    EXPECT_FALSE(app->modal_showing);
     EXPECT_TRUE(ui::access_records().empty());
 }
 

@@ -8,6 +8,9 @@
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/cjk_font.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/list/list_catalogue.hpp"
+
+#include <imgui_internal.h>
 
 #include <gtest/gtest.h>
 
@@ -91,16 +94,85 @@ TEST_F(UpdateUiTest, AJapaneseChoiceGetsItsFaceBetweenFrames) {
     EXPECT_FALSE(ui::install_language_fonts(*app));
 }
 
-TEST_F(UpdateUiTest, RepaintsSoonOnlyWhileWorkIsVisible) {
+// Only what moves asks for frames: the check's spinner and a job's endless bar do,
+// a bar filled by the job's reports and a still window do not.
+TEST_F(UpdateUiTest, OnlyMovingWorkAsksForFrames) {
     settle();
     EXPECT_EQ(repaint_after, std::nullopt);
     app->check_running = true;
     frame();
-    EXPECT_EQ(repaint_after, ui::kBusyRepaintSeconds);
+    EXPECT_EQ(repaint_after, 0.0);
     app->check_running = false;
+    app->apps.front().job = JobProgress::of(JobProgress::Phase::Verifying);
+    frame();
+    EXPECT_EQ(repaint_after, 0.0);
     app->apps.front().job = JobProgress::downloading(1, 2);
     frame();
-    EXPECT_EQ(repaint_after, ui::kBusyRepaintSeconds);
+    EXPECT_EQ(repaint_after, std::nullopt);
+}
+
+// The window loop as the pass steers it: with the pointer resting where it is and
+// no other input, frames run only while the pass asks for the next at once.
+class RepaintContractTest : public MainWindowTest {
+protected:
+    static constexpr int kEscape = 27;
+
+    RepaintContractTest() { ImGui::GetIO().KeyMap[ImGuiKey_Escape] = kEscape; }
+
+    // How many frames ran before the pass stopped asking; at most `limit`.
+    int frames_while_asked(ImVec2 pointer = ImVec2(-1000, -1000), int limit = 200) {
+        int frames = 0;
+        while (repaint_after == 0.0 && frames < limit) {
+            frame(pointer);
+            ++frames;
+        }
+        return frames;
+    }
+
+    static bool drawn(const char* window_name) {
+        const ImGuiWindow* window = ImGui::FindWindowByName(window_name);
+        return window != nullptr && window->Active;
+    }
+};
+
+TEST_F(RepaintContractTest, AfterEscapeTheDetailsSheetClosesWithoutInputAndThePassSleeps) {
+    settle();
+    ASSERT_EQ(repaint_after, std::nullopt);
+    app->selected_app = "marovela-piano";
+    frame();
+    EXPECT_GE(frames_while_asked(), 10);  // 0.22 s of opening at 60 frames a second
+    EXPECT_EQ(app->drawer_openness, 1.0f);
+    EXPECT_TRUE(drawn("details-drawer"));
+    EXPECT_EQ(repaint_after, std::nullopt);
+
+    ImGui::GetIO().KeysDown[kEscape] = true;
+    frame();
+    ImGui::GetIO().KeysDown[kEscape] = false;
+    EXPECT_EQ(app->selected_app, std::nullopt);
+    EXPECT_EQ(repaint_after, 0.0);
+    EXPECT_GE(frames_while_asked(), 10);
+    EXPECT_EQ(app->drawer_app, std::nullopt);
+    EXPECT_EQ(app->drawer_openness, 0.0f);
+    EXPECT_FALSE(drawn("details-drawer"));
+    EXPECT_FALSE(drawn("details-scrim"));
+    EXPECT_EQ(repaint_after, std::nullopt);
+}
+
+TEST_F(RepaintContractTest, TheCardHoverAsksForFramesWhileItEases) {
+    use_list_catalogue(*app);  // the card grid; the built-in catalogue shows the range view
+    settle();
+    const ui::AccessRecord* card = find("Marovela Piano details");
+    ASSERT_NE(card, nullptr);
+    const ImVec2 on_card = centre(*card);
+    const ImVec2 away(-1000, -1000);
+    for (const ImVec2 pointer : {on_card, away}) {
+        frame(pointer);  // the pointer moved: the easing starts
+        EXPECT_EQ(repaint_after, 0.0);
+        const int frames = frames_while_asked(pointer);
+        EXPECT_GE(frames, 15);  // 0.3 s at 60 frames a second
+        EXPECT_LT(frames, 200);
+        EXPECT_EQ(repaint_after, std::nullopt);
+    }
 }
 
 TEST_F(UpdateUiTest, CtrlWheelZoomsTheWindowWithinItsLimits) {
@@ -194,11 +266,20 @@ TEST_F(UpdateUiTest, OnlyTheWindowsKindDrawsItsOwnFrame) {
     }
 }
 
-TEST_F(UpdateUiTest, AToastKeepsTheWindowRepainting) {
+TEST_F(UpdateUiTest, AToastAsksForTheFrameOfItsExpiry) {
     settle();
     app->toasts.push_back({"Installed", ImGui::GetTime() + 10, false});
     frame();
-    EXPECT_EQ(repaint_after, 0.25);
+    EXPECT_EQ(repaint_after, 0.0);  // the toast layer shows in the frame after its first
+    frame();
+    ASSERT_TRUE(repaint_after.has_value());
+    EXPECT_NEAR(*repaint_after, 10 - 2.0 / 60, 1e-3);
+    ImGui::GetIO().DeltaTime = 10;
+    frame();
+    EXPECT_TRUE(app->toasts.empty());
+    ImGui::GetIO().DeltaTime = 1.0f / 60;
+    frame();
+    EXPECT_EQ(repaint_after, std::nullopt);
 }
 
 }  // namespace

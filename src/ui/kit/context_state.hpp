@@ -1,0 +1,30 @@
+// State the kit keeps for one toolkit context, so that two contexts (a test's and
+// the window's, or two tests' in turn) never share it.
+#pragma once
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cassert>
+#include <map>
+
+namespace marovela::ui {
+
+// The current context's value of T, made on first use and dropped when the context
+// is destroyed. UI thread only, with a context current.
+template <class T>
+T& context_state() {
+    // One table per kind of state; a context's row goes away with the context, so a
+    // new context that happens to get the same address starts from a fresh value.
+    static std::map<ImGuiContext*, T> states;
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    assert(context != nullptr && "the kit's state belongs to a toolkit context");
+    if (const auto found = states.find(context); found != states.end()) return found->second;
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_Shutdown;
+    hook.Callback = [](ImGuiContext* ending, ImGuiContextHook*) { states.erase(ending); };
+    ImGui::AddContextHook(context, &hook);
+    return states[context];
+}
+
+}  // namespace marovela::ui
