@@ -30,6 +30,33 @@ std::optional<Record> record_for(BackendShared& shared, std::string_view id) {
     });
 }
 
+// Stores the app's record, or removes it when `changed` is none, and saves the
+// store. The store changes only once its file holds the change, so a failed save
+// leaves memory and file alike; the job then fails with the sentence, because the
+// app's files no longer match the record. A save whose map did not change (the
+// portable install's commit step has already stored this record) is only logged.
+std::expected<void, std::string> change_record(const BackendContext& context, const std::string& id,
+                                               const std::optional<Record>& changed) {
+    return context.shared->installed.with([&](InstalledApps& apps) -> std::expected<void, std::string> {
+        InstalledApps next = apps;
+        if (changed)
+            next.insert_or_assign(id, *changed);
+        else if (next.erase(id) == 0)
+            return {};
+        auto saved = save_installed(next, installed_file_path(context.dirs));
+        if (saved) {
+            apps = std::move(next);
+            return {};
+        }
+        const std::string sentence = std::string(kRecordNotSaved) + saved.error();
+        if (next == apps) {
+            platform::log(platform::LogLevel::Warn, kBackendLogTarget, sentence);
+            return {};
+        }
+        return std::unexpected(sentence);
+    });
+}
+
 Outcome run_uninstall(const AppJob& job, const std::optional<DetectedInstall>& detected,
                       const std::optional<Record>& record) {
     const BackendContext& context = job.environment->context;
@@ -45,10 +72,8 @@ Outcome run_uninstall(const AppJob& job, const std::optional<DetectedInstall>& d
     const ProgressSink sink = plain_progress_sink(context.shared, id);
     if (auto removed = uninstall_app(entry, *detected, record, *job.control, sink, job.environment->engines); !removed)
         return failure(removed.error());
-    context.shared->installed.with([&](InstalledApps& apps) {
-        if (apps.erase(id) != 0)
-            (void)save_installed(apps, installed_file_path(context.dirs));
-    });
+    if (auto saved = change_record(context, id, std::nullopt); !saved)
+        return failure(std::move(saved.error()));
     return {false, std::string(entry.name) + " was removed"};
 }
 
@@ -110,15 +135,8 @@ Outcome run_install(const AppJob& job, const std::optional<DetectedInstall>& det
         install_release(entry, *release, *asset, detected, record, install_context, recorder, environment.engines);
     if (!installed)
         return failure(installed.error());
-    context.shared->installed.with([&](InstalledApps& apps) {
-        if (*installed)
-            apps.insert_or_assign(id, **installed);
-        else if (apps.erase(id) == 0)
-            return;
-        if (auto saved = save_installed(apps, installed_file_path(context.dirs)); !saved)
-            platform::log(platform::LogLevel::Warn, kBackendLogTarget,
-                          "couldn't save the install record: " + saved.error());
-    });
+    if (auto saved = change_record(context, id, *installed); !saved)
+        return failure(std::move(saved.error()));
     return {false, std::string(entry.name) + " " + (detected ? "updated to" : "installed:") + " " +
                        release_version_text(*release)};
 }

@@ -149,7 +149,9 @@ std::expected<std::optional<fs::path>, std::string> install_destination(
     switch (kind) {
     case PackageKind::Msi: candidate = *folder; break;
     case PackageKind::PortableZip:
-        candidate = folder->has_value() ? **folder : dirs.data / "apps" / std::string(entry.id);
+        // The portable transaction installs into the app id's folder below the custom
+        // folder too; the custom folder itself exists whenever it was accepted.
+        candidate = folder->value_or(dirs.data / "apps") / std::string(entry.id);
         break;
     case PackageKind::Vst3Zip: {
         const std::vector<std::string> names = vst3_bundle_names(entry);

@@ -131,6 +131,21 @@ TEST_F(Dispatchers, FindsWhatAFirstInstallWouldOverwrite) {
     EXPECT_EQ(*destination(Record{}), std::nullopt);  // a recorded install is updated, not replaced
 }
 
+TEST_F(Dispatchers, TestsTheAppsFolderBelowACustomFolderForAPortableInstall) {
+    const DataDirs dirs{folder / "data", folder / "cache"};
+    fs::create_directories(folder / "Apps");
+    InstallLocations locations;
+    locations.root = text(folder / "Apps");
+    const auto destination = [&] {
+        return install_destination(piano(), PackageKind::PortableZip, std::nullopt, std::nullopt, locations, dirs,
+                                   engines());
+    };
+    // The custom folder itself is there (the folder check wants it), yet nothing of the app is.
+    EXPECT_EQ(*destination(), std::nullopt);
+    fs::create_directories(folder / "Apps" / "marovela-piano");
+    EXPECT_EQ(*destination(), folder / "Apps" / "marovela-piano");
+}
+
 TEST_F(Dispatchers, RefusesWhileRunningAndRefusesDowngrades) {
     const DataDirs dirs{folder / "data", folder / "cache"};
     Release release;
