@@ -65,8 +65,7 @@ TEST_F(Backend, InstallsAPortableAppAndRemovesItAgain) {
     EXPECT_EQ(phases(seen_events), (std::vector<Phase>{Phase::Downloading, Phase::Verifying, Phase::Installing}));
     const auto* outcome = last_outcome(seen_events);
     ASSERT_NE(outcome, nullptr);
-    EXPECT_FALSE(outcome->failed);
-    EXPECT_EQ(outcome->message, "Marovela Piano installed: 2.1.0");
+    EXPECT_EQ(outcome->outcome, JobOutcome::succeeded("Marovela Piano installed: 2.1.0"));
     // The finish sequence: download state, the refreshed copy, then the outcome.
     const Strings tail(events.end() - 4, events.end());
     EXPECT_EQ(tail, (Strings{"KeptDownload marovela-piano none", "DownloadFlag marovela-piano missing",
@@ -225,7 +224,7 @@ TEST_F(Backend, AnUninstallWhoseRecordCantBeSavedFails) {
     EXPECT_TRUE(reports_refused_record_save(events.back(), dirs)) << events.back();
     const auto* outcome = last_outcome(seen_events);
     ASSERT_NE(outcome, nullptr);
-    EXPECT_TRUE(outcome->failed);
+    EXPECT_EQ(outcome->outcome.kind, JobOutcome::Kind::Failed);
     EXPECT_FALSE(std::filesystem::exists(app_folder() / "marovela-piano.exe"));
     EXPECT_TRUE(contains(events, "InstallRecord marovela-piano none"));
 }
@@ -243,7 +242,7 @@ TEST_F(Backend, AnInstallWhoseRecordCantBeSavedFails) {
         s.engines.install_msi = [&](const std::filesystem::path&, const std::optional<std::filesystem::path>&,
                                     const JobControl&, const ProgressSink&) {
             ++installs;
-            return std::expected<void, std::string>();
+            return JobResult<void>();
         };
     });
     check_feed();
