@@ -53,7 +53,7 @@ std::expected<void, std::string> change_record(const BackendContext& context, co
 }
 
 JobOutcome run_uninstall(const AppJob& job, const std::optional<DetectedInstall>& detected,
-                      const std::optional<Record>& record) {
+                         const std::optional<Record>& record) {
     const BackendContext& context = job.environment->context;
     const CatalogueEntry& entry = *job.entry;
     const std::string id(entry.id);
@@ -73,7 +73,7 @@ JobOutcome run_uninstall(const AppJob& job, const std::optional<DetectedInstall>
 }
 
 JobOutcome run_install(const AppJob& job, const std::optional<DetectedInstall>& detected,
-                    const std::optional<Record>& record) {
+                       const std::optional<Record>& record) {
     const AppJobEnvironment& environment = *job.environment;
     const BackendContext& context = environment.context;
     const CatalogueEntry& entry = *job.entry;
