@@ -16,12 +16,7 @@
 namespace marovela {
 namespace {
 
-struct Outcome {
-    bool failed = true;
-    std::string message;
-};
-
-Outcome failure(std::string message) { return {true, std::move(message)}; }
+JobOutcome failure(std::string sentence) { return JobOutcome::failure(std::move(sentence)); }
 
 std::optional<Record> record_for(BackendShared& shared, std::string_view id) {
     return shared.installed.with([&](const InstalledApps& apps) -> std::optional<Record> {
@@ -30,8 +25,35 @@ std::optional<Record> record_for(BackendShared& shared, std::string_view id) {
     });
 }
 
-Outcome run_uninstall(const AppJob& job, const std::optional<DetectedInstall>& detected,
-                      const std::optional<Record>& record) {
+// Stores the app's record, or removes it when `changed` is none, and saves the
+// store. The store changes only once its file holds the change, so a failed save
+// leaves memory and file alike; the job then fails with the sentence, because the
+// app's files no longer match the record. A save whose map did not change (the
+// portable install's commit step has already stored this record) is only logged.
+std::expected<void, std::string> change_record(const BackendContext& context, const std::string& id,
+                                               const std::optional<Record>& changed) {
+    return context.shared->installed.with([&](InstalledApps& apps) -> std::expected<void, std::string> {
+        InstalledApps next = apps;
+        if (changed)
+            next.insert_or_assign(id, *changed);
+        else if (next.erase(id) == 0)
+            return {};
+        auto saved = save_installed(next, installed_file_path(context.dirs));
+        if (saved) {
+            apps = std::move(next);
+            return {};
+        }
+        const std::string sentence = std::string(kRecordNotSaved) + saved.error();
+        if (next == apps) {
+            platform::log(platform::LogLevel::Warn, kBackendLogTarget, sentence);
+            return {};
+        }
+        return std::unexpected(sentence);
+    });
+}
+
+JobOutcome run_uninstall(const AppJob& job, const std::optional<DetectedInstall>& detected,
+                         const std::optional<Record>& record) {
     const BackendContext& context = job.environment->context;
     const CatalogueEntry& entry = *job.entry;
     const std::string id(entry.id);
@@ -41,19 +63,17 @@ Outcome run_uninstall(const AppJob& job, const std::optional<DetectedInstall>& d
     // Held until the record is gone too, so that a quit never separates the two.
     const PlacingGate::Pass placing = context.shared->placing.enter(*job.control);
     if (!placing.is_held())
-        return failure("cancelled");
+        return JobOutcome::cancelled();
     const ProgressSink sink = plain_progress_sink(context.shared, id);
     if (auto removed = uninstall_app(entry, *detected, record, *job.control, sink, job.environment->engines); !removed)
-        return failure(removed.error());
-    context.shared->installed.with([&](InstalledApps& apps) {
-        if (apps.erase(id) != 0)
-            (void)save_installed(apps, installed_file_path(context.dirs));
-    });
-    return {false, std::string(entry.name) + " was removed"};
+        return std::move(removed.error());
+    if (auto saved = change_record(context, id, std::nullopt); !saved)
+        return failure(std::move(saved.error()));
+    return JobOutcome::succeeded(std::string(entry.name) + " was removed");
 }
 
-Outcome run_install(const AppJob& job, const std::optional<DetectedInstall>& detected,
-                    const std::optional<Record>& record) {
+JobOutcome run_install(const AppJob& job, const std::optional<DetectedInstall>& detected,
+                       const std::optional<Record>& record) {
     const AppJobEnvironment& environment = *job.environment;
     const BackendContext& context = environment.context;
     const CatalogueEntry& entry = *job.entry;
@@ -109,31 +129,25 @@ Outcome run_install(const AppJob& job, const std::optional<DetectedInstall>& det
     const auto installed =
         install_release(entry, *release, *asset, detected, record, install_context, recorder, environment.engines);
     if (!installed)
-        return failure(installed.error());
-    context.shared->installed.with([&](InstalledApps& apps) {
-        if (*installed)
-            apps.insert_or_assign(id, **installed);
-        else if (apps.erase(id) == 0)
-            return;
-        if (auto saved = save_installed(apps, installed_file_path(context.dirs)); !saved)
-            platform::log(platform::LogLevel::Warn, kBackendLogTarget,
-                          "couldn't save the install record: " + saved.error());
-    });
-    return {false, std::string(entry.name) + " " + (detected ? "updated to" : "installed:") + " " +
-                       release_version_text(*release)};
+        return std::move(installed.error());
+    if (auto saved = change_record(context, id, *installed); !saved)
+        return failure(std::move(saved.error()));
+    return JobOutcome::succeeded(std::string(entry.name) + " " + (detected ? "updated to" : "installed:") + " " +
+                                 release_version_text(*release));
 }
 
-Outcome run_branch(const AppJob& job) {
+JobOutcome run_branch(const AppJob& job) {
     BackendShared& shared = *job.environment->context.shared;
     const std::string_view id = job.entry->id;
     const std::optional<DetectedInstall> detected = installed_record_for(shared, id);
     const std::optional<Record> record = record_for(shared, id);
     if (job.mode == AppJobMode::Uninstall)
         return run_uninstall(job, detected, record);
-    Outcome outcome = run_install(job, detected, record);
-    // A download that stopped by itself (nobody asked) says why.
-    if (outcome.failed && outcome.message == "paused" && read_job_signal(*job.control) == JobSignal::Run)
-        outcome.message = std::string(kPausedByItself);
+    JobOutcome outcome = run_install(job, detected, record);
+    // A download that stopped by itself (nobody asked) says why; as a failure, so
+    // that the UI shows the sentence instead of treating it as the user's pause.
+    if (outcome.kind == JobOutcome::Kind::Paused && read_job_signal(*job.control) == JobSignal::Run)
+        outcome = failure(std::string(kPausedByItself));
     return outcome;
 }
 
@@ -141,7 +155,7 @@ void report_fault(const AppJob& job, std::string_view step) {
     platform::report_caught_failure(std::string(step) + " of the " + std::string(job.entry->id) + " job");
 }
 
-void finish(const AppJob& job, const Outcome& outcome) {
+void finish(const AppJob& job, JobOutcome outcome) {
     const BackendContext& context = job.environment->context;
     BackendShared& shared = *context.shared;
     const std::string id(job.entry->id);
@@ -161,7 +175,7 @@ void finish(const AppJob& job, const Outcome& outcome) {
         report_fault(job, "the finish");
     }
     unregister_job(shared, id, job.control);
-    push_event(shared, events::JobFailed{outcome.failed, outcome.message, id});
+    push_event(shared, events::JobFailed{std::move(outcome), id});
     if (job.mode != AppJobMode::Uninstall && id == kPianoAppId && context.services.run_bank_job) {
         try {
             context.services.run_bank_job(context.shared, context.agents);
@@ -181,7 +195,8 @@ void start_app_job(const std::shared_ptr<const AppJobEnvironment>& environment, 
     BackendShared& shared = *environment->context.shared;
     const std::string id(entry->id);
     if (mode != AppJobMode::Uninstall && id != kPianoAppId) {
-        push_event(shared, events::JobFailed{true, std::string(entry->name) + " isn't available yet", id});
+        push_event(shared,
+                   events::JobFailed{JobOutcome::failure(std::string(entry->name) + " isn't available yet"), id});
         return;
     }
     platform::log(platform::LogLevel::Info, kBackendLogTarget,
@@ -191,26 +206,26 @@ void start_app_job(const std::shared_ptr<const AppJobEnvironment>& environment, 
     if (admission == JobAdmission::Busy || admission == JobAdmission::Quitting)
         return;
     if (admission == JobAdmission::Restarting) {
-        push_event(shared, events::JobFailed{true, std::string(kRestartingForUpdate), id});
+        push_event(shared, events::JobFailed{JobOutcome::failure(std::string(kRestartingForUpdate)), id});
         return;
     }
     AppJob job{environment, entry, mode, shared.prefs.copy(), control};
     const auto started = spawn_worker(shared, "the " + id + " job", [job]() mutable { app_job_worker(std::move(job)); });
     if (!started) {
         unregister_job(shared, id, control);
-        push_event(shared, events::JobFailed{true, started.error(), id});
+        push_event(shared, events::JobFailed{JobOutcome::failure(started.error()), id});
     }
 }
 
 void app_job_worker(AppJob job) {
-    Outcome outcome;
+    JobOutcome outcome;
     try {
         outcome = run_branch(job);
     } catch (...) {
         report_fault(job, "the work");
         outcome = failure(std::string(kJobStoppedByFault));
     }
-    finish(job, outcome);
+    finish(job, std::move(outcome));
 }
 
 }  // namespace marovela

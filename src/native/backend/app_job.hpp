@@ -26,6 +26,7 @@ inline constexpr std::string_view kNoSecureConnectionsForJob = "secure connectio
 inline constexpr std::string_view kNoReleaseYet = "the latest release hasn't been found yet. Check for updates first.";
 inline constexpr std::string_view kPausedByItself =
     "The download paused because the connection keeps dropping. Press Resume to continue where it stopped.";
+inline constexpr std::string_view kRecordNotSaved = "couldn't save the install record: ";
 inline constexpr std::string_view kJobStoppedByFault =
     "The job stopped because of an internal error. Try again; if it keeps happening, restart Marovela Launcher.";
 

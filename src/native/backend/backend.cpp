@@ -78,7 +78,7 @@ private:
     void handle(const commands::SignOut&) { sign_out(m_context.shared, m_account); }
 
     void fail(std::string message, std::string app_id) {
-        push_event(shared(), events::JobFailed{true, std::move(message), std::move(app_id)});
+        push_event(shared(), events::JobFailed{JobOutcome::failure(std::move(message)), std::move(app_id)});
     }
 
     BackendContext m_context;

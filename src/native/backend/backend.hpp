@@ -22,7 +22,7 @@ namespace marovela {
 
 // The launcher's own update once the asset kind is known: success once the
 // hand-over runs, or the sentence of the failure.
-using SelfUpdateRun = std::function<std::expected<void, std::string>(
+using SelfUpdateRun = std::function<JobResult<void>(
     const LauncherInstallKind& kind, const Release& release, const JobControl& control, const ProgressSink& progress)>;
 
 // Everything the backend is built from. system_backend_startup gives this

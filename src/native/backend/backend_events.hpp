@@ -2,6 +2,7 @@
 // nothing in an event refers into the backend's shared state.
 #pragma once
 
+#include "native/core/job_outcome.hpp"
 #include "native/core/job_progress.hpp"
 #include "native/install/install_origin.hpp"
 #include "native/model/feed.hpp"
@@ -74,9 +75,10 @@ struct ConfirmReplace {
     std::string app_id;
     std::string path;
 };
+// The finish of a job or a command's refusal: a success report such as "{} was
+// removed", a failure sentence, or a stop (pause, cancel) the UI words itself.
 struct JobFailed {
-    bool failed = true;
-    std::string message;
+    JobOutcome outcome;
     std::string app_id;
 };
 struct Picture {

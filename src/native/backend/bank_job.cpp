@@ -76,7 +76,7 @@ void run_bank_job(const std::shared_ptr<BackendShared>& shared, const BankJobInp
         return;
 
     const auto sent = std::make_shared<std::atomic<bool>>(false);
-    std::expected<std::size_t, std::string> result = 0;
+    JobResult<std::size_t> result = 0;
     {
         JobRegistration registration(*shared, control);
         const ProgressSink sink = bank_progress_sink(shared, std::string(kPianoAppId), sent, *inputs.clock);
@@ -89,21 +89,23 @@ void run_bank_job(const std::shared_ptr<BackendShared>& shared, const BankJobInp
     if (result) {
         if (*result == 0 && !progressed)
             return;
-        push_event(*shared, events::JobFailed{false, piano_name() + ": sound banks installed", std::string(kPianoAppId)});
+        push_event(*shared, events::JobFailed{JobOutcome::succeeded(piano_name() + ": sound banks installed"),
+                                              std::string(kPianoAppId)});
         return;
     }
-    const std::string& error = result.error();
-    if (error == kDownloadPaused || error == kDownloadCancelled) {
-        push_event(*shared, events::JobFailed{true, error, std::string(kPianoAppId)});
+    if (result.error().is_stop()) {
+        push_event(*shared, events::JobFailed{std::move(result.error()), std::string(kPianoAppId)});
         return;
     }
+    const std::string& error = result.error().message;
     // A failure that stays (an unreadable list, a refused link) would otherwise
     // raise the same toast after every local scan. A run that showed progress
     // always ends it with its outcome.
     const bool first_time = inputs.reported->with([&](auto& reported) { return reported.emplace(wanted, error).second; });
     if (!first_time && !progressed)
         return;
-    push_event(*shared, events::JobFailed{true, piano_name() + "'s sound banks: " + error, std::string(kPianoAppId)});
+    push_event(*shared, events::JobFailed{JobOutcome::failure(piano_name() + "'s sound banks: " + error),
+                                          std::string(kPianoAppId)});
 }
 
 }  // namespace marovela

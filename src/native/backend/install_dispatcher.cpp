@@ -149,7 +149,9 @@ std::expected<std::optional<fs::path>, std::string> install_destination(
     switch (kind) {
     case PackageKind::Msi: candidate = *folder; break;
     case PackageKind::PortableZip:
-        candidate = folder->has_value() ? **folder : dirs.data / "apps" / std::string(entry.id);
+        // The portable transaction installs into the app id's folder below the custom
+        // folder too; the custom folder itself exists whenever it was accepted.
+        candidate = folder->value_or(dirs.data / "apps") / std::string(entry.id);
         break;
     case PackageKind::Vst3Zip: {
         const std::vector<std::string> names = vst3_bundle_names(entry);
@@ -171,7 +173,7 @@ std::expected<std::optional<fs::path>, std::string> install_destination(
     return std::nullopt;
 }
 
-std::expected<std::optional<Record>, std::string> install_release(
+JobResult<std::optional<Record>> install_release(
     const CatalogueEntry& entry, const Release& release, const ChosenAsset& asset,
     const std::optional<DetectedInstall>& detected, const std::optional<Record>& record,
     const InstallJobContext& context, const InstallRecorder& recorder, const InstallEngines& engines) {
@@ -182,34 +184,37 @@ std::expected<std::optional<Record>, std::string> install_release(
     const FolderDecision folder =
         check_install_folder(entry, kind, detected, record, context.install_locations, engines);
     if (!folder)
-        return std::unexpected(folder.error());
+        return job_failure(folder.error());
 
     if (detected && refused_while_running_for_install(detected->origin) && engines.is_app_running) {
         if (const std::optional<fs::path> location = platform::path_from_utf8(detected->location);
             location && engines.is_app_running(*location))
-            return std::unexpected(name + " is running. Quit it, then try again.");
+            return job_failure(name + " is running. Quit it, then try again.");
     }
 
     if (!context.replacing && detected && detected->version && version_newer_than(*detected->version, release.version))
-        return std::unexpected("Cannot update " + name + " to " + version + ": installed version " +
-                               to_string(*detected->version) + " is newer");
+        return job_failure("Cannot update " + name + " to " + version + ": installed version " +
+                           to_string(*detected->version) + " is newer");
 
     log_install(LogLevel::Info, name + ": starting " + (detected ? "update" : "install") + " to " + version + " (" +
                                     std::string(package_kind_label(kind)) + ")");
 
-    const std::expected<fs::path, std::string> package = download_release_asset(asset, context);
+    const JobResult<fs::path> package = download_release_asset(asset, context);
     if (!package)
         return std::unexpected(package.error());
     if (context.begin_placing && !context.begin_placing())
-        return std::unexpected(std::string("paused"));
+        return std::unexpected(JobOutcome::paused());
     log_install(LogLevel::Info, name + ": download ready (" + platform::path_display(*package) + "), running installer...");
     context.progress(JobProgress::of(JobProgress::Phase::Installing));
 
-    std::expected<std::optional<Record>, std::string> outcome;
+    const auto unsupported = [kind] {
+        return job_failure(std::string(package_kind_label(kind)) + " isn't supported on this system");
+    };
+    JobResult<std::optional<Record>> outcome;
     switch (kind) {
     case PackageKind::Msi:
         if (!engines.install_msi) {
-            outcome = std::unexpected(std::string(package_kind_label(kind)) + " isn't supported on this system");
+            outcome = unsupported();
             break;
         }
         if (auto done = engines.install_msi(*package, *folder, context.control, context.progress); !done)
@@ -228,14 +233,14 @@ std::expected<std::optional<Record>, std::string> install_release(
                                              context.replacing,
                                              portable_version_commit(release, engines.read_exe_version, store)};
         if (auto placed = install_portable_zip(request); !placed)
-            outcome = std::unexpected(placed.error());
+            outcome = job_failure(std::move(placed.error()));
         else
             outcome = std::optional(std::move(*placed));
         break;
     }
     case PackageKind::Vst3Zip: {
         if (!engines.install_vst3_zip) {
-            outcome = std::unexpected(std::string(package_kind_label(kind)) + " isn't supported on this system");
+            outcome = unsupported();
             break;
         }
         std::optional<fs::path> existing;
@@ -249,22 +254,20 @@ std::expected<std::optional<Record>, std::string> install_release(
                                          .custom_folder = *folder,
                                          .replacing = context.replacing};
         if (auto placed = engines.install_vst3_zip(request); !placed)
-            outcome = std::unexpected(placed.error());
+            outcome = job_failure(std::move(placed.error()));
         else
             outcome = std::optional(std::move(*placed));
         break;
     }
-    default:
-        outcome = std::unexpected(std::string(package_kind_label(kind)) + " isn't supported on this system");
-        break;
+    default: outcome = unsupported(); break;
     }
 
     if (!outcome) {
-        if (outcome.error() == "cancelled") {
+        if (outcome.error().kind == JobOutcome::Kind::Cancelled) {
             log_install(LogLevel::Info, name + ": installation cancelled");
-            return std::unexpected(std::string("install cancelled"));
+            return std::unexpected(JobOutcome::install_cancelled());
         }
-        log_install(LogLevel::Error, name + ": installation failed: " + outcome.error());
+        log_install(LogLevel::Error, name + ": installation failed: " + outcome.error().message);
         return outcome;
     }
     log_install(LogLevel::Info, name + ": successfully installed/updated to " + version);

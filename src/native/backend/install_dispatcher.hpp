@@ -55,8 +55,9 @@ std::expected<std::optional<std::filesystem::path>, std::string> install_destina
     const InstallEngines& engines);
 
 // Folder check, running check, downgrade refusal, download, engine. The record to
-// keep, none to keep no record (Windows Installer), or the sentence of the failure.
-std::expected<std::optional<Record>, std::string> install_release(
+// keep, none to keep no record (Windows Installer), or the failure: a sentence, the
+// download's pause or cancel, or an install cancelled by the package's engine.
+JobResult<std::optional<Record>> install_release(
     const CatalogueEntry& entry, const Release& release, const ChosenAsset& asset,
     const std::optional<DetectedInstall>& detected, const std::optional<Record>& record,
     const InstallJobContext& context, const InstallRecorder& recorder, const InstallEngines& engines);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "native/core/job_control.hpp"
+#include "native/core/job_outcome.hpp"
 #include "native/core/job_progress.hpp"
 #include "native/install/portable_version_check.hpp"
 #include "native/install/vst3_install.hpp"
@@ -23,15 +24,14 @@ namespace marovela {
 
 struct InstallEngines {
     // A Windows Installer package, into the folder when one is given; leaves no record.
-    std::function<std::expected<void, std::string>(const std::filesystem::path& package,
-                                                   const std::optional<std::filesystem::path>& folder,
-                                                   const JobControl& control, const ProgressSink& progress)>
+    std::function<JobResult<void>(const std::filesystem::path& package,
+                                  const std::optional<std::filesystem::path>& folder, const JobControl& control,
+                                  const ProgressSink& progress)>
         install_msi;
     // A VST3 plug-in ZIP; the record of the placed bundle.
     std::function<std::expected<Record, std::string>(const Vst3InstallRequest& request)> install_vst3_zip;
     // Removes the app's Windows Installer product (or runs its own uninstaller).
-    std::function<std::expected<void, std::string>(const CatalogueEntry& entry, const JobControl& control,
-                                                   const ProgressSink& progress)>
+    std::function<JobResult<void>(const CatalogueEntry& entry, const JobControl& control, const ProgressSink& progress)>
         uninstall_windows_product;
     // Removes the plug-in bundle at the location.
     std::function<std::expected<void, std::string>(const CatalogueEntry& entry, const std::filesystem::path& bundle)>

@@ -6,15 +6,15 @@
 
 namespace marovela {
 
-std::expected<void, std::string> wait_for_other_jobs(BackendShared& shared, const JobControl& control,
-                                                     const platform::Clock& clock) {
+JobResult<void> wait_for_other_jobs(BackendShared& shared, const JobControl& control,
+                                    const platform::Clock& clock) {
     constexpr std::string_view kLauncherId = "marovela-launcher";
     const auto start = clock.steady_now();
     bool told = false;
     for (;;) {
         switch (read_job_signal(control)) {
-        case JobSignal::Cancel: return std::unexpected("cancelled");
-        case JobSignal::Pause: return std::unexpected("paused");
+        case JobSignal::Cancel: return std::unexpected(JobOutcome::cancelled());
+        case JobSignal::Pause: return std::unexpected(JobOutcome::paused());
         case JobSignal::Run: break;
         }
         // The flag is set while the jobs lock is held, so that no app job can
@@ -36,7 +36,7 @@ std::expected<void, std::string> wait_for_other_jobs(BackendShared& shared, cons
                 const CatalogueEntry* entry = catalogue_entry_for(id);
                 names.push_back(entry ? std::string(entry->name) : "another app");
             }
-            return std::unexpected(busy_apps_message(std::move(names)));
+            return job_failure(busy_apps_message(std::move(names)));
         }
         if (!told) {
             push_event(shared, BackendEvent{events::Progress{JobProgress::of(JobProgress::Phase::WaitingForOtherApp),

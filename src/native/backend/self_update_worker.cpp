@@ -12,9 +12,9 @@ namespace marovela {
 
 SelfUpdateRun build_self_update_run(const BackendContext& context) {
     return [context](const LauncherInstallKind& kind, const Release& release, const JobControl& control,
-                     const ProgressSink& progress) -> std::expected<void, std::string> {
+                     const ProgressSink& progress) -> JobResult<void> {
         if (!context.agents)
-            return std::unexpected(std::string(kNoSecureConnectionsForJob));
+            return job_failure(std::string(kNoSecureConnectionsForJob));
         SelfUpdateServices services;
         const HttpClients agents = *context.agents;
         const platform::Clock* clock = context.clock;
@@ -42,28 +42,28 @@ void start_self_update(const BackendContext& context, const LauncherInstallKind&
     std::shared_ptr<JobControl> control = register_job(shared, kLauncherJobId);
     if (!control)
         return;
-    const auto finish = [shared = context.shared, control](std::expected<void, std::string> outcome) {
+    const auto finish = [shared = context.shared, control](JobResult<void> outcome) {
         unregister_job(*shared, kLauncherJobId, control);
         if (outcome) {
             push_event(*shared, events::QuitForSelfUpdate{});
             return;
         }
         shared->restarting_for_update.store(0);
-        push_event(*shared, events::JobFailed{true, outcome.error(), std::string(kLauncherJobId)});
+        push_event(*shared, events::JobFailed{std::move(outcome.error()), std::string(kLauncherJobId)});
     };
     const auto started = spawn_worker(shared, "the launcher's update", [context, kind, release, run, control, finish] {
-        std::expected<void, std::string> outcome;
+        JobResult<void> outcome;
         try {
             const ProgressSink sink = app_progress_sink(context.shared, std::string(kLauncherJobId), *context.clock);
             outcome = run(kind, release, *control, sink);
         } catch (...) {
             platform::report_caught_failure("the launcher's update");
-            outcome = std::unexpected(std::string(kJobStoppedByFault));
+            outcome = job_failure(std::string(kJobStoppedByFault));
         }
         finish(std::move(outcome));
     });
     if (!started)
-        finish(std::unexpected(started.error()));
+        finish(job_failure(started.error()));
 }
 
 }  // namespace marovela

@@ -11,8 +11,9 @@
 
 namespace marovela {
 
-std::expected<void, std::string> uninstall_app(const CatalogueEntry& entry, const DetectedInstall& detected,
-                                               const std::optional<Record>& record, const JobControl& control,
-                                               const ProgressSink& progress, const InstallEngines& engines);
+// The removal's failure sentence, or the Windows Installer's cancel.
+JobResult<void> uninstall_app(const CatalogueEntry& entry, const DetectedInstall& detected,
+                              const std::optional<Record>& record, const JobControl& control,
+                              const ProgressSink& progress, const InstallEngines& engines);
 
 }  // namespace marovela

@@ -16,11 +16,11 @@ namespace {
 // A file is tried at most this many times, each time with a fresh link.
 constexpr std::size_t kAttemptsPerFile = 60;
 
-std::optional<std::string> stop_requested(const JobControl& control) {
+std::optional<JobOutcome> stop_requested(const JobControl& control) {
     switch (read_job_signal(control)) {
     case JobSignal::Run: return std::nullopt;
-    case JobSignal::Pause: return std::string(kDownloadPaused);
-    case JobSignal::Cancel: return std::string(kDownloadCancelled);
+    case JobSignal::Pause: return JobOutcome::paused();
+    case JobSignal::Cancel: return JobOutcome::cancelled();
     }
     return std::nullopt;
 }
@@ -32,9 +32,9 @@ void save_logging_failure(const std::filesystem::path& bank_folder, const BankRe
 
 // A failed download worth another attempt with a fresh link: the server refused
 // the link, or the download gave up without progress while nobody paused it.
-bool wants_new_link(std::string_view error) {
-    return error == kDownloadPaused || error.find("403") != std::string_view::npos ||
-           error.find("HTTP") != std::string_view::npos;
+bool wants_new_link(const JobOutcome& error) {
+    return error.kind == JobOutcome::Kind::Paused || error.message.find("403") != std::string::npos ||
+           error.message.find("HTTP") != std::string::npos;
 }
 
 }  // namespace
@@ -43,9 +43,9 @@ BankTrust build_bank_trust() {
     return {std::string(build::kDownloadRoot), [](std::string_view link) { return is_trusted_download_link(link); }};
 }
 
-std::expected<std::vector<ManifestEntry>, std::string> missing_bank_files(const std::filesystem::path& bank_folder,
-                                                                          std::span<const ManifestEntry> files,
-                                                                          const JobControl& control) {
+JobResult<std::vector<ManifestEntry>> missing_bank_files(const std::filesystem::path& bank_folder,
+                                                         std::span<const ManifestEntry> files,
+                                                         const JobControl& control) {
     BankRecord record = load_bank_record(bank_folder);
     bool gained = false;
     std::vector<ManifestEntry> missing;
@@ -84,16 +84,13 @@ std::expected<std::vector<ManifestEntry>, std::string> missing_bank_files(const 
     return missing;
 }
 
-std::expected<std::size_t, std::string> install_sound_banks(const Fetcher& fetcher, const BankLinkProvider& links,
-                                                            std::span<const BankRelease> releases,
-                                                            std::string_view wanted_version,
-                                                            const std::filesystem::path& bank_folder,
-                                                            const JobControl& control,
-                                                            const DownloadProgressCallback& progress,
-                                                            const BankTrust& trust) {
+JobResult<std::size_t> install_sound_banks(const Fetcher& fetcher, const BankLinkProvider& links,
+                                           std::span<const BankRelease> releases, std::string_view wanted_version,
+                                           const std::filesystem::path& bank_folder, const JobControl& control,
+                                           const DownloadProgressCallback& progress, const BankTrust& trust) {
     auto list = fetch_bank_list(fetcher, releases, wanted_version, trust.list_root);
     if (!list)
-        return std::unexpected(std::move(list.error()));
+        return job_failure(std::move(list.error()));
     if (!*list)
         return 0;
     auto missing = missing_bank_files(bank_folder, (*list)->files, control);
@@ -105,7 +102,7 @@ std::expected<std::size_t, std::string> install_sound_banks(const Fetcher& fetch
     std::uint64_t total = 0;
     for (const ManifestEntry& entry : *missing) {
         if (entry.size > std::numeric_limits<std::uint64_t>::max() - total)
-            return std::unexpected(std::string(kBanksTooBig));
+            return job_failure(std::string(kBanksTooBig));
         total += entry.size;
     }
 
@@ -122,20 +119,21 @@ std::expected<std::size_t, std::string> install_sound_banks(const Fetcher& fetch
                 return std::unexpected(std::move(*stop));
             auto link = links.download_link((*list)->version, entry.path);
             if (!link)
-                return std::unexpected(std::move(link.error()));
+                return job_failure(std::move(link.error()));
             if (!trust.is_trusted_link(*link))
-                return std::unexpected(std::string(kUntrustedBankLink));
+                return job_failure(std::string(kUntrustedBankLink));
             auto downloaded = fetcher.download(*link, place, entry.size, entry.sha256, control, file_progress);
             if (downloaded)
                 break;
-            const std::string& error = downloaded.error();
-            if (error == kDownloadCancelled)
+            const JobOutcome& error = downloaded.error();
+            if (error.kind == JobOutcome::Kind::Cancelled)
                 return std::unexpected(error);
             if (auto stop = stop_requested(control))
                 return std::unexpected(std::move(*stop));
             if (retries + 1 >= kAttemptsPerFile || !wants_new_link(error))
                 return std::unexpected(error);
-            platform::log(platform::LogLevel::Warn, kBanksLogTarget, entry.path + ": " + error + "; asking for a new link");
+            platform::log(platform::LogLevel::Warn, kBanksLogTarget,
+                          entry.path + ": " + error.message + "; asking for a new link");
         }
         done = text::add_saturating(done, entry.size);
         record[entry.path] = entry.sha256;

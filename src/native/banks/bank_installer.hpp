@@ -9,6 +9,7 @@
 #include "native/banks/bank_list.hpp"
 #include "native/banks/bank_record.hpp"
 #include "native/core/job_control.hpp"
+#include "native/core/job_outcome.hpp"
 #include "native/net/fetcher.hpp"
 
 #include <cstddef>
@@ -45,23 +46,21 @@ BankTrust build_bank_trust();
 // The entries whose file is missing, of another size or of another digest, in
 // list order. A recorded file of the right size is judged by its recorded digest
 // without being read; an unrecorded one is hashed, and when it matches it joins
-// the saved record. Fails only with "paused" or "cancelled" when the control byte
+// the saved record. Fails only with a pause or a cancel when the control byte
 // stops the hashing.
-std::expected<std::vector<ManifestEntry>, std::string> missing_bank_files(const std::filesystem::path& bank_folder,
-                                                                          std::span<const ManifestEntry> files,
-                                                                          const JobControl& control);
+JobResult<std::vector<ManifestEntry>> missing_bank_files(const std::filesystem::path& bank_folder,
+                                                         std::span<const ManifestEntry> files,
+                                                         const JobControl& control);
 
 // One run: the fitting bank list, then every missing file. Answers the number of
-// files downloaded and verified (0 when nothing was to do), or the sentence that
-// ended the run: the list's or link provider's or download's own, "paused",
-// "cancelled", "the sound banks are too big" or "the shop sent a download link
-// that isn't on its storage". Progress is one bar over all missing files.
-std::expected<std::size_t, std::string> install_sound_banks(const Fetcher& fetcher, const BankLinkProvider& links,
-                                                            std::span<const BankRelease> releases,
-                                                            std::string_view wanted_version,
-                                                            const std::filesystem::path& bank_folder,
-                                                            const JobControl& control,
-                                                            const DownloadProgressCallback& progress,
-                                                            const BankTrust& trust = build_bank_trust());
+// files downloaded and verified (0 when nothing was to do), or what ended the
+// run: a pause, a cancel, or the sentence of the list's or link provider's or
+// download's own failure, "the sound banks are too big" or "the shop sent a
+// download link that isn't on its storage". Progress is one bar over all missing files.
+JobResult<std::size_t> install_sound_banks(const Fetcher& fetcher, const BankLinkProvider& links,
+                                           std::span<const BankRelease> releases, std::string_view wanted_version,
+                                           const std::filesystem::path& bank_folder, const JobControl& control,
+                                           const DownloadProgressCallback& progress,
+                                           const BankTrust& trust = build_bank_trust());
 
 }  // namespace marovela

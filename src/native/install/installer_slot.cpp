@@ -18,14 +18,14 @@ InstallerSlot& InstallerSlot::process_wide() {
     return *slot;
 }
 
-std::expected<InstallerSlot::Holder, std::string> InstallerSlot::acquire(const JobControl& control,
+std::expected<InstallerSlot::Holder, JobOutcome> InstallerSlot::acquire(const JobControl& control,
                                                                          const ProgressSink& sink,
                                                                          JobProgress phase_after_wait) {
     {
         // A job cancelled before it got here must not start msiexec just because
         // the slot happens to be free.
         if (read_job_signal(control) == JobSignal::Cancel)
-            return std::unexpected("cancelled");
+            return std::unexpected(JobOutcome::cancelled());
         std::lock_guard lock(m_mutex);
         if (!m_busy) {
             m_busy = true;
@@ -38,7 +38,7 @@ std::expected<InstallerSlot::Holder, std::string> InstallerSlot::acquire(const J
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (read_job_signal(control) == JobSignal::Cancel)
-                return std::unexpected("cancelled");
+                return std::unexpected(JobOutcome::cancelled());
             if (!m_busy) {
                 m_busy = true;
                 break;

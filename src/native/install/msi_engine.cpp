@@ -80,32 +80,32 @@ std::expected<std::int32_t, std::string> run_to_end(platform::ChildCommand comma
     return static_cast<std::int32_t>(*code);
 }
 
-std::expected<void, std::string> remove_product(const UninstallEntry& entry, const WindowsInstaller& installer) {
+JobResult<void> remove_product(const UninstallEntry& entry, const WindowsInstaller& installer) {
     if (!entry.uninstall_command) {
         // Only a product code may reach msiexec's command line as a product to remove.
         if (!is_product_code(entry.key_name))
-            return std::unexpected(std::string(kUninstallCommandUnreadable));
+            return job_failure(std::string(kUninstallCommandUnreadable));
         if (!installer.msiexec)
-            return std::unexpected(std::string(unavailable()));
+            return job_failure(std::string(unavailable()));
         platform::ChildCommand command;
         command.program = *installer.msiexec;
         command.arguments = {"/x", entry.key_name, "/passive", "/norestart"};
         const auto code = run_to_end(std::move(command), "couldn't start the Windows Installer");
         if (!code)
-            return std::unexpected(code.error());
+            return job_failure(code.error());
         return msi_exit_status(*code, MsiAction::Remove);
     }
     const auto parsed = parse_uninstall_command(*entry.uninstall_command);
     if (!parsed)
-        return std::unexpected(std::string(kUninstallCommandUnreadable));
+        return job_failure(std::string(kUninstallCommandUnreadable));
     platform::ChildCommand command;
     command.program = parsed->program;
     command.arguments = parsed->arguments;
     const auto code = run_to_end(std::move(command), "couldn't start the uninstaller");
     if (!code)
-        return std::unexpected(code.error());
+        return job_failure(code.error());
     if (*code != 0)
-        return std::unexpected("the uninstaller stopped (exit code " + std::to_string(*code) + ")");
+        return job_failure("the uninstaller stopped (exit code " + std::to_string(*code) + ")");
     return {};
 }
 
@@ -113,15 +113,15 @@ std::expected<void, std::string> remove_product(const UninstallEntry& entry, con
 
 std::optional<std::filesystem::path> WindowsInstaller::default_msiexec() { return platform::system_tools().msiexec; }
 
-std::expected<void, std::string> msi_exit_status(std::int32_t code, MsiAction action) {
+JobResult<void> msi_exit_status(std::int32_t code, MsiAction action) {
     switch (code) {
     case 0:
     case 1641:
     case 3010: return {};
     case 1303:
-    case 1925: return std::unexpected(std::string(kAdministratorNeeded));
-    case 1602: return std::unexpected("cancelled");
-    case 1618: return std::unexpected("another installation is in progress. Wait for it to finish, then try again.");
+    case 1925: return job_failure(std::string(kAdministratorNeeded));
+    case 1602: return std::unexpected(JobOutcome::cancelled());
+    case 1618: return job_failure("another installation is in progress. Wait for it to finish, then try again.");
     case 1605:
         // "This action is only valid for products that are currently installed": on
         // a removal the product is already gone, which is what was asked for.
@@ -130,54 +130,52 @@ std::expected<void, std::string> msi_exit_status(std::int32_t code, MsiAction ac
         break;
     default: break;
     }
-    return std::unexpected("the Windows Installer stopped with error " + std::to_string(code));
+    return job_failure("the Windows Installer stopped with error " + std::to_string(code));
 }
 
-std::expected<void, std::string> install_msi(const std::filesystem::path& package,
-                                             const std::optional<std::filesystem::path>& install_folder,
-                                             const JobControl& control, const ProgressSink& sink,
-                                             const WindowsInstaller& installer) {
+JobResult<void> install_msi(const std::filesystem::path& package,
+                            const std::optional<std::filesystem::path>& install_folder, const JobControl& control,
+                            const ProgressSink& sink, const WindowsInstaller& installer) {
     if (!installer.msiexec)
-        return std::unexpected(std::string(unavailable()));
+        return job_failure(std::string(unavailable()));
     auto holder = installer.slot->acquire(control, sink, JobProgress::of(JobProgress::Phase::Installing));
     if (!holder)
-        return std::unexpected(holder.error());
+        return std::unexpected(std::move(holder.error()));
 
     platform::ChildCommand command;
     command.program = *installer.msiexec;
     const auto absolute = absolute_package_path(package);
     if (!absolute)
-        return std::unexpected(absolute.error());
+        return job_failure(absolute.error());
     const auto package_text = platform::path_to_utf8(*absolute);
     if (!package_text)
-        return std::unexpected("unusual characters in a path");
+        return job_failure("unusual characters in a path");
     command.arguments = {"/i", *package_text, "/passive", "/norestart"};
     if (install_folder) {
         const auto folder = platform::path_to_utf8(*install_folder);
         if (!folder)
-            return std::unexpected("unusual characters in a path");
+            return job_failure("unusual characters in a path");
         if (has_invalid_folder_characters(*folder))
-            return std::unexpected(install_folder_error(*install_folder, "the path contains invalid characters"));
+            return job_failure(install_folder_error(*install_folder, "the path contains invalid characters"));
         // msiexec reads a property only in exactly this form; the standard quoting
         // would put the quotes around the whole argument and install nowhere.
         command.verbatim_arguments.push_back("INSTALLFOLDER=\"" + *folder + "\"");
     }
     const auto code = run_to_end(std::move(command), "couldn't start the Windows Installer");
     if (!code)
-        return std::unexpected(code.error());
+        return job_failure(code.error());
     return msi_exit_status(*code, MsiAction::Install);
 }
 
-std::expected<void, std::string> uninstall_windows_product(const CatalogueEntry& entry,
-                                                           const DiscoverySources& sources,
-                                                           const JobControl& control, const ProgressSink& sink,
-                                                           const WindowsInstaller& installer) {
+JobResult<void> uninstall_windows_product(const CatalogueEntry& entry, const DiscoverySources& sources,
+                                          const JobControl& control, const ProgressSink& sink,
+                                          const WindowsInstaller& installer) {
     const auto entries = find_uninstall_entry(entry, sources);
     if (entries.empty())
-        return std::unexpected(std::string(entry.name) + " isn't registered with the Windows Installer");
+        return job_failure(std::string(entry.name) + " isn't registered with the Windows Installer");
     auto holder = installer.slot->acquire(control, sink, JobProgress::of(JobProgress::Phase::Removing));
     if (!holder)
-        return std::unexpected(holder.error());
+        return std::unexpected(std::move(holder.error()));
     for (const UninstallEntry& item : entries)
         if (auto removed = remove_product(item, installer); !removed)
             return removed;

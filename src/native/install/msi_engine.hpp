@@ -12,6 +12,7 @@
 #pragma once
 
 #include "native/core/job_control.hpp"
+#include "native/core/job_outcome.hpp"
 #include "native/core/job_progress.hpp"
 #include "native/install/discovery.hpp"
 #include "native/model/catalogue.hpp"
@@ -55,9 +56,9 @@ public:
     // Takes the slot. A free slot is taken at once without progress, unless the
     // job is already cancelled. A busy one sends WaitingForOtherApp once, then waits
     // in steps of 100 ms, rechecking the control byte before every try: cancel ends
-    // the wait with "cancelled" (also when the slot has just become free), pause
+    // the wait with a cancelled outcome (also when the slot has just become free), pause
     // changes nothing. Once taken after a wait, `phase_after_wait` is sent.
-    std::expected<Holder, std::string> acquire(const JobControl& control, const ProgressSink& sink,
+    std::expected<Holder, JobOutcome> acquire(const JobControl& control, const ProgressSink& sink,
                                                JobProgress phase_after_wait);
 
     bool is_busy() const;
@@ -83,23 +84,21 @@ struct WindowsInstaller {
 enum class MsiAction : std::uint8_t { Install, Remove };
 
 // The outcome of an msiexec exit code: 0, 1641 and 3010 succeed; for a removal 1605
-// (the product is no longer installed) succeeds too; every other code is the
-// sentence the user sees.
-std::expected<void, std::string> msi_exit_status(std::int32_t code, MsiAction action);
+// (the product is no longer installed) succeeds too; 1602 (the user cancelled in
+// the installer's window) is a cancel; every other code is the sentence the user sees.
+JobResult<void> msi_exit_status(std::int32_t code, MsiAction action);
 
 // Installs or updates from a Windows Installer package; `install_folder` goes to
 // msiexec as INSTALLFOLDER="{folder}", exactly so written.
-std::expected<void, std::string> install_msi(const std::filesystem::path& package,
-                                             const std::optional<std::filesystem::path>& install_folder,
-                                             const JobControl& control, const ProgressSink& sink,
-                                             const WindowsInstaller& installer = {});
+JobResult<void> install_msi(const std::filesystem::path& package,
+                            const std::optional<std::filesystem::path>& install_folder, const JobControl& control,
+                            const ProgressSink& sink, const WindowsInstaller& installer = {});
 
 // Removes every Uninstall entry that discovery finds for the app, in its order,
 // stopping at the first failure.
-std::expected<void, std::string> uninstall_windows_product(const CatalogueEntry& entry,
-                                                           const DiscoverySources& sources,
-                                                           const JobControl& control, const ProgressSink& sink,
-                                                           const WindowsInstaller& installer = {});
+JobResult<void> uninstall_windows_product(const CatalogueEntry& entry, const DiscoverySources& sources,
+                                          const JobControl& control, const ProgressSink& sink,
+                                          const WindowsInstaller& installer = {});
 
 // The arguments an uninstall command holds after its program: split at white space
 // outside double quotes (the quotes are dropped), with "/silent", "/verysilent" and

@@ -12,18 +12,17 @@
 
 namespace marovela {
 
-std::expected<std::filesystem::path, std::string> download_release_asset(const ChosenAsset& asset,
-                                                                         const InstallJobContext& context) {
+JobResult<std::filesystem::path> download_release_asset(const ChosenAsset& asset, const InstallJobContext& context) {
     if (!is_safe_file_name(asset.name))
-        return std::unexpected(std::string(kUnexpectedAssetName));
+        return job_failure(std::string(kUnexpectedAssetName));
     if (!asset.sha256 || asset.size == 0)
-        return std::unexpected("the release feed gives no size or checksum for " + asset.name +
-                               ", so it can't be verified and wasn't installed. Try again later.");
+        return job_failure("the release feed gives no size or checksum for " + asset.name +
+                           ", so it can't be verified and wasn't installed. Try again later.");
     if (!context.http_clients)
-        return std::unexpected(std::string("HTTPS isn't available"));
+        return job_failure("HTTPS isn't available");
 
     const std::filesystem::path destination = context.data_folder.cache / "downloads" / asset.name;
-    std::expected<void, std::string> downloaded =
+    JobResult<void> downloaded =
         download_verified(*context.http_clients, asset.link, destination, asset.size, *asset.sha256, context.control,
                           download_progress_to(context.progress), context.clock);
     if (!downloaded)

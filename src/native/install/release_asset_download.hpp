@@ -6,6 +6,7 @@
 #include "native/core/job_progress.hpp"
 #include "native/core/install_locations.hpp"
 #include "native/core/job_control.hpp"
+#include "native/core/job_outcome.hpp"
 #include "native/install/install_asset_choice.hpp"
 #include "native/model/data_dirs.hpp"
 #include "native/net/http_clients.hpp"
@@ -30,7 +31,7 @@ struct InstallJobContext {
     bool replacing = false;  // an install that replaces what is there
     const platform::Clock& clock = platform::system_clock();  // the download's retry waits
     // Asked once the package is ready, before the engine touches the disk: false
-    // when the program is quitting, and the install then stops with "paused",
+    // when the program is quitting, and the install then stops as paused,
     // keeping the package for the next start. Empty: always go on.
     std::function<bool()> begin_placing = {};
 };
@@ -39,10 +40,9 @@ inline constexpr std::string_view kUnexpectedAssetName = "the release has an une
 
 // The verified package's path. Refuses an unsafe file name and an asset without a
 // digest or a size before anything is downloaded; a complete matching file already
-// there is used without a request. "paused", "cancelled" and every other download
+// there is used without a request. A pause, a cancel and every other download
 // error pass through unchanged; a partial file stays for the next attempt.
-std::expected<std::filesystem::path, std::string> download_release_asset(const ChosenAsset& asset,
-                                                                         const InstallJobContext& context);
+JobResult<std::filesystem::path> download_release_asset(const ChosenAsset& asset, const InstallJobContext& context);
 
 // The package's canonical absolute path, without the extended-length prefix when
 // the plain form names the same file; or "couldn't resolve the Windows Installer

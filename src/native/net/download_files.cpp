@@ -39,8 +39,8 @@ std::expected<std::string, std::string> hash_file(const std::filesystem::path& p
         if (control != nullptr && pieces % 8 == 0) {
             switch (read_job_signal(*control)) {
             case JobSignal::Run: break;
-            case JobSignal::Pause: return std::unexpected(std::string("paused"));
-            case JobSignal::Cancel: return std::unexpected(std::string("cancelled"));
+            case JobSignal::Pause: return std::unexpected(std::string(kPausedText));
+            case JobSignal::Cancel: return std::unexpected(std::string(kCancelledText));
             }
         }
         auto got = file->read(buffer);

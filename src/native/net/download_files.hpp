@@ -3,6 +3,7 @@
 #pragma once
 
 #include "native/core/job_control.hpp"
+#include "native/core/job_outcome.hpp"
 
 #include <chrono>
 #include <cstdint>

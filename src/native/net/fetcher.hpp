@@ -22,9 +22,9 @@ public:
         return get_bytes_capped(m_clients, url, kFetcherByteCap);
     }
 
-    std::expected<void, std::string> download(std::string_view url, const std::filesystem::path& destination,
-                                              std::uint64_t size, std::string_view sha256, const JobControl& control,
-                                              const DownloadProgressCallback& progress) const {
+    JobResult<void> download(std::string_view url, const std::filesystem::path& destination, std::uint64_t size,
+                             std::string_view sha256, const JobControl& control,
+                             const DownloadProgressCallback& progress) const {
         return download_verified(m_clients, url, destination, size, sha256, control, progress, *m_clock,
                                  DownloadOptions{.stop_when_refused = true});
     }

@@ -20,13 +20,13 @@ using namespace std::chrono_literals;
 
 constexpr std::uint32_t kAttemptsBeforePause = 8;
 
-std::unexpected<std::string> stopped_by(JobSignal signal, const std::filesystem::path& partial) {
+std::unexpected<JobOutcome> stopped_by(JobSignal signal, const std::filesystem::path& partial) {
     if (signal == JobSignal::Cancel) {
         std::error_code ignored;
         std::filesystem::remove(partial, ignored);
-        return std::unexpected(std::string(kDownloadCancelled));
+        return std::unexpected(JobOutcome::cancelled());
     }
-    return std::unexpected(std::string(kDownloadPaused));
+    return std::unexpected(JobOutcome::paused());
 }
 
 // Waits the given time in steps of at most 100 ms, reading the control byte before each.
@@ -56,18 +56,18 @@ bool reuse_finished_file(const std::filesystem::path& destination, std::string_v
 
 }  // namespace
 
-std::expected<void, std::string> download_verified(const HttpClients& clients, std::string_view url,
-                                                   const std::filesystem::path& destination, std::uint64_t size,
-                                                   std::string_view sha256, const JobControl& control,
-                                                   const DownloadProgressCallback& progress,
-                                                   const platform::Clock& clock, DownloadOptions options) {
+JobResult<void> download_verified(const HttpClients& clients, std::string_view url,
+                                  const std::filesystem::path& destination, std::uint64_t size,
+                                  std::string_view sha256, const JobControl& control,
+                                  const DownloadProgressCallback& progress, const platform::Clock& clock,
+                                  DownloadOptions options) {
     const std::string shown_url = redact_url(url);
     const auto folder = destination.parent_path();
     if (!folder.empty()) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error)
-            return std::unexpected("couldn't create " + platform::path_display(folder) + " (" + platform::error_code_text(error) + ")");
+            return job_failure("couldn't create " + platform::path_display(folder) + " (" + platform::error_code_text(error) + ")");
     }
     if (reuse_finished_file(destination, sha256, control)) {
         progress({DownloadProgress::Phase::Downloading, size, size});
@@ -79,7 +79,7 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
     bool restarted_after_mismatch = false;
     auto stop_with = [&](const std::string& message) {
         platform::log(platform::LogLevel::Warn, kHttpLogTarget, "download of " + shown_url + " failed: " + message);
-        return std::unexpected(message);
+        return job_failure(message);
     };
 
     for (;;) {
@@ -92,7 +92,7 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
         if (attempts >= kAttemptsBeforePause) {
             platform::log(platform::LogLevel::Warn, kHttpLogTarget,
                      shown_url + ": no progress after " + std::to_string(attempts) + " attempts; pausing");
-            return std::unexpected(std::string(kDownloadPaused));
+            return std::unexpected(JobOutcome::paused());
         }
         if (attempts >= 1) {
             progress({DownloadProgress::Phase::Reconnecting, kept, size});
@@ -129,14 +129,14 @@ std::expected<void, std::string> download_verified(const HttpClients& clients, s
 
         if (file_matches_sha256(partial, sha256, control)) {
             if (auto moved = platform::rename_replacing(partial, destination); !moved)
-                return std::unexpected("couldn't save the download (" + moved.error().text + ")");
+                return job_failure("couldn't save the download (" + moved.error().text + ")");
             return {};
         }
         if (const JobSignal signal = read_job_signal(control); signal != JobSignal::Run)
             return stopped_by(signal, partial);
         std::filesystem::remove(partial, error);
         if (restarted_after_mismatch)
-            return std::unexpected(std::string(kChecksumMismatch));
+            return job_failure(std::string(kChecksumMismatch));
         restarted_after_mismatch = true;
         platform::log(platform::LogLevel::Warn, kHttpLogTarget, "checksum mismatch for " + shown_url + "; downloading again from the start");
         attempts = 0;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "native/core/job_control.hpp"
+#include "native/core/job_outcome.hpp"
 #include "native/core/job_progress.hpp"
 #include "native/net/http_clients.hpp"
 #include "platform/clock.hpp"
@@ -45,22 +46,20 @@ struct DownloadOptions {
     bool stop_when_refused = false;
 };
 
-inline constexpr std::string_view kDownloadPaused = "paused";
-inline constexpr std::string_view kDownloadCancelled = "cancelled";
 inline constexpr std::string_view kChecksumMismatch =
     "the download doesn't match its published checksum, so it wasn't installed";
 
 // Success leaves the verified file at `destination`. `size` 0 means unknown and
 // turns off every size comparison; `sha256` is compared without regard to case.
-// The errors "paused" and "cancelled" report a stop asked for through `control`
-// (or the self-pause); any other error is a finished sentence for the user.
+// A Paused or Cancelled outcome reports a stop asked for through `control` (or
+// the self-pause); a Failed one carries the finished sentence for the user.
 // Waits go through `clock`, so tests need not sleep. Hashing reads the control
 // byte between pieces too, so a large file stops promptly.
-std::expected<void, std::string> download_verified(const HttpClients& clients, std::string_view url,
-                                                   const std::filesystem::path& destination, std::uint64_t size,
-                                                   std::string_view sha256, const JobControl& control,
-                                                   const DownloadProgressCallback& progress,
-                                                   const platform::Clock& clock = platform::system_clock(),
-                                                   DownloadOptions options = {});
+JobResult<void> download_verified(const HttpClients& clients, std::string_view url,
+                                  const std::filesystem::path& destination, std::uint64_t size,
+                                  std::string_view sha256, const JobControl& control,
+                                  const DownloadProgressCallback& progress,
+                                  const platform::Clock& clock = platform::system_clock(),
+                                  DownloadOptions options = {});
 
 }  // namespace marovela

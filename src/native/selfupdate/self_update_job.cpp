@@ -65,10 +65,9 @@ std::expected<std::string, std::string> handover_step(const LauncherInstallKind&
 
 fs::path downloads_folder(const DataDirs& dirs) { return dirs.cache / "downloads"; }
 
-std::expected<fs::path, std::string> download_launcher_asset(const HttpClients& clients, const DataDirs& dirs,
-                                                             const ReleaseAsset& asset, const JobControl& control,
-                                                             const ProgressSink& progress,
-                                                             const platform::Clock& clock) {
+JobResult<fs::path> download_launcher_asset(const HttpClients& clients, const DataDirs& dirs,
+                                            const ReleaseAsset& asset, const JobControl& control,
+                                            const ProgressSink& progress, const platform::Clock& clock) {
     fs::path target = downloads_folder(dirs) / asset.name;
     auto report = [&progress](const DownloadProgress& value) {
         progress(value.phase == DownloadProgress::Phase::Downloading
@@ -105,21 +104,21 @@ std::string busy_apps_message(std::vector<std::string> names) {
            ", then press Update and restart again.";
 }
 
-std::expected<void, std::string> run_self_update(const LauncherInstallKind& kind, const Release& release,
-                                                 Platform platform, const DataDirs& dirs, const JobControl& control,
-                                                 const ProgressSink& progress, const SelfUpdateServices& services) {
+JobResult<void> run_self_update(const LauncherInstallKind& kind, const Release& release, Platform platform,
+                                const DataDirs& dirs, const JobControl& control, const ProgressSink& progress,
+                                const SelfUpdateServices& services) {
     const Version own = running_launcher_version();
     if (!version_newer_than(release.version, own))
-        return std::unexpected("Marovela Launcher " + to_string(release.version) +
-                               " is not newer than currently running version " + to_string(own));
+        return job_failure("Marovela Launcher " + to_string(release.version) +
+                           " is not newer than currently running version " + to_string(own));
 
     const std::array wanted{wanted_asset_kind(kind)};
     const std::array stems{std::string(kLauncherId)};
     auto asset = match_release_asset(release, stems, platform.os, platform.arch, wanted);
     if (!asset || asset->kind != wanted[0])
-        return std::unexpected("Marovela Launcher " + to_string(release.version) + " has no " +
-                               std::string(install_kind_label(kind)) + " for " +
-                               platform_display_name(platform.os, platform.arch));
+        return job_failure("Marovela Launcher " + to_string(release.version) + " has no " +
+                           std::string(install_kind_label(kind)) + " for " +
+                           platform_display_name(platform.os, platform.arch));
 
     auto download = services.download(asset->asset, control, progress);
     if (!download)
@@ -129,7 +128,7 @@ std::expected<void, std::string> run_self_update(const LauncherInstallKind& kind
         auto checked = check_launcher_archive(*download, platform::path_display(kind.program.filename()),
                                               services.zip_entry_rule);
         if (!checked)
-            return std::unexpected(checked.error());
+            return job_failure(checked.error());
     }
 
     if (auto passed = services.gate(); !passed)
@@ -141,11 +140,11 @@ std::expected<void, std::string> run_self_update(const LauncherInstallKind& kind
 
     auto step = handover_step(kind, *download, dirs, services);
     if (!step)
-        return std::unexpected(step.error());
+        return job_failure(step.error());
     const std::uint32_t process_id = services.process_id ? services.process_id : platform::current_process_id();
     if (services.hand_over)
-        return services.hand_over(process_id, *step, kind.program);
-    return spawn_update_handover(process_id, *step, kind.program);
+        return as_job_result(services.hand_over(process_id, *step, kind.program));
+    return as_job_result(spawn_update_handover(process_id, *step, kind.program));
 }
 
 }  // namespace marovela

@@ -10,6 +10,7 @@
 
 #include "native/core/job_progress.hpp"
 #include "native/core/job_control.hpp"
+#include "native/core/job_outcome.hpp"
 #include "native/model/data_dirs.hpp"
 #include "native/model/platform.hpp"
 #include "native/model/release.hpp"
@@ -31,9 +32,9 @@ inline constexpr std::string_view kSelfUpdateLogTarget = "marovela_launcher_nati
 inline constexpr std::string_view kCantSelfUpdate =
     "this copy of Marovela Launcher can't update itself; download the new version instead";
 
-using AssetDownload = std::function<std::expected<std::filesystem::path, std::string>(
-    const ReleaseAsset&, const JobControl&, const ProgressSink&)>;
-using SelfUpdateGate = std::function<std::expected<void, std::string>()>;
+using AssetDownload =
+    std::function<JobResult<std::filesystem::path>(const ReleaseAsset&, const JobControl&, const ProgressSink&)>;
+using SelfUpdateGate = std::function<JobResult<void>()>;
 using PackagePathResolver =
     std::function<std::expected<std::filesystem::path, std::string>(const std::filesystem::path&)>;
 using HandOver = std::function<std::expected<void, std::string>(std::uint32_t process_id, std::string_view step,
@@ -50,17 +51,18 @@ struct SelfUpdateServices {
 };
 
 // Succeeds once the hand-over script runs; the caller then quits the program. On
-// failure the program runs on unchanged and the download stays for a later try.
-std::expected<void, std::string> run_self_update(const LauncherInstallKind& kind, const Release& release,
-                                                 Platform platform, const DataDirs& dirs, const JobControl& control,
-                                                 const ProgressSink& progress, const SelfUpdateServices& services);
+// failure the program runs on unchanged and the download stays for a later try;
+// a pause or cancel of the download or of the gate passes through as it is.
+JobResult<void> run_self_update(const LauncherInstallKind& kind, const Release& release, Platform platform,
+                                const DataDirs& dirs, const JobControl& control, const ProgressSink& progress,
+                                const SelfUpdateServices& services);
 
 // The download folder of the launcher's data: "downloads" in the cache folder.
 std::filesystem::path downloads_folder(const DataDirs& dirs);
 
 // The verified, resumable download of an asset into the downloads folder; reports
 // Downloading and Reconnecting, then Verifying once the file is complete.
-std::expected<std::filesystem::path, std::string> download_launcher_asset(
+JobResult<std::filesystem::path> download_launcher_asset(
     const HttpClients& clients, const DataDirs& dirs, const ReleaseAsset& asset, const JobControl& control,
     const ProgressSink& progress, const platform::Clock& clock = platform::system_clock());
 

@@ -107,14 +107,13 @@ public:
             phase = std::exchange(entry->job, std::nullopt);
             download_ready = entry->download_ready;
         }
-        if (!event.failed) {
-            push_toast(m_app, m_pass.ui_time, std::move(event.message), /*error=*/false);
+        JobOutcome& outcome = event.outcome;
+        switch (outcome.kind) {
+        case JobOutcome::Kind::Succeeded:
+            push_toast(m_app, m_pass.ui_time, std::move(outcome.message), /*error=*/false);
             return;
-        }
-        const std::string& text = event.message;
-        if (text == "paused")
-            return;
-        if (text == "cancelled") {
+        case JobOutcome::Kind::Paused: return;
+        case JobOutcome::Kind::Cancelled: {
             const bool removing = phase && (phase->phase == JobProgress::Phase::WaitingForOtherApp ||
                                             phase->phase == JobProgress::Phase::Removing);
             push_info_toast(m_app, m_pass.ui_time,
@@ -123,17 +122,18 @@ public:
                                                 : "Download cancelled"));
             return;
         }
-        if (text == "install cancelled") {
+        case JobOutcome::Kind::InstallCancelled:
             push_info_toast(m_app, m_pass.ui_time,
                             source_text(download_ready ? "Install cancelled. The download is kept for the next try."
                                                        : "Install cancelled"));
             return;
+        case JobOutcome::Kind::Failed: break;
         }
         if (m_app.dialog) {
             if (const auto* replace = std::get_if<dialogs::Replace>(&*m_app.dialog); replace && replace->app_id == event.app_id)
                 return;
         }
-        push_toast(m_app, m_pass.ui_time, std::move(event.message), /*error=*/true);
+        push_toast(m_app, m_pass.ui_time, std::move(outcome.message), /*error=*/true);
     }
 
     void operator()(events::Picture& event) {

@@ -36,12 +36,12 @@ TEST(EventQueue, TakesEverythingOnceInOrder) {
     BackendShared shared(waker.waker());
     EXPECT_TRUE(take_events(shared).empty());
     push_event(shared, events::FeedCheckStarted{});
-    push_event(shared, events::JobFailed{true, "install cancelled", "marovela-piano"});
+    push_event(shared, events::JobFailed{JobOutcome::install_cancelled(), "marovela-piano"});
     EXPECT_EQ(*waker.calls, 2);
     auto taken = take_events(shared);
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_TRUE(std::holds_alternative<events::FeedCheckStarted>(taken[0]));
-    EXPECT_EQ(std::get<events::JobFailed>(taken[1]).message, "install cancelled");
+    EXPECT_EQ(std::get<events::JobFailed>(taken[1]).outcome, JobOutcome::install_cancelled());
     EXPECT_TRUE(take_events(shared).empty());
     EXPECT_EQ(*waker.calls, 2);
 }

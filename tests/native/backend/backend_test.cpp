@@ -65,8 +65,7 @@ TEST_F(Backend, InstallsAPortableAppAndRemovesItAgain) {
     EXPECT_EQ(phases(seen_events), (std::vector<Phase>{Phase::Downloading, Phase::Verifying, Phase::Installing}));
     const auto* outcome = last_outcome(seen_events);
     ASSERT_NE(outcome, nullptr);
-    EXPECT_FALSE(outcome->failed);
-    EXPECT_EQ(outcome->message, "Marovela Piano installed: 2.1.0");
+    EXPECT_EQ(outcome->outcome, JobOutcome::succeeded("Marovela Piano installed: 2.1.0"));
     // The finish sequence: download state, the refreshed copy, then the outcome.
     const Strings tail(events.end() - 4, events.end());
     EXPECT_EQ(tail, (Strings{"KeptDownload marovela-piano none", "DownloadFlag marovela-piano missing",
@@ -167,6 +166,91 @@ TEST_F(Backend, AsksBeforeReplacingAnUnrecordedFolder) {
     events = wait_for_text("JobFailed");
     EXPECT_EQ(events.back(), "JobFailed marovela-piano: Marovela Piano installed: 2.1.0");
     EXPECT_EQ(testing::read_test_file(app_folder() / "notes.txt"), "mine");
+}
+
+TEST_F(Backend, InstallsIntoTheAppsFolderBelowACustomFolderAndAsksOnlyForALeftover) {
+    const std::filesystem::path apps = folder / "Apps";
+    std::filesystem::create_directories(apps);
+    build();
+    check_feed();
+    BackendPrefs prefs;
+    prefs.install_locations.root = platform::path_display(apps);
+    backend->submit(commands::Configure{prefs});
+    clear();
+    // The custom folder is there but holds nothing of the app: a first install goes ahead.
+    backend->submit(commands::Install{"marovela-piano"});
+    Strings events = wait_for_text("JobFailed");
+    EXPECT_FALSE(contains(events, "ConfirmReplace marovela-piano"));
+    EXPECT_EQ(events.back(), "JobFailed marovela-piano: Marovela Piano installed: 2.1.0");
+    EXPECT_EQ(testing::read_test_file(apps / "marovela-piano" / "marovela-piano.exe"), "version 2.1.0");
+
+    // Without the record, what the install left is a leftover the next first install names.
+    clear();
+    ASSERT_TRUE(save_installed({}, installed_file_path(dirs)));
+    backend.reset();
+    build();
+    check_feed();
+    backend->submit(commands::Configure{prefs});
+    clear();
+    backend->submit(commands::Install{"marovela-piano"});
+    events = wait_for_text("JobFailed");
+    const std::string leftover = platform::path_display(apps / "marovela-piano");
+    EXPECT_TRUE(contains(events, "ConfirmReplace marovela-piano"));
+    EXPECT_EQ(events.back(), "JobFailed marovela-piano: " + leftover + " already exists");
+}
+
+// The data folder refuses to replace installed.json: a folder stands in its place.
+void refuse_record_saves(const DataDirs& dirs) {
+    const std::filesystem::path file = installed_file_path(dirs);
+    std::filesystem::remove(file);
+    testing::write_test_file(file / "held", "x");
+}
+
+bool reports_refused_record_save(const std::string& event, const DataDirs& dirs) {
+    const std::string start = "JobFailed marovela-piano: couldn't save the install record: couldn't replace " +
+                              platform::path_display(installed_file_path(dirs)) + " (";
+    return event.starts_with(start) && event.ends_with(")");
+}
+
+TEST_F(Backend, AnUninstallWhoseRecordCantBeSavedFails) {
+    build();
+    check_feed();
+    backend->submit(commands::Install{"marovela-piano"});
+    ASSERT_EQ(wait_for_text("JobFailed").back(), "JobFailed marovela-piano: Marovela Piano installed: 2.1.0");
+    refuse_record_saves(dirs);
+    clear();
+    backend->submit(commands::Uninstall{"marovela-piano"});
+    const Strings events = wait_for_text("JobFailed");
+    EXPECT_TRUE(reports_refused_record_save(events.back(), dirs)) << events.back();
+    const auto* outcome = last_outcome(seen_events);
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->outcome.kind, JobOutcome::Kind::Failed);
+    EXPECT_FALSE(std::filesystem::exists(app_folder() / "marovela-piano.exe"));
+    EXPECT_TRUE(contains(events, "InstallRecord marovela-piano none"));
+}
+
+TEST_F(Backend, AnInstallWhoseRecordCantBeSavedFails) {
+    // A stale record of a Windows Installer copy that is gone; the new install
+    // leaves no record, so the stale one must go from the file too.
+    ASSERT_TRUE(save_installed({{"marovela-piano", Record{.version = "1.0.0", .kind = PackageKind::Msi,
+                                                           .path = folder / "gone" / "marovela-piano.exe"}}},
+                               installed_file_path(dirs)));
+    asset_suffix = ".msi";
+    asset_bytes = "an installer package";
+    int installs = 0;
+    build([&](BackendStartup& s) {
+        s.engines.install_msi = [&](const std::filesystem::path&, const std::optional<std::filesystem::path>&,
+                                    const JobControl&, const ProgressSink&) {
+            ++installs;
+            return JobResult<void>();
+        };
+    });
+    check_feed();
+    refuse_record_saves(dirs);
+    backend->submit(commands::Install{"marovela-piano"});
+    const Strings events = wait_for_text("JobFailed");
+    EXPECT_EQ(installs, 1);
+    EXPECT_TRUE(reports_refused_record_save(events.back(), dirs)) << events.back();
 }
 
 TEST_F(Backend, RefusesADowngradeAndReportsAFaultAsTheJobsEnd) {

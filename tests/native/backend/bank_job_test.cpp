@@ -118,8 +118,7 @@ TEST_F(BankJob, DownloadsWithOneBarAndReportsTheInstall) {
     }
     EXPECT_EQ(std::get<events::Progress>(events[events.size() - 2]).progress, JobProgress::downloading(50'000, 50'000));
     const auto& outcome = std::get<events::JobFailed>(events.back());
-    EXPECT_FALSE(outcome.failed);
-    EXPECT_EQ(outcome.message, "Marovela Piano: sound banks installed");
+    EXPECT_EQ(outcome.outcome, JobOutcome::succeeded("Marovela Piano: sound banks installed"));
     EXPECT_EQ(outcome.app_id, kPianoAppId);
     EXPECT_EQ(registered_while_serving.load(), 3);  // the list and both files
     EXPECT_FALSE(piano_job_registered());
@@ -204,15 +203,15 @@ TEST_F(BankJob, StopsWithoutAWordWhenItMayNotRun) {
 TEST_F(BankJob, ReportsALastingFailureOncePerVersionAndText) {
     lists["/lists/1.5.0"] = "not a list";
     lists["/lists/1.6.0"] = "not a list";
-    const events::JobFailed unreadable{true, "Marovela Piano's sound banks: the list of sound banks can't be read",
-                                       std::string(kPianoAppId)};
+    const events::JobFailed unreadable{
+        JobOutcome::failure("Marovela Piano's sound banks: the list of sound banks can't be read"),
+        std::string(kPianoAppId)};
     auto run = [&] {
         run_bank_job(shared, inputs);
         return outcomes(take_events(*shared));
     };
     auto same = [](const std::vector<events::JobFailed>& found, const events::JobFailed& expected) {
-        return found.size() == 1 && found[0].failed == expected.failed && found[0].message == expected.message &&
-               found[0].app_id == expected.app_id;
+        return found.size() == 1 && found[0].outcome == expected.outcome && found[0].app_id == expected.app_id;
     };
     EXPECT_TRUE(same(run(), unreadable));
     EXPECT_TRUE(run().empty());  // the next local scan stays quiet
@@ -220,7 +219,8 @@ TEST_F(BankJob, ReportsALastingFailureOncePerVersionAndText) {
     install_piano("1.6.0", folder.path() / "Marovela Piano" / "Marovela Piano.exe");
     EXPECT_TRUE(same(run(), unreadable));
     lists["/lists/1.6.0"] = testing::bank_envelope(R"({"schema_version":1,"aud":"x","version":"1.6.0","files":[]})", "s");
-    EXPECT_TRUE(same(run(), {true, "Marovela Piano's sound banks: the list of sound banks is for another app or version",
+    EXPECT_TRUE(same(run(), {JobOutcome::failure("Marovela Piano's sound banks: the list of sound banks is for "
+                                                 "another app or version"),
                              std::string(kPianoAppId)}));
 }
 
@@ -247,15 +247,13 @@ TEST_F(BankJob, PauseOfThePianoAppPausesTheDownloadAndTheNextRunResumes) {
     run_bank_job(shared, inputs);
     auto found = outcomes(take_events(*shared));
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_TRUE(found[0].failed);
-    EXPECT_EQ(found[0].message, "paused");
+    EXPECT_EQ(found[0].outcome, JobOutcome::paused());
     EXPECT_FALSE(piano_job_registered());
 
     run_bank_job(shared, inputs);
     found = outcomes(take_events(*shared));
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_FALSE(found[0].failed);
-    EXPECT_EQ(found[0].message, "Marovela Piano: sound banks installed");
+    EXPECT_EQ(found[0].outcome, JobOutcome::succeeded("Marovela Piano: sound banks installed"));
     const auto requests = server.requests();
     bool resumed = false;
     for (const auto& request : requests)

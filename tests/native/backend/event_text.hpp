@@ -40,7 +40,7 @@ inline std::string event_text(const BackendEvent& event) {
             return "DownloadFlag " + e.app_id + (e.complete ? " complete" : " missing");
         }
         std::string operator()(const events::ConfirmReplace& e) const { return "ConfirmReplace " + e.app_id; }
-        std::string operator()(const events::JobFailed& e) const { return "JobFailed " + e.app_id + ": " + e.message; }
+        std::string operator()(const events::JobFailed& e) const { return "JobFailed " + e.app_id + ": " + e.outcome.message; }
         std::string operator()(const events::Picture& e) const {
             if (const auto* text = std::get_if<std::string>(&e.result))
                 return "Picture " + e.name + ": " + *text;

@@ -41,7 +41,7 @@ protected:
         };
         e.uninstall_windows_product = [this](const CatalogueEntry&, const JobControl&, const ProgressSink&) {
             removed.push_back("windows product");
-            return std::expected<void, std::string>();
+            return JobResult<void>();
         };
         e.uninstall_vst3 = [this](const CatalogueEntry&, const fs::path& bundle) {
             removed.push_back("bundle " + platform::path_display(bundle));
@@ -131,6 +131,21 @@ TEST_F(Dispatchers, FindsWhatAFirstInstallWouldOverwrite) {
     EXPECT_EQ(*destination(Record{}), std::nullopt);  // a recorded install is updated, not replaced
 }
 
+TEST_F(Dispatchers, TestsTheAppsFolderBelowACustomFolderForAPortableInstall) {
+    const DataDirs dirs{folder / "data", folder / "cache"};
+    fs::create_directories(folder / "Apps");
+    InstallLocations locations;
+    locations.root = text(folder / "Apps");
+    const auto destination = [&] {
+        return install_destination(piano(), PackageKind::PortableZip, std::nullopt, std::nullopt, locations, dirs,
+                                   engines());
+    };
+    // The custom folder itself is there (the folder check wants it), yet nothing of the app is.
+    EXPECT_EQ(*destination(), std::nullopt);
+    fs::create_directories(folder / "Apps" / "marovela-piano");
+    EXPECT_EQ(*destination(), folder / "Apps" / "marovela-piano");
+}
+
 TEST_F(Dispatchers, RefusesWhileRunningAndRefusesDowngrades) {
     const DataDirs dirs{folder / "data", folder / "cache"};
     Release release;
@@ -161,9 +176,9 @@ TEST_F(Dispatchers, RefusesWhileRunningAndRefusesDowngrades) {
         const InstallJobContext context{no_agents, dirs, control, sink, locations, c.replacing};
         const auto outcome = install_release(piano(), release, asset, detected, std::nullopt, context, recorder, engines());
         ASSERT_FALSE(outcome);  // nothing can be downloaded here
-        EXPECT_EQ(outcome.error().starts_with(downgrade_of), c.refused) << outcome.error();
+        EXPECT_EQ(outcome.error().message.starts_with(downgrade_of), c.refused) << outcome.error().message;
         if (c.refused) {
-            EXPECT_EQ(outcome.error(), downgrade_of + c.installed + " is newer");
+            EXPECT_EQ(outcome.error(), JobOutcome::failure(downgrade_of + c.installed + " is newer"));
         }
     }
     running = true;
@@ -171,7 +186,7 @@ TEST_F(Dispatchers, RefusesWhileRunningAndRefusesDowngrades) {
     const DetectedInstall detected{"C:\\p.exe", std::nullopt, parse_version_lenient("1.0.0"), InstallOrigin::Launcher};
     const InstallJobContext context{no_agents, dirs, control, sink, locations, false};
     EXPECT_EQ(install_release(piano(), release, asset, detected, std::nullopt, context, recorder, engines()).error(),
-              "Marovela Piano is running. Quit it, then try again.");
+              JobOutcome::failure("Marovela Piano is running. Quit it, then try again."));
     EXPECT_EQ(checked, Strings{"C:\\p.exe"});
 }
 
@@ -198,7 +213,7 @@ TEST_F(Dispatchers, RunsTheEngineOnlyWhenThePlacingGateLetsTheJobIn) {
         InstallEngines e = engines();
         e.install_msi = [&](const fs::path&, const std::optional<fs::path>&, const JobControl&, const ProgressSink&) {
             ++engine_runs;
-            return std::expected<void, std::string>();
+            return JobResult<void>();
         };
         int asked = 0;
         const InstallJobContext context{.http_clients = agents,
@@ -214,11 +229,11 @@ TEST_F(Dispatchers, RunsTheEngineOnlyWhenThePlacingGateLetsTheJobIn) {
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(engine_runs, let_in ? 1 : 0);
         if (let_in) {
-            ASSERT_TRUE(outcome) << outcome.error();
+            ASSERT_TRUE(outcome) << outcome.error().message;
             EXPECT_FALSE(fs::exists(dirs.cache / "downloads" / name));  // installed: the package goes
         } else {
             ASSERT_FALSE(outcome);
-            EXPECT_EQ(outcome.error(), "paused");
+            EXPECT_EQ(outcome.error(), JobOutcome::paused());
             EXPECT_TRUE(fs::exists(dirs.cache / "downloads" / name));  // kept for the next start
         }
     }
@@ -232,7 +247,7 @@ TEST_F(Dispatchers, RemovesByOrigin) {
         checked.clear();
         const DetectedInstall detected{"C:\\Plug.vst3", std::nullopt, std::nullopt, origin};
         const auto outcome = uninstall_app(entry, detected, record, control, sink, engines());
-        return outcome ? (removed.empty() ? std::string("-") : removed.front()) : outcome.error();
+        return outcome ? (removed.empty() ? std::string("-") : removed.front()) : outcome.error().message;
     };
     const std::string name(piano().name);
     EXPECT_EQ(remove(piano(), InstallOrigin::WindowsInstaller), "windows product");

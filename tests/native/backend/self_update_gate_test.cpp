@@ -65,7 +65,7 @@ TEST(SelfUpdateGate, WaitsOnceReportedUntilTheOtherJobEnds) {
 }
 
 TEST(SelfUpdateGate, PauseOrCancelWhileWaiting) {
-    for (auto [signal, text] : {std::pair{1, "paused"}, std::pair{2, "cancelled"}}) {
+    for (auto [signal, stop] : {std::pair{1, JobOutcome::paused()}, std::pair{2, JobOutcome::cancelled()}}) {
         BackendShared shared([] {});
         ASSERT_NE(register_job(shared, "marovela-piano"), nullptr);
         JobControl control{0};
@@ -76,7 +76,7 @@ TEST(SelfUpdateGate, PauseOrCancelWhileWaiting) {
         };
         auto passed = wait_for_other_jobs(shared, control, clock);
         ASSERT_FALSE(passed.has_value());
-        EXPECT_EQ(passed.error(), text);
+        EXPECT_EQ(passed.error(), stop);
         EXPECT_EQ(shared.restarting_for_update.load(), 0);
     }
 }
@@ -90,7 +90,7 @@ TEST(SelfUpdateGate, GivesUpAfterTenMinutesNamingTheBusyApps) {
     SteppingClock clock;
     auto passed = wait_for_other_jobs(shared, control, clock);
     ASSERT_FALSE(passed.has_value());
-    EXPECT_EQ(passed.error(),
+    EXPECT_EQ(passed.error().message,
               "Marovela Launcher didn't restart to update: Marovela Piano, another app were still installing. Answer "
               "or close any password prompt, let them finish or cancel them, then press Update and restart again.");
     EXPECT_EQ(clock.m_sleeps, 6000);

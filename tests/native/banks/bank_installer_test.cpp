@@ -119,7 +119,7 @@ protected:
                           }};
     }
 
-    std::expected<std::size_t, std::string> install(const BankLinkProvider& provider) {
+    JobResult<std::size_t> install(const BankLinkProvider& provider) {
         return install_sound_banks(fetcher, provider, releases, "1.5.0", bank_folder, control,
                                    [this](const DownloadProgress& p) {
                                        reports.push_back(p);
@@ -187,7 +187,7 @@ TEST_F(BankInstaller, PauseDuringTheThirdOfFiveFilesAndResumeItInTheNextRun) {
     };
     start_server();
 
-    EXPECT_EQ(install(plain_links), std::unexpected(std::string("paused")));
+    EXPECT_EQ(install(plain_links), std::unexpected(JobOutcome::paused()));
     const std::uint64_t total = 41'000 + 42'000 + 43'000 + 44'000 + 45'000;
     ASSERT_FALSE(reports.empty());
     for (const DownloadProgress& report : reports)
@@ -254,7 +254,7 @@ TEST_F(BankInstaller, GivesUpAfterSixtyRefusedLinksForOneFile) {
         return true;
     };
     start_server();
-    EXPECT_EQ(install(plain_links), std::unexpected(std::string("the server refused the download (HTTP 401)")));
+    EXPECT_EQ(install(plain_links), job_failure(std::string("the server refused the download (HTTP 401)")));
     EXPECT_EQ(plain_links.asked().size(), 1u + 60u);
     EXPECT_EQ(warnings().size(), 59u);
     EXPECT_EQ(load_bank_record(bank_folder), (BankRecord{{files[0].path, digest_of(files[0].content)}}));
@@ -285,7 +285,7 @@ TEST_F(BankInstaller, EndsTheRunOnAFileThatDoesntMatchItsChecksum) {
         return true;
     };
     start_server();
-    EXPECT_EQ(install(plain_links), std::unexpected(std::string(kChecksumMismatch)));
+    EXPECT_EQ(install(plain_links), job_failure(std::string(kChecksumMismatch)));
     EXPECT_FALSE(std::filesystem::exists(bank_file_path(bank_folder, files[0].path)));
     EXPECT_FALSE(std::filesystem::exists(bank_file_path(bank_folder, files[1].path)));
     EXPECT_FALSE(std::filesystem::exists(bank_record_path(bank_folder)));
@@ -295,7 +295,7 @@ TEST_F(BankInstaller, EndsTheRunOnAFileThatDoesntMatchItsChecksum) {
 TEST_F(BankInstaller, RefusesALinkOutsideTheAllowListAndTouchesNothing) {
     start_server();
     CountingLinks foreign{[](std::string_view, int) { return std::string("https://elsewhere.test/x"); }};
-    EXPECT_EQ(install(foreign), std::unexpected(std::string(kUntrustedBankLink)));
+    EXPECT_EQ(install(foreign), job_failure(std::string(kUntrustedBankLink)));
     EXPECT_EQ(file_requests(), 0u);
     EXPECT_EQ(foreign.asked().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(bank_folder));
@@ -309,14 +309,14 @@ TEST_F(BankInstaller, EndsWithTheLinkProvidersSentence) {
             return std::unexpected(std::string("the shop is unavailable"));
         }
     } refusing;
-    EXPECT_EQ(install(refusing), std::unexpected(std::string("the shop is unavailable")));
+    EXPECT_EQ(install(refusing), job_failure("the shop is unavailable"));
     EXPECT_EQ(file_requests(), 0u);
 }
 
 TEST_F(BankInstaller, CancelBeforeAFileEndsTheRunAtOnce) {
     start_server();
     control = 2;
-    EXPECT_EQ(install(plain_links), std::unexpected(std::string("cancelled")));
+    EXPECT_EQ(install(plain_links), std::unexpected(JobOutcome::cancelled()));
     EXPECT_EQ(file_requests(), 0u);
 }
 
@@ -375,9 +375,9 @@ TEST_F(MissingBankFiles, AnUnreadableRecordCountsAsEmpty) {
 TEST_F(MissingBankFiles, APauseStopsTheHashing) {
     put(list[0], a);
     control = 1;
-    EXPECT_EQ(missing_bank_files(folder.path(), list, control), std::unexpected(std::string("paused")));
+    EXPECT_EQ(missing_bank_files(folder.path(), list, control), std::unexpected(JobOutcome::paused()));
     control = 2;
-    EXPECT_EQ(missing_bank_files(folder.path(), list, control), std::unexpected(std::string("cancelled")));
+    EXPECT_EQ(missing_bank_files(folder.path(), list, control), std::unexpected(JobOutcome::cancelled()));
     EXPECT_FALSE(std::filesystem::exists(bank_record_path(folder.path())));
 }
 

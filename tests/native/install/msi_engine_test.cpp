@@ -35,19 +35,21 @@ TEST(MsiExitStatus, TranslatesTheInstallersCodes) {
     const struct {
         std::int32_t code;
         MsiAction action;
-        std::optional<std::string> error;
+        std::optional<JobOutcome> error;
     } cases[] = {
         {0, MsiAction::Install, std::nullopt},
         {1641, MsiAction::Install, std::nullopt},
         {3010, MsiAction::Remove, std::nullopt},
-        {1303, MsiAction::Install, admin},
-        {1925, MsiAction::Install, admin},
-        {1602, MsiAction::Install, "cancelled"},
-        {1618, MsiAction::Remove, "another installation is in progress. Wait for it to finish, then try again."},
-        {1605, MsiAction::Install, "the Windows Installer stopped with error 1605"},
+        {1303, MsiAction::Install, JobOutcome::failure(admin)},
+        {1925, MsiAction::Install, JobOutcome::failure(admin)},
+        {1602, MsiAction::Install, JobOutcome::cancelled()},
+        {1618, MsiAction::Remove,
+         JobOutcome::failure("another installation is in progress. Wait for it to finish, then try again.")},
+        {1605, MsiAction::Install, JobOutcome::failure("the Windows Installer stopped with error 1605")},
         {1605, MsiAction::Remove, std::nullopt},  // the product is already gone
-        {1603, MsiAction::Install, "the Windows Installer stopped with error 1603"},
-        {-1073741819, MsiAction::Install, "the Windows Installer stopped with error -1073741819"},
+        {1603, MsiAction::Install, JobOutcome::failure("the Windows Installer stopped with error 1603")},
+        {-1073741819, MsiAction::Install,
+         JobOutcome::failure("the Windows Installer stopped with error -1073741819")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -144,7 +146,7 @@ TEST(InstallerSlot, ACancelledJobNeverTakesAFreeSlot) {
     Phases phases;
     const auto holder = slot.acquire(control, phases.sink(), JobProgress::of(Phase::Installing));
     ASSERT_FALSE(holder);
-    EXPECT_EQ(holder.error(), "cancelled");
+    EXPECT_EQ(holder.error(), JobOutcome::cancelled());
     EXPECT_FALSE(slot.is_busy());
 }
 
@@ -191,7 +193,7 @@ TEST(InstallerSlot, ACancelEndsTheWaitWhileTheSlotIsStillTaken) {
     ASSERT_EQ(second.wait_for(kHangGuard), std::future_status::ready);
     const auto result = second.get();
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "cancelled");
+    EXPECT_EQ(result.error(), JobOutcome::cancelled());
     EXPECT_TRUE(slot.is_busy());
     EXPECT_EQ(phases.copy(), std::vector<Phase>{Phase::WaitingForOtherApp});
 }
@@ -211,7 +213,7 @@ TEST(InstallerSlot, ACancelWinsOverASlotThatWasJustFreed) {
     request_cancel(second_control);
     { auto release = std::move(*first); }
     ASSERT_EQ(second.wait_for(kHangGuard), std::future_status::ready);
-    EXPECT_EQ(second.get().error(), "cancelled");
+    EXPECT_EQ(second.get().error(), JobOutcome::cancelled());
     EXPECT_FALSE(slot.is_busy());
 }
 
@@ -265,7 +267,7 @@ TEST_F(MsiEngine, AnExitCodeOfMsiexecBecomesTheOutcome) {
     m_msiexec.exit_with(3);
     const auto result = install_msi(package(), std::nullopt, m_control, {}, m_installer);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "the Windows Installer stopped with error 3");
+    EXPECT_EQ(result.error().message, "the Windows Installer stopped with error 3");
     EXPECT_FALSE(m_slot.is_busy());
 }
 
@@ -275,7 +277,7 @@ TEST_F(MsiEngine, AnInstallFolderWithCharactersThatChangeTheCommandLineIsRefused
         const auto folder = m_scratch.path() / *platform::path_from_utf8(bad);
         const auto result = install_msi(package(), folder, m_control, {}, m_installer);
         ASSERT_FALSE(result);
-        EXPECT_EQ(result.error(),
+        EXPECT_EQ(result.error().message,
                   "couldn't use install folder " + platform::path_display(folder) + ": the path contains invalid characters");
         EXPECT_FALSE(m_msiexec.ran());
         EXPECT_FALSE(m_slot.is_busy());
@@ -285,17 +287,18 @@ TEST_F(MsiEngine, AnInstallFolderWithCharactersThatChangeTheCommandLineIsRefused
 TEST_F(MsiEngine, FailuresBeforeMsiexecStartsFreeTheSlot) {
     const auto missing = install_msi(m_scratch / "missing.msi", std::nullopt, m_control, {}, m_installer);
     ASSERT_FALSE(missing);
-    EXPECT_TRUE(missing.error().starts_with("couldn't resolve the Windows Installer package "));
+    EXPECT_TRUE(missing.error().message.starts_with("couldn't resolve the Windows Installer package "));
     EXPECT_FALSE(m_slot.is_busy());
 
     const WindowsInstaller broken{m_scratch / "no-such-msiexec.exe", &m_slot};
     const auto not_started = install_msi(package(), std::nullopt, m_control, {}, broken);
     ASSERT_FALSE(not_started);
-    EXPECT_TRUE(not_started.error().starts_with("couldn't start the Windows Installer (")) << not_started.error();
+    EXPECT_TRUE(not_started.error().message.starts_with("couldn't start the Windows Installer ("))
+        << not_started.error().message;
     EXPECT_FALSE(m_slot.is_busy());
 
     const WindowsInstaller none{std::nullopt, &m_slot};
-    EXPECT_EQ(install_msi(package(), std::nullopt, m_control, {}, none).error(),
+    EXPECT_EQ(install_msi(package(), std::nullopt, m_control, {}, none).error().message,
               "The Windows Installer isn't available on this system.");
 }
 
@@ -320,7 +323,7 @@ TEST_F(MsiEngine, AnAppWithoutARegistryEntryIsRefusedWithoutWaitingForTheSlot) {
     ASSERT_TRUE(held);
     const auto result = uninstall_windows_product(zelt(), m_sources, m_control, m_phases.sink(), m_installer);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "QIV Zelt isn't registered with the Windows Installer");
+    EXPECT_EQ(result.error().message, "QIV Zelt isn't registered with the Windows Installer");
     EXPECT_TRUE(m_phases.copy().empty());
 }
 
@@ -332,7 +335,7 @@ TEST_F(MsiEngine, AWindowsInstallerProductIsRemovedByItsProductCode) {
     EXPECT_EQ(m_msiexec.arguments(), (std::vector<std::string>{"/x", code, "/passive", "/norestart"}));
     EXPECT_TRUE(m_phases.copy().empty());
     m_msiexec.exit_with(3);
-    EXPECT_EQ(uninstall_windows_product(zelt(), m_sources, m_control, {}, m_installer).error(),
+    EXPECT_EQ(uninstall_windows_product(zelt(), m_sources, m_control, {}, m_installer).error().message,
               "the Windows Installer stopped with error 3");
     EXPECT_FALSE(m_slot.is_busy());
 }
@@ -346,7 +349,7 @@ TEST_F(MsiEngine, AKeyThatIsNoProductCodeNeverReachesMsiexec) {
         add_entry(registry, key, std::nullopt, std::nullopt);
         const auto result = uninstall_windows_product(zelt(), sources, m_control, {}, m_installer);
         ASSERT_FALSE(result);
-        EXPECT_EQ(result.error(), "the uninstaller's command can't be read");
+        EXPECT_EQ(result.error().message, "the uninstaller's command can't be read");
         EXPECT_FALSE(m_msiexec.ran());
     }
 }
@@ -373,7 +376,7 @@ TEST_F(MsiEngine, AProductsOwnUninstallerRunsWithItsArgumentsAndTheSwitchesOnce)
     }
     uninstaller.exit_with(3);
     add_entry(m_registry, "QIV Zelt", std::nullopt, RegistryValue::string(program));
-    EXPECT_EQ(uninstall_windows_product(zelt(), m_sources, m_control, {}, m_installer).error(),
+    EXPECT_EQ(uninstall_windows_product(zelt(), m_sources, m_control, {}, m_installer).error().message,
               "the uninstaller stopped (exit code 3)");
     EXPECT_FALSE(m_slot.is_busy());
 }
@@ -395,12 +398,12 @@ TEST_F(MsiEngine, TheFirstFailingEntryStopsTheRemoval) {
     add_entry(m_registry, "Zelt 1", std::nullopt, RegistryValue::string(program + " first"));
     add_entry(m_registry, "Zelt 2", "2.0.0", RegistryValue::string(program + " second"));
     uninstaller.exit_with(4);
-    EXPECT_EQ(uninstall_windows_product(zelt(), m_sources, m_control, {}, m_installer).error(),
+    EXPECT_EQ(uninstall_windows_product(zelt(), m_sources, m_control, {}, m_installer).error().message,
               "the uninstaller stopped (exit code 4)");
     EXPECT_EQ(uninstaller.arguments(), (std::vector<std::string>{"first", "/SILENT", "/NORESTART"}));
 
     add_entry(m_registry, "Zelt 1", std::nullopt, RegistryValue::string("relative\\unins000.exe"));
-    EXPECT_EQ(uninstall_windows_product(zelt(), m_sources, m_control, {}, m_installer).error(),
+    EXPECT_EQ(uninstall_windows_product(zelt(), m_sources, m_control, {}, m_installer).error().message,
               "the uninstaller's command can't be read");
     EXPECT_FALSE(uninstaller.ran());
 }

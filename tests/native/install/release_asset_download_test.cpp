@@ -22,7 +22,7 @@ const std::string kName = "marovela-piano-1.2.0-windows-x64.msi";
 
 class ReleaseAssetDownload : public ::testing::Test {
 protected:
-    std::expected<std::filesystem::path, std::string> download(const ChosenAsset& chosen) {
+    JobResult<std::filesystem::path> download(const ChosenAsset& chosen) {
         const InstallJobContext context{agents, dirs, control, sink, locations, false, clock};
         return download_release_asset(chosen, context);
     }
@@ -73,7 +73,7 @@ TEST_F(ReleaseAssetDownload, RefusesAnAssetItCannotVerifyOrName) {
         SCOPED_TRACE(c.name);
         const auto result = download(ChosenAsset{c.name, server.url("/x"), c.sha256, c.size, PackageKind::Msi});
         ASSERT_FALSE(result);
-        EXPECT_EQ(result.error(), c.error);
+        EXPECT_EQ(result.error(), JobOutcome::failure(c.error));
     }
     EXPECT_EQ(server.request_count(), 0u);
     EXPECT_FALSE(std::filesystem::exists(dirs.cache / "downloads"));
@@ -82,7 +82,7 @@ TEST_F(ReleaseAssetDownload, RefusesAnAssetItCannotVerifyOrName) {
 
 TEST_F(ReleaseAssetDownload, DownloadsIntoTheDownloadsFolderAndReportsVerifying) {
     const auto result = download(asset());
-    ASSERT_TRUE(result) << result.error();
+    ASSERT_TRUE(result) << result.error().message;
     EXPECT_EQ(*result, destination());
     EXPECT_EQ(testing::read_test_file(destination()), content);
     ASSERT_GE(reports.size(), 2u);
@@ -106,7 +106,7 @@ TEST_F(ReleaseAssetDownload, APausedDownloadKeepsItsPartAndContinuesLater) {
     };
     const auto paused = download(asset());
     ASSERT_FALSE(paused);
-    EXPECT_EQ(paused.error(), "paused");
+    EXPECT_EQ(paused.error(), JobOutcome::paused());
     const auto kept = partial_download_len(destination(), content.size());
     ASSERT_TRUE(kept);
     EXPECT_LT(*kept, content.size());
@@ -115,7 +115,7 @@ TEST_F(ReleaseAssetDownload, APausedDownloadKeepsItsPartAndContinuesLater) {
     on_report = nullptr;
     control = 0;
     const auto resumed = download(asset());
-    ASSERT_TRUE(resumed) << resumed.error();
+    ASSERT_TRUE(resumed) << resumed.error().message;
     EXPECT_EQ(testing::read_test_file(destination()), content);
     EXPECT_EQ(server.requests().back().header("Range"), "bytes=" + std::to_string(*kept) + "-");
 }

@@ -47,7 +47,7 @@ protected:
         control = 0;
     }
 
-    std::expected<void, std::string> download(const std::string& url, std::uint64_t size, const std::string& sha,
+    JobResult<void> download(const std::string& url, std::uint64_t size, const std::string& sha,
                                               const platform::Clock& clock) {
         return download_verified(clients, url, destination, size, sha, control,
                                  [this](const DownloadProgress& p) {
@@ -57,7 +57,7 @@ protected:
                                  },
                                  clock);
     }
-    std::expected<void, std::string> download(const std::string& url) {
+    JobResult<void> download(const std::string& url) {
         return download(url, content.size(), sha, *fake_clock);
     }
 
@@ -239,7 +239,7 @@ TEST_F(VerifiedDownload, EndsAtOnceOnARefusedLinkWhenAskedTo) {
         LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.send(http_answer(status, "")); });
         const auto result = download_verified(clients, server.url("/f"), destination, content.size(), sha, control,
                                               [](const DownloadProgress&) {}, *fake_clock, stop_when_refused);
-        EXPECT_EQ(result, std::unexpected("the server refused the download (HTTP " + std::to_string(status) + ")"));
+        EXPECT_EQ(result, job_failure("the server refused the download (HTTP " + std::to_string(status) + ")"));
         EXPECT_EQ(server.request_count(), 1u);
         EXPECT_EQ(fake_clock->slept_ms(), 0);
     }
@@ -263,7 +263,7 @@ TEST_F(VerifiedDownload, APauseThatComesWithTheLastByteStopsTheVerification) {
         if (p.done == content.size())
             control = 1;
     };
-    EXPECT_EQ(download(server.url("/f")), std::unexpected(std::string(kDownloadPaused)));
+    EXPECT_EQ(download(server.url("/f")), std::unexpected(JobOutcome::paused()));
     EXPECT_FALSE(std::filesystem::exists(destination));
     EXPECT_EQ(partial_download_len(destination, content.size()), content.size());
     // Resumed, the kept file is verified without a request.
@@ -296,7 +296,7 @@ TEST_F(VerifiedDownload, StopsAtOnceWhenTheFileIsGoneOrItsSizeDiffers) {
         });
         auto result = download(server.url("/f"));
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error(), c.message);
+        EXPECT_EQ(result.error(), JobOutcome::failure(c.message));
         EXPECT_EQ(server.request_count(), 1u);
         EXPECT_EQ(fake_clock->slept_ms(), 0);
         EXPECT_EQ(lines(platform::LogLevel::Warn), std::vector<std::string>{"download of " + server.url("/f") + " failed: " + c.message});
@@ -359,7 +359,7 @@ TEST_F(VerifiedDownload, FailsForGoodAfterASecondChecksumMismatch) {
     LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) { testing::serve_content(r, c, wrong); });
     auto result = download(server.url("/f"));
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), kChecksumMismatch);
+    EXPECT_EQ(result.error(), JobOutcome::failure(std::string(kChecksumMismatch)));
     EXPECT_EQ(server.request_count(), 2u);
     EXPECT_FALSE(std::filesystem::exists(partial_download_path(destination, content.size())));
     EXPECT_FALSE(std::filesystem::exists(destination));
@@ -371,7 +371,7 @@ TEST_F(VerifiedDownload, PausesItselfAfterEightFruitlessAttemptsWithGrowingWaits
     LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.send(http_answer(503, "")); });
     auto result = download(server.url("/f"));
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), kDownloadPaused);
+    EXPECT_EQ(result.error(), JobOutcome::paused());
     EXPECT_EQ(server.request_count(), 8u);
     EXPECT_EQ(fake_clock->slept_ms(), (1 + 2 + 4 + 8 + 16 + 30 + 30) * 1000);
     EXPECT_EQ(lines(platform::LogLevel::Warn), std::vector<std::string>{server.url("/f") + ": no progress after 8 attempts; pausing"});
@@ -391,7 +391,7 @@ TEST_F(VerifiedDownload, PauseOrCancelDuringAWaitStopsAtOnce) {
         LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.send(http_answer(500, "")); });
         auto result = download(server.url("/f"));
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? kDownloadPaused : kDownloadCancelled);
+        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? JobOutcome::paused() : JobOutcome::cancelled());
         EXPECT_EQ(fake_clock->slept_ms(), 0);
         EXPECT_EQ(std::filesystem::exists(partial_download_path(destination, content.size())), signal == JobSignal::Pause);
     }
@@ -435,7 +435,7 @@ TEST_F(VerifiedDownload, ReadsTheControlAtLeastEvery100MsWhileWaiting) {
         LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.send(http_answer(503, "")); });
         auto result = download(server.url("/f"), content.size(), sha, clock);
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? kDownloadPaused : kDownloadCancelled);
+        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? JobOutcome::paused() : JobOutcome::cancelled());
         ASSERT_GE(clock.slept_when_signalled, 0ms);
         EXPECT_EQ(clock.slept(), clock.slept_when_signalled) << "slept on after the signal";
         EXPECT_LE(std::ranges::max(clock.slices), 100ms);
@@ -467,7 +467,7 @@ TEST_F(VerifiedDownload, PauseAndCancelStopAStalledTransferAndPauseResumesLater)
         auto result = download(server.url("/f"));
         on_report = nullptr;
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? kDownloadPaused : kDownloadCancelled);
+        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? JobOutcome::paused() : JobOutcome::cancelled());
         EXPECT_FALSE(stall_over.load()) << "the stop waited for the server";
         const auto partial = partial_download_path(destination, content.size());
         if (signal == JobSignal::Cancel) {
@@ -506,7 +506,7 @@ TEST_F(VerifiedDownload, ReportsAFolderThatCantBeCreated) {
     destination = folder.path() / "blocker" / "sub" / "app.zip";
     auto result = download("http://127.0.0.1:9/f");
     ASSERT_FALSE(result.has_value());
-    EXPECT_TRUE(result.error().starts_with("couldn't create ")) << result.error();
+    EXPECT_TRUE(result.error().message.starts_with("couldn't create ")) << result.error().message;
 }
 
 }  // namespace

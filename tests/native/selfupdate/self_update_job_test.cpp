@@ -69,7 +69,7 @@ protected:
             fs::path file = dirs.cache / "downloads" / asset.name;
             if (!fs::exists(file))
                 testing::write_test_file(file, "package");
-            return std::expected<fs::path, std::string>(file);
+            return JobResult<fs::path>(file);
         };
         services.gate = [this] {
             ++gates;
@@ -90,7 +90,7 @@ protected:
     }
     void TearDown() override { platform::set_environment_variable(kPretendVersionVariable, std::nullopt); }
 
-    std::expected<void, std::string> run(const LauncherInstallKind& kind, const Release& release = launcher_release()) {
+    JobResult<void> run(const LauncherInstallKind& kind, const Release& release = launcher_release()) {
         return run_self_update(kind, release, kWindowsX64, dirs, control, [this](const JobProgress& p) { progress.push_back(p); },
                                services);
     }
@@ -105,7 +105,7 @@ protected:
     DataDirs dirs;
     JobControl control{0};
     SelfUpdateServices services;
-    std::expected<void, std::string> gate_result;
+    JobResult<void> gate_result;
     int gates = 0;
     std::vector<std::string> downloaded;
     std::vector<JobProgress> progress;
@@ -115,7 +115,7 @@ protected:
 TEST_F(SelfUpdateJob, MsiCopyDownloadsWaitsNotesAndHandsOver) {
     fs::path program = scratch / "Programs" / "marovela-launcher.exe";
     auto done = run({.kind = Kind::Msi, .program = program});
-    ASSERT_TRUE(done.has_value()) << done.error();
+    ASSERT_TRUE(done.has_value()) << done.error().message;
     EXPECT_EQ(downloaded, std::vector<std::string>{"marovela-launcher-0.8.0-windows-x64.msi"});
     EXPECT_EQ(gates, 1);
     EXPECT_EQ(progress, (std::vector{JobProgress::downloading(10, 10), JobProgress::of(JobProgress::Phase::Installing)}));
@@ -158,13 +158,13 @@ TEST_F(SelfUpdateJob, PortableArchiveMustHoldOneFolderWithTheProgram) {
         write_zip(zip, c.entries);
         auto done = run({.kind = Kind::Portable, .program = scratch / "P" / "marovela-launcher.exe"});
         ASSERT_FALSE(done.has_value());
-        EXPECT_EQ(done.error(), c.error);
+        EXPECT_EQ(done.error(), JobOutcome::failure(c.error));
     }
     EXPECT_EQ(check_launcher_archive_entries({}, "marovela-launcher.exe", services.zip_entry_rule).error(), no_folder);
     testing::write_test_file(zip, "not a zip");
     auto done = run({.kind = Kind::Portable, .program = scratch / "P" / "marovela-launcher.exe"});
     ASSERT_FALSE(done.has_value());
-    EXPECT_EQ(done.error(), "the launcher's update archive can't be read (Not a zip archive)");
+    EXPECT_EQ(done.error().message, "the launcher's update archive can't be read (Not a zip archive)");
     EXPECT_EQ(gates, 0);
     EXPECT_TRUE(handed_over.empty());
     EXPECT_TRUE(fs::exists(zip));  // kept for a later attempt
@@ -188,26 +188,26 @@ TEST_F(SelfUpdateJob, RefusalsNameTheirReason) {
                   {"L/marovela-launcher.exe"});
         auto done = run(c.kind);
         ASSERT_FALSE(done.has_value());
-        EXPECT_EQ(done.error(), c.error);
+        EXPECT_EQ(done.error(), JobOutcome::failure(c.error));
     }
     EXPECT_TRUE(handed_over.empty());
 
     Release msi_only = launcher_release();
     msi_only.assets.resize(1);
     auto done = run({.kind = Kind::Setup, .program = "C:/L/x.exe"}, msi_only);
-    EXPECT_EQ(done.error(), "Marovela Launcher 0.8.0 has no Installer (.exe) for Windows x64");
+    EXPECT_EQ(done.error().message, "Marovela Launcher 0.8.0 has no Installer (.exe) for Windows x64");
 }
 
 TEST_F(SelfUpdateJob, DownloadAndGateFailuresEndTheJobWithoutANote) {
     services.download = [](const ReleaseAsset&, const JobControl&, const ProgressSink&) {
-        return std::expected<fs::path, std::string>(std::unexpected("paused"));
+        return JobResult<fs::path>(std::unexpected(JobOutcome::paused()));
     };
-    EXPECT_EQ(run({.kind = Kind::Msi, .program = "C:/L/x.exe"}).error(), "paused");
+    EXPECT_EQ(run({.kind = Kind::Msi, .program = "C:/L/x.exe"}).error(), JobOutcome::paused());
     EXPECT_EQ(gates, 0);
 
     SetUp();
-    gate_result = std::unexpected("cancelled");
-    EXPECT_EQ(run({.kind = Kind::Msi, .program = "C:/L/x.exe"}).error(), "cancelled");
+    gate_result = std::unexpected(JobOutcome::cancelled());
+    EXPECT_EQ(run({.kind = Kind::Msi, .program = "C:/L/x.exe"}).error(), JobOutcome::cancelled());
     EXPECT_FALSE(fs::exists(dirs.data / "self-update.txt"));
     EXPECT_TRUE(fs::exists(dirs.cache / "downloads" / "marovela-launcher-0.8.0-windows-x64.msi"));
     EXPECT_TRUE(handed_over.empty());
@@ -230,12 +230,12 @@ TEST_F(SelfUpdateJob, HandOverAndPackagePathFailuresArePassedOn) {
     services.absolute_package_path = [](const fs::path&) {
         return std::expected<fs::path, std::string>(std::unexpected("couldn't resolve the Windows Installer package x (y)"));
     };
-    EXPECT_EQ(run({.kind = Kind::Msi, .program = "C:/L/x.exe"}).error(), "couldn't resolve the Windows Installer package x (y)");
+    EXPECT_EQ(run({.kind = Kind::Msi, .program = "C:/L/x.exe"}).error().message, "couldn't resolve the Windows Installer package x (y)");
     SetUp();
     services.hand_over = [](std::uint32_t, std::string_view, const fs::path&) {
         return std::expected<void, std::string>(std::unexpected("couldn't schedule the update (Access is denied.)"));
     };
-    EXPECT_EQ(run({.kind = Kind::Msi, .program = "C:/L/x.exe"}).error(), "couldn't schedule the update (Access is denied.)");
+    EXPECT_EQ(run({.kind = Kind::Msi, .program = "C:/L/x.exe"}).error().message, "couldn't schedule the update (Access is denied.)");
 }
 
 TEST(BusyAppsMessage, NamesTheAppsSortedOnce) {
@@ -269,7 +269,7 @@ TEST(LauncherAssetDownload, LandsVerifiedInTheDownloadsFolder) {
     std::vector<JobProgress> progress;
     auto file = download_launcher_asset(*make_http_clients(std::nullopt), dirs, asset, control,
                                         [&progress](const JobProgress& p) { progress.push_back(p); });
-    ASSERT_TRUE(file.has_value()) << file.error();
+    ASSERT_TRUE(file.has_value()) << file.error().message;
     EXPECT_EQ(*file, scratch / "cache" / "downloads" / "marovela-launcher-0.8.0-windows-x64.msi");
     EXPECT_EQ(testing::read_test_file(*file), body);
     ASSERT_FALSE(progress.empty());
@@ -280,7 +280,7 @@ TEST(LauncherAssetDownload, LandsVerifiedInTheDownloadsFolder) {
     asset.name = "other.msi";
     auto refused = download_launcher_asset(*make_http_clients(std::nullopt), dirs, asset, control, [](const JobProgress&) {});
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), std::string(kChecksumMismatch));
+    EXPECT_EQ(refused.error(), JobOutcome::failure(std::string(kChecksumMismatch)));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ events::AppRelease release_event(std::string_view app_id, std::string_view versi
 }
 
 events::JobFailed failure(std::string_view app_id, std::string_view text) {
-    return {true, std::string(text), std::string(app_id)};
+    return {JobOutcome::failure(std::string(text)), std::string(app_id)};
 }
 
 TEST_F(UiAppTest, APassSubmitsItsCommandsInTheOrderOfItsSteps) {
@@ -260,29 +260,39 @@ TEST_F(UiAppTest, AJobOutcomeClearsTheJobAndShowsTheRightToast) {
         std::string app_id;
         std::optional<Phase> phase;
         bool download_ready;
-        bool failed;
-        std::string text;
+        JobOutcome outcome;
         std::optional<std::string> toast;  // none: no toast
         bool error;
     };
     const std::string piano = "marovela-piano";
     const std::string launcher(ui::kLauncherId);
+    const std::string paused_by_itself =
+        "The download paused because the connection keeps dropping. Press Resume to continue where it stopped.";
     const Case cases[] = {
-        {"success", piano, Phase::Installing, false, false, "Marovela Piano installed: 2.0.0",
+        {"success", piano, Phase::Installing, false, JobOutcome::succeeded("Marovela Piano installed: 2.0.0"),
          "Marovela Piano installed: 2.0.0", false},
-        {"paused", piano, Phase::Downloading, false, true, "paused", std::nullopt, false},
-        {"cancelled while downloading", piano, Phase::Downloading, false, true, "cancelled", "Download cancelled", false},
-        {"cancelled without a job", piano, std::nullopt, false, true, "cancelled", "Download cancelled", false},
-        {"cancelled while removing", piano, Phase::Removing, false, true, "cancelled", "Uninstall cancelled", false},
-        {"cancelled while waiting for the app", piano, Phase::WaitingForOtherApp, false, true, "cancelled",
-         "Uninstall cancelled", false},
-        {"the launcher's update cancelled", launcher, std::nullopt, false, true, "cancelled", "Update cancelled",
+        {"paused", piano, Phase::Downloading, false, JobOutcome::paused(), std::nullopt, false},
+        {"paused by itself", piano, Phase::Reconnecting, false, JobOutcome::failure(paused_by_itself), paused_by_itself,
+         true},
+        {"cancelled while downloading", piano, Phase::Downloading, false, JobOutcome::cancelled(), "Download cancelled",
          false},
-        {"install cancelled, download kept", piano, Phase::Verifying, true, true, "install cancelled",
+        {"cancelled without a job", piano, std::nullopt, false, JobOutcome::cancelled(), "Download cancelled", false},
+        {"cancelled while removing", piano, Phase::Removing, false, JobOutcome::cancelled(), "Uninstall cancelled",
+         false},
+        {"cancelled while waiting for the app", piano, Phase::WaitingForOtherApp, false, JobOutcome::cancelled(),
+         "Uninstall cancelled", false},
+        {"the launcher's update cancelled", launcher, std::nullopt, false, JobOutcome::cancelled(), "Update cancelled",
+         false},
+        {"install cancelled, download kept", piano, Phase::Verifying, true, JobOutcome::install_cancelled(),
          "Install cancelled. The download is kept for the next try.", false},
-        {"install cancelled", piano, Phase::Verifying, false, true, "install cancelled", "Install cancelled", false},
-        {"an error", piano, Phase::Installing, false, true, "the download doesn't match its published checksum",
+        {"install cancelled", piano, Phase::Verifying, false, JobOutcome::install_cancelled(), "Install cancelled",
+         false},
+        {"an error", piano, Phase::Installing, false,
+         JobOutcome::failure("the download doesn't match its published checksum"),
          "the download doesn't match its published checksum", true},
+        // The kind decides, not the words: a failure that reads like a stop is still shown.
+        {"a failure worded like a stop", piano, Phase::Installing, false, JobOutcome::failure("cancelled"), "cancelled",
+         true},
     };
     for (const Case& c : cases) {
         make();
@@ -292,7 +302,7 @@ TEST_F(UiAppTest, AJobOutcomeClearsTheJobAndShowsTheRightToast) {
         } else {
             app->launcher_job = JobProgress::of(Phase::Downloading);
         }
-        pass({events::JobFailed{c.failed, c.text, c.app_id}});
+        pass({events::JobFailed{c.outcome, c.app_id}});
         EXPECT_FALSE(entry(piano).job) << c.name;
         EXPECT_FALSE(app->launcher_job) << c.name;
         if (!c.toast) {

@@ -47,17 +47,17 @@ TEST_F(MsiEngineOnWindows, EveryExitCodeOfMsiexecHasItsOutcome) {
     const std::string admin = "Windows didn't allow the install (administrator permission is needed)";
     const struct {
         int code;
-        std::optional<std::string> error;
+        std::optional<JobOutcome> error;
     } cases[] = {
         {0, std::nullopt},
         {1641, std::nullopt},
         {3010, std::nullopt},
-        {1303, admin},
-        {1925, admin},
-        {1602, "cancelled"},
-        {1618, "another installation is in progress. Wait for it to finish, then try again."},
-        {1605, "the Windows Installer stopped with error 1605"},
-        {-1073741819, "the Windows Installer stopped with error -1073741819"},
+        {1303, JobOutcome::failure(admin)},
+        {1925, JobOutcome::failure(admin)},
+        {1602, JobOutcome::cancelled()},
+        {1618, JobOutcome::failure("another installation is in progress. Wait for it to finish, then try again.")},
+        {1605, JobOutcome::failure("the Windows Installer stopped with error 1605")},
+        {-1073741819, JobOutcome::failure("the Windows Installer stopped with error -1073741819")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -118,7 +118,7 @@ TEST_F(RealWindowsInstaller, APackageIsInstalledIntoAFolderWithSpacesFoundAndRem
     ASSERT_TRUE(find_uninstall_entry(trackloom(), m_sources).empty());
 
     const auto installed = install_msi(package, folder, m_control, {});
-    ASSERT_TRUE(installed) << installed.error();
+    ASSERT_TRUE(installed) << installed.error().message;
     const auto program = folder / "trackloom.exe";
     EXPECT_TRUE(std::filesystem::is_regular_file(program));
 
@@ -138,11 +138,11 @@ TEST_F(RealWindowsInstaller, APackageIsInstalledIntoAFolderWithSpacesFoundAndRem
     EXPECT_EQ(found->origin, InstallOrigin::WindowsInstaller);
 
     const auto removed = uninstall_windows_product(trackloom(), m_sources, m_control, {});
-    ASSERT_TRUE(removed) << removed.error();
+    ASSERT_TRUE(removed) << removed.error().message;
     // Wine's msiexec unregisters the product but leaves its files: only the
     // registration is checked here.
     EXPECT_TRUE(find_uninstall_entry(trackloom(), m_sources).empty());
-    EXPECT_EQ(uninstall_windows_product(trackloom(), m_sources, m_control, {}).error(),
+    EXPECT_EQ(uninstall_windows_product(trackloom(), m_sources, m_control, {}).error().message,
               "Trackloom isn't registered with the Windows Installer");
 }
 
