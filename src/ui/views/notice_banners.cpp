@@ -4,6 +4,7 @@
 #include "native/model/link_checks.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/scrollbars.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/dialog_frame.hpp"
 #include "ui/views/framed_block.hpp"
@@ -121,12 +122,14 @@ bool alert_dialog(const Notice& alert) {
     const float height = std::min(text_height + 2, io.DisplaySize.y * 0.5f);
     ImGui::PopTextWrapPos();
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+    const ScrollbarStyle previous_bars = fade_scrollbars(ImGui::GetID("##alert-body"));
     if (ImGui::BeginChild("##alert-body", ImVec2(width, std::max(height, 1.0f)), false)) {
         ImGui::PushTextWrapPos(0.0f);
         wrapped_text(alert.body, FontFamily::Proportional, kDefaultBodySize, palette.text_muted);
         ImGui::PopTextWrapPos();
     }
     ImGui::EndChild();
+    restore_scrollbars(previous_bars);
     ImGui::PopStyleColor();
     ImGui::Dummy(ImVec2(0, 14));
     bool acknowledged = false;
