@@ -10,22 +10,33 @@ launcher=$1
 standin=$2
 home=$(mktemp -d)
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
+# Ends what this script started at once: SDL turns a plain kill into a close,
+# which a launcher with a tray answers by hiding, not by ending.
+stop_all() {
+    for pid in ${app:-} ${host:-}; do
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    app=
+    host=
+}
 fail() {
     echo "FAIL: $*"
     tail -30 "$home/launcher.err" 2>/dev/null
-    [ -n "${app:-}" ] && kill "$app" 2>/dev/null
-    [ -n "${host:-}" ] && kill "$host" 2>/dev/null
+    stop_all
     rm -rf "$home"
     exit 1
 }
-# Waits (up to 20 s) until the command succeeds.
+# Waits until the command succeeds, as long as a start of a fresh build under the
+# sanitizers on a loaded two-core machine may take to show its window.
+limit=120
 until_ok() {
     what=$1
     shift
     tries=0
     until "$@" >/dev/null 2>&1; do
         tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || fail "$what"
+        [ "$tries" -lt $((limit * 10)) ] || fail "$what"
         sleep 0.1
     done
 }
@@ -85,6 +96,6 @@ until_ok "a click on the icon did not show the hidden start's window" visible
 click_quit "$(head -1 "$home/registered")"
 ended_with_0 "Quit after a hidden start"
 
-kill "$host" 2>/dev/null
+stop_all
 rm -rf "$home"
 echo "tray cycle: all checks passed"

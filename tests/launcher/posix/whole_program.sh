@@ -10,14 +10,27 @@ peer=$2
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
-fail() { echo "FAIL: $*"; cat "$home"/first.err 2>/dev/null | tail -30; [ -n "${first:-}" ] && kill "$first" 2>/dev/null; exit 1; }
+# Ends what this script started at once (SDL turns a plain kill into a close).
+stop_all() {
+    for pid in ${first:-} ${newer:-}; do
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    first=
+    newer=
+}
+fail() { echo "FAIL: $*"; tail -30 "$home/first.err" 2>/dev/null; stop_all; exit 1; }
+# The same limit as every test that waits for a start's window: a fresh build
+# under the sanitizers on a loaded two-core machine is slow to show it.
+limit=120
 
 "$launcher" 2>"$home/first.err" &
 first=$!
 tries=0
 until xdotool search --onlyvisible --name '^Marovela Launcher$' >/dev/null 2>&1; do
+    kill -0 "$first" 2>/dev/null || fail "the first start ended before its window appeared"
     tries=$((tries + 1))
-    [ "$tries" -lt 600 ] || fail "the window did not appear"
+    [ "$tries" -lt $((limit * 10)) ] || fail "the window did not appear"
     sleep 0.1
 done
 grep -q 'log file' "$home/first.err" || fail "the first start did not announce its log file"
@@ -34,7 +47,10 @@ if grep -q 'log file' "$home/second.err"; then fail "the second start touched th
 newer=$!
 wait "$first"
 code=$?
-kill "$newer" 2>/dev/null
+first=
+kill -KILL "$newer" 2>/dev/null
+wait "$newer" 2>/dev/null
+newer=
 [ "$code" = 0 ] || fail "the first copy made way for a newer one with $code"
 
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$launcher" 2>"$home/headless.err"
