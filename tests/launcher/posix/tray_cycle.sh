@@ -10,35 +10,13 @@ launcher=$1
 standin=$2
 home=$(mktemp -d)
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
-# Ends what this script started at once: SDL turns a plain kill into a close,
-# which a launcher with a tray answers by hiding, not by ending.
-stop_all() {
-    for pid in ${app:-} ${host:-}; do
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    app=
-    host=
-}
+. "$(dirname "$0")/started_processes.sh"
 fail() {
     echo "FAIL: $*"
     tail -30 "$home/launcher.err" 2>/dev/null
-    stop_all
+    stop_now "${app:-}" "${host:-}"
     rm -rf "$home"
     exit 1
-}
-# Waits until the command succeeds, as long as a start of a fresh build under the
-# sanitizers on a loaded two-core machine may take to show its window.
-limit=120
-until_ok() {
-    what=$1
-    shift
-    tries=0
-    until "$@" >/dev/null 2>&1; do
-        tries=$((tries + 1))
-        [ "$tries" -lt $((limit * 10)) ] || fail "$what"
-        sleep 0.1
-    done
 }
 visible() { xdotool search --onlyvisible --name '^Marovela Launcher$'; }
 hidden() { ! visible; }
@@ -57,6 +35,7 @@ click_quit() {
         --method com.canonical.dbusmenu.Event 6 clicked '<0>' 0 >/dev/null || fail "the menu did not take the click"
 }
 ended_with_0() {
+    watched=
     wait "$app"
     code=$?
     app=
@@ -69,6 +48,7 @@ until_ok "the stand-in tray host did not start" host_on_bus
 
 "$launcher" 2>"$home/launcher.err" &
 app=$!
+watched=$app
 until_ok "the window did not appear" visible
 until_ok "the icon did not register with the tray host" registered
 service=$(head -1 "$home/registered")
@@ -88,6 +68,7 @@ ended_with_0 "Quit from the tray menu"
 : >"$home/registered"
 "$launcher" --hidden 2>"$home/launcher.err" &
 app=$!
+watched=$app
 until_ok "the hidden start's icon did not register" registered
 sleep 1
 hidden || fail "a hidden start with a tray showed its window"
@@ -96,6 +77,6 @@ until_ok "a click on the icon did not show the hidden start's window" visible
 click_quit "$(head -1 "$home/registered")"
 ended_with_0 "Quit after a hidden start"
 
-stop_all
+stop_now "$host"
 rm -rf "$home"
 echo "tray cycle: all checks passed"

@@ -10,29 +10,14 @@ peer=$2
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
-# Ends what this script started at once (SDL turns a plain kill into a close).
-stop_all() {
-    for pid in ${first:-} ${newer:-}; do
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    first=
-    newer=
-}
-fail() { echo "FAIL: $*"; tail -30 "$home/first.err" 2>/dev/null; stop_all; exit 1; }
-# The same limit as every test that waits for a start's window: a fresh build
-# under the sanitizers on a loaded two-core machine is slow to show it.
-limit=120
+. "$(dirname "$0")/started_processes.sh"
+fail() { echo "FAIL: $*"; tail -30 "$home/first.err" 2>/dev/null; stop_now "${first:-}" "${newer:-}"; exit 1; }
 
 "$launcher" 2>"$home/first.err" &
 first=$!
-tries=0
-until xdotool search --onlyvisible --name '^Marovela Launcher$' >/dev/null 2>&1; do
-    kill -0 "$first" 2>/dev/null || fail "the first start ended before its window appeared"
-    tries=$((tries + 1))
-    [ "$tries" -lt $((limit * 10)) ] || fail "the window did not appear"
-    sleep 0.1
-done
+watched=$first
+until_ok "the window did not appear" xdotool search --onlyvisible --name '^Marovela Launcher$'
+watched=
 grep -q 'log file' "$home/first.err" || fail "the first start did not announce its log file"
 
 "$launcher" 2>"$home/second.err"
@@ -48,8 +33,7 @@ newer=$!
 wait "$first"
 code=$?
 first=
-kill -KILL "$newer" 2>/dev/null
-wait "$newer" 2>/dev/null
+stop_now "$newer"
 newer=
 [ "$code" = 0 ] || fail "the first copy made way for a newer one with $code"
 
