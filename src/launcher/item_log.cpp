@@ -1,6 +1,7 @@
 // The item log of the end-to-end tests.
 #include "launcher/item_log.hpp"
 
+#include "launcher/shell/next_pass.hpp"
 #include "platform/environment.hpp"
 #include "platform/path_text.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -21,8 +22,13 @@ namespace {
 
 // One line per item: frame number, role number, min x, min y, max x, max y and
 // the label, separated by tabs; the label comes last because it may hold blanks.
-// The file is replaced whole, so a reader never sees half a frame.
+// The file is replaced whole, so a reader never sees half a frame, and only
+// with frames whose windows have settled.
 void write_items(ImGuiContext* context, ImGuiContextHook* hook) {
+    // A window still fitting itself is drawn elsewhere in the pass that follows
+    // at once; a script must not click where its items stood meanwhile.
+    if (toolkit_still_fitting())
+        return;
     const auto* target = static_cast<const std::filesystem::path*>(hook->UserData);
     std::filesystem::path partial = *target;
     partial += ".partial";

@@ -18,6 +18,9 @@ from pathlib import Path
 ROLES = ["Label", "Link", "Button", "ProgressIndicator", "Image", "CheckBox", "ComboBox", "TextField", "Selectable"]
 APP_ID = "marovela-piano"
 SINGLE_INSTANCE_PORT = "47413"
+# How long a start may take to show its window: a fresh build under the
+# sanitizers on a loaded two-core machine is slow to draw its first frame.
+WINDOW_TIMEOUT = 120
 
 
 class Failure(Exception):
@@ -98,7 +101,14 @@ class Launcher:
         session.runs += 1
         self.process = subprocess.Popen(command, env=session.env, stderr=self.stderr, stdout=subprocess.DEVNULL)
         session.launchers.append(self)
-        self.window = wait_for("the launcher's window", self._find_window, timeout=120, step=0.2)
+        # The window is there once its first frame has been drawn and logged.
+        wait_for("the launcher's first frame in its item log", self._first_frame, timeout=WINDOW_TIMEOUT, step=0.1)
+        self.window = wait_for("the launcher's window", self._find_window, timeout=WINDOW_TIMEOUT, step=0.1)
+
+    def _first_frame(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the launcher ended early with {self.process.returncode}")
+        return self.items_path.exists()
 
     def _find_window(self):
         if self.process.poll() is not None:
@@ -136,51 +146,29 @@ class Launcher:
             raise
 
     def click(self, label, role="Button", prefix=False, timeout=60.0):
+        """Clicks the item as a quick hand does: press and release with no time
+        between, then the pointer moves away so that no tooltip covers the next
+        view. The item is taken from the last frame the window logged."""
         item = self.wait_item(label, role, prefix, timeout)
         x, y = item.centre()
-        # Press and release in passes of their own, as a hand would.
-        subprocess.run(["xdotool", "mousemove", "--window", self.window, "--sync", str(x), str(y)], check=True)
-        time.sleep(0.15)
-        subprocess.run(["xdotool", "mousedown", "1"], check=True)
-        time.sleep(0.15)
-        subprocess.run(["xdotool", "mouseup", "1"], check=True)
-        time.sleep(0.15)
-        # Move away, so that no tooltip covers the next view.
-        subprocess.run(["xdotool", "mousemove", "--window", self.window, "--sync", "1", "1"], check=True)
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, "--sync", str(x), str(y),
+                        "mousedown", "1", "mouseup", "1",
+                        "mousemove", "--window", self.window, "--sync", "1", "1"], check=True)
         return item
 
-    def click_until(self, label, until, role="Button", prefix=False, timeout=60.0, attempts=3):
-        """Clicks the item until `until` holds: a click that lands while the
-        window is still settling (its first passes) is tried again."""
-        for attempt in range(attempts):
-            self.click(label, role, prefix, timeout)
-            try:
-                return wait_for(f"the effect of {label!r}", until, timeout=8)
-            except Failure:
-                if attempt + 1 == attempts:
-                    raise
-        return None
-
-    def start_install(self, card_button="Install", started=None, attempts=4, timeout=90):
+    def start_install(self, card_button="Install", started=None, timeout=90):
         """The card's install button, then the install folder's question with its
-        Install, until the download has started (or `started` holds). A click
-        that lands while the window is still settling is tried again."""
+        Install when it is asked; returns once the download has started (or
+        `started` holds)."""
         started = started or (lambda: self.find("Downloading", prefix=True) or self.find("Open", "Button"))
         asked = lambda: self.find("Install folder", "TextField")
-        self.wait_item(card_button, "Button", prefix=True, timeout=timeout)
-        for _ in range(attempts):
-            try:
-                if not asked():
-                    self.click(card_button, prefix=True)
-                    wait_for("the install folder's question", lambda: asked() or started(), timeout=8)
-                if started():
-                    return
-                self.click("Install")
-                wait_for("the install to start", started, timeout=8)
-                return
-            except Failure:
-                pass
-        raise Failure("the install did not start")
+        self.click(card_button, prefix=True, timeout=timeout)
+        # A download that resumes goes on without the question.
+        wait_for("the install folder's question", lambda: asked() or started(), timeout=30)
+        if started():
+            return
+        self.click("Install")
+        wait_for("the install to start", started, timeout=30)
 
     def quit_for_newer_copy(self):
         """Ends the launcher as a newer copy's start would; returns its exit code."""

@@ -56,9 +56,10 @@ def main(launcher_program, peer, mirror, apps, screens=None):
         session.shoot("checked")
 
         # Install, with progress on the card while the download runs.
-        launcher.click_until("Install", lambda: launcher.find("Install folder", "TextField"))
+        launcher.click("Install", prefix=True)
+        launcher.wait_item("Install folder", "TextField", timeout=30)
         session.shoot("install-folder")
-        launcher.start_install()
+        launcher.click("Install")
         launcher.wait_item("Downloading", prefix=True, timeout=30)
         check(launcher.find("", "ProgressIndicator", prefix=True), "no progress bar while downloading")
         session.shoot("installing")

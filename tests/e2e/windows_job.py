@@ -48,7 +48,8 @@ def main(launcher_exe, mirror, apps):
 
         opened = lambda: session.opened_marker.exists() and "opened 1.0.0" in session.opened_marker.read_text()
         refused = lambda: launcher.find("Couldn't open", prefix=True)
-        launcher.click_until("Open", lambda: opened() or refused())
+        launcher.click("Open")
+        wait_for("Open's outcome", lambda: opened() or refused(), timeout=60)
         check(not refused(), f"Open failed: {refused() and refused().label}")
         window = wait_for("the app's window", lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", "^Marovela Piano \\(demo\\) 1\\.0\\.0$"],

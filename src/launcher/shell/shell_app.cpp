@@ -115,13 +115,6 @@ bool apply_caption_requests(const ui::WindowRequests& requests, WindowCommands& 
     return requests.close;
 }
 
-void finish_window(ShellApp& app, const std::function<void()>& save) {
-    if (save)
-        save();
-    if (app.shell.ui_slot)
-        finish_quit(*app.shell.ui_slot);
-}
-
 std::array<float, 4> shell_clear_colour(bool dark) {
     if (dark)
         return {25.0f / 255.0f, 24.0f / 255.0f, 30.0f / 255.0f, 1.0f};

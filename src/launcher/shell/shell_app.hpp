@@ -1,7 +1,7 @@
 // The application shell: what happens when the window is created, the window
 // requests and the close-to-tray rule of each pass, the clear colour, and the
 // link opener the UI's links go through. The loop that drives it is
-// shell_loop.hpp; the pieces here take the window as WindowCommands so that they
+// shell_loop.hpp, and the end of the window shell_quit.hpp; the pieces here take the window as WindowCommands so that they
 // run without one.
 #pragma once
 
@@ -55,10 +55,6 @@ void apply_window_requests(ShellApp& app, std::span<const WindowRequest> request
 // The close-to-tray rule for this pass: true when the window closes and the
 // loop ends; false when it lives on (a close turned into hiding, or none asked).
 bool window_closes(ShellApp& app, bool close_requested, WindowCommands& window);
-
-// The window has closed for good: saves the settings, then lets the backend's
-// file moves end before the process does.
-void finish_window(ShellApp& app, const std::function<void()>& save);
 
 // Carries out what the UI's caption and edges asked in the pass just drawn.
 // The close button is answered as the system's close is, by the next pass's

@@ -1,7 +1,10 @@
 // The window loop over the frame, and how the frame's events reach the toolkit.
 #include "launcher/shell/shell_loop.hpp"
 
+#include "launcher/shell/input_batch.hpp"
+#include "launcher/shell/next_pass.hpp"
 #include "launcher/shell/shell_host.hpp"
+#include "launcher/shell/shell_quit.hpp"
 #include "native/settings/settings_text.hpp"
 #include "platform/log.hpp"
 #include "platform/text/ascii.hpp"
@@ -13,7 +16,6 @@
 
 #include <imgui.h>
 
-#include <cfloat>
 #include <cmath>
 #include <chrono>
 #include <deque>
@@ -24,6 +26,8 @@ namespace {
 
 constexpr std::string_view kImguiKey = "imgui";
 constexpr std::string_view kWindowKey = "window";
+// How long one wait for the system's messages lasts while the quit waits.
+constexpr double kQuitAnswerSeconds = 0.1;
 
 // The renderer's textures for the UI's pictures.
 class FrameTextures final : public ui::TextureMaker {
@@ -80,87 +84,6 @@ void map_keys(ImGuiIO& io) {
     io.KeyMap[ImGuiKey_X] = 'X';
     io.KeyMap[ImGuiKey_Y] = 'Y';
     io.KeyMap[ImGuiKey_Z] = 'Z';
-}
-
-ui::Modifiers modifiers(const platform::FrameModifiers& m) { return {m.ctrl, m.shift, m.alt, m.super}; }
-
-// The toolkit sees one state per pass, so a press and its release must not meet
-// in one pass: a batch ends after the first release.
-bool ends_batch(const platform::FrameEvent& event) {
-    if (const auto* button = std::get_if<platform::frame_event::PointerButton>(&event))
-        return !button->down;
-    if (const auto* key = std::get_if<platform::frame_event::Key>(&event))
-        return !key->down;
-    return false;
-}
-
-struct Batch {
-    ui::RawInput raw;
-    bool close_requested = false;
-    bool pointer_left = false;
-    std::optional<bool> focus;
-};
-
-Batch take_batch(std::deque<platform::FrameEvent>& pending, float scale) {
-    Batch batch;
-    while (!pending.empty()) {
-        platform::FrameEvent event = std::move(pending.front());
-        pending.pop_front();
-        const bool last = ends_batch(event);
-        std::visit(
-            [&](auto& e) {
-                using E = std::decay_t<decltype(e)>;
-                namespace fe = platform::frame_event;
-                if constexpr (std::is_same_v<E, fe::Key>)
-                    batch.raw.events.emplace_back(ui::input::Key{e.key, e.down, modifiers(e.modifiers)});
-                else if constexpr (std::is_same_v<E, fe::Text>)
-                    batch.raw.events.emplace_back(ui::input::Text{std::move(e.utf8)});
-                else if constexpr (std::is_same_v<E, fe::PointerMoved>)
-                    batch.raw.events.emplace_back(ui::input::PointerMoved{e.x / scale, e.y / scale});
-                else if constexpr (std::is_same_v<E, fe::PointerButton>)
-                    batch.raw.events.emplace_back(ui::input::PointerButton{e.button, e.down});
-                else if constexpr (std::is_same_v<E, fe::Wheel>)
-                    batch.raw.events.emplace_back(ui::input::Wheel{ui::input::Wheel::Unit::Line,
-                                                                   ui::input::Wheel::Phase::Scrolling, e.x, e.y,
-                                                                   modifiers(e.modifiers)});
-                else if constexpr (std::is_same_v<E, fe::PointerLeft>)
-                    batch.pointer_left = true;
-                else if constexpr (std::is_same_v<E, fe::CloseRequested>)
-                    batch.close_requested = true;
-                else if constexpr (std::is_same_v<E, fe::Focus>)
-                    batch.focus = e.focused;
-            },
-            event);
-        if (last)
-            break;
-    }
-    return batch;
-}
-
-void feed_toolkit(ImGuiIO& io, const Batch& batch, float points_per_line) {
-    if (batch.pointer_left)
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    for (const ui::RawEvent& event : batch.raw.events) {
-        if (const auto* key = std::get_if<ui::input::Key>(&event)) {
-            if (key->key > 0 && key->key < platform::frame_key::kLimit)
-                io.KeysDown[key->key] = key->down;
-            io.KeyCtrl = key->modifiers.ctrl;
-            io.KeyShift = key->modifiers.shift;
-            io.KeyAlt = key->modifiers.alt;
-            io.KeySuper = key->modifiers.super;
-        } else if (const auto* text = std::get_if<ui::input::Text>(&event)) {
-            io.AddInputCharactersUTF8(text->utf8.c_str());
-        } else if (const auto* moved = std::get_if<ui::input::PointerMoved>(&event)) {
-            io.MousePos = ImVec2(moved->x, moved->y);
-        } else if (const auto* button = std::get_if<ui::input::PointerButton>(&event)) {
-            if (button->button >= 0 && button->button < 5)
-                io.MouseDown[button->button] = button->down;
-        } else if (const auto* wheel = std::get_if<ui::input::Wheel>(&event)) {
-            const float per = wheel->unit == ui::input::Wheel::Unit::Point ? 1.0f / points_per_line : 1.0f;
-            io.MouseWheel += wheel->y * per;
-            io.MouseWheelH += wheel->x * per;
-        }
-    }
 }
 
 bool dark_visuals() {
@@ -275,31 +198,34 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
     auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     double last = 0;
     double next_save = kAutoSaveSeconds;
-    double deadline = 0;  // the first pass runs at once
-    bool again = true;
+    std::optional<double> next_pass = 0.0;  // seconds of the loop's clock; the first pass runs at once
     bool focused = true;
     bool first_frame_shown = false;
     std::optional<Settings> kept;
     ui::InputScales scales;
     std::deque<platform::FrameEvent> pending;
+    LayoutWatch layout_watch;
     bool caption_closed = false;
     ui::WindowControl& control = ui::window_control();
     namespace k = platform::frame_key;
     control.keys = {'M', '0', k::Plus, k::Equals, k::Minus};
+    // While the quit waits for the backend, the hidden window still handles what
+    // the system sends it; its events no longer matter.
+    const SystemAnswer answer{[&frame] { (void)frame.wait_events(kQuitAnswerSeconds); }, frame.waker()};
 
     while (true) {
-        std::optional<double> timeout;
-        if (again || !pending.empty())
-            timeout = 0.0;
-        else
-            timeout = std::max(0.0, std::min(deadline, next_save) - seconds());
+        // The autosave's time bounds every sleep; a wait that ends without input
+        // or a wake runs the pass that was due.
+        const double wake_at = next_pass ? std::min(*next_pass, next_save) : next_save;
+        const std::optional<double> timeout =
+            !pending.empty() ? std::optional<double>(0.0) : std::max(0.0, wake_at - seconds());
         for (platform::FrameEvent& event : frame.wait_events(timeout))
             pending.push_back(std::move(event));
         const double now = seconds();
 
         const platform::DrawArea area = frame.draw_area();
         const float scale = toolkit_scale(area, control.zoom_factor);
-        Batch batch = take_batch(pending, scale);
+        InputBatch batch = take_input_batch(pending, scale);
         batch.close_requested = batch.close_requested || std::exchange(caption_closed, false);
         if (batch.focus)
             focused = *batch.focus;
@@ -307,7 +233,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         ui::raw_input_hook(shell.ui, scales, batch.raw);
         scales.last_screen = batch.raw.screen;
         feed_toolkit(io, batch, scales.points_per_line);
-        const bool had_input = !batch.raw.events.empty() || batch.pointer_left;
+        const bool fed_input = !batch.raw.events.empty() || batch.pointer_left;
 
         io.DisplaySize = ImVec2(area.width / scale, area.height / scale);
         io.DisplayFramebufferScale = ImVec2(area.framebuffer_scale, area.framebuffer_scale);
@@ -320,25 +246,25 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         const std::vector<WindowRequest> requests = tray_sync(shell, pass, host);
         apply_window_requests(app, requests, window);
         if (window_closes(app, batch.close_requested, window)) {
-            finish_window(app, save);
+            finish_window(app, window, save, answer);
             break;
         }
+        bool fonts_rebuilt = false;
         if (app.visible) {
             control.maximised = frame.maximised();
             // A new face, or the fonts for the screen's pixel density (the window
             // moved to another monitor), go in between frames; the kit uploads
             // the rebuilt atlas.
-            ui::set_font_density(area.dpi_scale);
-            ui::install_language_fonts(shell.ui);
+            fonts_rebuilt = ui::set_font_density(area.dpi_scale);
+            fonts_rebuilt = ui::install_language_fonts(shell.ui) || fonts_rebuilt;
             frame.begin_frame();
             ImGui::NewFrame();
             ui::update_ui(shell.ui, pass, host);
             ImGui::Render();
             scale_draw_data(*ImGui::GetDrawData(), scale);
-            if (apply_caption_requests(control.take_requests(), window)) {
-                caption_closed = true;
-                pass.request_repaint_after(0);
-            }
+            // The close button is answered as the system's close is, by the
+            // close-to-tray rule of the pass that follows at once.
+            caption_closed = apply_caption_requests(control.take_requests(), window);
             const std::array<float, 4> clear = shell_clear_colour(dark_visuals());
             frame.end_frame(clear.data());
             if (!first_frame_shown) {
@@ -355,9 +281,18 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
             save();
             next_save = now + kAutoSaveSeconds;
         }
-        deadline = pass.repaint_after ? now + *pass.repaint_after : now + 3600.0;
-        // One more pass after input lets hover and focus settle on what moved.
-        again = had_input;
+        PassEnd end;
+        end.events_waiting = !pending.empty() || caption_closed;
+        end.fed_input = fed_input;
+        // A hidden window lays nothing out, so only a drawn pass can leave a
+        // layout to settle.
+        if (app.visible) {
+            const PassLayout layout{area.width, area.height, area.framebuffer_scale, area.dpi_scale, scale};
+            end.layout_changed = layout_watch.changed(layout, fonts_rebuilt) || toolkit_still_fitting();
+        }
+        end.repaint_after = pass.repaint_after;
+        const std::optional<double> wait = next_pass_wait(end);
+        next_pass = wait ? std::optional<double>(now + *wait) : std::nullopt;
     }
     ui::set_link_opener({});
     ui::set_texture_maker(nullptr);

@@ -10,24 +10,13 @@ launcher=$1
 standin=$2
 home=$(mktemp -d)
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
+. "$(dirname "$0")/started_processes.sh"
 fail() {
     echo "FAIL: $*"
     tail -30 "$home/launcher.err" 2>/dev/null
-    [ -n "${app:-}" ] && kill "$app" 2>/dev/null
-    [ -n "${host:-}" ] && kill "$host" 2>/dev/null
+    stop_now "${app:-}" "${host:-}"
     rm -rf "$home"
     exit 1
-}
-# Waits (up to 20 s) until the command succeeds.
-until_ok() {
-    what=$1
-    shift
-    tries=0
-    until "$@" >/dev/null 2>&1; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || fail "$what"
-        sleep 0.1
-    done
 }
 visible() { xdotool search --onlyvisible --name '^Marovela Launcher$'; }
 hidden() { ! visible; }
@@ -46,6 +35,7 @@ click_quit() {
         --method com.canonical.dbusmenu.Event 6 clicked '<0>' 0 >/dev/null || fail "the menu did not take the click"
 }
 ended_with_0() {
+    watched=
     wait "$app"
     code=$?
     app=
@@ -58,6 +48,7 @@ until_ok "the stand-in tray host did not start" host_on_bus
 
 "$launcher" 2>"$home/launcher.err" &
 app=$!
+watched=$app
 until_ok "the window did not appear" visible
 until_ok "the icon did not register with the tray host" registered
 service=$(head -1 "$home/registered")
@@ -77,6 +68,7 @@ ended_with_0 "Quit from the tray menu"
 : >"$home/registered"
 "$launcher" --hidden 2>"$home/launcher.err" &
 app=$!
+watched=$app
 until_ok "the hidden start's icon did not register" registered
 sleep 1
 hidden || fail "a hidden start with a tray showed its window"
@@ -85,6 +77,6 @@ until_ok "a click on the icon did not show the hidden start's window" visible
 click_quit "$(head -1 "$home/registered")"
 ended_with_0 "Quit after a hidden start"
 
-kill "$host" 2>/dev/null
+stop_now "$host"
 rm -rf "$home"
 echo "tray cycle: all checks passed"

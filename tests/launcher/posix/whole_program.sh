@@ -10,16 +10,14 @@ peer=$2
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
-fail() { echo "FAIL: $*"; cat "$home"/first.err 2>/dev/null | tail -30; [ -n "${first:-}" ] && kill "$first" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/started_processes.sh"
+fail() { echo "FAIL: $*"; tail -30 "$home/first.err" 2>/dev/null; stop_now "${first:-}" "${newer:-}"; exit 1; }
 
 "$launcher" 2>"$home/first.err" &
 first=$!
-tries=0
-until xdotool search --onlyvisible --name '^Marovela Launcher$' >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 600 ] || fail "the window did not appear"
-    sleep 0.1
-done
+watched=$first
+until_ok "the window did not appear" xdotool search --onlyvisible --name '^Marovela Launcher$'
+watched=
 grep -q 'log file' "$home/first.err" || fail "the first start did not announce its log file"
 
 "$launcher" 2>"$home/second.err"
@@ -34,7 +32,9 @@ if grep -q 'log file' "$home/second.err"; then fail "the second start touched th
 newer=$!
 wait "$first"
 code=$?
-kill "$newer" 2>/dev/null
+first=
+stop_now "$newer"
+newer=
 [ "$code" = 0 ] || fail "the first copy made way for a newer one with $code"
 
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$launcher" 2>"$home/headless.err"

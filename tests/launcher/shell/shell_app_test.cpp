@@ -1,6 +1,7 @@
 // Window creation, the window requests and the close-to-tray rule, the clear
 // colours and the link opener.
 #include "launcher/shell/shell_fixture.hpp"
+#include "launcher/shell/shell_quit.hpp"
 
 #include "native/settings/settings_text.hpp"
 #include "support/scratch_folder.hpp"
@@ -149,7 +150,7 @@ TEST_F(ShellCreationTest, EveryQuitPathWindsTheBackendDownOnceAfterSaving) {
         switch (c.path) {
         case Path::WindowClosesWithoutTray:
             ASSERT_TRUE(window_closes(app, true, window)) << c.name;
-            finish_window(app, save);
+            finish_window(app, window, save, {});
             break;
         case Path::TrayQuit:
         case Path::UiQuit:
@@ -159,7 +160,7 @@ TEST_F(ShellCreationTest, EveryQuitPathWindsTheBackendDownOnceAfterSaving) {
                 shell.host.quit_requested = true;
             apply_window_requests(app, pass(), window);
             ASSERT_TRUE(window_closes(app, false, window)) << c.name;
-            finish_window(app, save);
+            finish_window(app, window, save, {});
             // A watchdog armed by the tray quit wakes later and finds it handled.
             quit_watchdog(slot, std::chrono::milliseconds(0), exit);
             break;
