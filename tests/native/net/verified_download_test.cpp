@@ -263,7 +263,7 @@ TEST_F(VerifiedDownload, APauseThatComesWithTheLastByteStopsTheVerification) {
         if (p.done == content.size())
             control = 1;
     };
-    EXPECT_EQ(download(server.url("/f")), std::unexpected(std::string(kDownloadPaused)));
+    EXPECT_EQ(download(server.url("/f")), std::unexpected(std::string("paused")));
     EXPECT_FALSE(std::filesystem::exists(destination));
     EXPECT_EQ(partial_download_len(destination, content.size()), content.size());
     // Resumed, the kept file is verified without a request.
@@ -359,7 +359,7 @@ TEST_F(VerifiedDownload, FailsForGoodAfterASecondChecksumMismatch) {
     LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) { testing::serve_content(r, c, wrong); });
     auto result = download(server.url("/f"));
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), kChecksumMismatch);
+    EXPECT_EQ(result.error(), "the download doesn't match its published checksum, so it wasn't installed");
     EXPECT_EQ(server.request_count(), 2u);
     EXPECT_FALSE(std::filesystem::exists(partial_download_path(destination, content.size())));
     EXPECT_FALSE(std::filesystem::exists(destination));
@@ -371,7 +371,7 @@ TEST_F(VerifiedDownload, PausesItselfAfterEightFruitlessAttemptsWithGrowingWaits
     LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.send(http_answer(503, "")); });
     auto result = download(server.url("/f"));
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), kDownloadPaused);
+    EXPECT_EQ(result.error(), "paused");
     EXPECT_EQ(server.request_count(), 8u);
     EXPECT_EQ(fake_clock->slept_ms(), (1 + 2 + 4 + 8 + 16 + 30 + 30) * 1000);
     EXPECT_EQ(lines(platform::LogLevel::Warn), std::vector<std::string>{server.url("/f") + ": no progress after 8 attempts; pausing"});
@@ -391,7 +391,7 @@ TEST_F(VerifiedDownload, PauseOrCancelDuringAWaitStopsAtOnce) {
         LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.send(http_answer(500, "")); });
         auto result = download(server.url("/f"));
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? kDownloadPaused : kDownloadCancelled);
+        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? "paused" : "cancelled");
         EXPECT_EQ(fake_clock->slept_ms(), 0);
         EXPECT_EQ(std::filesystem::exists(partial_download_path(destination, content.size())), signal == JobSignal::Pause);
     }
@@ -435,7 +435,7 @@ TEST_F(VerifiedDownload, ReadsTheControlAtLeastEvery100MsWhileWaiting) {
         LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.send(http_answer(503, "")); });
         auto result = download(server.url("/f"), content.size(), sha, clock);
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? kDownloadPaused : kDownloadCancelled);
+        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? "paused" : "cancelled");
         ASSERT_GE(clock.slept_when_signalled, 0ms);
         EXPECT_EQ(clock.slept(), clock.slept_when_signalled) << "slept on after the signal";
         EXPECT_LE(std::ranges::max(clock.slices), 100ms);
@@ -467,7 +467,7 @@ TEST_F(VerifiedDownload, PauseAndCancelStopAStalledTransferAndPauseResumesLater)
         auto result = download(server.url("/f"));
         on_report = nullptr;
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? kDownloadPaused : kDownloadCancelled);
+        EXPECT_EQ(result.error(), signal == JobSignal::Pause ? "paused" : "cancelled");
         EXPECT_FALSE(stall_over.load()) << "the stop waited for the server";
         const auto partial = partial_download_path(destination, content.size());
         if (signal == JobSignal::Cancel) {
