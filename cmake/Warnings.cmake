@@ -10,4 +10,8 @@ function(marovela_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
-option(MAROVELA_WERROR "Treat warnings as errors" ON)
+# Warnings stop the build only in the presets that CI builds (linux-asan,
+# linux-tsan, windows), where a new one is seen at once. The optimised presets
+# (linux, bench) report them and go on: GCC's flow warnings at -O2 and above
+# include false alarms that must not keep a user from building a preset.
+option(MAROVELA_WERROR "Treat warnings as errors" OFF)

@@ -37,7 +37,8 @@ std::string encode_base64(std::string_view bytes) {
 
 void check_result(const std::expected<std::vector<ManifestEntry>, std::string>& result) {
     if (!result) {
-        FUZZ_CHECK(result.error() == kBankListUnreadable || result.error() == kBankListForAnother);
+        FUZZ_CHECK(result.error() == "the list of sound banks can't be read" ||
+                   result.error() == "the list of sound banks is for another app or version");
         return;
     }
     std::set<std::string> folded;

@@ -13,7 +13,7 @@ using Kind = AccountError::Kind;
 
 // The shop's answers follow plain JSON: a repeated member keeps its last value.
 std::optional<nlohmann::json> parse_answer(std::string_view body) {
-    return parse_json_document(body, [](std::span<const std::string>) { return true; });
+    return parse_json_document(body, any_object_may_repeat);
 }
 
 // The member's string value, when the object has that member and it is a string.

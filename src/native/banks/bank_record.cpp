@@ -51,7 +51,7 @@ BankRecord load_bank_record(const std::filesystem::path& bank_folder) {
     const auto bytes = platform::read_file(bank_record_path(bank_folder));
     if (!bytes)
         return {};
-    const auto document = parse_json_document(*bytes, [](std::span<const std::string>) { return true; });
+    const auto document = parse_json_document(*bytes, any_object_may_repeat);
     if (!document || !document->is_object())
         return {};
     BankRecord record;

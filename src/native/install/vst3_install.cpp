@@ -6,14 +6,13 @@
 #include "native/install/portable_transaction.hpp"
 #include "native/install/vst3_bundle_copy.hpp"
 #include "native/install/zip_extract.hpp"
+#include "native/model/json_reading.hpp"
 #include "platform/environment.hpp"
 #include "platform/file_entries.hpp"
 #include "platform/files.hpp"
 #include "platform/os_error.hpp"
 #include "platform/path_text.hpp"
 #include "platform/text/ascii.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <system_error>
@@ -247,11 +246,12 @@ std::optional<Version> vst3_bundle_version(const std::filesystem::path& bundle) 
     const auto bytes = platform::read_file(file);
     if (!bytes)
         return std::nullopt;
-    const auto document = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-    if (!document.is_object())
+    // A plug-in's own file follows plain JSON: a repeated member keeps its last value.
+    const auto document = parse_json_document(*bytes, any_object_may_repeat);
+    if (!document || !document->is_object())
         return std::nullopt;
-    const auto version = document.find("Version");
-    if (version == document.end() || !version->is_string())
+    const auto version = document->find("Version");
+    if (version == document->end() || !version->is_string())
         return std::nullopt;
     return parse_version_lenient(version->get_ref<const std::string&>());
 }

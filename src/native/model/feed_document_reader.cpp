@@ -5,6 +5,8 @@
 // thrown away.
 #include "native/model/feed_document_reader.hpp"
 
+#include "native/model/json_reading.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -120,7 +122,7 @@ private:
             m_depth = 1;
             return true;
         }
-        if (m_depth >= kMaxFeedNesting)
+        if (m_depth >= kMaxJsonNesting)
             return fail("recursion limit exceeded");
         if (m_depth == 1 && m_top_is_array && !next_top_level_element())
             return false;

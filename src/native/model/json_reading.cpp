@@ -1,70 +1,113 @@
-// Whole-document JSON reading that refuses repeated members.
+// Whole-document JSON reading that refuses repeated members and deep nesting.
 #include "native/model/json_reading.hpp"
 
 #include <limits>
-#include <set>
+#include <utility>
+#include <vector>
 
 namespace marovela {
 namespace {
 
-struct Frame {
-    bool is_object = false;
-    bool repeats_allowed = false;
-    std::set<std::string> keys;
-    std::string last_key;
+using nlohmann::json;
+
+// Builds the document from the JSON reader's events. Any event may stop the
+// reading at once: a repeated member where that is not allowed, or a container
+// that would open deeper than kMaxJsonNesting, ends it before another byte is read.
+class DocumentBuilder {
+public:
+    explicit DocumentBuilder(const RepeatsAllowed& repeats_allowed) : m_repeats_allowed(repeats_allowed) {}
+
+    bool null() { return place(json(nullptr)) != nullptr; }
+    bool boolean(bool value) { return place(json(value)) != nullptr; }
+    bool number_integer(json::number_integer_t value) { return place(json(value)) != nullptr; }
+    bool number_unsigned(json::number_unsigned_t value) { return place(json(value)) != nullptr; }
+    bool number_float(json::number_float_t value, const std::string&) { return place(json(value)) != nullptr; }
+    bool string(json::string_t& value) { return place(json(std::move(value))) != nullptr; }
+    bool binary(json::binary_t&) { return false; }
+
+    bool start_object(std::size_t) { return open(json::value_t::object); }
+    bool start_array(std::size_t) { return open(json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(json::string_t& name) {
+        OpenContainer& object = m_open.back();
+        auto [member, added] = object.value->get_ref<json::object_t&>().try_emplace(std::move(name));
+        // A repeat that is allowed keeps its place; the later value replaces the earlier.
+        if (!added && !object.repeats_allowed)
+            return false;
+        m_member = &member->second;
+        m_member_name = &member->first;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    json take_document() { return std::move(m_document); }
+
+private:
+    struct OpenContainer {
+        json* value = nullptr;
+        bool repeats_allowed = false;
+    };
+
+    // Puts a value where the text has it: as the document, as the next element of
+    // the open array, or under the member name just read.
+    json* place(json value) {
+        if (m_open.empty()) {
+            m_document = std::move(value);
+            return &m_document;
+        }
+        if (auto* array = m_open.back().value->get_ptr<json::array_t*>()) {
+            array->push_back(std::move(value));
+            return &array->back();
+        }
+        *m_member = std::move(value);
+        return m_member;
+    }
+
+    bool open(json::value_t kind) {
+        if (m_open.size() == kMaxJsonNesting)
+            return false;
+        // The member names that lead to this container, outermost first; an array
+        // element adds an empty name.
+        if (!m_open.empty())
+            m_path.push_back(m_open.back().value->is_object() ? *m_member_name : std::string());
+        OpenContainer container{place(json(kind))};
+        if (kind == json::value_t::object && m_repeats_allowed)
+            container.repeats_allowed = m_repeats_allowed(m_path);
+        m_open.push_back(container);
+        return true;
+    }
+
+    bool close() {
+        m_open.pop_back();
+        if (!m_path.empty() && m_open.size() == m_path.size())
+            m_path.pop_back();
+        return true;
+    }
+
+    const RepeatsAllowed& m_repeats_allowed;
+    json m_document;
+    std::vector<OpenContainer> m_open;
+    std::vector<std::string> m_path;
+    json* m_member = nullptr;
+    const std::string* m_member_name = nullptr;
 };
 
 }  // namespace
 
 std::optional<nlohmann::json> parse_json_document(std::string_view text, const RepeatsAllowed& repeats_allowed) {
-    using nlohmann::json;
     // The JSON reader takes a NUL byte for the end of the input and would accept
     // whatever follows one. JSON text holds no raw NUL anywhere, so any NUL refuses
     // the document.
     if (text.find('\0') != std::string_view::npos)
         return std::nullopt;
-    std::vector<Frame> frames;
-    std::vector<std::string> object_path;
-    bool repeated = false;
-
-    const json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start: {
-            Frame frame;
-            frame.is_object = event == json::parse_event_t::object_start;
-            object_path.push_back(!frames.empty() && frames.back().is_object ? frames.back().last_key : std::string());
-            // The path is lent, not copied, so that deep nesting costs no more than its length.
-            if (frame.is_object && repeats_allowed)
-                frame.repeats_allowed = repeats_allowed(std::span<const std::string>(object_path).subspan(1));
-            frames.push_back(std::move(frame));
-            break;
-        }
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            if (!frames.empty()) {
-                frames.pop_back();
-                object_path.pop_back();
-            }
-            break;
-        case json::parse_event_t::key:
-            if (!frames.empty() && parsed.is_string()) {
-                Frame& frame = frames.back();
-                frame.last_key = parsed.get<std::string>();
-                if (!frame.keys.insert(frame.last_key).second && !frame.repeats_allowed)
-                    repeated = true;
-            }
-            break;
-        case json::parse_event_t::value:
-            break;
-        }
-        return true;
-    };
-
-    json document = json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
-    if (document.is_discarded() || repeated)
+    DocumentBuilder builder(repeats_allowed);
+    if (!json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, /*strict=*/true,
+                         /*ignore_comments=*/false))
         return std::nullopt;
-    return document;
+    return builder.take_document();
 }
 
 std::optional<std::int64_t> json_int64(const nlohmann::json& value) {

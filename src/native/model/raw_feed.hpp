@@ -106,13 +106,9 @@ struct ReadError {
     friend bool operator==(const ReadError&, const ReadError&) = default;
 };
 
-// Arrays and objects may nest at most this deep, the document's own brace or
-// bracket counting as the first level; deeper input fails the document.
-inline constexpr std::size_t kMaxFeedNesting = 127;
-
 // Reads one release-feed document. Fails only on text that is not well-formed
 // JSON (anywhere, skipped members included; also a leading byte-order mark, a
-// nesting deeper than kMaxFeedNesting or a number beyond the double range), on
+// nesting deeper than kMaxJsonNesting or a number beyond the double range), on
 // anything but white space after it, on a top level that is neither an object nor
 // an array, on a repeated top-level field and on a top-level array of more than
 // three elements. Everything below the top degrades to defaults instead.

@@ -147,7 +147,7 @@ TEST(QuitWatchdog, SavesTheSettingsBeforeItIsArmedAndExitsOnlyWhenTheQuitWasNotH
     quit_watchdog(slot, std::chrono::milliseconds(0), [&](int code) { exit_code = code; });
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(events, std::vector<std::string>{"saved (theme: Dark)"});
-    EXPECT_EQ(log.messages(), std::vector<std::string>{std::string(kWatchdogWarning)});
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"the window did not answer a quit from the tray: exiting"});
     EXPECT_FALSE(slot->quit_pending.load());
 }
 

@@ -1,8 +1,12 @@
 // The shop's answers to results and errors, without a network.
 #include "native/account/account_answers.hpp"
 
+#include "support/nested_json.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <vector>
 
 namespace marovela {
 namespace {
@@ -70,7 +74,11 @@ TEST(SessionAnswers, AcceptOnlyAWellFormedTokenAndAddress) {
     const auto answer = [](const std::string& token, const std::string& email = " Ann@Example.org ") {
         return nlohmann::json{{"email", email}, {"account_token", token}, {"extra", {1, 2}}}.dump();
     };
-    const std::string unreadable(kUnreadableAnswer);
+    const std::string unreadable = "The shop's answer can't be read";
+    const auto nested_under = [](std::size_t levels) {
+        return R"({"email":" Ann@Example.org ","account_token":")" + std::string(30, 'a') + R"(","x":)" +
+               testing::nested_arrays(levels) + "}";
+    };
     struct Case {
         std::string body;
         bool accepted;
@@ -92,6 +100,9 @@ TEST(SessionAnswers, AcceptOnlyAWellFormedTokenAndAddress) {
         {"{}", false},
         {"", false},
         {"{\"email\":\"a@b.c\",", false},
+        // The answer's own brace is the first of at most 64 levels.
+        {nested_under(63), true},
+        {nested_under(64), false},
     };
     for (const auto& c : cases) {
         const auto session = read_session_answer(200, c.body);
@@ -110,8 +121,10 @@ TEST(PlainAnswers, SucceedOnAny200JsonDocument) {
     EXPECT_TRUE(read_plain_answer(200, "{}").has_value());
     EXPECT_TRUE(read_plain_answer(200, "[1, 2]").has_value());
     EXPECT_TRUE(read_plain_answer(200, "null").has_value());
-    EXPECT_EQ(read_plain_answer(200, "OK").error(), AccountError::text(std::string(kUnreadableAnswer)));
-    EXPECT_EQ(read_plain_answer(200, "").error(), AccountError::text(std::string(kUnreadableAnswer)));
+    EXPECT_TRUE(read_plain_answer(200, testing::nested_arrays(64)).has_value());
+    for (const std::string& body :
+         std::vector<std::string>{"OK", "", "[1, 2", testing::nested_arrays(65), std::string(1 << 22, '[')})
+        EXPECT_EQ(read_plain_answer(200, body).error(), AccountError::text("The shop's answer can't be read")) << body.substr(0, 20);
     EXPECT_EQ(read_plain_answer(404, "").error(),
               AccountError::text("The shop's account service isn't online yet. Try again later."));
 }

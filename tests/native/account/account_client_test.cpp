@@ -62,7 +62,7 @@ TEST(AccountClient, ReturnsTheSessionTheShopSent) {
 }
 
 TEST(AccountClient, TurnsBadSlowAndBrokenAnswersIntoSentences) {
-    const std::string unreadable(kUnreadableAnswer);
+    const std::string unreadable = "The shop's answer can't be read";
     struct Case {
         const char* what;
         StandInReply reply;

@@ -3,6 +3,7 @@
 
 #include "native/account/token_store.hpp"
 #include "support/memory_credential_store.hpp"
+#include "support/nested_json.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ TEST(SavedAccountFile, RestoresOnlyAnAddressItCanTrust) {
         {R"("a@b.c")", {}},
         {"{\"email\":\"a\xff@b.c\"}", {}},
         {"", {}},
+        {R"({"email":"a@b.c","since":)" + testing::nested_arrays(63) + "}", "a@b.c"},
+        {R"({"email":"a@b.c","since":)" + testing::nested_arrays(64) + "}", {}},
     };
     for (const auto& [bytes, email] : cases) {
         const auto account = parse_saved_account(bytes);

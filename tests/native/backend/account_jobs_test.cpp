@@ -232,7 +232,7 @@ TEST_F(AccountJobs, AComputerWithoutAnIdentifierIsNotSignedIn) {
     services.device_name = [] { return std::optional<std::string>(); };
     submit_link_computer(shared, services, "ABCD2345");
     const auto seen = settle();
-    EXPECT_EQ(seen.back().error, std::string(kNoDeviceId));
+    EXPECT_EQ(seen.back().error, "This computer has no stable identifier, so it can't be signed in.");
     wait_for_attempts(1);
     EXPECT_TRUE(shop.requests().empty());
 }

@@ -273,7 +273,7 @@ TEST(AppJobStart, RefusesWhileTheLauncherRestartsAndLeavesNoJob) {
     shared->restarting_for_update.store(1);
     start_app_job(environment, "marovela-piano", AppJobMode::Uninstall);
     EXPECT_EQ(testing::event_texts(take_events(*shared)),
-              Strings{"JobFailed marovela-piano: " + std::string(kRestartingForUpdate)});
+              Strings{"JobFailed marovela-piano: Marovela Launcher is restarting to finish its update. Try again once it's back."});
     EXPECT_TRUE(shared->jobs.copy().empty());
     // A busy id is ignored without a word, also while restarting.
     shared->jobs.with([](JobMap& jobs) { jobs["marovela-piano"] = make_job_control(); });

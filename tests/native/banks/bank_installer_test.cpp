@@ -285,7 +285,7 @@ TEST_F(BankInstaller, EndsTheRunOnAFileThatDoesntMatchItsChecksum) {
         return true;
     };
     start_server();
-    EXPECT_EQ(install(plain_links), job_failure(std::string(kChecksumMismatch)));
+    EXPECT_EQ(install(plain_links), job_failure(std::string("the download doesn't match its published checksum, so it wasn't installed")));
     EXPECT_FALSE(std::filesystem::exists(bank_file_path(bank_folder, files[0].path)));
     EXPECT_FALSE(std::filesystem::exists(bank_file_path(bank_folder, files[1].path)));
     EXPECT_FALSE(std::filesystem::exists(bank_record_path(bank_folder)));
@@ -295,7 +295,7 @@ TEST_F(BankInstaller, EndsTheRunOnAFileThatDoesntMatchItsChecksum) {
 TEST_F(BankInstaller, RefusesALinkOutsideTheAllowListAndTouchesNothing) {
     start_server();
     CountingLinks foreign{[](std::string_view, int) { return std::string("https://elsewhere.test/x"); }};
-    EXPECT_EQ(install(foreign), job_failure(std::string(kUntrustedBankLink)));
+    EXPECT_EQ(install(foreign), job_failure(std::string("the shop sent a download link that isn't on its storage")));
     EXPECT_EQ(file_requests(), 0u);
     EXPECT_EQ(foreign.asked().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(bank_folder));

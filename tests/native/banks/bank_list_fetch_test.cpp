@@ -109,8 +109,8 @@ TEST_F(BankListFetch, AFailureEndsTheChoiceWithItsSentence) {
     };
     const std::vector<Case> cases = {
         {{500, ""}, host.substr(0, host.size() - 1) + " answered HTTP 500"},
-        {{200, "garbage"}, std::string(kBankListUnreadable)},
-        {{200, list_for("1.4.0", "Sons/piano-pro/a.flac")}, std::string(kBankListForAnother)},
+        {{200, "garbage"}, "the list of sound banks can't be read"},
+        {{200, list_for("1.4.0", "Sons/piano-pro/a.flac")}, "the list of sound banks is for another app or version"},
     };
     for (const Case& c : cases) {
         answers["/lists/1.5.0"] = c.answer;

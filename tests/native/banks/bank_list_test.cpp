@@ -2,6 +2,7 @@
 #include "native/banks/bank_list.hpp"
 
 #include "support/bank_lists.hpp"
+#include "support/nested_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ namespace {
 
 using testing::bank_envelope;
 using testing::encode_base64;
+using testing::nested_arrays;
 
 const std::string kDigest(64, 'a');
 const std::string kUpperDigest(64, 'B');
@@ -28,8 +30,8 @@ std::expected<std::vector<ManifestEntry>, std::string> read(std::string_view byt
     return read_bank_list(bytes, kPianoAppId, "1.5.0");
 }
 
-const std::string kUnreadable(kBankListUnreadable);
-const std::string kAnother(kBankListForAnother);
+const std::string kUnreadable = "the list of sound banks can't be read";
+const std::string kAnother = "the list of sound banks is for another app or version";
 
 TEST(BankList, ReadsEnvelopesAndPayloads) {
     const std::string one = entry("Sons/piano-pro/Grand/C4.flac");
@@ -58,11 +60,15 @@ TEST(BankList, ReadsEnvelopesAndPayloads) {
         {"payload not a string", R"({"payload":1,"signature":"x"})", kUnreadable},
         {"repeated key", R"({"payload":")" + b64 + R"(","signature":"x","signature":"y"})", kUnreadable},
         {"not JSON", "payload", kUnreadable},
+        {"envelope 64 levels deep", R"({"payload":")" + b64 + R"(","signature":"x","other":)" + nested_arrays(63) + "}", {}},
+        {"envelope 65 levels deep", R"({"payload":")" + b64 + R"(","signature":"x","other":)" + nested_arrays(64) + "}", kUnreadable},
+        {"32 MiB of brackets", std::string(32 * 1024 * 1024, '['), kUnreadable},
         {"trailing garbage", R"({"payload":")" + b64 + R"(","signature":"x"}x)", kUnreadable},
         {"payload broken over lines", R"({"payload":")" + b64.substr(0, 8) + "\\n" + b64.substr(8) + R"(","signature":"x"})", kUnreadable},
         {"payload not base64", R"({"payload":"!!!!","signature":"x"})", kUnreadable},
         {"payload not JSON", bank_envelope("not json", "x"), kUnreadable},
         {"payload not an object", bank_envelope("[]", "x"), kUnreadable},
+        {"payload 65 levels deep", bank_envelope(R"({"schema_version":1,"aud":"marovela-piano","version":"1.5.0","files":[],"x":)" + nested_arrays(64) + "}", "x"), kUnreadable},
         {"payload repeats a key", bank_envelope(R"({"schema_version":1,"schema_version":1,"aud":"marovela-piano","version":"1.5.0","files":[]})", "x"), kUnreadable},
         {"no schema", bank_envelope(R"({"aud":"marovela-piano","version":"1.5.0","files":[]})", "x"), kUnreadable},
         {"schema negative", bank_envelope(R"({"schema_version":-1,"aud":"marovela-piano","version":"1.5.0","files":[]})", "x"), kUnreadable},

@@ -13,6 +13,20 @@ namespace {
 
 using testing::ScratchFolder;
 
+// The sentences the user reads, word for word.
+constexpr std::string_view kNotAbsolute = "Choose an absolute installation folder without parent-directory components.";
+constexpr std::string_view kNonDirectory = "The installation folder contains a non-directory component.";
+constexpr std::string_view kDangling = "The installation folder contains a dangling link.";
+constexpr std::string_view kOutsideFolder = "An installation path points outside its folder.";
+constexpr std::string_view kLinkOrFile = "The installation folder contains a link or a non-directory component.";
+constexpr std::string_view kNoParent = "The portable installation has no parent folder.";
+constexpr std::string_view kNoOwnership = "The launcher has no valid ownership record for this portable folder.";
+constexpr std::string_view kUnsafeRecord = "The installation record contains an unsafe path.";
+constexpr std::string_view kOutsideRecord = "An installation record points outside its folder.";
+constexpr std::string_view kFileReplaced = "A recorded file was replaced by a link or directory.";
+constexpr std::string_view kAliasChanged =
+    "The recorded portable folder resolves through a changed alias. Reinstall it to choose a safe location.";
+
 const CatalogueEntry& piano() { return *catalogue_entry_for("marovela-piano"); }
 
 std::filesystem::path resolved(const std::filesystem::path& path) { return *platform::resolve_final_path(path); }
@@ -25,11 +39,11 @@ TEST(VerifyInstallFolder, AcceptsAnchoredAbsoluteFoldersAndRefusesTheRest) {
     const std::vector<std::pair<std::filesystem::path, std::string_view>> cases = {
         {scratch.path(), "ok"},
         {scratch / "New" / "Deeper", "ok"},
-        {"Apps", kNotAbsoluteFolder},
-        {"C:Apps", kNotAbsoluteFolder},
-        {scratch / "Apps" / ".." / "Other", kNotAbsoluteFolder},
-        {scratch / "notes.txt" / "Apps", kNonDirectoryComponent},
-        {scratch / "notes.txt", kNonDirectoryComponent},
+        {"Apps", kNotAbsolute},
+        {"C:Apps", kNotAbsolute},
+        {scratch / "Apps" / ".." / "Other", kNotAbsolute},
+        {scratch / "notes.txt" / "Apps", kNonDirectory},
+        {scratch / "notes.txt", kNonDirectory},
     };
     for (const auto& [folder, expected] : cases)
         EXPECT_EQ(error_of(verify_install_folder(folder)), expected) << folder;
@@ -40,8 +54,8 @@ TEST(VerifyInstallFolder, RefusesAFolderBelowADanglingLink) {
     const std::filesystem::path link = links / "dangling" / "missing";
     if (!platform::read_entry_attributes(link))
         GTEST_SKIP() << "this system does not show a link whose target is missing";
-    EXPECT_EQ(error_of(verify_install_folder(link / "Apps")), kDanglingLink);
-    EXPECT_EQ(resolve_existing_ancestor(link / "Apps").error(), kDanglingLink);
+    EXPECT_EQ(error_of(verify_install_folder(link / "Apps")), kDangling);
+    EXPECT_EQ(resolve_existing_ancestor(link / "Apps").error(), kDangling);
 }
 
 TEST(ResolveExistingAncestor, AppendsTheMissingRestToTheResolvedAncestor) {
@@ -56,16 +70,16 @@ TEST(EnsureInsideFolder, RefusesPathsOutsideAndLinksOrFilesOnTheWay) {
     const std::filesystem::path base = scratch / "base";
     EXPECT_EQ(error_of(ensure_inside_folder(base, base / "new" / "deeper")), "ok");
     EXPECT_EQ(error_of(ensure_inside_folder(base, base)), "ok");
-    EXPECT_EQ(error_of(ensure_inside_folder(base, scratch / "other")), kPathOutsideFolder);
-    EXPECT_EQ(error_of(ensure_inside_folder(base, scratch / "base2")), kPathOutsideFolder);
-    EXPECT_EQ(error_of(ensure_inside_folder(base, base / "file.txt")), kNonDirectoryComponent);
+    EXPECT_EQ(error_of(ensure_inside_folder(base, scratch / "other")), kOutsideFolder);
+    EXPECT_EQ(error_of(ensure_inside_folder(base, scratch / "base2")), kOutsideFolder);
+    EXPECT_EQ(error_of(ensure_inside_folder(base, base / "file.txt")), kNonDirectory);
 }
 
 TEST(EnsureInsideFolder, AFolderReachedThroughALinkPassesTheFolderCheckButNotTheInsideCheck) {
     MAROVELA_REQUIRE_LINK_FIXTURES(links);
     const std::filesystem::path base = links / "junction" / "base";
     EXPECT_EQ(error_of(verify_install_folder(base / "through" / "x")), "ok");
-    EXPECT_EQ(error_of(ensure_inside_folder(base, base / "through" / "x")), kLinkOrNonDirectory);
+    EXPECT_EQ(error_of(ensure_inside_folder(base, base / "through" / "x")), kLinkOrFile);
 }
 
 TEST(SamePath, IgnoresVerbatimPrefixTrailingSeparatorsAndCase) {
@@ -107,26 +121,26 @@ TEST_F(PortableOwnership, RefusesRecordsThatCannotBeTrusted) {
         std::string_view sentence;
     };
     const std::vector<Case> cases = {
-        {"no parent", [](Record& r) { r.path = "marovela-piano.exe"; }, kNoParentFolder},
-        {"kind", [](Record& r) { r.kind = PackageKind::Msi; }, kNoOwnershipRecord},
+        {"no parent", [](Record& r) { r.path = "marovela-piano.exe"; }, kNoParent},
+        {"kind", [](Record& r) { r.kind = PackageKind::Msi; }, kNoOwnership},
         {"folder in another case",
          [this](Record& r) {
              std::filesystem::create_directories(m_folder.parent_path() / "Marovela-Piano");
              r.path = m_folder.parent_path() / "Marovela-Piano" / "marovela-piano.exe";
          },
-         kNoOwnershipRecord},
+         kNoOwnership},
         {"another app's folder",
-         [this](Record& r) { r.path = m_folder.parent_path() / "trackloom" / "x.exe"; }, kNoOwnershipRecord},
-        {"parent escape", [this](Record& r) { r.files.push_back(m_folder / ".." / "x.dll"); }, kRecordUnsafePath},
-        {"outside", [this](Record& r) { r.files.push_back(m_scratch / "x.dll"); }, kRecordOutsideFolder},
-        {"the folder itself", [this](Record& r) { r.files.push_back(m_folder); }, kRecordUnsafePath},
+         [this](Record& r) { r.path = m_folder.parent_path() / "trackloom" / "x.exe"; }, kNoOwnership},
+        {"parent escape", [this](Record& r) { r.files.push_back(m_folder / ".." / "x.dll"); }, kUnsafeRecord},
+        {"outside", [this](Record& r) { r.files.push_back(m_scratch / "x.dll"); }, kOutsideRecord},
+        {"the folder itself", [this](Record& r) { r.files.push_back(m_folder); }, kUnsafeRecord},
         {"replaced by a folder",
          [this](Record& r) {
              std::filesystem::remove(m_folder / "lib" / "core.dll");
              std::filesystem::create_directory(m_folder / "lib" / "core.dll");
              (void)r;
          },
-         kRecordedFileReplaced},
+         kFileReplaced},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.label);
@@ -154,7 +168,7 @@ TEST_F(PortableOwnership, RefusesAFolderRecordedThroughALinkThatNowLeadsElsewher
     record.files = {record.path};
     const auto verified = verify_portable_ownership(piano(), record);
     ASSERT_FALSE(verified);
-    EXPECT_EQ(verified.error(), kChangedAlias);
+    EXPECT_EQ(verified.error(), kAliasChanged);
 }
 
 TEST_F(PortableOwnership, RemovalDeletesRecordedFilesAndEmptiedFoldersAndKeepsTheUsersFiles) {
@@ -174,7 +188,7 @@ TEST_F(PortableOwnership, RemovalDeletesRecordedFilesAndEmptiedFoldersAndKeepsTh
 TEST_F(PortableOwnership, RemovalTouchesNothingWhenTheRecordIsRefused) {
     Record record = m_record;
     record.files.push_back(m_folder / ".." / "x.dll");
-    EXPECT_EQ(remove_portable_install(piano(), record).error(), kRecordUnsafePath);
+    EXPECT_EQ(remove_portable_install(piano(), record).error(), kUnsafeRecord);
     EXPECT_TRUE(std::filesystem::exists(m_folder / "marovela-piano.exe"));
 }
 

@@ -19,6 +19,13 @@ namespace {
 using testing::ScratchFolder;
 using testing::ZipEntry;
 
+// The sentences the user reads, word for word.
+constexpr std::string_view kNoExecutable = "The portable ZIP does not contain the expected executable at its root.";
+constexpr std::string_view kOverwritesUnrecorded = "The installation would overwrite an unrecorded file.";
+constexpr std::string_view kFileReplaced = "A recorded file was replaced by a link or directory.";
+constexpr std::string_view kVersionMismatch =
+    "The portable executable does not match the selected version. The installation was rolled back.";
+
 const CatalogueEntry& piano() { return *catalogue_entry_for("marovela-piano"); }
 
 class PortableTransaction : public ::testing::Test {
@@ -103,7 +110,7 @@ TEST_F(PortableTransaction, TheExecutableMustLieAtTheRootUnderAKnownName) {
     for (const auto& entries : refused) {
         const auto record = install(entries);
         ASSERT_FALSE(record);
-        EXPECT_EQ(record.error(), kNoPortableExecutable);
+        EXPECT_EQ(record.error(), kNoExecutable);
         EXPECT_TRUE(installed_files().empty());
         EXPECT_TRUE(staging_is_empty());
     }
@@ -130,7 +137,7 @@ TEST_F(PortableTransaction, AnUnrecordedFileInTheWayIsReplacedOnlyWhenTheUserAgr
     testing::write_test_file(destination() / "marovela-piano.exe", "someone else's");
     auto record = install({{.name = "marovela-piano.exe", .data = "ours"}});
     ASSERT_FALSE(record);
-    EXPECT_EQ(record.error(), kWouldOverwriteUnrecorded);
+    EXPECT_EQ(record.error(), kOverwritesUnrecorded);
     EXPECT_EQ(installed_files(), (std::map<std::string, std::string>{{"marovela-piano.exe", "someone else's"}}));
 
     record = install({{.name = "marovela-piano.exe", .data = "ours"}}, std::nullopt, /*replacing=*/true);
@@ -146,7 +153,7 @@ TEST_F(PortableTransaction, FoldersInTheWayStopAnUpdateBeforeAnythingChanges) {
     std::filesystem::create_directories(destination() / "new.dll");
     auto record = install({{.name = "marovela-piano.exe", .data = "v2"}, {.name = "new.dll", .data = "n"}}, old, true);
     ASSERT_FALSE(record);
-    EXPECT_EQ(record.error(), kWouldOverwriteUnrecorded);
+    EXPECT_EQ(record.error(), kOverwritesUnrecorded);
     EXPECT_EQ(installed_files(), before);
     std::filesystem::remove(destination() / "new.dll");
 
@@ -154,7 +161,7 @@ TEST_F(PortableTransaction, FoldersInTheWayStopAnUpdateBeforeAnythingChanges) {
     std::filesystem::create_directories(destination() / "lib" / "old.dll");
     record = install({{.name = "marovela-piano.exe", .data = "v2"}}, old);
     ASSERT_FALSE(record);
-    EXPECT_EQ(record.error(), kRecordedFileReplaced);
+    EXPECT_EQ(record.error(), kFileReplaced);
     EXPECT_EQ(testing::read_test_file(destination() / "marovela-piano.exe"), "v1");
     EXPECT_TRUE(staging_is_empty());
 }
@@ -180,7 +187,7 @@ TEST_F(PortableTransaction, AVersionMismatchRollsTheUpdateBackCompletely) {
                                     return std::expected<void, std::string>{};
                                 }));
     ASSERT_FALSE(record);
-    EXPECT_EQ(record.error(), kPortableVersionMismatch);
+    EXPECT_EQ(record.error(), kVersionMismatch);
     EXPECT_EQ(asked, std::vector<std::filesystem::path>{destination() / "marovela-piano.exe"});
     EXPECT_FALSE(recorded);
     EXPECT_EQ(installed_files(), before);
@@ -243,7 +250,7 @@ TEST(CheckPortableVersion, ComparesAllFivePartsThenCallsTheNextStep) {
     EXPECT_TRUE(check_portable_version(release, reader_of(release.version), {}, record));
     for (const auto& other : {parse_version_strict("1.2.3-rc.1"), parse_version_strict("1.2.3+b7"),
                               std::optional<Version>{}}) {
-        EXPECT_EQ(check_portable_version(release, reader_of(other), next, record).error(), kPortableVersionMismatch);
+        EXPECT_EQ(check_portable_version(release, reader_of(other), next, record).error(), kVersionMismatch);
     }
     EXPECT_EQ(next_calls, 1);
 }

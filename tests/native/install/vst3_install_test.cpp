@@ -7,6 +7,7 @@
 #include "platform/file_entries.hpp"
 #include "platform/path_text.hpp"
 #include "support/link_fixtures.hpp"
+#include "support/nested_json.hpp"
 #include "support/saved_environment.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/zip_writer.hpp"
@@ -368,6 +369,9 @@ TEST_F(Vst3Install, TheBundleVersionComesFromASmallModuleInfo) {
         {"no version", R"({"Name": "QivZelt"})", std::nullopt},
         {"not an object", R"(["1.2.3"])", std::nullopt},
         {"not JSON", "Version=1.2.3", std::nullopt},
+        {"64 levels deep", R"({"Version": "1.2.3", "x": )" + testing::nested_arrays(63) + "}", parse_version_lenient("1.2.3")},
+        {"65 levels deep", R"({"Version": "1.2.3", "x": )" + testing::nested_arrays(64) + "}", std::nullopt},
+        {"a repeated member keeps its last value", R"({"Version": "1.0.0", "Version": "1.2.3"})", parse_version_lenient("1.2.3")},
         {"missing", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {

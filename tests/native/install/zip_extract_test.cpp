@@ -19,6 +19,14 @@ namespace {
 using testing::ScratchFolder;
 using testing::ZipEntry;
 
+// The sentences the user reads, word for word.
+constexpr std::string_view kUnsafePathOrLink = "The portable ZIP contains an unsafe path or link.";
+constexpr std::string_view kUnsafePath = "The portable ZIP contains an unsafe path.";
+constexpr std::string_view kDuplicatePaths = "The portable ZIP contains duplicate paths.";
+constexpr std::string_view kTooManyFiles = "The portable ZIP contains too many files.";
+constexpr std::string_view kTooLarge = "The portable ZIP is too large.";
+constexpr std::string_view kUnexpectedSize = "The portable ZIP has an unexpected unpacked size.";
+
 constexpr std::uint32_t kSymbolicLinkMode = 0120777;
 
 class ZipExtract : public ::testing::Test {
@@ -107,7 +115,7 @@ TEST_F(ZipExtract, ExtractsAnArchiveHeldInMemoryByTheSameRules) {
                                    {.name = std::string("x\0y", 3), .data = "x"}});
     const auto result = extract_portable_zip_bytes(testing::read_test_file(archive()), destination());
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), kZipUnsafePath);
+    EXPECT_EQ(result.error(), kUnsafePath);
     EXPECT_EQ(everything_written(), std::vector<std::string>{"app.exe"});
 }
 
@@ -120,26 +128,26 @@ struct RefusedCase {
 
 TEST_F(ZipExtract, RefusesHostileNamesWithTheirSentenceAndWritesNothingOutside) {
     const std::vector<RefusedCase> cases = {
-        {"parent escape", {{.name = "../b.txt", .data = "x"}}, kZipUnsafePath, {}},
-        {"deep parent escape", {{.name = "a/../../b.txt", .data = "x"}}, kZipUnsafePath, {}},
-        {"NUL in the name", {{.name = std::string("a\0b.txt", 7), .data = "x"}}, kZipUnsafePath, {}},
-        {"drive", {{.name = "C:/x.txt", .data = "x"}}, kZipUnsafePathOrLink, {}},
-        {"backslash", {{.name = "a\\b.txt", .data = "x"}}, kZipUnsafePathOrLink, {}},
-        {"stream", {{.name = "notes.txt:extra", .data = "x"}}, kZipUnsafePathOrLink, {}},
+        {"parent escape", {{.name = "../b.txt", .data = "x"}}, kUnsafePath, {}},
+        {"deep parent escape", {{.name = "a/../../b.txt", .data = "x"}}, kUnsafePath, {}},
+        {"NUL in the name", {{.name = std::string("a\0b.txt", 7), .data = "x"}}, kUnsafePath, {}},
+        {"drive", {{.name = "C:/x.txt", .data = "x"}}, kUnsafePathOrLink, {}},
+        {"backslash", {{.name = "a\\b.txt", .data = "x"}}, kUnsafePathOrLink, {}},
+        {"stream", {{.name = "notes.txt:extra", .data = "x"}}, kUnsafePathOrLink, {}},
         {"link mode", {{.name = "harmless.txt", .data = "target", .unix_mode = kSymbolicLinkMode}},
-         kZipUnsafePathOrLink, {}},
-        {"device", {{.name = "CON", .data = "x"}}, kZipUnsafePathOrLink, {}},
-        {"device with extension", {{.name = "sub/lpt1.txt", .data = "x"}}, kZipUnsafePathOrLink, {}},
-        {"trailing dot", {{.name = "dir./x.txt", .data = "x"}}, kZipUnsafePathOrLink, {}},
-        {"trailing blank", {{.name = "x.txt ", .data = "x"}}, kZipUnsafePathOrLink, {}},
+         kUnsafePathOrLink, {}},
+        {"device", {{.name = "CON", .data = "x"}}, kUnsafePathOrLink, {}},
+        {"device with extension", {{.name = "sub/lpt1.txt", .data = "x"}}, kUnsafePathOrLink, {}},
+        {"trailing dot", {{.name = "dir./x.txt", .data = "x"}}, kUnsafePathOrLink, {}},
+        {"trailing blank", {{.name = "x.txt ", .data = "x"}}, kUnsafePathOrLink, {}},
         {"case duplicate files",
-         {{.name = "Readme.TXT", .data = "1"}, {.name = "readme.txt", .data = "2"}}, kZipDuplicatePaths,
+         {{.name = "Readme.TXT", .data = "1"}, {.name = "readme.txt", .data = "2"}}, kDuplicatePaths,
          {"Readme.TXT"}},
-        {"case duplicate folders", {{.name = "dir/"}, {.name = "DIR/"}}, kZipDuplicatePaths, {"dir"}},
-        {"dot duplicate", {{.name = "a/./b", .data = "1"}, {.name = "a/b", .data = "2"}}, kZipDuplicatePaths,
+        {"case duplicate folders", {{.name = "dir/"}, {.name = "DIR/"}}, kDuplicatePaths, {"dir"}},
+        {"dot duplicate", {{.name = "a/./b", .data = "1"}, {.name = "a/b", .data = "2"}}, kDuplicatePaths,
          {"a", "a\\b"}},
         {"unsafe after good", {{.name = "good.txt", .data = "g"}, {.name = "../evil.txt", .data = "e"}},
-         kZipUnsafePath, {"good.txt"}},
+         kUnsafePath, {"good.txt"}},
     };
     for (const RefusedCase& test : cases) {
         SCOPED_TRACE(test.label);
@@ -158,7 +166,7 @@ TEST_F(ZipExtract, EntryCountLimitIsCheckedBeforeAnythingIsWritten) {
         entries[i].name = "f" + std::to_string(i);
     auto result = extract(entries);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), kZipTooManyFiles);
+    EXPECT_EQ(result.error(), kTooManyFiles);
     EXPECT_TRUE(everything_written().empty());
 
     // Exactly the limit passes the count check: the extraction goes on to the entries.
@@ -166,7 +174,7 @@ TEST_F(ZipExtract, EntryCountLimitIsCheckedBeforeAnythingIsWritten) {
     entries[1].name = "../stop-here";
     result = extract(entries);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), kZipUnsafePath);
+    EXPECT_EQ(result.error(), kUnsafePath);
     EXPECT_EQ(everything_written(), std::vector<std::string>{"f0"});
 }
 
@@ -184,13 +192,13 @@ TEST_F(ZipExtract, DeclaredSizesAreCheckedAgainstTheTotalAndTheBytesRead) {
         // Entries that lie about their size are deflated: the reader checks the sizes of a stored entry itself.
     // Declared exactly at the limit: the total passes, the lie about the size does not.
         {"total exactly 4 GiB", {{.name = "a.txt", .data = "12345"}, {.name = "b.bin", .data = "x", .deflate = true, .declared_size = total - 5}},
-         kZipUnexpectedSize, {"a.txt", "b.bin"}},
+         kUnexpectedSize, {"a.txt", "b.bin"}},
         {"total one byte over", {{.name = "a.txt", .data = "12345"}, {.name = "b.bin", .data = "x", .declared_size = total - 4}},
-         kZipTooLarge, {"a.txt"}},
-        {"one entry over", {{.name = "huge.bin", .data = "x", .declared_size = total + 1}}, kZipTooLarge, {}},
+         kTooLarge, {"a.txt"}},
+        {"one entry over", {{.name = "huge.bin", .data = "x", .declared_size = total + 1}}, kTooLarge, {}},
         {"overflow", {{.name = "a.bin", .data = "x", .declared_size = 1}, {.name = "b.bin", .data = "x", .declared_size = UINT64_MAX}},
-         kZipTooLarge, {"a.bin"}},
-        {"fewer bytes than declared", {{.name = "short.bin", .data = "abc", .deflate = true, .declared_size = 4}}, kZipUnexpectedSize,
+         kTooLarge, {"a.bin"}},
+        {"fewer bytes than declared", {{.name = "short.bin", .data = "abc", .deflate = true, .declared_size = 4}}, kUnexpectedSize,
          {"short.bin"}},
         // The reader itself fails the read of a stored entry whose sizes disagree.
         {"stored size lie", {{.name = "short.bin", .data = "abc", .declared_size = 4}}, "Zip archive inconsistent",
@@ -210,7 +218,7 @@ TEST_F(ZipExtract, DeclaredSizesAreCheckedAgainstTheTotalAndTheBytesRead) {
 TEST_F(ZipExtract, AnEntryThatInflatesBeyondItsDeclaredSizeIsCutAfterOneMoreByte) {
     const auto result = extract({{.name = "bomb.bin", .data = std::string(100000, 'a'), .deflate = true, .declared_size = 10}});
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), kZipUnexpectedSize);
+    EXPECT_EQ(result.error(), kUnexpectedSize);
     EXPECT_EQ(testing::read_test_file(destination() / "bomb.bin"), std::string(11, 'a'));
 }
 

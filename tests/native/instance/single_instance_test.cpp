@@ -174,7 +174,8 @@ TEST(SingleInstance, PeerThatClosesWithoutAnsweringIsTakenForAnOldLauncher) {
     ASSERT_TRUE(claim.has_value());
     EXPECT_FALSE(claim->is_live());
     EXPECT_TRUE(claim->take_all().empty());
-    EXPECT_EQ(single_instance_warnings(capture), std::vector<std::string>{std::string(kNoAnswerWarning)});
+    EXPECT_EQ(single_instance_warnings(capture), std::vector<std::string>{
+                  "an older Marovela Launcher is running and can't be asked to quit; starting anyway"});
 }
 
 TEST(SingleInstance, SilentOrTricklingPeerEndsTheStartAfterAboutTwoSeconds) {

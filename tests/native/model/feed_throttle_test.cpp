@@ -4,6 +4,7 @@
 #include "platform/path_text.hpp"
 #include "support/fake_clock.hpp"
 #include "support/log_capture.hpp"
+#include "support/nested_json.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -54,8 +55,12 @@ TEST(FeedThrottleFile, ReadingRules) {
         std::string_view text;
         std::optional<Saved> expected;
     };
+    const std::string nested_64 = R"({"failures":1,"other":)" + testing::nested_arrays(63) + "}";
+    const std::string nested_65 = R"({"failures":1,"other":)" + testing::nested_arrays(64) + "}";
     const Case cases[] = {
         {R"({"not_before":5,"failures":1,"throttles":2})", Saved{5, 1, 2}},
+        {nested_64, Saved{0, 1, 0}},
+        {nested_65, std::nullopt},
         {R"({"failures":3})", Saved{0, 3, 0}},
         {" {\"throttles\":1, \"other\":[1,2]} \n", Saved{0, 0, 1}},
         {R"({"not_before":-9223372036854775808})", Saved{kMin, 0, 0}},

@@ -3,6 +3,7 @@
 
 #include "platform/path_text.hpp"
 #include "support/log_capture.hpp"
+#include "support/nested_json.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -140,16 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A damaged file may nest without end; reading it must neither exhaust the stack
-// nor take time that grows with the square of its depth.
+// nor take time or memory that grows with its depth. No file the launcher writes
+// nests deeper than three levels, so anything past 64 is refused whole.
 TEST(InstalledFile, DeepNestingIsRefusedWhole) {
-    std::string text = R"({"apps":{"a":{"version":"1","kind":"Msi","path":"p","installed_at":1,"x":)";
-    constexpr std::size_t kDepth = 50'000;
-    for (std::size_t i = 0; i < kDepth; ++i)
-        text += R"({"k":)";
-    text += "null";
-    text += std::string(kDepth, '}');
-    EXPECT_TRUE(parse_installed(text + "}}}").has_value());
-    EXPECT_FALSE(parse_installed(text + "}}").has_value());
+    const std::string record = R"({"apps":{"a":{"version":"1","kind":"Msi","path":"p","installed_at":1,"x":)";
+    // The unknown member "x" opens the fourth level.
+    EXPECT_TRUE(parse_installed(record + testing::nested_objects(61) + "}}}").has_value());
+    EXPECT_FALSE(parse_installed(record + testing::nested_objects(62) + "}}}").has_value());
+    EXPECT_FALSE(parse_installed(record + testing::nested_arrays(50'000) + "}}}").has_value());
 }
 
 TEST(InstalledFile, MissingOptionalMembersTakeTheirDefaultsAndTheLaterIdWins) {

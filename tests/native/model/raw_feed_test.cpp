@@ -210,14 +210,14 @@ TEST(ReadRawResponse, NulByteFailsWhereverItStands) {
     EXPECT_EQ(read_ok(R"({"release_info":{"last_fetched":"a\u0000b"}})").release_info.last_fetched, "a\0b"s);
 }
 
-TEST(ReadRawResponse, NestingIsBoundedAt127Levels) {
+TEST(ReadRawResponse, NestingIsBoundedAt64Levels) {
     // The document's own brace is the first level.
-    EXPECT_TRUE(read_raw_response(R"({"release_info":)" + nested(126) + "}").has_value());
-    EXPECT_TRUE(read_raw_response(R"({"other":)" + nested(126) + "}").has_value());
-    EXPECT_TRUE(read_raw_response("[" + nested(126) + "]").has_value());
+    EXPECT_TRUE(read_raw_response(R"({"release_info":)" + nested(63) + "}").has_value());
+    EXPECT_TRUE(read_raw_response(R"({"other":)" + nested(63) + "}").has_value());
+    EXPECT_TRUE(read_raw_response("[" + nested(63) + "]").has_value());
 
-    for (const std::string& document : {R"({"release_info":)" + nested(127) + "}",
-                                        R"({"other":)" + nested(127) + "}", "[[]," + nested(127) + "]",
+    for (const std::string& document : {R"({"release_info":)" + nested(64) + "}",
+                                        R"({"other":)" + nested(64) + "}", "[[]," + nested(64) + "]",
                                         // Hostile depth fails early instead of exhausting anything.
                                         R"({"app_renames":)" + std::string(1'000'000, '[')}) {
         const auto response = read_raw_response(document);

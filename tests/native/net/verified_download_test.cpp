@@ -359,7 +359,7 @@ TEST_F(VerifiedDownload, FailsForGoodAfterASecondChecksumMismatch) {
     LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) { testing::serve_content(r, c, wrong); });
     auto result = download(server.url("/f"));
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), JobOutcome::failure(std::string(kChecksumMismatch)));
+    EXPECT_EQ(result.error(), JobOutcome::failure(std::string("the download doesn't match its published checksum, so it wasn't installed")));
     EXPECT_EQ(server.request_count(), 2u);
     EXPECT_FALSE(std::filesystem::exists(partial_download_path(destination, content.size())));
     EXPECT_FALSE(std::filesystem::exists(destination));

@@ -280,7 +280,7 @@ TEST(LauncherAssetDownload, LandsVerifiedInTheDownloadsFolder) {
     asset.name = "other.msi";
     auto refused = download_launcher_asset(*make_http_clients(std::nullopt), dirs, asset, control, [](const JobProgress&) {});
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), JobOutcome::failure(std::string(kChecksumMismatch)));
+    EXPECT_EQ(refused.error(), JobOutcome::failure(std::string("the download doesn't match its published checksum, so it wasn't installed")));
 }
 
 }  // namespace

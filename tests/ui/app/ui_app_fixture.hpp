@@ -90,8 +90,10 @@ class UiAppTest : public ::testing::Test {
 protected:
     UiAppTest() : state(std::make_shared<FakeBackendState>()) {}
 
-    ui::UiApp& make(Settings settings = {}) {
-        app = std::make_unique<ui::UiApp>(ui::make_ui_app(std::move(settings), std::make_unique<FakeBackend>(state)));
+    // The settings are copied, not moved: GCC 12 at -O2 takes the moved-from
+    // default argument's map for uninitialized when it is destroyed.
+    ui::UiApp& make(const Settings& settings = {}) {
+        app = std::make_unique<ui::UiApp>(ui::make_ui_app(settings, std::make_unique<FakeBackend>(state)));
         return *app;
     }
 
