@@ -60,7 +60,7 @@ int run_client(const std::string& url, const std::string& destination, const std
         });
     const double total = seconds_since(start);
     if (!result) {
-        std::fprintf(stderr, "download failed: %s\n", result.error().c_str());
+        std::fprintf(stderr, "download failed: %s\n", result.error().message.c_str());
         return 1;
     }
     // Hashing the finished file once more shows how much of the whole call the
