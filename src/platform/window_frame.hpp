@@ -23,10 +23,13 @@
 namespace marovela::platform {
 
 // Key codes of the frame: the named keys below, letters and digits as their
-// upper-case ASCII codes, and F1..F12 from kFrameKeyF1. All below 512.
+// upper-case ASCII codes, and F1..F12 from kFrameKeyF1. All below 512. The
+// modifier keys have codes of their own (either side of the keyboard gives the
+// same one), so that their releases reach the toolkit like any other key's.
 namespace frame_key {
 inline constexpr int Tab = 1, Left = 2, Right = 3, Up = 4, Down = 5, PageUp = 6, PageDown = 7, Home = 8, End = 9,
                      Insert = 10, Delete = 11, Backspace = 12, Space = 32, Enter = 13, Escape = 14, KeypadEnter = 15;
+inline constexpr int Ctrl = 16, Shift = 17, Alt = 18, Super = 19;
 inline constexpr int Equals = '=', Plus = '+', Minus = '-';
 inline constexpr int F1 = 300;
 inline constexpr int kLimit = 512;
@@ -36,6 +39,8 @@ struct FrameModifiers {
     bool ctrl = false, shift = false, alt = false, super = false;
 };
 
+// Every event that carries modifiers carries the system's state of them after
+// the event: a Ctrl key's release comes with ctrl false.
 namespace frame_event {
 struct Key {
     int key = 0;
@@ -52,6 +57,7 @@ struct PointerLeft {};
 struct PointerButton {
     int button = 0;  // 0 left, 1 right, 2 middle
     bool down = false;
+    FrameModifiers modifiers;
 };
 struct Wheel {
     float x = 0, y = 0;  // in lines; positive y scrolls up
@@ -96,6 +102,18 @@ struct DrawArea {
     float dpi_scale = 1;
 };
 
+// The pointer's shape over the drawing area, as the UI asks for it each frame.
+// None hides the pointer; ZoomIn is drawn by the frame itself where the system
+// has no such shape.
+enum class PointerShape : std::uint8_t {
+    Arrow, None, TextBeam, Hand, ResizeAll, ResizeNS, ResizeEW, ResizeNESW, ResizeNWSE, NotAllowed, ZoomIn };
+
+// The zoom-in pointer as `size` x `size` RGBA pixels (rows top to bottom): a
+// magnifying glass with a plus, dark with a light outline so that it shows on
+// either theme. Its hot spot is the centre of the glass, at `zoom_in_hot_spot`.
+std::vector<std::uint8_t> zoom_in_pointer_rgba(int size);
+int zoom_in_hot_spot(int size);
+
 // An edge or corner of the window that an interactive resize drags.
 enum class FrameEdge : std::uint8_t { North, South, West, East, NorthWest, NorthEast, SouthWest, SouthEast };
 
@@ -132,6 +150,10 @@ public:
     // `create_texture`; a renderer with a one-channel format keeps a quarter.
     virtual void* create_coverage_texture(std::span<const std::uint8_t> alpha, int width, int height);
     virtual void destroy_texture(void* texture) = 0;
+
+    // Shows `shape` while the pointer is over the drawing area, until the next
+    // call. The caption and edges that the system draws keep their own shapes.
+    virtual void set_pointer_shape(PointerShape shape) { (void)shape; }
 
     virtual void set_visible(bool visible) = 0;
     virtual void restore() = 0;  // out of the minimised state
