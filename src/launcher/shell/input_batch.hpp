@@ -24,6 +24,7 @@ struct InputBatch {
     bool pointer_left = false;  // the pointer's last news in the batch: it left the window
     bool close_requested = false;
     std::optional<bool> focus;  // the last focus change in the batch
+    bool focus_lost = false;    // the window lost the focus in the batch, whatever came after
 };
 
 // Takes the events of the next pass from the front of `pending`, leaving the rest
@@ -34,11 +35,23 @@ struct InputBatch {
 // - a pointer move or leave after a button changed or the wheel turned, so that
 //   a press and a scroll act where the pointer was when they happened;
 // - typed text after a key changed, since the toolkit applies a pass's text
-//   before its keys (text then Backspace must not become Backspace then text).
+//   before its keys (text then Backspace must not become Backspace then text);
+// - a modifier key's change after a key, button, wheel or text, and any event
+//   whose modifiers differ from those of such an event before it: the toolkit
+//   applies the modifiers at the end of a pass to all of the pass's input, so a
+//   Ctrl released after its wheel notch would turn the zoom into a scroll, and
+//   a Ctrl pressed after typed text would swallow the text;
+// - any input after the focus was lost, so that what the loss releases is only
+//   what came before it.
 // Pointer positions are divided by `scale`, the toolkit's units per pixel.
 InputBatch take_input_batch(std::deque<platform::FrameEvent>& pending, float scale);
 
-// Hands a batch to the toolkit as the state the next pass starts from.
-void feed_toolkit(ImGuiIO& io, const InputBatch& batch, float points_per_line);
+// Hands a batch to the toolkit as the state the next pass starts from: keys,
+// buttons, the wheel, text and the pointer, with the modifiers of the last event
+// that carries them. A focus loss releases every key, modifier and button in the
+// toolkit, so that nothing stays held while the window is away. True when the
+// toolkit got anything new: a pointer move to where the toolkit already has the
+// pointer is not input.
+bool feed_toolkit(ImGuiIO& io, const InputBatch& batch, float points_per_line);
 
 }  // namespace marovela

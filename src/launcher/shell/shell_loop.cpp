@@ -10,6 +10,7 @@
 #include "platform/text/ascii.hpp"
 #include "ui/app/raw_input.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/kit/pointer_shape.hpp"
 #include "ui/kit/textures.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/window/update_ui.hpp"
@@ -60,6 +61,9 @@ private:
     platform::WindowFrame& m_frame;
 };
 
+// Every key the toolkit reads, the navigation's included: the arrows move the
+// focus, Space activates, Enter inputs, Escape cancels, Tab moves between text
+// fields, and PageUp, PageDown, Home and End scroll the focused window.
 void map_keys(ImGuiIO& io) {
     namespace k = platform::frame_key;
     io.KeyMap[ImGuiKey_Tab] = k::Tab;
@@ -160,6 +164,9 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // The arrows, Space, Enter and Escape move the focus between controls and
+    // activate them, so that the keyboard alone reaches every control.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     map_keys(io);
     if (store) {
         if (auto memory = store->get(kImguiKey))
@@ -232,8 +239,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         batch.raw.screen = ui::ScreenRect{0, area.height / scale};
         ui::raw_input_hook(shell.ui, scales, batch.raw);
         scales.last_screen = batch.raw.screen;
-        feed_toolkit(io, batch, scales.points_per_line);
-        const bool fed_input = !batch.raw.events.empty() || batch.pointer_left;
+        const bool fed_input = feed_toolkit(io, batch, scales.points_per_line);
 
         io.DisplaySize = ImVec2(area.width / scale, area.height / scale);
         io.DisplayFramebufferScale = ImVec2(area.framebuffer_scale, area.framebuffer_scale);
@@ -261,6 +267,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
             ImGui::NewFrame();
             ui::update_ui(shell.ui, pass, host);
             ImGui::Render();
+            frame.set_pointer_shape(ui::take_frame_pointer_shape());
             scale_draw_data(*ImGui::GetDrawData(), scale);
             // The close button is answered as the system's close is, by the
             // close-to-tray rule of the pass that follows at once.

@@ -10,7 +10,10 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <mutex>
 
 namespace marovela::platform {
@@ -46,6 +49,14 @@ int key_of(SDL_Keycode key) {
     case SDLK_RETURN: return frame_key::Enter;
     case SDLK_ESCAPE: return frame_key::Escape;
     case SDLK_KP_ENTER: return frame_key::KeypadEnter;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return frame_key::Ctrl;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return frame_key::Shift;
+    case SDLK_LALT:
+    case SDLK_RALT: return frame_key::Alt;
+    case SDLK_LGUI:
+    case SDLK_RGUI: return frame_key::Super;
     default: break;
     }
     if (key == SDLK_EQUALS || key == SDLK_PLUS || key == SDLK_MINUS)
@@ -63,6 +74,26 @@ int key_of(SDL_Keycode key) {
     return 0;
 }
 
+SDL_SystemCursor system_cursor(PointerShape shape) {
+    switch (shape) {
+    case PointerShape::TextBeam: return SDL_SYSTEM_CURSOR_IBEAM;
+    case PointerShape::Hand: return SDL_SYSTEM_CURSOR_HAND;
+    case PointerShape::ResizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case PointerShape::ResizeNS: return SDL_SYSTEM_CURSOR_SIZENS;
+    case PointerShape::ResizeEW: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case PointerShape::ResizeNESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case PointerShape::ResizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case PointerShape::NotAllowed: return SDL_SYSTEM_CURSOR_NO;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+// The zoom-in glass's size in pixels: the usual pointer's 32 on a plain screen,
+// more on a dense one.
+int zoom_in_size(float scale) { return std::clamp(static_cast<int>(std::lround(32.0f * scale)), 32, 128); }
+
+constexpr std::size_t kShapes = static_cast<std::size_t>(PointerShape::ZoomIn) + 1;
+
 class SdlFrame final : public WindowFrame {
 public:
     ~SdlFrame() override {
@@ -72,6 +103,9 @@ public:
         }
         if (m_renderer)
             ImGui_ImplOpenGL3_Shutdown();
+        for (SDL_Cursor* cursor : m_cursors)
+            if (cursor != nullptr)
+                SDL_FreeCursor(cursor);
         if (m_gl != nullptr)
             SDL_GL_DeleteContext(m_gl);
         if (m_window != nullptr)
@@ -180,7 +214,11 @@ public:
         };
     }
 
+    // A minimised or hidden window has nothing to draw on: its area is empty,
+    // which tells the loop to draw nothing until it is shown again.
     DrawArea draw_area() const override {
+        if ((SDL_GetWindowFlags(m_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0)
+            return {0, 0, 1, 1};
         int w = 0, h = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(m_window, &w, &h);
         SDL_GL_GetDrawableSize(m_window, &pw, &ph);
@@ -222,6 +260,25 @@ public:
         const auto name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
         if (name != 0)
             glDeleteTextures(1, &name);
+    }
+
+    // Each shape's cursor is made the first time it is asked for and kept for
+    // the frame's life; the system's cursor changes only when the shape does.
+    void set_pointer_shape(PointerShape shape) override {
+        if (m_shape && *m_shape == shape)
+            return;
+        if (shape == PointerShape::None) {
+            SDL_ShowCursor(SDL_DISABLE);
+            m_shape = shape;
+            return;
+        }
+        SDL_Cursor* cursor = cursor_for(shape);
+        if (cursor == nullptr && shape != PointerShape::Arrow)
+            cursor = cursor_for(PointerShape::Arrow);
+        if (cursor != nullptr)
+            SDL_SetCursor(cursor);
+        SDL_ShowCursor(SDL_ENABLE);
+        m_shape = shape;
     }
 
     void set_visible(bool visible) override {
@@ -279,6 +336,26 @@ private:
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(texture));
     }
 
+    SDL_Cursor* cursor_for(PointerShape shape) {
+        SDL_Cursor*& cursor = m_cursors[static_cast<std::size_t>(shape)];
+        if (cursor != nullptr)
+            return cursor;
+        if (shape != PointerShape::ZoomIn) {
+            cursor = SDL_CreateSystemCursor(system_cursor(shape));
+            return cursor;
+        }
+        // No system has a zoom-in pointer, so the frame draws its own.
+        const int size = zoom_in_size(draw_area().framebuffer_scale);
+        std::vector<std::uint8_t> rgba = zoom_in_pointer_rgba(size);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
+        if (surface == nullptr)
+            return nullptr;
+        cursor = SDL_CreateColorCursor(surface, zoom_in_hot_spot(size), zoom_in_hot_spot(size));
+        SDL_FreeSurface(surface);
+        return cursor;
+    }
+
     static std::vector<WindowPlacement> monitors() {
         std::vector<WindowPlacement> out;
         const int count = SDL_GetNumVideoDisplays();
@@ -323,7 +400,8 @@ private:
             if (event.button.button == SDL_BUTTON_RIGHT) button = 1;
             if (event.button.button == SDL_BUTTON_MIDDLE) button = 2;
             if (button >= 0)
-                events.emplace_back(frame_event::PointerButton{button, event.type == SDL_MOUSEBUTTONDOWN});
+                events.emplace_back(frame_event::PointerButton{button, event.type == SDL_MOUSEBUTTONDOWN,
+                                                               modifiers_of(SDL_GetModState())});
             break;
         }
         case SDL_MOUSEWHEEL:
@@ -339,6 +417,8 @@ private:
     SDL_GLContext m_gl = nullptr;
     bool m_renderer = false;
     bool m_swizzle = false;  // the driver can read one channel as alpha
+    std::array<SDL_Cursor*, kShapes> m_cursors{};
+    std::optional<PointerShape> m_shape;  // the shape shown; none before the first call
 };
 
 }  // namespace

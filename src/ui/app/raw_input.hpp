@@ -40,6 +40,7 @@ struct PointerMoved {
 struct PointerButton {
     int button = 0;
     bool down = false;
+    Modifiers modifiers;
     friend bool operator==(const PointerButton&, const PointerButton&) = default;
 };
 struct Wheel {
