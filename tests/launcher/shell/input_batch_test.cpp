@@ -19,8 +19,13 @@ using platform::FrameEvent;
 
 fe::PointerButton press(int button = 0) { return {button, true}; }
 fe::PointerButton release(int button = 0) { return {button, false}; }
-fe::Key key_down(int key) { return {key, true, {}}; }
-fe::Key key_up(int key) { return {key, false, {}}; }
+fe::Key key_down(int key, platform::FrameModifiers held = {}) { return {key, true, held}; }
+fe::Key key_up(int key, platform::FrameModifiers held = {}) { return {key, false, held}; }
+fe::Wheel wheel(float y, platform::FrameModifiers held = {}) { return {0, y, held}; }
+
+constexpr platform::FrameModifiers kCtrl{true, false, false, false};
+constexpr platform::FrameModifiers kShift{false, true, false, false};
+constexpr int kCtrlKey = platform::frame_key::Ctrl, kShiftKey = platform::frame_key::Shift;
 
 std::string describe(const InputBatch& batch) {
     std::ostringstream out;
@@ -41,6 +46,8 @@ std::string describe(const InputBatch& batch) {
         word("left");
     if (batch.focus)
         word(*batch.focus ? "focus+" : "focus-");
+    if (batch.focus_lost && batch.focus == true)
+        word("lost");
     if (batch.close_requested)
         word("close");
     return out.str();
@@ -91,6 +98,22 @@ TEST(InputBatch, EveryChangeOfAButtonOrKeyGetsAPassOfItsOwnAndNothingChangesOrde
          {"down0 focus- close", "up0"}},
         {"a pointer that comes back after leaving is in the window",
          {fe::PointerLeft{}, fe::PointerMoved{7, 8}}, {"move(7,8)"}},
+        // The toolkit applies a pass's last modifiers to all of the pass's input.
+        {"Ctrl's release waits for the notch it was held for",
+         {key_down(kCtrlKey, kCtrl), wheel(1, kCtrl), key_up(kCtrlKey), wheel(1)},
+         {"key16+ wheel(1)", "key16- wheel(1)"}},
+        {"Ctrl+A released letter first: Ctrl's release waits for A's",
+         {key_down(kCtrlKey, kCtrl), key_down(kA, kCtrl), key_up(kA, kCtrl), key_up(kCtrlKey), wheel(-1),
+          fe::Text{"."}},
+         {"key16+ key65+", "key65-", "key16- wheel(-1)", "text(.)"}},
+        {"a modifier pressed after a notch or typed text waits",
+         {wheel(1), key_down(kCtrlKey, kCtrl), key_up(kCtrlKey), fe::Text{"x"}, key_down(kShiftKey, kShift)},
+         {"wheel(1)", "key16+", "key16-", "text(x)", "key17+"}},
+        {"input whose modifiers changed with no modifier key seen (released while away) waits",
+         {wheel(1, kCtrl), wheel(1), press(0), release(1)}, {"wheel(1)", "wheel(1) down0 up1"}},
+        {"nothing after a focus loss joins it, so that the loss releases only what came before",
+         {key_down(kA), fe::Focus{false}, fe::Focus{true}, key_down(kB), press()},
+         {"key65+ focus+ lost", "key66+ down0"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cut(c.events), c.batches) << c.name;
@@ -148,6 +171,143 @@ TEST_F(InputBatchToolkit, AClickAndAKeyTapWithNoTimeBetweenTakeEffect) {
     EXPECT_EQ(enters, 1);
     run({press(), release()});
     EXPECT_EQ(clicks, 3) << "a click beside the button does nothing";
+}
+
+// The frames' sequences through the batch to a real toolkit: what the UI reads
+// of the modifiers with a wheel notch, typed text after a shortcut, a double
+// click, and what a focus loss leaves held.
+class ToolkitInput : public ::testing::Test {
+protected:
+    ToolkitInput() {
+        ImGuiIO& io = ImGui::GetIO();
+        namespace k = platform::frame_key;
+        io.KeyMap[ImGuiKey_Enter] = k::Enter;
+        io.KeyMap[ImGuiKey_Backspace] = k::Backspace;
+        io.KeyMap[ImGuiKey_LeftArrow] = k::Left;
+        io.KeyMap[ImGuiKey_RightArrow] = k::Right;
+        io.KeyMap[ImGuiKey_A] = 'A';
+        pass();
+    }
+
+    void run(std::vector<FrameEvent> events) {
+        std::deque<FrameEvent> pending(events.begin(), events.end());
+        do {
+            feed_toolkit(ImGui::GetIO(), take_input_batch(pending, 1), 40);
+            pass();
+        } while (!pending.empty());
+        pass();
+    }
+
+    // A scrolling window with a text field and a button; a pass that sees the
+    // wheel notes whether Ctrl was held with it, as the window's zoom reads it.
+    void pass() {
+        ImGuiIO& io = ImGui::GetIO();
+        ImGui::NewFrame();
+        if (io.MouseWheel != 0)
+            notches.emplace_back(io.KeyCtrl ? "zoom" : "scroll");
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(400, 300));
+        ImGui::Begin("window", nullptr,
+                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_HorizontalScrollbar);
+        ImGui::SetCursorPos(ImVec2(50, 50));
+        ImGui::SetNextItemWidth(200);
+        ImGui::InputText("##field", field, sizeof(field));
+        ImGui::SetCursorPos(ImVec2(50, 120));
+        if (ImGui::Button("Gear", ImVec2(100, 40)))
+            ++clicks;
+        if (ImGui::IsKeyPressed(platform::frame_key::Enter, false))
+            ++enters;
+        ImGui::Dummy(ImVec2(2000, 2000));
+        scroll = ImVec2(ImGui::GetScrollX(), ImGui::GetScrollY());
+        ImGui::End();
+        ImGui::Render();
+    }
+
+    // Scrolls the field back into view with a plain wheel, after a pause long
+    // enough that the clicks before and after are no double click.
+    void back_to_top() {
+        run({wheel(100)});
+        notches.pop_back();
+        ASSERT_EQ(scroll.y, 0);
+        ImGui::GetIO().DeltaTime = 1;
+        pass();
+        ImGui::GetIO().DeltaTime = 1.0f / 60;
+    }
+
+    testing::ImGuiHarness harness{ThemeChoice::Dark, ImVec2(400, 300)};
+    char field[64] = "hello world";
+    std::vector<std::string> notches;
+    ImVec2 scroll;
+    int clicks = 0;
+    int enters = 0;
+};
+
+// Where the field's first word lies, and a click on it that focuses the field.
+const fe::PointerMoved kOnWord{62, 58};
+const std::vector<FrameEvent> kClickField = {kOnWord, press(), release()};
+
+TEST_F(ToolkitInput, AModifierHoldsForTheInputItWasHeldForAndNotAfterItsRelease) {
+    run({fe::PointerMoved{300, 250}, key_down(kCtrlKey, kCtrl), wheel(-1, kCtrl), key_up(kCtrlKey), wheel(-1)});
+    EXPECT_EQ(notches, (std::vector<std::string>{"zoom", "scroll"}));
+    EXPECT_FALSE(ImGui::GetIO().KeyCtrl);
+
+    // Ctrl+A in the field, the letter released first; then the wheel scrolls and
+    // typed text replaces the selection.
+    back_to_top();
+    run(kClickField);
+    run({key_down(kCtrlKey, kCtrl), key_down('A', kCtrl), key_up('A', kCtrl), key_up(kCtrlKey), wheel(-1),
+         fe::Text{"."}});
+    EXPECT_EQ(notches, (std::vector<std::string>{"zoom", "scroll", "scroll"}));
+    EXPECT_STREQ(field, ".") << "the text typed after the shortcut replaces what it selected";
+}
+
+TEST_F(ToolkitInput, ShiftReleasedAfterItsLetterLeavesThePlainWheelAndDoubleClickAlone) {
+    run(kClickField);
+    run({key_down(kShiftKey, kShift), key_down('M', kShift), fe::Text{"M"}, key_up('M', kShift), key_up(kShiftKey),
+         fe::PointerMoved{300, 250}, wheel(-1)});
+    EXPECT_GT(scroll.y, 0) << "the wheel scrolls down";
+    EXPECT_EQ(scroll.x, 0) << "not sideways, as it does with Shift held";
+
+    // Back to the field, a while after the click that focused it; a double click
+    // on its first word selects that word, and typing replaces it.
+    back_to_top();
+    run({kOnWord, press(), release(), press(), release(), fe::Text{"x"}});
+    EXPECT_STREQ(field, "x world");
+}
+
+TEST_F(ToolkitInput, AFocusLossReleasesWhatWasHeldAndTheNextPressCounts) {
+    namespace k = platform::frame_key;
+    run({fe::PointerMoved{100, 140}, press(), key_down(k::Enter)});
+    ASSERT_TRUE(ImGui::IsAnyItemActive()) << "the button is held";
+    ASSERT_EQ(enters, 1);
+
+    run({fe::Focus{false}});
+    run({fe::Focus{true}});
+    EXPECT_FALSE(ImGui::IsAnyItemActive()) << "the press on the button ended with the focus";
+    EXPECT_FALSE(ImGui::GetIO().MouseDown[0]);
+    EXPECT_FALSE(ImGui::GetIO().KeysDown[k::Enter]);
+    EXPECT_EQ(clicks, 0) << "a press released by the focus loss is no click";
+
+    run({fe::PointerMoved{100, 140}, press(), release(), key_down(k::Enter), key_up(k::Enter)});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(enters, 2) << "Enter pressed again is a new press";
+}
+
+TEST(FeedToolkit, APointerThatStaysWhereTheToolkitHasItIsNoInput) {
+    testing::ImGuiHarness harness;
+    auto fed = [](std::vector<FrameEvent> events) {
+        std::deque<FrameEvent> pending(events.begin(), events.end());
+        return feed_toolkit(ImGui::GetIO(), take_input_batch(pending, 1), 40);
+    };
+    EXPECT_TRUE(fed({fe::PointerMoved{10, 20}}));
+    EXPECT_FALSE(fed({fe::PointerMoved{10, 20}})) << "the same position again";
+    EXPECT_TRUE(fed({fe::PointerMoved{10, 21}}));
+    EXPECT_TRUE(fed({fe::PointerLeft{}}));
+    EXPECT_FALSE(fed({fe::PointerLeft{}})) << "a second leave";
+    EXPECT_TRUE(fed({fe::Focus{false}})) << "a focus change is news to the toolkit";
+    EXPECT_TRUE(fed({key_down('A')}));
+    EXPECT_TRUE(fed({key_down('A')})) << "a key's repeat is input, though the key is already down";
 }
 
 }  // namespace
