@@ -214,10 +214,13 @@ public:
         };
     }
 
-    // A minimised or hidden window has nothing to draw on: its area is empty,
-    // which tells the loop to draw nothing until it is shown again.
+    // A minimised window has nothing to draw on: its area is empty, which tells
+    // the loop to draw nothing until it is restored. A hidden window keeps its
+    // size: SDL marks a window hidden for a moment while X maps it, and a pass
+    // that then drew nothing would leave the shown window empty; the loop knows
+    // itself when it hid the window.
     DrawArea draw_area() const override {
-        if ((SDL_GetWindowFlags(m_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0)
+        if ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) != 0)
             return {0, 0, 1, 1};
         int w = 0, h = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(m_window, &w, &h);

@@ -1,7 +1,6 @@
 // The Linux frame over a real X display: the pointer shape a frame asks for is
-// the cursor SDL shows, made once per shape, and a hidden window has nothing to
-// draw on. Without a display (a plain test run) the pointer's test skips itself;
-// ctest runs the suite again under a virtual X server.
+// the cursor SDL shows, made once per shape. Without a display (a plain test
+// run) it skips itself; ctest runs the suite again under a virtual X server.
 #include "platform/window_frame.hpp"
 
 #include <SDL.h>
@@ -63,14 +62,6 @@ TEST_F(SdlFrame, EachPointerShapeShowsACursorOfItsOwnKeptForTheNextTime) {
     frame->set_pointer_shape(PointerShape::TextBeam);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "the pointer comes back after none";
     EXPECT_EQ(SDL_GetCursor(), shown[1]);
-}
-
-TEST_F(SdlFrame, AHiddenWindowHasNothingToDrawOn) {
-    EXPECT_EQ(frame->draw_area().width, 0);
-    EXPECT_EQ(frame->draw_area().height, 0);
-    frame->set_visible(true);
-    EXPECT_GT(frame->draw_area().width, 0);
-    EXPECT_GT(frame->draw_area().height, 0);
 }
 
 }  // namespace
