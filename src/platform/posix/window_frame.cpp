@@ -140,6 +140,7 @@ public:
             h = std::max(place.height, options.min_height);
             maximised = place.maximised;
         }
+        m_modifiers = modifiers_of(static_cast<Uint16>(SDL_GetModState()));
         m_window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
         if (m_window == nullptr)
             return std::unexpected("couldn't create the window: " + std::string(SDL_GetError()));
@@ -370,7 +371,10 @@ private:
         return out;
     }
 
-    void translate(const SDL_Event& event, std::vector<FrameEvent>& events) const {
+    // The wheel and the buttons carry the modifiers of the last key event before
+    // them in the queue: SDL_GetModState answers for the end of the queue, so a
+    // notch with Ctrl held, read after Ctrl's release was queued, would lose it.
+    void translate(const SDL_Event& event, std::vector<FrameEvent>& events) {
         switch (event.type) {
         case SDL_QUIT:
             events.emplace_back(frame_event::CloseRequested{});
@@ -380,13 +384,16 @@ private:
                 events.emplace_back(frame_event::CloseRequested{});
             else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 events.emplace_back(frame_event::Focus{true});
-            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 events.emplace_back(frame_event::Focus{false});
+                m_modifiers = {};
+            }
             else if (event.window.event == SDL_WINDOWEVENT_LEAVE)
                 events.emplace_back(frame_event::PointerLeft{});
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            m_modifiers = modifiers_of(event.key.keysym.mod);
             if (const int key = key_of(event.key.keysym.sym); key != 0)
                 events.emplace_back(frame_event::Key{key, event.type == SDL_KEYDOWN, modifiers_of(event.key.keysym.mod)});
             break;
@@ -403,12 +410,11 @@ private:
             if (event.button.button == SDL_BUTTON_RIGHT) button = 1;
             if (event.button.button == SDL_BUTTON_MIDDLE) button = 2;
             if (button >= 0)
-                events.emplace_back(frame_event::PointerButton{button, event.type == SDL_MOUSEBUTTONDOWN,
-                                                               modifiers_of(SDL_GetModState())});
+                events.emplace_back(frame_event::PointerButton{button, event.type == SDL_MOUSEBUTTONDOWN, m_modifiers});
             break;
         }
         case SDL_MOUSEWHEEL:
-            events.emplace_back(frame_event::Wheel{event.wheel.preciseX, event.wheel.preciseY, modifiers_of(SDL_GetModState())});
+            events.emplace_back(frame_event::Wheel{event.wheel.preciseX, event.wheel.preciseY, m_modifiers});
             break;
         default:
             break;
@@ -422,6 +428,7 @@ private:
     bool m_swizzle = false;  // the driver can read one channel as alpha
     std::array<SDL_Cursor*, kShapes> m_cursors{};
     std::optional<PointerShape> m_shape;  // the shape shown; none before the first call
+    FrameModifiers m_modifiers;           // as of the last event translated
 };
 
 }  // namespace
