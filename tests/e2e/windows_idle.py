@@ -52,9 +52,10 @@ def use_percent(pid, what):
     return percent
 
 
-def visible(name):
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
-                          text=True).stdout.split()
+def minimised_position(window):
+    found = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True)
+    place = dict(line.split("=", 1) for line in found.stdout.split() if "=" in line)
+    return int(place.get("X", "0")) < -10000
 
 
 def main(launcher_exe, mirror, apps):
@@ -72,7 +73,8 @@ def main(launcher_exe, mirror, apps):
         inside = use_percent(pid, "the pointer resting inside the window")
 
         launcher.click("Minimize")
-        wait_for("the window to be minimised", lambda: not visible("^Marovela Launcher$"), timeout=30)
+        # Wine keeps a minimised window's X window, moved far off the screen.
+        wait_for("the window to be minimised", lambda: minimised_position(launcher.window), timeout=30)
         minimised = use_percent(pid, "minimised")
 
         check(inside < LIMIT_PERCENT, f"with the pointer resting inside, {inside:.2f} % of a core")

@@ -17,6 +17,7 @@
 #include <imgui_impl_dx11.h>
 
 #include <bitset>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,8 @@ namespace marovela::platform {
 namespace {
 
 constexpr UINT kWakeMessage = WM_APP + 1;
+constexpr UINT kSystemTimer = 0x0118;  // the system's own timers, such as the caret's
+constexpr double kMinimisedNapSeconds = 1.0;
 constexpr wchar_t kClassName[] = L"MarovelaLauncherWindow";
 
 struct WakeState {
@@ -255,15 +258,39 @@ public:
         return {};
     }
 
+    // The system wakes the thread for messages that change nothing the UI
+    // shows: wine's tracking of the pointer's leaving asks the window where the
+    // pointer is every 400 ms while it rests inside, and a move to the same
+    // place is dropped. Such a wake sleeps on until the timeout, so that the
+    // loop, which draws after every wait, rests. A wake that reached the window
+    // with anything else, or that it never saw, returns at once.
+    //
+    // A minimised window shows nothing, so no pass can be due at once there: a
+    // zero timeout waits up to a second for a message, a wake or the restore.
     std::vector<FrameEvent> wait_events(std::optional<double> timeout_seconds) override {
-        DWORD wait = INFINITE;
-        if (timeout_seconds)
-            wait = *timeout_seconds <= 0 ? 0 : static_cast<DWORD>(std::min(std::ceil(*timeout_seconds * 1000.0), 4.0e9));
-        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+        using Clock = std::chrono::steady_clock;
+        std::optional<double> seconds = timeout_seconds;
+        if (seconds && *seconds <= 0 && IsIconic(m_window) && m_events.empty())
+            seconds = kMinimisedNapSeconds;
+        // A plain time point: an optional one trips a false uninitialised-use
+        // warning of GCC 12.
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(seconds.value_or(0), 1.0e6)));
+        while (true) {
+            DWORD wait = INFINITE;
+            if (seconds) {
+                const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+                wait = left <= 0 ? 0 : static_cast<DWORD>(std::min(std::ceil(left * 1000.0), 4.0e9));
+            }
+            const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            m_stirred = m_quiet = false;
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            if (woke == WAIT_TIMEOUT || wait == 0 || !m_events.empty() || m_stirred || !m_quiet)
+                break;
         }
         return std::exchange(m_events, {});
     }
@@ -574,7 +601,19 @@ private:
         m_events.emplace_back(std::in_place_type<Event>, std::move(event));
     }
 
+    // Messages that change nothing the UI shows, unless they make an event.
+    static bool quiet_message(UINT message) {
+        switch (message) {
+        case WM_NULL: case WM_NCHITTEST: case WM_SETCURSOR: case WM_MOUSEMOVE: case WM_TIMER: case kSystemTimer:
+        case WM_GETICON: case WM_GETTEXT: case WM_GETTEXTLENGTH: case WM_GETOBJECT:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) {
+        (quiet_message(message) ? m_quiet : m_stirred) = true;
         switch (message) {
         case kWakeMessage:
             return 0;
@@ -759,6 +798,7 @@ private:
     HCURSOR m_zoom_in_pointer = nullptr;
     bool m_zoom_in_tried = false;
     bool m_occluded = false;
+    bool m_stirred = false, m_quiet = false;  // what the messages of one wake were
     wchar_t m_high_surrogate = 0;
     ID3D11Device* m_device = nullptr;
     ID3D11DeviceContext* m_context = nullptr;

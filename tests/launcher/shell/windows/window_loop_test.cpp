@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -239,6 +240,31 @@ TEST_F(WindowsFrameLoop, AMoveToThePlaceAlreadyKnownIsNoEvent) {
     for (const auto& [x, y] : {std::pair{40, 30}, {40, 30}, {41, 30}, {41, 30}, {40, 30}})
         PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     EXPECT_EQ(drain(), "move40,30 move41,30 move40,30");
+}
+
+TEST_F(WindowsFrameLoop, AWaitSleepsOnThroughMessagesThatChangeNothingShown) {
+    using Clock = std::chrono::steady_clock;
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
+    EXPECT_EQ(drain(), "move40,30");
+    // Wine's check whether the pointer has left, and a move repeated in place.
+    PostMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(40, 30));
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
+    auto start = Clock::now();
+    EXPECT_EQ(describe_events(frame->wait_events(0.5)), "");
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(490)) << "the wait ended before its time";
+
+    // Whatever else reaches the window ends the wait, long before its 60 s.
+    const std::vector<std::pair<const char*, std::function<void()>>> enders = {
+        {"a wake from another thread", [&] { std::thread(frame->waker()).join(); }},
+        {"a new size", [&] { PostMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)); }},
+        {"a key", [&] { send_key(window, 'A', true); }},
+    };
+    for (const auto& [what, end] : enders) {
+        end();
+        start = Clock::now();
+        (void)frame->wait_events(60.0);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << what;
+    }
 }
 
 TEST_F(WindowsFrameLoop, AMinimisedWindowHasNothingToDrawInto) {
