@@ -52,10 +52,12 @@ def use_percent(pid, what):
     return percent
 
 
-def minimised_position(window):
+def minimised(window):
+    """Wine keeps a minimised window's X window, as a small title far off the
+    screen; the launcher's window is never smaller than 720 x 500."""
     found = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True)
     place = dict(line.split("=", 1) for line in found.stdout.split() if "=" in line)
-    return int(place.get("X", "0")) < -10000
+    return int(place.get("WIDTH", "0")) < 400 and int(place.get("HEIGHT", "0")) < 400
 
 
 def main(launcher_exe, mirror, apps):
@@ -73,12 +75,11 @@ def main(launcher_exe, mirror, apps):
         inside = use_percent(pid, "the pointer resting inside the window")
 
         launcher.click("Minimize")
-        # Wine keeps a minimised window's X window, moved far off the screen.
-        wait_for("the window to be minimised", lambda: minimised_position(launcher.window), timeout=30)
-        minimised = use_percent(pid, "minimised")
+        wait_for("the window to be minimised", lambda: minimised(launcher.window), timeout=30)
+        at_rest_minimised = use_percent(pid, "minimised")
 
         check(inside < LIMIT_PERCENT, f"with the pointer resting inside, {inside:.2f} % of a core")
-        check(minimised < LIMIT_PERCENT, f"minimised, {minimised:.2f} % of a core")
+        check(at_rest_minimised < LIMIT_PERCENT, f"minimised, {at_rest_minimised:.2f} % of a core")
         ok = True
         print("Windows program at rest: under 2 % of a core")
     finally:
