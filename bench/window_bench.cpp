@@ -3,13 +3,20 @@
 // same way in one run, then the launcher's processor time over 30 seconds with its
 // window open and nothing happening. Goals: first frame within 100 ms of the
 // yardstick, peak memory within 25 MB of it, idle use under 1 % of one core.
-// Without a display it starts itself again under xvfb-run.
+// Beside it, the Windows program's idle use under wine, in wine's virtual desktop
+// with the pointer resting inside the window, when the Windows build is there
+// (MAROVELA_WINDOWS_LAUNCHER names another). Without a display it starts itself
+// again under xvfb-run.
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -106,6 +113,108 @@ Run measure(const std::vector<std::string>& command, const char* marker, double 
     return run;
 }
 
+// The process whose command line starts with `program`'s file name: wine gives
+// each Windows process its Windows command line.
+pid_t process_of(const std::string& program) {
+    std::string name = std::filesystem::path(program).filename().string();
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return -1;
+    pid_t found = -1;
+    while (dirent* entry = readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])))
+            continue;
+        std::ifstream in(std::string("/proc/") + entry->d_name + "/cmdline");
+        std::string first;
+        std::getline(in, first, '\0');
+        std::ranges::replace(first, '\\', '/');
+        std::ranges::transform(first, first.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (first.size() >= name.size() && first.ends_with("/" + name)) {
+            found = std::stoi(entry->d_name);
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+// In a child before its exec: its output goes nowhere.
+void quiet_output() {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    close(null);
+}
+
+int run_quietly(const std::vector<std::string>& command, const std::string& prefix) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("WINEPREFIX", prefix.c_str(), 1);
+        setenv("WINEDEBUG", "-all", 1);
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+        quiet_output();
+        std::vector<char*> argv;
+        for (const std::string& part : command)
+            argv.push_back(const_cast<char*>(part.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// The Windows program's processor use over `idle_seconds` under wine, with its
+// window open in a virtual desktop and the pointer resting inside it, in a wine
+// prefix of its own; negative when it couldn't be measured.
+double windows_idle_percent(const std::string& program, double idle_seconds) {
+    const std::string wine = "/usr/lib/wine/wine64", wineserver = "/usr/lib/wine/wineserver";
+    if (!std::filesystem::exists(program) || !std::filesystem::exists(wine))
+        return -1;
+    const std::string root = std::filesystem::temp_directory_path() / ("window-bench-wine-" + std::to_string(getpid()));
+    const std::string prefix = root + "/prefix";
+    std::filesystem::create_directories(prefix);
+    run_quietly({wine, "wineboot", "--init"}, prefix);
+    const std::string items = root + "/items.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("WINEPREFIX", prefix.c_str(), 1);
+        setenv("WINEDEBUG", "-all", 1);
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+        // The item log's first lines tell that the first frame is drawn.
+        std::string windows_items = "Z:" + items;
+        std::ranges::replace(windows_items, '/', '\\');
+        setenv("MAROVELA_ITEM_LOG", windows_items.c_str(), 1);
+        quiet_output();
+        execl(wine.c_str(), wine.c_str(), "explorer", "/desktop=window-bench,1280x800", program.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    double percent = -1;
+    pid_t launcher = -1;
+    const auto give_up = Clock::now() + std::chrono::seconds(180);
+    while (Clock::now() < give_up && (launcher < 0 || !std::filesystem::exists(items))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (launcher < 0)
+            launcher = process_of(program);
+    }
+    if (launcher > 0 && std::filesystem::exists(items)) {
+        // The pointer rests over the middle of the screen, where the window opens.
+        run_quietly({"/usr/bin/xdotool", "mousemove", "--sync", "640", "400"}, prefix);
+        std::this_thread::sleep_for(std::chrono::seconds(5));  // let start-up work settle
+        const double before = cpu_seconds(launcher);
+        std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
+        percent = (cpu_seconds(launcher) - before) / idle_seconds * 100.0;
+    }
+    run_quietly({wineserver, "-k"}, prefix);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    std::filesystem::remove_all(root);
+    return percent;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,5 +236,13 @@ int main(int argc, char** argv) {
                 launcher.peak_mb, yardstick.peak_mb, launcher.peak_mb - yardstick.peak_mb);
     std::printf("idle processor use over 30 s with the window open: %.3f %% of one core (goal under 1 %%)\n",
                 launcher.idle_cpu_percent);
+    const char* windows_program = std::getenv("MAROVELA_WINDOWS_LAUNCHER");
+    const std::string windows = windows_program != nullptr ? windows_program : MAROVELA_WINDOWS_LAUNCHER;
+    if (const double percent = windows_idle_percent(windows, 30); percent >= 0)
+        std::printf("idle processor use over 30 s, the Windows program under wine with the pointer inside its window: "
+                    "%.3f %% of one core (goal under 1 %%)\n", percent);
+    else
+        std::printf("idle processor use of the Windows program: not measured (no %s, or wine didn't start it)\n",
+                    windows.c_str());
     return 0;
 }

@@ -9,31 +9,14 @@ Usage: windows_job.py LAUNCHER_EXE MIRROR APPS_FOLDER"""
 import subprocess
 
 from drive import APP_ID, Session, check, run, wait_for
-
-WINE = "/usr/lib/wine/wine64"
-WINESERVER = "/usr/lib/wine/wineserver"
-
-
-def windows_path(path):
-    return "Z:" + str(path).replace("/", "\\")
+from wine import WINE, boot_prefix, stop_wine
 
 
 def main(launcher_exe, mirror, apps):
     session = Session(launcher_exe, None, mirror, apps)
-    prefix = session.root / "wineprefix"
-    session.env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                       MAROVELA_ITEM_LOG=windows_path(session.home / "items.txt"),
-                       MAROVELA_DEMO_OPENED=windows_path(session.opened_marker))
     ok = False
     try:
-        prefix.mkdir()
-        subprocess.run([WINE, "wineboot", "--init"], env=session.env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True, timeout=300)
-        users = prefix / "drive_c" / "users"
-        local = wait_for("the prefix's user folder",
-                         lambda: next((p for p in users.glob("*/AppData/Local") if p.parent.parent.name != "Public"),
-                                      None), timeout=60)
-        session.data = local / "Marovela Launcher"
+        boot_prefix(session)
         app_folder = session.app_folder()
 
         launcher = session.start_command([WINE, launcher_exe])
@@ -86,7 +69,7 @@ def main(launcher_exe, mirror, apps):
         ok = True
         print("Windows job: installed, opened its window, uninstalled")
     finally:
-        subprocess.run([WINESERVER, "-k"], env=session.env, stderr=subprocess.DEVNULL)
+        stop_wine(session)
         session.finish(ok)
     return 0 if ok else 1
 

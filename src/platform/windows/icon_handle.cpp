@@ -7,7 +7,11 @@
 
 namespace marovela::platform::windows {
 
-HICON icon_from_rgba(std::span<const std::uint8_t> rgba, int side, int target) {
+namespace {
+
+// A 32-bit DIB with straight alpha and an unused mask, as an icon or (with its
+// hot spot) a pointer.
+HICON from_rgba(std::span<const std::uint8_t> rgba, int side, int target, BOOL icon_kind, int hot_x, int hot_y) {
     if (target <= 0 || !is_square_rgba(rgba, side))
         return nullptr;
     const std::vector<std::uint8_t> bgra = rgba_to_bgra(scale_square_rgba(rgba, side, target));
@@ -30,11 +34,21 @@ HICON icon_from_rgba(std::span<const std::uint8_t> rgba, int side, int target) {
         return nullptr;
     std::copy(bgra.begin(), bgra.end(), static_cast<std::uint8_t*>(bits));
     HBITMAP mask = CreateBitmap(target, target, 1, 1, nullptr);
-    ICONINFO info{TRUE, 0, 0, mask, colour};
+    ICONINFO info{icon_kind, static_cast<DWORD>(hot_x), static_cast<DWORD>(hot_y), mask, colour};
     HICON icon = CreateIconIndirect(&info);
     DeleteObject(mask);
     DeleteObject(colour);
     return icon;
+}
+
+}  // namespace
+
+HICON icon_from_rgba(std::span<const std::uint8_t> rgba, int side, int target) {
+    return from_rgba(rgba, side, target, TRUE, 0, 0);
+}
+
+HCURSOR cursor_from_rgba(std::span<const std::uint8_t> rgba, int side, int hot_x, int hot_y) {
+    return from_rgba(rgba, side, side, FALSE, hot_x, hot_y);
 }
 
 }  // namespace marovela::platform::windows

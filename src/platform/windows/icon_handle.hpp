@@ -14,4 +14,9 @@ namespace marovela::platform::windows {
 // the caller destroys it with DestroyIcon.
 HICON icon_from_rgba(std::span<const std::uint8_t> rgba, int side, int target);
 
+// A pointer from a square RGBA picture of `side` pixels a side, its hot spot at
+// (hot_x, hot_y); null when the picture is not such a square or the system
+// refuses. The caller destroys it with DestroyCursor.
+HCURSOR cursor_from_rgba(std::span<const std::uint8_t> rgba, int side, int hot_x, int hot_y);
+
 }  // namespace marovela::platform::windows

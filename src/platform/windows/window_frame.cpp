@@ -16,8 +16,11 @@
 #include <imgui.h>
 #include <imgui_impl_dx11.h>
 
+#include <bitset>
+#include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,8 @@ namespace marovela::platform {
 namespace {
 
 constexpr UINT kWakeMessage = WM_APP + 1;
+constexpr UINT kSystemTimer = 0x0118;  // the system's own timers, such as the caret's
+constexpr double kMinimisedNapSeconds = 1.0;
 constexpr wchar_t kClassName[] = L"MarovelaLauncherWindow";
 
 struct WakeState {
@@ -86,10 +91,45 @@ int metric_for_dpi(int index, UINT dpi) {
     return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), system_dpi > 0 ? system_dpi : 96);
 }
 
+bool held(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+
 FrameModifiers current_modifiers() {
-    return {(GetKeyState(VK_CONTROL) & 0x8000) != 0, (GetKeyState(VK_SHIFT) & 0x8000) != 0,
-            (GetKeyState(VK_MENU) & 0x8000) != 0,
-            ((GetKeyState(VK_LWIN) | GetKeyState(VK_RWIN)) & 0x8000) != 0};
+    return {held(VK_CONTROL), held(VK_SHIFT), held(VK_MENU), held(VK_LWIN) || held(VK_RWIN)};
+}
+
+// The modifiers after a pointer message: Ctrl and Shift as the message itself
+// gives them (the key state may be older or newer than the message), Alt and the
+// Windows key, which it doesn't give, from the key state.
+FrameModifiers pointer_modifiers(WPARAM wparam) {
+    const WORD keys = GET_KEYSTATE_WPARAM(wparam);
+    return {(keys & MK_CONTROL) != 0, (keys & MK_SHIFT) != 0, held(VK_MENU), held(VK_LWIN) || held(VK_RWIN)};
+}
+
+// The modifiers after a key message. The thread's key state already counts the
+// keyboard's message being handled, but not one that was posted, so a modifier
+// key's own message sets its modifier itself: down after a press, and after a
+// release down only while the same key on the other side of the keyboard is held.
+FrameModifiers key_modifiers(WPARAM vk, LPARAM lparam, bool down) {
+    FrameModifiers modifiers = current_modifiers();
+    const bool right = (HIWORD(lparam) & KF_EXTENDED) != 0;
+    switch (vk) {
+    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL:
+        modifiers.ctrl = down || held(right ? VK_LCONTROL : VK_RCONTROL);
+        break;
+    case VK_MENU: case VK_LMENU: case VK_RMENU:
+        modifiers.alt = down || held(right ? VK_LMENU : VK_RMENU);
+        break;
+    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: {
+        // Both Shift keys are plain keys; only their scan codes tell them apart.
+        const UINT side = MapVirtualKeyW((HIWORD(lparam) & 0xFF), MAPVK_VSC_TO_VK_EX);
+        modifiers.shift = down || held(side == VK_RSHIFT ? VK_LSHIFT : VK_RSHIFT);
+        break;
+    }
+    case VK_LWIN: modifiers.super = down || held(VK_RWIN); break;
+    case VK_RWIN: modifiers.super = down || held(VK_LWIN); break;
+    default: break;
+    }
+    return modifiers;
 }
 
 int key_of(WPARAM vk, LPARAM lparam) {
@@ -109,6 +149,10 @@ int key_of(WPARAM vk, LPARAM lparam) {
     case VK_SPACE: return frame_key::Space;
     case VK_RETURN: return (HIWORD(lparam) & KF_EXTENDED) != 0 ? frame_key::KeypadEnter : frame_key::Enter;
     case VK_ESCAPE: return frame_key::Escape;
+    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return frame_key::Ctrl;
+    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: return frame_key::Shift;
+    case VK_MENU: case VK_LMENU: case VK_RMENU: return frame_key::Alt;
+    case VK_LWIN: case VK_RWIN: return frame_key::Super;
     case VK_OEM_PLUS: return frame_key::Equals;  // the "=" key, "+" with Shift
     case VK_ADD: return frame_key::Plus;
     case VK_OEM_MINUS: case VK_SUBTRACT: return frame_key::Minus;
@@ -148,6 +192,8 @@ public:
         if (m_window != nullptr)
             DestroyWindow(m_window);
         release_icons();
+        if (m_zoom_in_pointer != nullptr)
+            DestroyCursor(m_zoom_in_pointer);
     }
 
     std::expected<void, std::string> open(const FrameOptions& options) {
@@ -212,15 +258,39 @@ public:
         return {};
     }
 
+    // The system wakes the thread for messages that change nothing the UI
+    // shows: wine's tracking of the pointer's leaving asks the window where the
+    // pointer is every 400 ms while it rests inside, and a move to the same
+    // place is dropped. Such a wake sleeps on until the timeout, so that the
+    // loop, which draws after every wait, rests. A wake that reached the window
+    // with anything else, or that it never saw, returns at once.
+    //
+    // A minimised window shows nothing, so no pass can be due at once there: a
+    // zero timeout waits up to a second for a message, a wake or the restore.
     std::vector<FrameEvent> wait_events(std::optional<double> timeout_seconds) override {
-        DWORD wait = INFINITE;
-        if (timeout_seconds)
-            wait = *timeout_seconds <= 0 ? 0 : static_cast<DWORD>(std::min(std::ceil(*timeout_seconds * 1000.0), 4.0e9));
-        MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+        using Clock = std::chrono::steady_clock;
+        std::optional<double> seconds = timeout_seconds;
+        if (seconds && *seconds <= 0 && IsIconic(m_window) && m_events.empty())
+            seconds = kMinimisedNapSeconds;
+        // A plain time point: an optional one trips a false uninitialised-use
+        // warning of GCC 12.
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(seconds.value_or(0), 1.0e6)));
+        while (true) {
+            DWORD wait = INFINITE;
+            if (seconds) {
+                const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+                wait = left <= 0 ? 0 : static_cast<DWORD>(std::min(std::ceil(left * 1000.0), 4.0e9));
+            }
+            const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            m_stirred = m_quiet = false;
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            if (woke == WAIT_TIMEOUT || wait == 0 || !m_events.empty() || m_stirred || !m_quiet)
+                break;
         }
         return std::exchange(m_events, {});
     }
@@ -233,9 +303,12 @@ public:
         };
     }
 
+    // A minimised window has nothing to draw into, whatever size the system
+    // gives its client area meanwhile.
     DrawArea draw_area() const override {
         RECT rect{};
-        GetClientRect(m_window, &rect);
+        if (!IsIconic(m_window))
+            GetClientRect(m_window, &rect);
         return {static_cast<float>(rect.right - rect.left), static_cast<float>(rect.bottom - rect.top), 1.0f,
                 static_cast<float>(m_dpi) / 96.0f};
     }
@@ -250,11 +323,19 @@ public:
         ImGui_ImplDX11_NewFrame();
     }
 
+    // A window that can't be seen (minimised, hidden, or wholly covered, which
+    // the swap chain reports as occluded) shows nothing: its presents would
+    // return at once instead of waiting for the screen, and a loop that draws
+    // would spin. Once occluded, only a test present asks whether it still is.
     void end_frame(const float clear_rgba[4]) override {
+        if (IsIconic(m_window) || !IsWindowVisible(m_window))
+            return;
+        if (m_occluded && m_swap_chain->Present(0, DXGI_PRESENT_TEST) == DXGI_STATUS_OCCLUDED)
+            return;
         m_context->OMSetRenderTargets(1, &m_target, nullptr);
         m_context->ClearRenderTargetView(m_target, clear_rgba);
         ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
-        m_swap_chain->Present(1, 0);
+        m_occluded = m_swap_chain->Present(1, 0) == DXGI_STATUS_OCCLUDED;
     }
 
     void* create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
@@ -284,6 +365,16 @@ public:
     }
 
     void destroy_texture(void* texture) override { static_cast<ID3D11ShaderResourceView*>(texture)->Release(); }
+
+    // The system asks for the pointer's shape whenever it moves; a change while
+    // the pointer already rests over the drawing area shows at once.
+    void set_pointer_shape(PointerShape shape) override {
+        if (shape == m_pointer_shape)
+            return;
+        m_pointer_shape = shape;
+        if (pointer_over_client())
+            SetCursor(pointer_for(shape));
+    }
 
     void set_visible(bool visible) override { ShowWindow(m_window, visible ? SW_SHOW : SW_HIDE); }
     void restore() override {
@@ -325,10 +416,83 @@ private:
     // Runs the system's move or size loop until the button comes up. The loop
     // takes that release itself, so the UI is told of it here.
     void system_drag(WPARAM hit) {
-        ReleaseCapture();
-        m_buttons_down = 0;
+        const bool left_held = (m_buttons_held & 1u) != 0;
+        release_buttons();
         SendMessageW(m_window, WM_NCLBUTTONDOWN, hit, 0);
-        push(frame_event::PointerButton{0, false});
+        if (!left_held)
+            push(frame_event::PointerButton{0, false, current_modifiers()});
+    }
+
+    // The buttons the UI was told are down come up: the window lost the
+    // pointer's capture (another window took it, or the system cancelled it) or
+    // the keyboard's focus, and their releases will go elsewhere. The next press
+    // takes the capture again.
+    void release_buttons() {
+        const unsigned held = std::exchange(m_buttons_held, 0u);
+        for (int button = 0; button < 3; ++button)
+            if ((held & (1u << button)) != 0)
+                push(frame_event::PointerButton{button, false, current_modifiers()});
+        if (GetCapture() == m_window)
+            ReleaseCapture();
+    }
+
+    // The keys the UI was told are down come up when the focus goes, as their
+    // releases will reach another window: the other keys first, then the
+    // modifiers, each event carrying the modifiers still held after it.
+    void release_keys() {
+        const auto reported = [this] {
+            return FrameModifiers{m_keys_held[frame_key::Ctrl], m_keys_held[frame_key::Shift],
+                                  m_keys_held[frame_key::Alt], m_keys_held[frame_key::Super]};
+        };
+        for (int key = 0; key < frame_key::kLimit; ++key) {
+            const bool modifier = key >= frame_key::Ctrl && key <= frame_key::Super;
+            if (m_keys_held[key] && !modifier) {
+                m_keys_held[key] = false;
+                push(frame_event::Key{key, false, reported()});
+            }
+        }
+        for (int key = frame_key::Ctrl; key <= frame_key::Super; ++key) {
+            if (m_keys_held[key]) {
+                m_keys_held[key] = false;
+                push(frame_event::Key{key, false, reported()});
+            }
+        }
+    }
+
+    bool pointer_over_client() const {
+        POINT at{};
+        if (!GetCursorPos(&at) || WindowFromPoint(at) != m_window)
+            return false;
+        return SendMessageW(m_window, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)) == HTCLIENT;
+    }
+
+    // The system's pointer for each shape; the zoom-in glass, which no system
+    // has, is made from its picture the first time it is asked for.
+    HCURSOR pointer_for(PointerShape shape) {
+        WORD id = 32512;  // IDC_ARROW
+        switch (shape) {
+        case PointerShape::Arrow: break;
+        case PointerShape::None: return nullptr;
+        case PointerShape::TextBeam: id = 32513; break;     // IDC_IBEAM
+        case PointerShape::Hand: id = 32649; break;         // IDC_HAND
+        case PointerShape::ResizeAll: id = 32646; break;    // IDC_SIZEALL
+        case PointerShape::ResizeNS: id = 32645; break;     // IDC_SIZENS
+        case PointerShape::ResizeEW: id = 32644; break;     // IDC_SIZEWE
+        case PointerShape::ResizeNESW: id = 32643; break;   // IDC_SIZENESW
+        case PointerShape::ResizeNWSE: id = 32642; break;   // IDC_SIZENWSE
+        case PointerShape::NotAllowed: id = 32648; break;   // IDC_NO
+        case PointerShape::ZoomIn:
+            if (m_zoom_in_pointer == nullptr && !m_zoom_in_tried) {
+                m_zoom_in_tried = true;
+                const int side = metric_for_dpi(SM_CXCURSOR, m_dpi);
+                const int hot = zoom_in_hot_spot(side);
+                m_zoom_in_pointer = windows::cursor_from_rgba(zoom_in_pointer_rgba(side), side, hot, hot);
+            }
+            if (m_zoom_in_pointer != nullptr)
+                return m_zoom_in_pointer;
+            break;
+        }
+        return LoadCursorW(nullptr, MAKEINTRESOURCEW(id));
     }
 
     // The window's icons from its picture at the sizes the window's monitor asks:
@@ -437,7 +601,19 @@ private:
         m_events.emplace_back(std::in_place_type<Event>, std::move(event));
     }
 
+    // Messages that change nothing the UI shows, unless they make an event.
+    static bool quiet_message(UINT message) {
+        switch (message) {
+        case WM_NULL: case WM_NCHITTEST: case WM_SETCURSOR: case WM_MOUSEMOVE: case WM_TIMER: case kSystemTimer:
+        case WM_GETICON: case WM_GETTEXT: case WM_GETTEXTLENGTH: case WM_GETOBJECT:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) {
+        (quiet_message(message) ? m_quiet : m_stirred) = true;
         switch (message) {
         case kWakeMessage:
             return 0;
@@ -485,48 +661,89 @@ private:
             push(frame_event::Focus{true});
             return 0;
         case WM_KILLFOCUS:
+            release_buttons();
+            release_keys();
             push(frame_event::Focus{false});
             return 0;
+        case WM_CAPTURECHANGED:
+            // Our own release comes after the last button is up and finds none
+            // held; any other end of the capture releases what is held.
+            if (reinterpret_cast<HWND>(lparam) != m_window)
+                release_buttons();
+            return 0;
+        case WM_CANCELMODE:
+            release_buttons();
+            break;
+        case WM_SETCURSOR:
+            if (reinterpret_cast<HWND>(wparam) == m_window && LOWORD(lparam) == HTCLIENT) {
+                SetCursor(pointer_for(m_pointer_shape));
+                return TRUE;
+            }
+            break;
         case WM_MOUSEMOVE: {
             if (!m_tracking) {
                 TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_window, 0};
                 TrackMouseEvent(&track);
                 m_tracking = true;
             }
-            push(frame_event::PointerMoved{static_cast<float>(static_cast<short>(LOWORD(lparam))),
-                                           static_cast<float>(static_cast<short>(HIWORD(lparam)))});
+            // The system repeats a move at the same place (after a pointer
+            // change, a window change under the pointer, a timer of its own); the
+            // UI hears only of real moves, or it would never rest.
+            const POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+            if (m_pointer_at && m_pointer_at->x == at.x && m_pointer_at->y == at.y)
+                return 0;
+            m_pointer_at = at;
+            push(frame_event::PointerMoved{static_cast<float>(at.x), static_cast<float>(at.y)});
             return 0;
         }
         case WM_MOUSELEAVE:
             m_tracking = false;
+            m_pointer_at.reset();
             push(frame_event::PointerLeft{});
             return 0;
         case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
         case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK: {
+            // A double click's message is its second press. The capture follows
+            // the buttons held, whatever came before: a press always has it.
             const int button = (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) ? 0
                                : (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) ? 1 : 2;
-            if (m_buttons_down++ == 0)
+            m_buttons_held |= 1u << button;
+            if (GetCapture() != m_window)
                 SetCapture(m_window);
-            push(frame_event::PointerButton{button, true});
+            push(frame_event::PointerButton{button, true, pointer_modifiers(wparam)});
             return 0;
         }
         case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP: {
+            // A release whose press the UI never heard of (pressed elsewhere, or
+            // already released when the capture or the focus went) is dropped.
             const int button = message == WM_LBUTTONUP ? 0 : message == WM_RBUTTONUP ? 1 : 2;
-            if (m_buttons_down > 0 && --m_buttons_down == 0 && GetCapture() == m_window)
+            if ((m_buttons_held & (1u << button)) == 0)
+                return 0;
+            m_buttons_held &= ~(1u << button);
+            push(frame_event::PointerButton{button, false, pointer_modifiers(wparam)});
+            if (m_buttons_held == 0 && GetCapture() == m_window)
                 ReleaseCapture();
-            push(frame_event::PointerButton{button, false});
             return 0;
         }
         case WM_MOUSEWHEEL:
-            push(frame_event::Wheel{0, static_cast<float>(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA, current_modifiers()});
+            push(frame_event::Wheel{0, static_cast<float>(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA,
+                                    pointer_modifiers(wparam)});
             return 0;
         case WM_MOUSEHWHEEL:
-            push(frame_event::Wheel{-static_cast<float>(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA, 0, current_modifiers()});
+            push(frame_event::Wheel{-static_cast<float>(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA, 0,
+                                    pointer_modifiers(wparam)});
             return 0;
         case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP: {
             const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-            if (const int key = key_of(wparam, lparam); key != 0)
-                push(frame_event::Key{key, down, current_modifiers()});
+            if (const int key = key_of(wparam, lparam); key != 0) {
+                m_keys_held[static_cast<std::size_t>(key)] = down;
+                push(frame_event::Key{key, down, key_modifiers(wparam, lparam, down)});
+            }
+            // The system's own combinations (Alt+F4, Alt+Space) still reach it,
+            // but not Alt alone: its release would put this window, which has no
+            // menu bar, into an unseen menu mode that swallows the next keys.
+            if (wparam == VK_MENU || wparam == VK_LMENU || wparam == VK_RMENU)
+                return 0;
             break;
         }
         case WM_CHAR: {
@@ -573,8 +790,15 @@ private:
     int m_min_width = 0, m_min_height = 0;
     bool m_system_decorations = true;
     UINT m_resize_width = 0, m_resize_height = 0;
-    int m_buttons_down = 0;
+    unsigned m_buttons_held = 0;  // bit per button, as the UI was told
+    std::bitset<frame_key::kLimit> m_keys_held;  // as the UI was told
     bool m_tracking = false;
+    std::optional<POINT> m_pointer_at;  // the last move the UI was told of
+    PointerShape m_pointer_shape = PointerShape::Arrow;
+    HCURSOR m_zoom_in_pointer = nullptr;
+    bool m_zoom_in_tried = false;
+    bool m_occluded = false;
+    bool m_stirred = false, m_quiet = false;  // what the messages of one wake were
     wchar_t m_high_surrogate = 0;
     ID3D11Device* m_device = nullptr;
     ID3D11DeviceContext* m_context = nullptr;

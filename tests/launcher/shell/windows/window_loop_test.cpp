@@ -1,6 +1,9 @@
 // The window loop's pieces over the real Windows frame: quick clicks and key taps
 // sent to the window all at once reach the toolkit in passes of their own, and
 // while the quit waits for the backend the window still handles what it is sent.
+// The frame's own part: the modifier keys and the modifiers every event carries,
+// what a lost capture or focus releases, the pointer's shape, and what keeps a
+// window at rest (a move to the same place, a minimised window's empty area).
 #include "launcher/shell/input_batch.hpp"
 #include "launcher/shell/shell_quit.hpp"
 
@@ -9,7 +12,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -20,6 +26,8 @@ namespace marovela {
 namespace {
 
 constexpr wchar_t kTitle[] = L"window loop test";
+
+std::string describe_events(const std::vector<platform::FrameEvent>& events);
 
 class WindowsFrameLoop : public ::testing::Test {
 protected:
@@ -37,7 +45,12 @@ protected:
     void TearDown() override {
         frame.reset();
         ImGui::DestroyContext(context);
+        std::array<BYTE, 256> none{};
+        SetKeyboardState(none.data());
     }
+
+    // Everything the window was sent so far, as the frame reports it.
+    std::string drain() { return describe_events(frame->wait_events(0.0)); }
 
     // The frame's renderer works in the toolkit's current context.
     ImGuiContext* context = ImGui::CreateContext();
@@ -59,6 +72,245 @@ std::string describe(const InputBatch& batch) {
         out += (out.empty() ? "" : " ") + word;
     }
     return out;
+}
+
+std::string describe_modifiers(const platform::FrameModifiers& m) {
+    std::string out = std::string(m.ctrl ? "c" : "") + (m.shift ? "s" : "") + (m.alt ? "a" : "") + (m.super ? "w" : "");
+    return out.empty() ? "" : ":" + out;
+}
+
+// The frame's events as "key16+:c" (key 16 down, Ctrl held after it),
+// "wheel:c", "down0:s", "up0", "move40,30", "left", "focus-".
+std::string describe_events(const std::vector<platform::FrameEvent>& events) {
+    std::string out;
+    for (const platform::FrameEvent& event : events) {
+        std::string word;
+        if (const auto* k = std::get_if<platform::frame_event::Key>(&event))
+            word = "key" + std::to_string(k->key) + (k->down ? "+" : "-") + describe_modifiers(k->modifiers);
+        else if (const auto* b = std::get_if<platform::frame_event::PointerButton>(&event))
+            word = (b->down ? "down" : "up") + std::to_string(b->button) + describe_modifiers(b->modifiers);
+        else if (const auto* w = std::get_if<platform::frame_event::Wheel>(&event))
+            word = "wheel" + describe_modifiers(w->modifiers);
+        else if (const auto* m = std::get_if<platform::frame_event::PointerMoved>(&event))
+            word = "move" + std::to_string(static_cast<int>(m->x)) + "," + std::to_string(static_cast<int>(m->y));
+        else if (std::holds_alternative<platform::frame_event::PointerLeft>(event))
+            word = "left";
+        else if (const auto* f = std::get_if<platform::frame_event::Focus>(&event))
+            word = f->focused ? "focus+" : "focus-";
+        else
+            continue;
+        out += (out.empty() ? "" : " ") + word;
+    }
+    return out;
+}
+
+// A key as the keyboard sends it: the thread's key state changes as the system
+// changes it for the message (posted messages leave it alone), then the message.
+void send_key(HWND window, UINT vk, bool down, bool system = false) {
+    std::array<BYTE, 256> state{};
+    GetKeyboardState(state.data());
+    const BYTE value = down ? 0x80 : 0x00;
+    state[vk] = value;
+    bool extended = vk == VK_RCONTROL || vk == VK_RMENU || vk == VK_RWIN || vk == VK_LWIN;
+    UINT generic = vk;
+    if (vk == VK_LCONTROL || vk == VK_RCONTROL)
+        generic = VK_CONTROL;
+    else if (vk == VK_LMENU || vk == VK_RMENU)
+        generic = VK_MENU;
+    else if (vk == VK_LSHIFT || vk == VK_RSHIFT)
+        generic = VK_SHIFT;
+    if (generic != vk) {
+        const UINT other = vk == VK_LCONTROL ? VK_RCONTROL : vk == VK_RCONTROL ? VK_LCONTROL
+                           : vk == VK_LMENU ? VK_RMENU : vk == VK_RMENU ? VK_LMENU
+                           : vk == VK_LSHIFT ? VK_RSHIFT : VK_LSHIFT;
+        state[generic] = static_cast<BYTE>(value | (state[other] & 0x80));
+    }
+    SetKeyboardState(state.data());
+    const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    LPARAM lparam = 1 | static_cast<LPARAM>(scan << 16) | (extended ? (1 << 24) : 0);
+    if (system && (state[VK_MENU] & 0x80) != 0)
+        lparam |= 1 << 29;
+    if (!down)
+        lparam |= static_cast<LPARAM>(0xC0000000u);
+    const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    PostMessageW(window, message, generic, lparam);
+}
+
+// The key-state flags a pointer message carries in its low word.
+WPARAM pointer_keys() {
+    WPARAM keys = 0;
+    if ((GetKeyState(VK_CONTROL) & 0x8000) != 0)
+        keys |= MK_CONTROL;
+    if ((GetKeyState(VK_SHIFT) & 0x8000) != 0)
+        keys |= MK_SHIFT;
+    return keys;
+}
+
+void send_wheel(HWND window) {
+    PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(pointer_keys(), WHEEL_DELTA), MAKELPARAM(40, 30));
+}
+
+void send_button(HWND window, bool down) {
+    PostMessageW(window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, pointer_keys() | (down ? MK_LBUTTON : 0),
+                 MAKELPARAM(40, 30));
+}
+
+TEST_F(WindowsFrameLoop, TheModifierKeysAndTheModifiersOfEveryEventAreTheSystemsStateAfterIt) {
+    using Step = std::function<void(HWND)>;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;  // the frame's events are read after each
+        std::string expected;
+    };
+    const auto key = [](UINT vk, bool down) { return Step([=](HWND w) { send_key(w, vk, down); }); };
+    const auto system_key = [](UINT vk, bool down) { return Step([=](HWND w) { send_key(w, vk, down, true); }); };
+    const Step wheel = send_wheel;
+    const Step press = [](HWND w) { send_button(w, true); };
+    const Step lift = [](HWND w) { send_button(w, false); };
+    const std::vector<Case> cases = {
+        {"Ctrl down, wheel, Ctrl up", {key(VK_LCONTROL, true), wheel, key(VK_LCONTROL, false), wheel},
+         "key16+:c wheel:c key16-"
+         " wheel"},
+        {"the right Ctrl", {key(VK_RCONTROL, true), wheel, key(VK_RCONTROL, false)}, "key16+:c wheel:c key16-"},
+        {"one Ctrl released while the other is held",
+         {key(VK_LCONTROL, true), key(VK_RCONTROL, true), key(VK_LCONTROL, false), wheel, key(VK_RCONTROL, false)},
+         "key16+:c key16+:c key16-:c wheel:c key16-"},
+        {"Ctrl+A released letter first", {key(VK_LCONTROL, true), key('A', true), key('A', false),
+                                          key(VK_LCONTROL, false), wheel},
+         "key16+:c key65+:c key65-:c key16- wheel"},
+        {"Shift with a click", {key(VK_LSHIFT, true), press, lift, key(VK_LSHIFT, false), press, lift},
+         "key17+:s down0:s up0:s key17- down0 up0"},
+        {"Alt through the system's key messages", {system_key(VK_LMENU, true), wheel, system_key(VK_LMENU, false)},
+         "key18+:a wheel:a key18-"},
+        {"the Windows key", {key(VK_LWIN, true), wheel, key(VK_LWIN, false)}, "key19+:w wheel:w key19-"},
+    };
+    for (const Case& c : cases) {
+        std::string seen;
+        for (const Step& step : c.steps) {
+            step(window);
+            const std::string events = drain();
+            seen += (seen.empty() || events.empty() ? "" : " ") + events;
+        }
+        EXPECT_EQ(seen, c.expected) << c.what;
+    }
+}
+
+TEST_F(WindowsFrameLoop, LosingTheFocusReleasesTheKeysAndButtonsItHeld) {
+    send_key(window, VK_LCONTROL, true);
+    send_key(window, 'C', true);
+    send_button(window, true);
+    EXPECT_EQ(drain(), "key16+:c key67+:c down0:c");
+    // Enter on a button that starts another program: the focus goes before the
+    // keys and the button come up, and their releases reach the other window.
+    SendMessageW(window, WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(drain(), "up0:c key67-:c key16- focus-");
+    EXPECT_NE(GetCapture(), window);
+    // The button's late release, should it still come here, is not a second one.
+    send_button(window, false);
+    EXPECT_EQ(drain(), "");
+}
+
+TEST_F(WindowsFrameLoop, ALostCaptureReleasesTheButtonAndTheNextPressTakesItAgain) {
+    const std::vector<std::pair<const char*, std::function<void()>>> losses = {
+        {"another window takes the capture", [&] { PostMessageW(window, WM_CAPTURECHANGED, 0, 0); }},
+        {"the capture is released from outside", [] { ReleaseCapture(); }},
+        {"the system cancels the mode", [&] { PostMessageW(window, WM_CANCELMODE, 0, 0); }},
+    };
+    for (const auto& [what, lose] : losses) {
+        send_button(window, true);
+        EXPECT_EQ(drain(), "down0") << what;
+        EXPECT_EQ(GetCapture(), window) << what;
+        lose();
+        EXPECT_EQ(drain(), "up0") << what;
+        send_button(window, true);
+        EXPECT_EQ(drain(), "down0") << what;
+        EXPECT_EQ(GetCapture(), window) << what << ": the next press takes the capture again";
+        send_button(window, false);
+        EXPECT_EQ(drain(), "up0") << what;
+        EXPECT_NE(GetCapture(), window) << what;
+    }
+    // A double click's message is a press like any other: one release ends it.
+    PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(40, 30));
+    send_button(window, false);
+    EXPECT_EQ(drain(), "down0 up0");
+    EXPECT_NE(GetCapture(), window);
+}
+
+TEST_F(WindowsFrameLoop, AMoveToThePlaceAlreadyKnownIsNoEvent) {
+    for (const auto& [x, y] : {std::pair{40, 30}, {40, 30}, {41, 30}, {41, 30}, {40, 30}})
+        PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    EXPECT_EQ(drain(), "move40,30 move41,30 move40,30");
+}
+
+TEST_F(WindowsFrameLoop, AWaitSleepsOnThroughMessagesThatChangeNothingShown) {
+    using Clock = std::chrono::steady_clock;
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
+    EXPECT_EQ(drain(), "move40,30");
+    // Wine's check whether the pointer has left, and a move repeated in place.
+    PostMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(40, 30));
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
+    auto start = Clock::now();
+    EXPECT_EQ(describe_events(frame->wait_events(0.5)), "");
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(490)) << "the wait ended before its time";
+
+    // Whatever else reaches the window ends the wait, long before its 60 s.
+    const std::vector<std::pair<const char*, std::function<void()>>> enders = {
+        {"a wake from another thread", [&] { std::thread(frame->waker()).join(); }},
+        {"a new size", [&] { PostMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)); }},
+        {"a key", [&] { send_key(window, 'A', true); }},
+    };
+    for (const auto& [what, end] : enders) {
+        end();
+        start = Clock::now();
+        (void)frame->wait_events(60.0);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << what;
+    }
+}
+
+TEST_F(WindowsFrameLoop, AMinimisedWindowHasNothingToDrawInto) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    (void)drain();
+    EXPECT_GT(frame->draw_area().width, 0);
+    ShowWindow(window, SW_SHOWMINNOACTIVE);
+    (void)drain();
+    ASSERT_TRUE(IsIconic(window));
+    const platform::DrawArea area = frame->draw_area();
+    EXPECT_EQ(area.width, 0);
+    EXPECT_EQ(area.height, 0);
+    ShowWindow(window, SW_RESTORE);
+    (void)drain();
+    EXPECT_GT(frame->draw_area().width, 0);
+}
+
+TEST_F(WindowsFrameLoop, ThePointerOverTheDrawingAreaTakesTheShapeAskedFor) {
+    using platform::PointerShape;
+    const auto system = [](WORD id) { return LoadCursorW(nullptr, MAKEINTRESOURCEW(id)); };
+    const HCURSOR arrow = system(32512);
+    const std::vector<std::pair<PointerShape, HCURSOR>> shapes = {
+        {PointerShape::Hand, system(32649)},       {PointerShape::TextBeam, system(32513)},
+        {PointerShape::ResizeNS, system(32645)},   {PointerShape::ResizeEW, system(32644)},
+        {PointerShape::ResizeNESW, system(32643)}, {PointerShape::ResizeNWSE, system(32642)},
+        {PointerShape::ResizeAll, system(32646)},  {PointerShape::NotAllowed, system(32648)},
+        {PointerShape::None, nullptr},             {PointerShape::Arrow, arrow},
+    };
+    const auto ask = [&](WORD hit) {
+        SetCursor(system(32514));  // the hourglass, which no shape gives
+        SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(hit, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    for (const auto& [shape, cursor] : shapes) {
+        frame->set_pointer_shape(shape);
+        EXPECT_EQ(ask(HTCLIENT), cursor) << static_cast<int>(shape);
+    }
+    frame->set_pointer_shape(PointerShape::ZoomIn);
+    const HCURSOR zoom = ask(HTCLIENT);
+    EXPECT_NE(zoom, nullptr);
+    EXPECT_NE(zoom, arrow);
+    EXPECT_NE(zoom, system(32514));
+    EXPECT_EQ(ask(HTCLIENT), zoom) << "the glass is made once";
+    // Over the window's edge the system's own arrows stay.
+    frame->set_pointer_shape(PointerShape::Hand);
+    EXPECT_EQ(ask(HTLEFT), system(32644));
 }
 
 TEST_F(WindowsFrameLoop, ClicksAndKeyTapsThatArriveTogetherAreCutIntoPassesOfTheirOwn) {

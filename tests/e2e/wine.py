@@ -1,0 +1,35 @@
+"""The end-to-end tests' wine: a prefix of the session's own, booted before the
+launcher starts, and Windows paths for the launcher's environment."""
+
+import subprocess
+
+from drive import wait_for
+
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def boot_prefix(session):
+    """Makes the session's wine prefix, points the session's launcher at it and at
+    the item log, and returns the prefix's local application data folder."""
+    prefix = session.root / "wineprefix"
+    session.env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                       MAROVELA_ITEM_LOG=windows_path(session.home / "items.txt"),
+                       MAROVELA_DEMO_OPENED=windows_path(session.opened_marker))
+    prefix.mkdir()
+    subprocess.run([WINE, "wineboot", "--init"], env=session.env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True, timeout=300)
+    users = prefix / "drive_c" / "users"
+    local = wait_for("the prefix's user folder",
+                     lambda: next((p for p in users.glob("*/AppData/Local") if p.parent.parent.name != "Public"),
+                                  None), timeout=60)
+    session.data = local / "Marovela Launcher"
+    return local
+
+
+def stop_wine(session):
+    subprocess.run([WINESERVER, "-k"], env=session.env, stderr=subprocess.DEVNULL)
