@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace marovela {
@@ -17,6 +18,10 @@ using platform::PointerShape;
 class SdlFrame : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Without an X display SDL falls back to its offscreen driver, whose GL
+        // stack leaks on its own and has no pointer anyway.
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display here";
         platform::FrameOptions options;
         options.title = "sdl frame test";
         options.visible = false;
