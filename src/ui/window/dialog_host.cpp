@@ -136,7 +136,8 @@ ModalOutcome show_modal(const std::string& identity, float margin, ImVec2 size, 
     // without making the toolkit fit the window anew in every frame. A
     // fixed-width body keeps its width even in a narrower window.
     const ImVec2 fixed(size.x > 0 ? size.x + 2 * margin : 0, size.y > 0 ? size.y + 2 * margin : 0);
-    ImGui::SetNextWindowSizeConstraints(fixed, ImVec2(fixed.x > 0 ? fixed.x : FLT_MAX, fixed.y > 0 ? fixed.y : FLT_MAX));
+    ImGui::SetNextWindowSizeConstraints(fixed,
+                                        ImVec2(fixed.x > 0 ? fixed.x : FLT_MAX, fixed.y > 0 ? fixed.y : FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, margin));
     ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 0);
