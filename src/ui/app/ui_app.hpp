@@ -154,6 +154,10 @@ struct UiApp {
     // dialog or an alert) showed, and whether a menu or drop-down was open over it.
     bool modal_showing = false;
     bool popup_over_modal = false;
+    // A click on the backdrop that closed a dialog: until its button is up and
+    // its double click is over (toolkit seconds), the dialog host keeps the views
+    // that were under the dialog from seeing it.
+    std::optional<double> swallow_click_since;
     // How tall the settings body's content was in the last frame, for shrinking the
     // body to it.
     float settings_content_height = 0;

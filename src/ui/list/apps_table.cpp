@@ -29,6 +29,9 @@ constexpr float kHeaderHeight = 42;
 constexpr float kRowHeight62 = 62;
 constexpr float kIconSide = 38;
 constexpr float kActionWidth = 204;
+// The App column takes what the fixed columns leave, but never less than this.
+constexpr float kAppColumnLeast = 220;
+constexpr float kFixedColumns = 176 + 150 + 104 + 206;
 
 struct Column {
     std::string_view title;
@@ -182,11 +185,23 @@ void apps_table(UiApp& app, std::span<const std::size_t> visible, ImU32 text_mut
     };
     const std::int64_t now = app.backend ? app.backend->now_secs() : 0;
 
-    constexpr ImGuiTableFlags kFlags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_NoSavedSettings |
-                                       ImGuiTableFlags_NoPadOuterX;
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(ImGui::GetStyle().CellPadding.x, 0));
+    // Where the App column would get less than its least width, the table lays
+    // its columns out in the width they need and scrolls sideways; the toolkit
+    // would otherwise squeeze the stretching column to nothing. Between two
+    // columns the table leaves the cell padding on either side, and the body's
+    // vertical scroll bar takes its width from the columns too.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float narrowest = kAppColumnLeast + kFixedColumns + 4 * 2 * style.CellPadding.x;
+    const float shown_height = height > 0 ? height : ImGui::GetContentRegionAvail().y;
+    const bool rows_overflow = kHeaderHeight + static_cast<float>(visible.size()) * kRowHeight62 > shown_height;
+    const float room = ImGui::GetContentRegionAvail().x - (rows_overflow ? style.ScrollbarSize : 0);
+    const bool sideways = room < narrowest;
+    const ImGuiTableFlags flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_NoSavedSettings |
+                                  ImGuiTableFlags_NoPadOuterX | (sideways ? ImGuiTableFlags_ScrollX : 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(style.CellPadding.x, 0));
     ImGui::PushStyleColor(ImGuiCol_TableHeaderBg, ImVec4(0, 0, 0, 0));
-    const bool open = ImGui::BeginTable("apps-table", 5, kFlags, ImVec2(0, std::max(0.0f, height)));
+    const bool open =
+        ImGui::BeginTable("apps-table", 5, flags, ImVec2(0, std::max(0.0f, height)), sideways ? narrowest : 0);
     if (!open) {
         ImGui::PopStyleColor();
         ImGui::PopStyleVar();

@@ -13,6 +13,7 @@
 #include "ui/list/app_icons.hpp"
 #include "ui/list/notes_view.hpp"
 #include "ui/text/local_date.hpp"
+#include "ui/views/dialog_frame.hpp"
 
 #include <imgui_internal.h>
 
@@ -25,11 +26,6 @@ namespace {
 using i18n::t;
 
 constexpr Rgba kAccent = opaque(121, 84, 214);
-
-void claim_width(float width) {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, window->DC.CursorStartPos.x + width);
-}
 
 // The header row: the icon at 44 x 44, 6 points, then the title in the Display
 // role at 26 and the date below it.
@@ -81,7 +77,7 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
             : std::string();
     const std::string title = std::string(entry.catalogue->name) + " " + release_version_text(release);
 
-    claim_width(size.width);
+    claim_dialog_width(size.width);
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
 

@@ -22,7 +22,15 @@ float dialog_width() {
 
 void claim_dialog_width(float width) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, window->DC.CursorStartPos.x + width);
+    const float right = window->DC.CursorStartPos.x + width;
+    window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, right);
+    // The body lays itself out in the width it claims, never in the window's:
+    // an auto-sized window has the size of its last frame's content (next to none
+    // in the frame that measures a new one), so a row or a wrapped text that
+    // filled the window's width would keep a window that ought to shrink at its
+    // old width, and make a new one as tall as a column one word wide.
+    window->WorkRect.Max.x = right;
+    window->ContentRegionRect.Max.x = right;
 }
 
 void paint_dialog_frame(const Palette& palette) {

@@ -21,7 +21,9 @@ inline constexpr float kNarrowestDialog = 1;
 float dialog_width();
 
 // Makes the next items of the current window at least `width` wide, so that an
-// auto-sized dialog takes exactly the width its body asks for.
+// auto-sized dialog takes exactly the width its body asks for, and makes rows and
+// wrapped texts that fill the area end at that width, whatever the window's size
+// in this frame. Called first in a body, at the window's start.
 void claim_dialog_width(float width);
 
 // Paints the dialog frame (shadow, fill, 1-point stroke) around the current

@@ -132,9 +132,13 @@ void update_banner(UiApp& app) {
     end_row();
 }
 
+float launcher_dialog_width() {
+    return std::max(1.0f, std::min(ImGui::GetIO().DisplaySize.x - 80, kLauncherDialogWidth));
+}
+
 bool launcher_update_dialog(UiApp& app, const Release& release) {
     const Palette& palette = effective_palette();
-    const float width = std::max(1.0f, std::min(ImGui::GetIO().DisplaySize.x - 80, kLauncherDialogWidth));
+    const float width = launcher_dialog_width();
     claim_dialog_width(width);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
     dialog_header_body(brand_mark_texture(40), offer_title(release), {});

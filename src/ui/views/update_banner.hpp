@@ -25,6 +25,10 @@ SelfUpdateProgress self_update_progress(const JobProgress& job);
 // The banner's content; the central panel draws its frame.
 void update_banner(UiApp& app);
 
+// The dialog body's width: 480, or the window's width minus 80 when that is less
+// (at least 1).
+float launcher_dialog_width();
+
 // The dialog body; true when the dialog is to close.
 bool launcher_update_dialog(UiApp& app, const Release& release);
 

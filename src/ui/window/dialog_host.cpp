@@ -4,6 +4,7 @@
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/labels.hpp"
+#include "ui/kit/repaint.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/app_icons.hpp"
 #include "ui/list/notes_dialog.hpp"
@@ -15,7 +16,9 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 namespace marovela::ui {
@@ -40,6 +43,31 @@ std::string modal_identity(const Dialog& dialog) {
                 return "settings\x1f";
             else
                 return "launcher-update\x1f" + d.release.tag;
+        },
+        dialog);
+}
+
+// The body's size in this frame's window where it is known before the body runs,
+// 0 on an axis that the body's content decides. The modal takes it at once: the
+// toolkit would otherwise size an auto-sized window by its last frame's content,
+// and centre it by that size, a frame late after every change of the window.
+ImVec2 body_size(const Dialog& dialog) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    return std::visit(
+        [&](const auto& d) -> ImVec2 {
+            using T = std::decay_t<decltype(d)>;
+            if constexpr (std::is_same_v<T, dialogs::Notes>) {
+                const NotesDialogSize size = notes_dialog_size(display.x, display.y);
+                return ImVec2(size.width, size.height);
+            } else if constexpr (std::is_same_v<T, dialogs::Uninstall>) {
+                return ImVec2(kUninstallDialogWidth, 0);
+            } else if constexpr (std::is_same_v<T, dialogs::Install> || std::is_same_v<T, dialogs::Replace>) {
+                return ImVec2(dialog_width(), 0);
+            } else if constexpr (std::is_same_v<T, dialogs::Settings>) {
+                return ImVec2(settings_layout(display, 0, 0, false, ImGui::GetStyle().ItemSpacing).width, 0);
+            } else {
+                return ImVec2(launcher_dialog_width(), 0);
+            }
         },
         dialog);
 }
@@ -74,13 +102,26 @@ struct ModalOutcome {
     bool closed_by_toolkit = false;
 };
 
+// Whether the modal will change its size in the next frame: its content's height
+// differs from the height it has (a window that shrank, a text that wraps anew).
+// The toolkit sizes it so only in the next frame, which must come without input.
+bool height_unsettled(const ImGuiWindow& window) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float content =
+        std::floor(std::max(window.DC.CursorMaxPos.y, window.DC.IdealMaxPos.y) - window.DC.CursorStartPos.y);
+    const float room = ImGui::GetMainViewport()->Size.y - 2 * style.DisplaySafeAreaPadding.y;
+    const float wanted = std::clamp(content + 2 * window.WindowPadding.y, 4.0f, std::max(4.0f, room));
+    return std::fabs(wanted - window.Size.y) >= 1;
+}
+
 // Shows one modal with the frame and runs the body inside; the outcome tells
 // what the user did to the modal itself. `popup_over_modal` tells whether a menu
 // or drop-down was open over the modal at the end of the last pass, and is set
 // for the next: a click outside or Escape closes such a popup in the toolkit
 // before the host looks, and that same press must not close the dialog too.
+// `size` is the body's size where it is known before it runs (body_size).
 template <class Body>
-ModalOutcome show_modal(const std::string& identity, float margin, float min_width, const Palette& palette,
+ModalOutcome show_modal(const std::string& identity, float margin, ImVec2 size, const Palette& palette,
                         bool& popup_over_modal, Body&& body) {
     ImGuiContext& g = *GImGui;
     ImGuiIO& io = ImGui::GetIO();
@@ -91,9 +132,12 @@ ModalOutcome show_modal(const std::string& identity, float margin, float min_wid
     ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 100.0f / 255);
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
-    // A fixed-width body keeps its width even in a narrower window.
-    if (min_width > 0)
-        ImGui::SetNextWindowSizeConstraints(ImVec2(min_width + 2 * margin, 0), ImVec2(FLT_MAX, FLT_MAX));
+    // A constraint rather than a size: it leaves the other axis to the content
+    // without making the toolkit fit the window anew in every frame. A
+    // fixed-width body keeps its width even in a narrower window.
+    const ImVec2 fixed(size.x > 0 ? size.x + 2 * margin : 0, size.y > 0 ? size.y + 2 * margin : 0);
+    ImGui::SetNextWindowSizeConstraints(fixed,
+                                        ImVec2(fixed.x > 0 ? fixed.x : FLT_MAX, fixed.y > 0 ? fixed.y : FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, margin));
     ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 0);
@@ -109,6 +153,7 @@ ModalOutcome show_modal(const std::string& identity, float margin, float min_wid
     body();
 
     ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (size.y <= 0 && !window->Hidden && height_unsettled(*window)) request_frame_at_once();
     const int level = g.BeginPopupStack.Size - 1;
     outcome.closed_by_toolkit = g.OpenPopupStack.Size <= level || g.OpenPopupStack[level].PopupId != id;
     const bool popup_open = g.OpenPopupStack.Size > level + 1;
@@ -138,17 +183,43 @@ void alert_step(UiApp& app) {
     if (pending == nullptr) return;
     const Notice notice = *pending;
     bool acknowledged = false;
-    const ModalOutcome outcome = show_modal(notice.id, kDialogMargin, 0, effective_palette(), app.popup_over_modal,
-                                            [&] { acknowledged = alert_dialog(notice); });
+    const ModalOutcome outcome = show_modal(notice.id, kDialogMargin, ImVec2(dialog_width(), 0), effective_palette(),
+                                            app.popup_over_modal, [&] { acknowledged = alert_dialog(notice); });
     if (!outcome.shown) return;
     app.modal_showing = true;
     end_modal(acknowledged);
     if (acknowledged) dismiss_notice(app.settings, notice.id);
 }
 
+// The rest of a click that closed a dialog by its backdrop, its release and the
+// second press of a double click, belongs to that click: a shield over the window,
+// drawn nothing, takes the pointer from the views that were under the dialog until
+// the button is up and the double-click time is over. The toolkit finds the window
+// under the pointer from the last frame's windows, so the shield raised in the
+// closing frame covers the next one, and a frame is asked for the moment it may
+// go, so that no later click meets it.
+void swallow_rest_of_click(UiApp& app) {
+    if (!app.swallow_click_since) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    const double left = *app.swallow_click_since + io.MouseDoubleClickTime - ImGui::GetTime();
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left) && left < 0) {
+        app.swallow_click_since.reset();
+        return;
+    }
+    request_frame_after(std::max(left, 0.0));
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    constexpr ImGuiWindowFlags kShield = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                         ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing;
+    ImGui::Begin("##backdrop-click-shield", nullptr, kShield);
+    ImGui::End();
+}
+
 }  // namespace
 
 void dialog_host(UiApp& app, HostServices& host) {
+    swallow_rest_of_click(app);
     app.modal_showing = false;
     if (!app.dialog) {
         alert_step(app);
@@ -157,13 +228,17 @@ void dialog_host(UiApp& app, HostServices& host) {
     }
     Dialog working = *app.dialog;
     bool close = false;
-    const ModalOutcome outcome = show_modal(modal_identity(working), inner_margin(working),
-                   std::holds_alternative<dialogs::Uninstall>(working) ? kUninstallDialogWidth : 0, effective_palette(),
-                                            app.popup_over_modal, [&] { run_body(working, close, app, host); });
+    const ModalOutcome outcome =
+        show_modal(modal_identity(working), inner_margin(working), body_size(working), effective_palette(),
+                   app.popup_over_modal, [&] { run_body(working, close, app, host); });
     if (!outcome.shown) return;
     app.modal_showing = true;
     const bool ends = close || outcome.backdrop_clicked || outcome.closed_by_toolkit || outcome.escape;
     end_modal(ends && !outcome.closed_by_toolkit);
+    if (outcome.backdrop_clicked) {
+        app.swallow_click_since = ImGui::GetTime();
+        swallow_rest_of_click(app);  // already over the next frame's pointer
+    }
     if (ends)
         app.dialog.reset();
     else

@@ -14,6 +14,8 @@
 #include "ui/kit/fonts.hpp"
 #include "ui/window/main_window_fixture.hpp"
 
+#include <imgui_internal.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -108,7 +110,14 @@ protected:
             }
             // A view that draws nothing would pass unseen.
             if (records.size() < 3) faults.push_back(view + ": drew " + std::to_string(records.size()) + " item(s)");
-            for (std::string& fault : layout_faults(records, ImGui::GetIO().DisplaySize))
+            // What lies in an area that scrolls sideways (the table in a narrow
+            // window) may reach as far as the area scrolls.
+            ImVec2 reach = ImGui::GetIO().DisplaySize;
+            for (const ImGuiWindow* window : GImGui->Windows)
+                if (window->Active && window->ScrollMax.x > 0)
+                    reach.x = std::max(reach.x, window->Pos.x - window->Scroll.x + window->ContentSize.x +
+                                                    window->WindowPadding.x * 2);
+            for (std::string& fault : layout_faults(records, reach))
                 faults.push_back(view + ": " + fault);
             return records;
         };

@@ -7,7 +7,13 @@
 #include "../kit/imgui_harness.hpp"
 #include "ui/app/app_entry.hpp"
 #include "ui/kit/widget_core.hpp"
+#include "ui/list/list_catalogue.hpp"
 #include "ui/text/local_date.hpp"
+#include "ui/window/main_window_fixture.hpp"
+
+#include <imgui_internal.h>
+
+#include <cstring>
 
 namespace marovela::testing {
 namespace {
@@ -200,6 +206,67 @@ TEST_F(AppsTableClicks, AnIndexPastTheListDrawsNoRow) {
     });
     EXPECT_TRUE(centre_of("Trackloom details"));
     EXPECT_FALSE(centre_of("Marovela Piano details"));
+}
+
+// The table in the main window's list: however narrow the window, the App column
+// keeps its least width and the table scrolls sideways instead.
+class AppsTableInTheWindow : public MainWindowTest {
+protected:
+    AppsTableInTheWindow() {
+        use_list_catalogue(*app);
+        app->settings.view = ViewMode::Table;
+    }
+    static const ImGuiWindow* table_window() {
+        for (const ImGuiWindow* window : GImGui->Windows) {
+            const char* found = window->Active ? std::strstr(window->Name, "apps-table") : nullptr;
+            if (found != nullptr && std::strchr(found, '/') == nullptr) return window;
+        }
+        return nullptr;
+    }
+    float app_column_width() const {
+        const ui::AccessRecord* title = find("App");
+        return title != nullptr ? title->max.x - title->min.x : 0;
+    }
+};
+
+TEST_F(AppsTableInTheWindow, TheAppColumnKeepsItsLeastWidthAndTheTableScrollsSideways) {
+    struct Case {
+        ImVec2 window;
+        bool sideways;
+    };
+    const Case cases[] = {{ImVec2(720, 500), true}, {ImVec2(900, 500), true}, {kDefaultWindow, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.window.x << " x " << c.window.y);
+        resize(c.window);
+        settle();
+        const ImGuiWindow* table = table_window();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->ScrollMax.x > 0, c.sideways);
+        if (c.sideways)
+            EXPECT_FLOAT_EQ(app_column_width(), 220);
+        else
+            EXPECT_GT(app_column_width(), 220);
+        // The name shows whole, and the action column is reachable by scrolling.
+        const ui::AccessRecord* name = find("Marovela Piano details");
+        ASSERT_NE(name, nullptr);
+        EXPECT_GE(name->max.x - name->min.x, 220);
+    }
+
+    // A sideways wheel over the rows moves the table, header and all.
+    resize(ImVec2(720, 500));
+    settle();
+    const ui::AccessRecord* status = find("Status");
+    ASSERT_NE(status, nullptr);
+    const float status_x = status->min.x;
+    const ImVec2 over_rows = centre(*find("Marovela Piano details"));
+    frame(over_rows);
+    ImGui::GetIO().MouseWheelH = -2;
+    frame(over_rows);
+    frame(over_rows);
+    ASSERT_NE(table_window(), nullptr);
+    EXPECT_GT(table_window()->Scroll.x, 0);
+    ASSERT_NE(find("Status"), nullptr);
+    EXPECT_LT(find("Status")->min.x, status_x);
 }
 
 }  // namespace

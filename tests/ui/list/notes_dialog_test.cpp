@@ -121,6 +121,28 @@ TEST_F(NotesDialogTest, TheCollapsedHeaderIsInTheLanguage) {
     EXPECT_TRUE(find("change 11"));
 }
 
+// The dialog opened in a large window and the window then shrunk: the dialog
+// takes the new window's size at once, centred, with no input to help it.
+TEST_F(NotesDialogTest, AfterTheWindowShrinksTheDialogIsCentredAtItsNewSize) {
+    ImGui::GetIO().DisplaySize = ImVec2(1120, 760);
+    show("## Fixes\n- Faster start");
+    ASSERT_NE(shown_modal(), nullptr);
+    EXPECT_FLOAT_EQ(shown_modal()->Size.x, 880);
+    ImGui::GetIO().DisplaySize = ImVec2(720, 500);
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        const ImGuiWindow* modal = shown_modal();
+        ASSERT_NE(modal, nullptr);
+        EXPECT_FLOAT_EQ(modal->Pos.x, 32) << "frame " << i;
+        EXPECT_FLOAT_EQ(modal->Pos.x + modal->Size.x, 688) << "frame " << i;
+        EXPECT_FLOAT_EQ(modal->Pos.y, 24) << "frame " << i;
+        EXPECT_FLOAT_EQ(modal->Pos.y + modal->Size.y, 476) << "frame " << i;
+        const ui::AccessRecord* close = find("Close");
+        ASSERT_NE(close, nullptr);
+        EXPECT_FLOAT_EQ(close->max.x, 688 - 24) << "frame " << i;
+    }
+}
+
 TEST_F(NotesDialogTest, TheZoomScalesTheNotesButNotTheFrame) {
     show("## Fixes\nText");
     const float heading = height_of("Fixes");

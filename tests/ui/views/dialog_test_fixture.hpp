@@ -7,6 +7,8 @@
 #include "ui/kit/imgui_harness.hpp"
 #include "ui/kit/widget_core.hpp"
 
+#include <imgui_internal.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -79,6 +81,13 @@ protected:
     void press_escape() {
         frame({-1000, -1000}, false, true);
         frame();
+    }
+
+    // The modal the toolkit showed in the last frame, not one it hid to measure.
+    static const ImGuiWindow* shown_modal() {
+        for (const ImGuiWindow* window : GImGui->Windows)
+            if ((window->Flags & ImGuiWindowFlags_Modal) != 0 && window->Active && !window->Hidden) return window;
+        return nullptr;
     }
 
     // Each command submitted since the last call, Uninstall included.

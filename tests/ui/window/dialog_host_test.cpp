@@ -1,6 +1,10 @@
 #include "ui/window/dialog_host.hpp"
 
+#include "ui/views/dialog_frame.hpp"
 #include "ui/views/dialog_test_fixture.hpp"
+
+#include "ui/kit/repaint.hpp"
+#include "ui/views/notice_banners.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,101 @@ TEST_F(DialogHostTest, AnAlertClosesOnlyWithOkAndTheNextOneFollows) {
     settle();
     EXPECT_FALSE(app->modal_showing);
     EXPECT_EQ(app->settings.dismissed_notices, (std::set<std::string>{"a1", "a2"}));
+}
+
+// No input follows the alert: the window loop may draw no frame after the first
+// one that shows it, so that frame must already be right.
+TEST_F(DialogHostTest, AnAlertIsCentredAndAsTallAsItsContentOnItsFirstVisibleFrame) {
+    Notice long_one = alert("a1", "A long title that takes more than one line in a dialog of this width, surely");
+    long_one.body = "A body long enough to wrap several times in the dialog. " + std::string(40, 'x') + " " +
+                    "And then a few more words so that the wrapping shows in the height.";
+    long_one.link = "https://example.com/news";
+    for (const ImVec2 display : {ImVec2(800, 600), ImVec2(720, 500), ImVec2(1400, 900)}) {
+        SCOPED_TRACE(::testing::Message() << display.x << " x " << display.y);
+        ImGui::GetIO().DisplaySize = display;
+        for (const Notice& shown : {alert("a2", "Short"), long_one}) {
+            app->settings.dismissed_notices.clear();
+            app->alerts = {shown};
+            const ImGuiWindow* modal = nullptr;
+            for (int i = 0; i < 4 && modal == nullptr; ++i) {
+                frame();
+                modal = shown_modal();
+            }
+            ASSERT_NE(modal, nullptr) << shown.id;
+            const ui::AccessRecord* ok = find("OK");
+            ASSERT_NE(ok, nullptr);
+            EXPECT_NEAR(modal->Pos.x + modal->Size.x / 2, display.x / 2, 1) << shown.id;
+            EXPECT_NEAR(modal->Pos.y + modal->Size.y / 2, display.y / 2, 1) << shown.id;
+            EXPECT_NEAR(modal->Size.x, ui::dialog_width() + 2 * ui::kDialogMargin, 1) << shown.id;
+            EXPECT_NEAR(modal->Pos.y + modal->Size.y, ok->max.y + ui::kDialogMargin, 1) << shown.id;
+            click("OK");  // the next case opens the modal afresh
+            settle();
+        }
+    }
+}
+
+// A dialog whose window changes size is right in the first frame after, and asks
+// for no frame once it has settled.
+TEST_F(DialogHostTest, EveryDialogFollowsTheWindowAtOnceAndThenRests) {
+    const std::vector<ui::Dialog> dialogs = {
+        ui::dialogs::Install{std::string(kPiano), "D:\\Apps"},
+        ui::dialogs::Uninstall{std::string(kPiano)},
+        ui::dialogs::Settings{},
+    };
+    for (const ui::Dialog& dialog : dialogs) {
+        ImGui::GetIO().DisplaySize = ImVec2(1120, 760);
+        app->dialog = dialog;
+        settle();
+        for (const ImVec2 display : {ImVec2(720, 500), ImVec2(1120, 760)}) {
+            SCOPED_TRACE(::testing::Message() << dialog.index() << " at " << display.x << " x " << display.y);
+            ImGui::GetIO().DisplaySize = display;
+            frame();
+            const ImGuiWindow* modal = shown_modal();
+            ASSERT_NE(modal, nullptr);
+            EXPECT_NEAR(modal->Pos.x + modal->Size.x / 2, display.x / 2, 1);
+            EXPECT_LE(modal->Size.x, display.x - 40);
+            for (int i = 0; i < 3; ++i) frame();
+            // The settings sheet has motion of its own in this fixture.
+            if (!std::holds_alternative<ui::dialogs::Settings>(dialog)) {
+                EXPECT_EQ(ui::take_frame_repaint(), std::nullopt);
+            }
+            EXPECT_NEAR(modal->Pos.y + modal->Size.y / 2, display.y / 2, 1);
+        }
+        app->dialog.reset();
+        settle();
+    }
+}
+
+// The press that closes a dialog by its backdrop, and the second press of its
+// double click, never reach the control under the backdrop.
+TEST_F(DialogHostTest, ADoubleClickOnTheBackdropClosesTheDialogAndNothingUnderIt) {
+    Notice news = alert("n1", "News");
+    app->notices = {news};
+    view = [this] {
+        ui::notice_banners(*app);
+        ui::dialog_host(*app, picker);
+    };
+    settle();
+    const ui::AccessRecord* dismiss = find("Dismiss");
+    ASSERT_NE(dismiss, nullptr);
+    const ImVec2 at((dismiss->min.x + dismiss->max.x) / 2, (dismiss->min.y + dismiss->max.y) / 2);
+    app->dialog = ui::dialogs::Uninstall{std::string(kPiano)};
+    for (int i = 0; i < 20; ++i) frame();
+    ASSERT_TRUE(app->modal_showing);
+    frame(at, false);
+    frame(at, true);
+    EXPECT_FALSE(app->dialog.has_value());
+    frame(at, false);
+    frame(at, true);
+    frame(at, false);
+    settle();
+    EXPECT_TRUE(app->settings.dismissed_notices.empty());
+    EXPECT_NE(find("News"), nullptr);
+
+    // Once the double click is over, the control answers again.
+    for (int i = 0; i < 20; ++i) frame(at);
+    click_at(at);
+    EXPECT_EQ(app->settings.dismissed_notices, (std::set<std::string>{"n1"}));
 }
 
 TEST_F(DialogHostTest, AnOpenDialogHoldsBackAlerts) {
