@@ -60,7 +60,7 @@ struct PointerButton {
     FrameModifiers modifiers;
 };
 struct Wheel {
-    float x = 0, y = 0;  // in lines; positive y scrolls up
+    float x = 0, y = 0;  // in lines; positive y scrolls up, positive x scrolls left
     FrameModifiers modifiers;
 };
 struct CloseRequested {};

@@ -413,9 +413,12 @@ private:
                 events.emplace_back(frame_event::PointerButton{button, event.type == SDL_MOUSEBUTTONDOWN, m_modifiers});
             break;
         }
-        case SDL_MOUSEWHEEL:
-            events.emplace_back(frame_event::Wheel{event.wheel.preciseX, event.wheel.preciseY, m_modifiers});
+        case SDL_MOUSEWHEEL: {
+            // SDL counts a tilt to the right as positive x; the frame's x, like the
+            // toolkit's, is positive towards the left.
+            events.emplace_back(frame_event::Wheel{-event.wheel.preciseX, event.wheel.preciseY, m_modifiers});
             break;
+        }
         default:
             break;
         }
