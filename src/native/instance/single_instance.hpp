@@ -32,12 +32,13 @@ inline constexpr std::string_view kNoAnswerWarning =
 // Who owns a loopback socket: (local port, remote port; 0 for the listener).
 using SocketOwnerCheck = std::function<platform::SocketOwner(std::uint16_t, std::uint16_t)>;
 
-// The real-time limits of the handshake, which the system clock keeps; tests of
-// a loaded machine lengthen them so that a slow answer is never taken for none.
+// The time limits of the handshake. The take-over's runs on the options' clock,
+// the others on the sockets' real time; tests lengthen them so that a loaded
+// machine's slow answer is never taken for none.
 struct InstanceLimits {
-    std::chrono::milliseconds connect{1000};   // the greeter's connection to the owner
-    std::chrono::milliseconds answer{2000};    // the greeter's read of the owner's whole answer
-    std::chrono::milliseconds greeting{1000};  // the owner's read of one greeting, from its accept
+    std::chrono::milliseconds connect{1000};     // the greeter's connection to the owner
+    std::chrono::milliseconds answer{2000};      // the greeter's read of the owner's whole answer
+    std::chrono::milliseconds greeting{1000};    // the owner's read of one greeting, from its accept
     std::chrono::milliseconds take_over{10000};  // a newer greeter's wait for the port, on the options' clock
 };
 
