@@ -5,7 +5,9 @@
 //   "unlistened"  runs without listening
 //   "owner"       owns the port; then "show" or "newer" for each request, and
 //                 "quit" when a newer copy waits (as an idle launcher does)
-// An owner gives up after 60 seconds so that a failed test leaves nothing behind.
+// Its handshake limits are long, so that a loaded machine's slow answer is never
+// taken for a silent owner (the program's own limits have tests of their own). An
+// owner gives up after 10 minutes so that a failed test leaves nothing behind.
 // Usage: instance_peer VERSION PORT REPORT-FILE
 #include "native/instance/single_instance.hpp"
 
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
     InstanceClaimOptions options;
     options.version_text = argv[1];
     options.port = static_cast<std::uint16_t>(std::strtoul(argv[2], nullptr, 10));
+    constexpr auto kLong = std::chrono::seconds(60);
+    options.limits = {.connect = kLong, .answer = kLong, .greeting = kLong, .take_over = kLong};
     auto receiver = claim_single_instance(std::make_shared<RepaintSlot>(), options);
     if (!receiver) {
         say("exit");
@@ -35,7 +39,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     say("owner");
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (std::chrono::steady_clock::now() < give_up) {
         for (InstanceRequest request : receiver->take_all()) {
             if (request == InstanceRequest::Show) {

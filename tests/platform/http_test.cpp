@@ -5,6 +5,7 @@
 #include "platform/environment.hpp"
 
 #include "support/loopback_server.hpp"
+#include "support/patience.hpp"
 
 #include <gtest/gtest.h>
 
@@ -198,12 +199,14 @@ TEST(HttpAgent, ReportsABodyThatBreaksOff) {
 
 TEST(HttpAgent, KeepsItsOwnDeadlinesForTheHeadAndTheBody) {
     LoopbackServer server([](const LoopbackRequest& request, LoopbackConnection& connection) {
+        // The server stays silent for as long as a test may wait, so that only the
+        // agent's own limits can end these requests, however slow the machine.
         if (request.target == "/slow-head") {
-            connection.stall(5s);
+            connection.stall(testing::kPatience);
             return;
         }
         connection.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
-        connection.stall(5s);
+        connection.stall(testing::kPatience);
     });
     HttpAgentOptions options;
     options.response_head = 300ms;

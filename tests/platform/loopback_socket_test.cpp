@@ -3,6 +3,7 @@
 // a socket is this user.
 #include "platform/loopback_socket.hpp"
 
+#include "support/patience.hpp"
 #include "support/test_socket.hpp"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 TEST(LoopbackSocket, TimeOutAndEndAreToldApart) {
     auto listener = listen_on_loopback_port(0);
     ASSERT_TRUE(listener.has_value()) << listener.error();
-    auto connection = connect_to_loopback_port(listener->port(), 1000ms);
+    auto connection = connect_to_loopback_port(listener->port(), testing::kPatience);
     ASSERT_TRUE(connection.has_value());
     auto accepted = listener->accept();
     ASSERT_TRUE(accepted.has_value());
@@ -52,16 +53,16 @@ TEST(LoopbackSocket, TimeOutAndEndAreToldApart) {
 TEST(LoopbackSocket, ResetIsClosed) {
     std::uint16_t port = 0;
     auto raw = testing::listen_on_loopback(port);
-    auto connection = connect_to_loopback_port(port, 1000ms);
+    auto connection = connect_to_loopback_port(port, testing::kPatience);
     ASSERT_TRUE(connection.has_value());
-    auto accepted = testing::accept_connection(raw, 2000);
+    auto accepted = testing::accept_connection(raw, testing::kPatienceMs);
     ASSERT_NE(accepted, testing::kNoSocket);
     // Unread bytes at close make the system reset the connection.
     ASSERT_TRUE(connection->send_all("unread"));
     std::this_thread::sleep_for(50ms);
     testing::close_socket(accepted);
     testing::close_socket(raw);
-    ASSERT_TRUE(connection->set_receive_timeout(2000ms));
+    ASSERT_TRUE(connection->set_receive_timeout(testing::kPatience));
     char buffer[8];
     auto read = connection->receive(buffer, sizeof buffer);
     ASSERT_FALSE(read.has_value());
@@ -87,7 +88,7 @@ TEST(LoopbackSocket, APortHeldByAListenerCantBeBoundTwiceAndNothingListeningRefu
     EXPECT_FALSE(listen_on_loopback_port(port).has_value());
     expect_this_user(loopback_socket_owner(port, 0));
     *first = LoopbackListener();
-    auto refused = connect_to_loopback_port(port, 1000ms);
+    auto refused = connect_to_loopback_port(port, testing::kPatience);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(), SocketFailure::Refused);
     EXPECT_EQ(loopback_socket_owner(port, 0), SocketOwner::Unknown);
@@ -98,7 +99,7 @@ TEST(LoopbackSocket, APortCanBeTakenOverWhileOldConnectionsLinger) {
     ASSERT_TRUE(first.has_value());
     const std::uint16_t port = first->port();
     {
-        auto client = connect_to_loopback_port(port, 1000ms);
+        auto client = connect_to_loopback_port(port, testing::kPatience);
         ASSERT_TRUE(client.has_value());
         auto served = first->accept();
         ASSERT_TRUE(served.has_value());
@@ -114,7 +115,7 @@ TEST(LoopbackSocket, APortCanBeTakenOverWhileOldConnectionsLinger) {
 TEST(LoopbackSocket, ConnectionOwnerIsThisUser) {
     auto listener = listen_on_loopback_port(0);
     ASSERT_TRUE(listener.has_value());
-    auto connection = connect_to_loopback_port(listener->port(), 1000ms);
+    auto connection = connect_to_loopback_port(listener->port(), testing::kPatience);
     ASSERT_TRUE(connection.has_value());
     auto accepted = listener->accept();
     ASSERT_TRUE(accepted.has_value());

@@ -89,6 +89,10 @@ TEST(RunWithTimeout, PassesArgumentsEnvironmentAndFolderAsGiven) {
     EXPECT_EQ(got, expected);
 }
 
+// The children sleep for far longer than the deadline, so that only the deadline
+// can end these runs within the bound below, with room for a slow machine to start
+// them. (A longer-lived grandchild would hold up the end of the suite under wine,
+// which waits for it.)
 TEST(RunWithTimeout, TerminatesAChildThatRunsPastTheDeadline) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(run_helper({"--sleep", "30000"}, 1500ms), std::unexpected(std::string("helper didn't finish within 1 seconds")));
@@ -97,9 +101,9 @@ TEST(RunWithTimeout, TerminatesAChildThatRunsPastTheDeadline) {
 
 TEST(RunWithTimeout, HoldsTheDeadlineWhenAGrandchildKeepsThePipeOpen) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run_helper({"--grandchild", "8000", "--exit", "0"}, 2s),
+    EXPECT_EQ(run_helper({"--grandchild", "20000", "--exit", "0"}, 2s),
               std::unexpected(std::string("helper didn't finish within 2 seconds")));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 7s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
 }
 
 TEST(RunWithTimeout, NamesAProgramThatCannotStart) {

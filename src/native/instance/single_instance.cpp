@@ -14,10 +14,6 @@ using namespace std::chrono_literals;
 using platform::SocketFailure;
 using platform::SocketOwner;
 
-constexpr auto kConnectLimit = 1s;
-constexpr auto kAnswerLimit = 2000ms;
-constexpr auto kConnectionLimit = 1s;
-constexpr auto kTakeOverLimit = 10s;
 constexpr auto kTakeOverPoll = 100ms;
 constexpr auto kAcceptErrorPause = 100ms;
 
@@ -29,9 +25,10 @@ std::chrono::milliseconds time_left(std::chrono::steady_clock::time_point deadli
     return std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
 }
 
-// The owner's read of one connection: up to 64 bytes within a second of the accept.
-std::string read_greeting_bytes(platform::LoopbackConnection& connection) {
-    const auto deadline = std::chrono::steady_clock::now() + kConnectionLimit;
+// The owner's read of one connection: up to 64 bytes within `limit` of the accept
+// (a second).
+std::string read_greeting_bytes(platform::LoopbackConnection& connection, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string held;
     char buffer[kInstanceMessageLimit];
     while (held.size() < kInstanceMessageLimit) {
@@ -52,7 +49,8 @@ std::string read_greeting_bytes(platform::LoopbackConnection& connection) {
 }
 
 void run_listener(platform::LoopbackListener listener, std::string own_text, InstanceSender sender,
-                  std::shared_ptr<RepaintSlot> repaint, SocketOwnerCheck socket_owner) {
+                  std::shared_ptr<RepaintSlot> repaint, SocketOwnerCheck socket_owner,
+                  std::chrono::milliseconds greeting_limit) {
     const Version own = parse_version_lenient(own_text).value_or(Version{});
     for (;;) {
         auto connection = listener.accept();
@@ -67,7 +65,7 @@ void run_listener(platform::LoopbackListener listener, std::string own_text, Ins
                           "ignored a greeting from another user's program");
             continue;
         }
-        OwnerReply reply = read_greeting(read_greeting_bytes(*connection), own);
+        OwnerReply reply = read_greeting(read_greeting_bytes(*connection, greeting_limit), own);
         if (!reply.request)
             continue;
         if (reply.answer)
@@ -88,10 +86,10 @@ struct Answer {
 };
 
 // Reads the owner's answer until it closes the connection: at most 64 bytes, and
-// within 2 seconds in all, so that a peer sending a byte now and then can't hold
-// the start for longer.
-Answer read_answer_bytes(platform::LoopbackConnection& connection) {
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
+// within `limit` in all (2 seconds), so that a peer sending a byte now and then
+// can't hold the start for longer.
+Answer read_answer_bytes(platform::LoopbackConnection& connection, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     Answer answer;
     std::optional<SocketFailure> failure;
     bool ended = false;
@@ -128,11 +126,12 @@ Answer read_answer_bytes(platform::LoopbackConnection& connection) {
 }  // namespace
 
 InstanceReceiver spawn_instance_listener(platform::LoopbackListener listener, std::string own_version_text,
-                                         std::shared_ptr<RepaintSlot> repaint, SocketOwnerCheck socket_owner) {
+                                         std::shared_ptr<RepaintSlot> repaint, SocketOwnerCheck socket_owner,
+                                         std::chrono::milliseconds greeting_limit) {
     auto [sender, receiver] = make_instance_channel();
     try {
         std::thread(run_listener, std::move(listener), std::move(own_version_text), std::move(sender),
-                    std::move(repaint), std::move(socket_owner))
+                    std::move(repaint), std::move(socket_owner), greeting_limit)
             .detach();
     } catch (const std::exception& error) {
         platform::log(platform::LogLevel::Error, kSingleInstanceLogTarget,
@@ -146,7 +145,8 @@ std::optional<InstanceReceiver> claim_single_instance(std::shared_ptr<RepaintSlo
                                                       const InstanceClaimOptions& options) {
     const Version own = parse_version_lenient(options.version_text).value_or(Version{});
     if (auto listener = platform::listen_on_loopback_port(options.port))
-        return spawn_instance_listener(std::move(*listener), options.version_text, repaint, options.socket_owner);
+        return spawn_instance_listener(std::move(*listener), options.version_text, repaint, options.socket_owner,
+                                       options.limits.greeting);
 
     if (options.socket_owner(options.port, 0) == SocketOwner::OtherUser) {
         platform::log(platform::LogLevel::Warn, kSingleInstanceLogTarget,
@@ -154,12 +154,12 @@ std::optional<InstanceReceiver> claim_single_instance(std::shared_ptr<RepaintSlo
                           "; starting without the single-instance check");
         return InstanceReceiver::closed();
     }
-    auto connection = platform::connect_to_loopback_port(options.port, kConnectLimit);
+    auto connection = platform::connect_to_loopback_port(options.port, options.limits.connect);
     if (!connection)
         return InstanceReceiver::closed();
     if (!connection->send_all(hello_message(options.version_text)) || !connection->shut_down_sending())
         return InstanceReceiver::closed();
-    Answer answer = read_answer_bytes(*connection);
+    Answer answer = read_answer_bytes(*connection, options.limits.answer);
     connection->close();
     switch (answer.outcome) {
     case AnswerOutcome::Silent: return std::nullopt;
@@ -172,13 +172,13 @@ std::optional<InstanceReceiver> claim_single_instance(std::shared_ptr<RepaintSlo
         return std::nullopt;
 
     const platform::Clock& clock = *options.clock;
-    const auto deadline = clock.steady_now() + kTakeOverLimit;
+    const auto deadline = clock.steady_now() + options.limits.take_over;
     for (;;) {
         if (clock.steady_now() >= deadline)
             return std::nullopt;
         if (auto listener = platform::listen_on_loopback_port(options.port))
             return spawn_instance_listener(std::move(*listener), options.version_text, repaint,
-                                           options.socket_owner);
+                                           options.socket_owner, options.limits.greeting);
         clock.sleep_for(kTakeOverPoll);
     }
 }

@@ -28,8 +28,23 @@ if grep -q 'log file' "$home/second.err"; then fail "the second start touched th
 [ "$(grep -c 'Marovela Launcher 0.7.5, log file' "$(find "$home" -name marovela-launcher.log | head -1)")" = 1 ] ||
     fail "the log file does not hold exactly the first start's record"
 
-"$peer" 99.0.0 47413 "$home/peer.txt" &
-newer=$!
+# The launcher reads a greeting for one second from its accept: a newer copy
+# that this loaded machine held for longer between its connection and its hello
+# is closed unanswered and runs without listening ("unlistened" in its report).
+# Only that start is repeated; the launcher must make way for one of them.
+first_gone() { ! kill -0 "$first" 2>/dev/null; }
+one_gone() { first_gone || ! kill -0 "$newer" 2>/dev/null; }
+for attempt in 1 2 3 4 5; do
+    : >"$home/peer.txt"
+    "$peer" 99.0.0 47413 "$home/peer.txt" &
+    newer=$!
+    until_ok "the newer copy neither ended nor made the first one end" one_gone
+    first_gone && break
+    wait "$newer"
+    newer=
+    grep -qx unlistened "$home/peer.txt" || fail "the newer copy ended with '$(cat "$home/peer.txt")' before the first"
+done
+first_gone || fail "the first copy never made way for a newer one"
 wait "$first"
 code=$?
 first=

@@ -4,6 +4,7 @@
 #include "account_service_stand_in.hpp"
 #include "native/account/account_answers.hpp"
 #include "native/net/http_clients.hpp"
+#include "support/patience.hpp"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST(AccountClient, TurnsBadSlowAndBrokenAnswersIntoSentences) {
 }
 
 TEST(AccountClient, GivesUpOnASlowShopWithTheTransportSentence) {
-    AccountServiceStandIn shop([](const std::string&, const nlohmann::json&) { return StandInReply{200, "{}", 5s}; });
+    AccountServiceStandIn shop([](const std::string&, const nlohmann::json&) { return StandInReply{200, "{}", testing::kPatience}; });
     HttpsAccountClient client(agent(300ms), shop.base_url());
     const auto sent = client.request_code("ann@example.org", "en");
     ASSERT_FALSE(sent.has_value());

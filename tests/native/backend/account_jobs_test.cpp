@@ -9,6 +9,7 @@
 #include "native/net/http_clients.hpp"
 #include "support/log_capture.hpp"
 #include "support/memory_credential_store.hpp"
+#include "support/patience.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ protected:
     explicit AccountJobs(testing::StandInScript script = testing::usual_shop) : shop(std::move(script)) {
         platform::HttpAgentOptions options;
         options.user_agent = http_user_agent();
-        options.whole_call = 20s;
+        options.whole_call = testing::kPatience;
         services.client = std::make_shared<HttpsAccountClient>(*platform::HttpAgent::create(options), shop.base_url());
         services.token_store = std::make_shared<CredentialTokenStore>(*credentials, platform::CredentialEntry{kTestService, "account-token"});
         services.account_file = folder / "account.json";
@@ -67,7 +68,7 @@ protected:
     // Waits until the account state is no longer busy and returns every snapshot sent.
     std::vector<AccountSnapshot> settle() {
         std::vector<AccountSnapshot> seen;
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        const auto deadline = std::chrono::steady_clock::now() + testing::kPatience;
         while (std::chrono::steady_clock::now() < deadline) {
             for (auto& s : snapshots())
                 seen.push_back(s);
@@ -82,7 +83,7 @@ protected:
 
     void wait_for_attempts(int count) {
         std::unique_lock lock(sign_in_attempts->mutex);
-        ASSERT_TRUE(sign_in_attempts->changed.wait_for(lock, 15s, [&] { return sign_in_attempts->count >= count; }));
+        ASSERT_TRUE(sign_in_attempts->changed.wait_for(lock, testing::kPatience, [&] { return sign_in_attempts->count >= count; }));
     }
 
     std::size_t requests_to(const std::string& operation) const {
@@ -131,7 +132,7 @@ TEST_F(AccountJobs, SignInByCodeIsKeptAcrossARestartAndGoneAfterSignOut) {
     EXPECT_EQ(services.token_store->load_account_token(), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(services.account_file));
     EXPECT_EQ(restore_signed_in_address(services.account_file, *services.token_store), std::nullopt);
-    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (auto deadline = std::chrono::steady_clock::now() + testing::kPatience;
          requests_to("logout") == 0 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(10ms);
     ASSERT_EQ(requests_to("logout"), 1u);
@@ -294,7 +295,7 @@ protected:
     explicit SignOutRace(std::shared_ptr<Gate> gate)
         : AccountJobs([gate](const std::string& operation, const nlohmann::json& body) {
               if (operation == "verify")
-                  gate->opened.wait_for(15s);
+                  gate->opened.wait_for(testing::kPatience);
               return testing::usual_shop(operation, body);
           }),
           m_gate(std::move(gate)) {}
@@ -306,7 +307,7 @@ protected:
 TEST_F(SignOutRace, ASignInThatEndsAfterASignOutKeepsNothing) {
     shared->account.with([](AccountState& s) { s.pending = "ann@example.org"; });
     submit_verify_code(shared, services, "123456");
-    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (auto deadline = std::chrono::steady_clock::now() + testing::kPatience;
          requests_to("verify") == 0 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(requests_to("verify"), 1u);

@@ -10,6 +10,7 @@
 #include "platform/sha256.hpp"
 #include "support/loopback_server.hpp"
 #include "support/memory_credential_store.hpp"
+#include "support/patience.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/zip_writer.hpp"
 #include "event_text.hpp"
@@ -168,9 +169,9 @@ public:
     }
 
     // Takes events until one matches, then returns every event taken so far
-    // (including earlier takes since the last clear); fails after 30 s.
+    // (including earlier takes since the last clear); fails after the patience.
     Strings wait_for(const std::function<bool(const std::string&)>& wanted) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
         std::size_t checked = 0;
         while (true) {
             for (BackendEvent& event : backend->take_events()) {
@@ -190,6 +191,26 @@ public:
     }
     Strings wait_for_text(const std::string& prefix) {
         return wait_for([&](const std::string& text) { return text.starts_with(prefix); });
+    }
+    // Waits until the sound-bank step has run `count` times in all: it runs after
+    // its job's last event, so that event says nothing of it.
+    void wait_for_bank_jobs(int count) {
+        for (auto start = std::chrono::steady_clock::now();
+             bank_jobs.load() < count && std::chrono::steady_clock::now() - start < kPatience;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Waits until the stalled download's partial file holds `bytes`: the half the
+    // server sent has then arrived, however slow the machine.
+    void wait_for_partial_download(std::uint64_t bytes) {
+        const std::filesystem::path partial =
+            dirs.cache / "downloads" / (asset_name() + "." + std::to_string(asset_bytes.size()) + ".part");
+        for (auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < kPatience;) {
+            std::error_code error;
+            if (std::filesystem::file_size(partial, error) == bytes && !error)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "the partial download never held " << bytes << " bytes";
     }
     void clear() {
         seen.clear();

@@ -46,8 +46,7 @@ class Backend : public ::testing::Test, public BackendBed {
 protected:
     // The first local scan ends with the sound-bank job.
     void wait_for_bank_job_of_the_first_scan() {
-        for (int i = 0; i < 1000 && bank_jobs == 0; ++i)
-            std::this_thread::sleep_for(10ms);
+        wait_for_bank_jobs(1);
         ASSERT_EQ(bank_jobs.load(), 1);
         wait_for_text("DownloadFlag");
         clear();
@@ -77,7 +76,7 @@ TEST_F(Backend, InstallsAPortableAppAndRemovesItAgain) {
     EXPECT_EQ(records.at("marovela-piano").kind, PackageKind::PortableZip);
     EXPECT_EQ(testing::read_test_file(app_folder() / "marovela-piano.exe"), "version 2.1.0");
     EXPECT_FALSE(std::filesystem::exists(dirs.cache / "downloads" / asset_name()));  // deleted after the install
-    std::this_thread::sleep_for(100ms);
+    wait_for_bank_jobs(2);
     EXPECT_EQ(bank_jobs.load(), 2);
     EXPECT_EQ(server.request_count(), 2u);  // the feed and one download
 
@@ -101,12 +100,11 @@ TEST_F(Backend, PausesMidDownloadAndResumesWithARange) {
     check_feed();
     stall_downloads = true;
     backend->submit(commands::Install{"marovela-piano"});
-    wait_for([](const std::string& text) { return text == "Progress marovela-piano"; });
-    std::this_thread::sleep_for(200ms);
+    const std::uint64_t half = (asset_bytes.size()) / 2;
+    wait_for_partial_download(half);
     backend->submit(commands::Pause{"marovela-piano"});
     Strings events = wait_for_text("JobFailed");
     EXPECT_EQ(events.back(), "JobFailed marovela-piano: paused");
-    const std::uint64_t half = (asset_bytes.size()) / 2;
     EXPECT_TRUE(contains(events, "KeptDownload marovela-piano " + std::to_string(half) + "/" +
                                      std::to_string(asset_bytes.size())));
     release_stall();
@@ -320,12 +318,16 @@ protected:
         std::filesystem::copy_file(helper, copy, std::filesystem::copy_options::overwrite_existing);
         return copy;
     }
+    // The stand-in's record once it is whole: its last line is LC_ALL's.
     Strings recorded_arguments() {
-        for (int i = 0; i < 1000 && !std::filesystem::exists(record); ++i)
+        std::string text;
+        for (auto start = std::chrono::steady_clock::now();
+             (text.find("LC_ALL=") == std::string::npos || !text.ends_with("\n")) &&
+             std::chrono::steady_clock::now() - start < testing::kPatience;) {
             std::this_thread::sleep_for(10ms);
-        std::this_thread::sleep_for(100ms);
+            text = testing::read_test_file(record);
+        }
         Strings lines;
-        std::string text = testing::read_test_file(record);
         std::filesystem::remove(record);
         std::erase(text, '\r');
         for (std::size_t start = 0; start < text.size();) {

@@ -7,6 +7,7 @@
 #include "support/bank_lists.hpp"
 #include "support/fake_clock.hpp"
 #include "support/loopback_server.hpp"
+#include "support/patience.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -233,14 +234,14 @@ TEST_F(BankJob, PauseOfThePianoAppPausesTheDownloadAndTheNextRunResumes) {
         // Once the bytes are on disk, the user pauses the piano app's card: the
         // dispatcher writes the job's byte.
         const auto partial = folder.path() / "Marovela Piano" / "Sons" / "piano-pro" / "a.flac.30000.part";
-        for (int waited = 0; waited < 500; ++waited) {
+        for (auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < testing::kPatience;) {
             std::error_code error;
             if (std::filesystem::file_size(partial, error) == 10'000 && !error)
                 break;
             connection.stall(10ms);
         }
         shared->jobs.with([](JobMap& jobs) { request_pause(*jobs.at(std::string(kPianoAppId))); });
-        connection.stall(10s);
+        connection.stall(testing::kPatience);
         connection.close_after_answer();
         return true;
     };

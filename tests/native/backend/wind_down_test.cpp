@@ -163,14 +163,13 @@ TEST_F(WindDown, StopsADownloadAtOnceKeepingItsPartialFileAndAdmitsNoNewJob) {
     build_holding("2.1.0");
     stall_downloads = true;
     backend->submit(commands::Install{"marovela-piano"});
-    wait_for([](const std::string& text) { return text == "Progress marovela-piano"; });
-    std::this_thread::sleep_for(200ms);  // the first half arrives
+    const std::uint64_t half = asset_bytes.size() / 2;
+    wait_for_partial_download(half);
     std::future<bool> wound_down = wind_down_on_another_thread(30s);
     ASSERT_EQ(wound_down.wait_for(30s), std::future_status::ready);
     EXPECT_TRUE(wound_down.get());
     const Strings events = wait_for_text("JobFailed");
     EXPECT_EQ(events.back(), "JobFailed marovela-piano: paused");
-    const std::uint64_t half = asset_bytes.size() / 2;
     EXPECT_NE(std::find(events.begin(), events.end(),
                         "KeptDownload marovela-piano " + std::to_string(half) + "/" + std::to_string(asset_bytes.size())),
               events.end());

@@ -133,6 +133,8 @@ TEST(TaskRunner, ATaskThatOutlastsTheLimitAndTheRunnerEndsSafelyOnItsOwn) {
     }));
     ASSERT_TRUE(runner->start("the quick check", [](const JobControl&) {}));
     runner->close();
+    // The quick check has ended by itself before the join, however slow the machine.
+    EXPECT_TRUE(eventually([&] { return runner->running() == 1; }));
     EXPECT_EQ(runner->join_until(in(50ms)), Names{"the stubborn scan"});
     runner.reset();  // never waits for the task still running
 

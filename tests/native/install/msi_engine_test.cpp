@@ -5,6 +5,7 @@
 
 #include "native/install/release_asset_download.hpp"
 #include "platform/path_text.hpp"
+#include "support/patience.hpp"
 #include "support/saved_environment.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/stand_in_program.hpp"
@@ -123,7 +124,7 @@ struct Phases {
     }
 };
 
-constexpr auto kHangGuard = std::chrono::seconds(20);
+constexpr auto kHangGuard = testing::kPatience;
 
 TEST(InstallerSlot, AFreeSlotIsTakenWithoutProgressAndFreedWithItsHolder) {
     InstallerSlot slot;
@@ -164,7 +165,10 @@ TEST(InstallerSlot, TwoJobsTakeTurnsAndTheSecondWaitsVisiblyOnce) {
         took_while_first_held = !first_done.load();
         return holder.has_value();
     });
-    // Long enough for several timed waits to pass.
+    // Once the second job waits, long enough for several of its timed waits to
+    // pass: none of them may say it waits again.
+    while (phases.copy().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(350));
     EXPECT_EQ(phases.copy(), std::vector<Phase>{Phase::WaitingForOtherApp});
     first_done = true;

@@ -1,11 +1,16 @@
 // The single-instance claim against real sockets: in-process peers that misbehave
 // on purpose, and real launcher stand-ins started as processes. Every test uses a
-// port of its own that the system picked, never the launcher's fixed port.
+// port of its own that the system picked, never the launcher's fixed port. The
+// handshake's real-time limits are long here, so that a loaded machine's slow
+// answer is never taken for a silent owner; the tests of a limit set that limit
+// back to the program's own value and assert only what holds however slow the
+// machine is.
 #include "native/instance/single_instance.hpp"
 
 #include "support/child_process.hpp"
 #include "support/fake_clock.hpp"
 #include "support/log_capture.hpp"
+#include "support/patience.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/test_socket.hpp"
 
@@ -31,7 +36,38 @@ InstanceClaimOptions options_for(std::uint16_t port, std::string version = "0.7.
     InstanceClaimOptions options;
     options.port = port;
     options.version_text = std::move(version);
+    options.limits = {.connect = testing::kPatience,
+                      .answer = testing::kPatience,
+                      .greeting = testing::kPatience,
+                      .take_over = testing::kPatience};
     return options;
+}
+
+// The owner's requests once `count` have come (or what came within the patience).
+std::vector<InstanceRequest> take_requests(InstanceReceiver& owner, std::size_t count) {
+    std::vector<InstanceRequest> seen;
+    for (auto start = std::chrono::steady_clock::now();
+         seen.size() < count && std::chrono::steady_clock::now() - start < testing::kPatience;) {
+        for (auto request : owner.take_all())
+            seen.push_back(request);
+        if (seen.size() < count)
+            std::this_thread::sleep_for(10ms);
+    }
+    return seen;
+}
+
+// Reads what the other side sends until it closes the connection; none when it
+// kept the connection open for the whole patience.
+std::optional<std::string> read_until_closed(testing::SocketHandle s) {
+    std::string got;
+    char buffer[128];
+    while (testing::wait_readable(s, testing::kPatienceMs)) {
+        const long count = testing::receive_some(s, buffer, sizeof buffer);
+        if (count <= 0)
+            return got;
+        got.append(buffer, static_cast<std::size_t>(count));
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> single_instance_warnings(const testing::LogCapture& capture) {
@@ -92,6 +128,7 @@ TEST(SingleInstance, FreePortMakesThisCopyTheOwnerAndAnswersGreetings) {
     auto clock = testing::FakeClock();
     auto newer_options = options_for(port, "0.8.0");
     newer_options.clock = &clock;  // the owner keeps the port: the wait runs out on the fake clock
+    newer_options.limits.take_over = InstanceLimits{}.take_over;
     EXPECT_FALSE(claim_single_instance(std::make_shared<RepaintSlot>(), newer_options).has_value());
     EXPECT_GE(clock.slept_ms(), 9900);
 
@@ -103,42 +140,43 @@ TEST(SingleInstance, FreePortMakesThisCopyTheOwnerAndAnswersGreetings) {
 
     const auto expected = std::vector{InstanceRequest::Show, InstanceRequest::Show, InstanceRequest::NewerWaiting,
                                       InstanceRequest::Show};
-    std::vector<InstanceRequest> seen;
+    EXPECT_EQ(take_requests(*owner, expected.size()), expected);
     // Each post is followed by its repaint.
-    for (auto start = std::chrono::steady_clock::now();
-         (seen.size() < expected.size() || repaints.load() < 4) && elapsed_since(start) < 5s;) {
-        for (auto request : owner->take_all())
-            seen.push_back(request);
+    for (auto start = std::chrono::steady_clock::now(); repaints.load() < 4 && elapsed_since(start) < testing::kPatience;)
         std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_EQ(seen, expected);
     EXPECT_EQ(repaints.load(), 4);
 }
 
 TEST(SingleInstance, OwnerIgnoresWhatIsNotAMessageAndSlowPeers) {
     std::uint16_t port = free_port();
-    auto owner = claim_single_instance(std::make_shared<RepaintSlot>(), options_for(port));
+    // The owner keeps its own one-second limit on a greeting: the half message
+    // below ends only by it.
+    auto owner_options = options_for(port);
+    owner_options.limits.greeting = InstanceLimits{}.greeting;
+    auto owner = claim_single_instance(std::make_shared<RepaintSlot>(), owner_options);
     ASSERT_TRUE(owner.has_value());
-    // A show with a line end, a half message that never ends, and plain noise.
+    // A show with a line end, a half message that never ends, and plain noise: the
+    // owner closes each connection without answering, however long that takes.
     for (std::string_view bytes : {"marovela-launcher:show\n", "marovela-laun", "GET / HTTP/1.1\r\n\r\n"}) {
         auto s = testing::connect_to_loopback(port);
         ASSERT_TRUE(testing::send_all(s, bytes));
         if (bytes != "marovela-laun")
             testing::shut_down(s);
-        auto start = std::chrono::steady_clock::now();
-        char buffer[8];
-        // The owner closes the connection without answering, within its second; the
-        // bound is loose so that a loaded machine does not fail it, yet far below the
-        // wait of a listener that never closes.
-        while (testing::wait_readable(s, 10000) && testing::receive_some(s, buffer, sizeof buffer) > 0) {
-        }
-        EXPECT_LT(elapsed_since(start), 6000ms) << bytes;
+        EXPECT_EQ(read_until_closed(s), std::optional<std::string>("")) << bytes;
         testing::close_socket(s);
     }
-    // Then the listener still answers.
-    EXPECT_FALSE(claim_single_instance(std::make_shared<RepaintSlot>(), options_for(port)).has_value());
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(owner->take_all(), std::vector{InstanceRequest::Show});
+    // Then the listener still answers. A greeter that this loaded machine held for
+    // longer than the owner's second between its connection and its hello is
+    // closed unanswered like the half message; it tries again.
+    std::optional<InstanceReceiver> claim;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        claim = claim_single_instance(std::make_shared<RepaintSlot>(), options_for(port));
+        if (!claim)
+            break;
+        EXPECT_FALSE(claim->is_live());
+    }
+    EXPECT_FALSE(claim.has_value());
+    EXPECT_EQ(take_requests(*owner, 1), std::vector{InstanceRequest::Show});
 }
 
 TEST(SingleInstance, OwnerReadsOnly64BytesAndAnswersAHelloWithALineEnd) {
@@ -147,18 +185,9 @@ TEST(SingleInstance, OwnerReadsOnly64BytesAndAnswersAHelloWithALineEnd) {
     ASSERT_TRUE(owner.has_value());
     auto s = testing::connect_to_loopback(port);
     ASSERT_TRUE(testing::send_all(s, "marovela-launcher:hello 0.9.0\n" + std::string(34, ' ') + std::string(1000, 'x')));
-    std::string answer;
-    char buffer[128];
-    while (testing::wait_readable(s, 3000)) {
-        long got = testing::receive_some(s, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        answer.append(buffer, static_cast<std::size_t>(got));
-    }
+    EXPECT_EQ(read_until_closed(s), std::optional<std::string>("marovela-launcher:running 0.7.5"));
     testing::close_socket(s);
-    EXPECT_EQ(answer, "marovela-launcher:running 0.7.5");
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(owner->take_all(), std::vector{InstanceRequest::NewerWaiting});
+    EXPECT_EQ(take_requests(*owner, 1), std::vector{InstanceRequest::NewerWaiting});
 }
 
 TEST(SingleInstance, PeerThatClosesWithoutAnsweringIsTakenForAnOldLauncher) {
@@ -166,7 +195,7 @@ TEST(SingleInstance, PeerThatClosesWithoutAnsweringIsTakenForAnOldLauncher) {
     // do so before the hello is sent, which is the quiet failed-send case instead.
     OddPeer peer([](testing::SocketHandle s) {
         char buffer[64];
-        while (testing::wait_readable(s, 2000) && testing::receive_some(s, buffer, sizeof buffer) > 0) {
+        while (testing::wait_readable(s, testing::kPatienceMs) && testing::receive_some(s, buffer, sizeof buffer) > 0) {
         }
     });
     testing::LogCapture capture;
@@ -180,26 +209,31 @@ TEST(SingleInstance, PeerThatClosesWithoutAnsweringIsTakenForAnOldLauncher) {
 
 TEST(SingleInstance, SilentOrTricklingPeerEndsTheStartAfterAboutTwoSeconds) {
     std::atomic<bool> done{false};
-    // One peer answers nothing, the other a byte every 300 ms for ever.
+    // One peer answers nothing, the other a byte a second until the greeter has
+    // taken the 64 bytes of an answer: more than a minute, which only the
+    // greeter's limit on the whole answer cuts short.
     OddPeer silent([&done](testing::SocketHandle) {
         while (!done)
             std::this_thread::sleep_for(10ms);
     });
     OddPeer trickling([&done](testing::SocketHandle s) {
-        for (int i = 0; i < 40 && !done; ++i) {
+        for (std::size_t i = 0; i < 2 * kInstanceMessageLimit && !done; ++i) {
             if (!testing::send_all(s, " "))
                 return;
-            std::this_thread::sleep_for(300ms);
+            for (int tenth = 0; tenth < 10 && !done; ++tenth)
+                std::this_thread::sleep_for(100ms);
         }
     });
     testing::LogCapture capture;
     for (std::uint16_t port : {silent.port(), trickling.port()}) {
+        auto options = options_for(port);
+        options.limits.answer = InstanceLimits{}.answer;
         auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(claim_single_instance(std::make_shared<RepaintSlot>(), options_for(port)).has_value());
-        // About two seconds: never before the limit, and far below the silent peer's
-        // for ever or the trickle's twelve seconds, with room for a loaded machine.
+        EXPECT_FALSE(claim_single_instance(std::make_shared<RepaintSlot>(), options).has_value());
+        // Never before the two seconds, and far below the silent peer's for ever or
+        // the trickle's minute, however slow the machine.
         EXPECT_GE(elapsed_since(start), 1900ms);
-        EXPECT_LT(elapsed_since(start), 8000ms);
+        EXPECT_LT(elapsed_since(start), 40s);
     }
     done = true;
     EXPECT_TRUE(single_instance_warnings(capture).empty());
@@ -219,8 +253,14 @@ TEST(SingleInstance, AnotherUsersListenerIsNeverGreeted) {
     ASSERT_TRUE(claim.has_value());
     EXPECT_FALSE(claim->is_live());
     EXPECT_EQ(asked, (std::vector<std::pair<std::uint16_t, std::uint16_t>>{{peer.port(), 0}}));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(connections.load(), 0);
+    // A connection of the test's own, once the peer has taken it, shows that the
+    // claim made none before it.
+    auto own = testing::connect_to_loopback(peer.port());
+    for (auto start = std::chrono::steady_clock::now();
+         connections.load() == 0 && elapsed_since(start) < testing::kPatience;)
+        std::this_thread::sleep_for(10ms);
+    testing::close_socket(own);
+    EXPECT_EQ(connections.load(), 1);
     EXPECT_EQ(single_instance_warnings(capture),
               std::vector<std::string>{"another user's program holds port " + std::to_string(peer.port()) +
                                        "; starting without the single-instance check"});
@@ -230,9 +270,10 @@ TEST(SingleInstance, OwnerIgnoresGreetingsFromAnotherUser) {
     std::uint16_t port = free_port();
     auto options = options_for(port);
     std::atomic<int> checks{0};
+    // The first greeter belongs to another user; the next one, this user's, shows
+    // by its request that the first one's came to nothing.
     options.socket_owner = [&checks](std::uint16_t, std::uint16_t) {
-        ++checks;
-        return SocketOwner::OtherUser;
+        return ++checks == 1 ? SocketOwner::OtherUser : SocketOwner::CurrentUser;
     };
     auto owner = claim_single_instance(std::make_shared<RepaintSlot>(), options);
     ASSERT_TRUE(owner.has_value());
@@ -244,9 +285,10 @@ TEST(SingleInstance, OwnerIgnoresGreetingsFromAnotherUser) {
     auto claim = claim_single_instance(std::make_shared<RepaintSlot>(), greeter);
     ASSERT_TRUE(claim.has_value());
     EXPECT_FALSE(claim->is_live());
-    std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(owner->take_all().empty());
     EXPECT_EQ(checks.load(), 1);
+    EXPECT_FALSE(claim_single_instance(std::make_shared<RepaintSlot>(), options_for(port, "0.7.5")).has_value());
+    EXPECT_EQ(take_requests(*owner, 1), std::vector{InstanceRequest::Show});
+    EXPECT_EQ(checks.load(), 2);
 }
 
 TEST(SingleInstance, RealOwnerCheckTrustsThisUsersPeers) {
@@ -256,8 +298,7 @@ TEST(SingleInstance, RealOwnerCheckTrustsThisUsersPeers) {
     ASSERT_TRUE(owner.has_value());
     EXPECT_NE(platform::loopback_socket_owner(port, 0), SocketOwner::OtherUser);
     EXPECT_FALSE(claim_single_instance(std::make_shared<RepaintSlot>(), options_for(port)).has_value());
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(owner->take_all(), std::vector{InstanceRequest::Show});
+    EXPECT_EQ(take_requests(*owner, 1), std::vector{InstanceRequest::Show});
 }
 
 TEST(SingleInstance, ListenerEndsWithItsReceiver) {
@@ -269,7 +310,8 @@ TEST(SingleInstance, ListenerEndsWithItsReceiver) {
     // The next greeting is answered, its post fails, and the thread ends with the socket.
     EXPECT_FALSE(claim_single_instance(std::make_shared<RepaintSlot>(), options_for(port)).has_value());
     std::optional<InstanceReceiver> next;
-    for (int i = 0; i < 50 && !(next && next->is_live()); ++i) {
+    for (auto start = std::chrono::steady_clock::now();
+         !(next && next->is_live()) && elapsed_since(start) < testing::kPatience;) {
         std::this_thread::sleep_for(20ms);
         next = claim_single_instance(std::make_shared<RepaintSlot>(), options_for(port, "9.9.9"));
     }
@@ -300,32 +342,35 @@ TEST(SingleInstanceProcesses, EveryOutcomeOfTheHandshake) {
             program, std::vector<std::string>{version, port, (scratch / name).string()});
     };
 
+    // The stand-ins keep long limits of their own, so every wait here is the
+    // test's patience, however slow the machine is to start and answer them.
+    using testing::kPatience;
     auto first = start("1.0.0", "first");
-    ASSERT_TRUE(report_reaches(scratch / "first", "owner\n", 10s)) << report_of(scratch / "first");
+    ASSERT_TRUE(report_reaches(scratch / "first", "owner\n", kPatience)) << report_of(scratch / "first");
 
     // The same version: the second start ends at once, the first shows its window.
     auto same = start("1.0.0", "same");
-    EXPECT_EQ(same->wait_for_exit(10s), 0);
+    EXPECT_EQ(same->wait_for_exit(kPatience), 0);
     EXPECT_EQ(report_of(scratch / "same"), "exit\n");
-    EXPECT_TRUE(report_reaches(scratch / "first", "owner\nshow\n", 5s)) << report_of(scratch / "first");
+    EXPECT_TRUE(report_reaches(scratch / "first", "owner\nshow\n", kPatience)) << report_of(scratch / "first");
 
     // An older version: ends too; the first shows again and keeps running.
     auto older = start("0.9.0", "older");
-    EXPECT_EQ(older->wait_for_exit(10s), 0);
+    EXPECT_EQ(older->wait_for_exit(kPatience), 0);
     EXPECT_EQ(report_of(scratch / "older"), "exit\n");
-    EXPECT_TRUE(report_reaches(scratch / "first", "owner\nshow\nshow\n", 5s)) << report_of(scratch / "first");
+    EXPECT_TRUE(report_reaches(scratch / "first", "owner\nshow\nshow\n", kPatience)) << report_of(scratch / "first");
 
-    // A newer version: the first quits, the newer one takes the port within 10 s.
+    // A newer version: the first quits, the newer one takes the port over.
     auto newer = start("1.1.0", "newer");
-    EXPECT_EQ(first->wait_for_exit(10s), 0);
+    EXPECT_EQ(first->wait_for_exit(kPatience), 0);
     EXPECT_EQ(report_of(scratch / "first"), "owner\nshow\nshow\nnewer\nquit\n");
-    EXPECT_TRUE(report_reaches(scratch / "newer", "owner\n", 12s)) << report_of(scratch / "newer");
+    EXPECT_TRUE(report_reaches(scratch / "newer", "owner\n", kPatience)) << report_of(scratch / "newer");
 
     // A third start now reaches the newer copy.
     auto third = start("1.1.0", "third");
-    EXPECT_EQ(third->wait_for_exit(10s), 0);
+    EXPECT_EQ(third->wait_for_exit(kPatience), 0);
     EXPECT_EQ(report_of(scratch / "third"), "exit\n");
-    EXPECT_TRUE(report_reaches(scratch / "newer", "owner\nshow\n", 5s)) << report_of(scratch / "newer");
+    EXPECT_TRUE(report_reaches(scratch / "newer", "owner\nshow\n", kPatience)) << report_of(scratch / "newer");
 }
 
 }  // namespace

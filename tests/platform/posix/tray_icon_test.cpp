@@ -5,6 +5,8 @@
 // (MAROVELA_PRIVATE_BUS=1), never on a user's own bus.
 #include "platform/tray_icon.hpp"
 
+#include "support/patience.hpp"
+
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -134,7 +136,7 @@ public:
     // Waits until `count` ids arrived (or a while has passed) and answers them all.
     std::vector<std::string> wait_for(std::size_t count) {
         std::unique_lock lock(m_mutex);
-        m_signal.wait_for(lock, std::chrono::seconds(10), [&] { return m_ids.size() >= count; });
+        m_signal.wait_for(lock, testing::kPatience, [&] { return m_ids.size() >= count; });
         return m_ids;
     }
 
@@ -334,7 +336,8 @@ TEST(StatusNotifierTray, RegistersWithTheHostAndAnswersItsClicks) {
     // The panel restarts: its new watcher learns of the icon again.
     watcher.reset();
     watcher.emplace(true);
-    for (int i = 0; i < 100 && watcher->registered().empty(); ++i)
+    for (auto start = std::chrono::steady_clock::now();
+         watcher->registered().empty() && std::chrono::steady_clock::now() - start < testing::kPatience;)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(watcher->registered(), std::vector<std::string>{registered[0]});
 
