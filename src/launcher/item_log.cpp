@@ -1,9 +1,9 @@
 // The item log of the end-to-end tests.
 #include "launcher/item_log.hpp"
 
-#include "launcher/shell/next_pass.hpp"
 #include "platform/environment.hpp"
 #include "platform/path_text.hpp"
+#include "ui/kit/repaint.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <imgui.h>
@@ -27,7 +27,7 @@ namespace {
 void write_items(ImGuiContext* context, ImGuiContextHook* hook) {
     // A window still fitting itself is drawn elsewhere in the pass that follows
     // at once; a script must not click where its items stood meanwhile.
-    if (toolkit_still_fitting())
+    if (ui::toolkit_still_sizing())
         return;
     const auto* target = static_cast<const std::filesystem::path*>(hook->UserData);
     std::filesystem::path partial = *target;

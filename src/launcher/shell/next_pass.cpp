@@ -1,12 +1,14 @@
 // The window loop's choice of its next pass.
 #include "launcher/shell/next_pass.hpp"
 
-#include <imgui.h>
-#include <imgui_internal.h>
+#include "ui/kit/repaint.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace marovela {
+
+bool pass_draws(bool shown, float width, float height) { return shown && width > 0 && height > 0; }
 
 bool LayoutWatch::changed(const PassLayout& layout, bool fonts_rebuilt) {
     const bool differs = !m_last || *m_last != layout;
@@ -14,25 +16,23 @@ bool LayoutWatch::changed(const PassLayout& layout, bool fonts_rebuilt) {
     return differs || fonts_rebuilt;
 }
 
-bool toolkit_still_fitting() {
-    const ImGuiContext* context = ImGui::GetCurrentContext();
-    if (context == nullptr)
-        return false;
-    // Only windows drawn in this pass count: one no longer drawn keeps its counts.
-    for (const ImGuiWindow* window : context->Windows)
-        if (window->Active && (window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0 ||
-                               window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesCannotSkipItems > 0 ||
-                               window->HiddenFramesForRenderOnly > 0))
-            return true;
-    return false;
+bool layout_unsettled(LayoutWatch& watch, const PassLayout& layout, bool fonts_rebuilt) {
+    // Both are asked every pass: the watch must remember this pass's layout.
+    const bool changed = watch.changed(layout, fonts_rebuilt);
+    return ui::toolkit_still_sizing() || changed;
 }
 
 std::optional<double> next_pass_wait(const PassEnd& end) {
-    if (end.events_waiting || end.fed_input || end.layout_changed)
+    if (end.events_waiting)
         return 0.0;
-    if (end.repaint_after)
-        return std::max(0.0, *end.repaint_after);
-    return std::nullopt;
+    if (end.drawn && (end.fed_input || end.layout_changed))
+        return 0.0;
+    if (!end.repaint_after || std::isnan(*end.repaint_after))
+        return std::nullopt;
+    const double wait = std::max(0.0, *end.repaint_after);
+    if (!end.drawn && wait == 0)
+        return std::nullopt;
+    return wait;
 }
 
 }  // namespace marovela

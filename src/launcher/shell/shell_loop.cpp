@@ -203,7 +203,6 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
 
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    double last = 0;
     double next_save = kAutoSaveSeconds;
     std::optional<double> next_pass = 0.0;  // seconds of the loop's clock; the first pass runs at once
     bool focused = true;
@@ -243,20 +242,30 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
 
         io.DisplaySize = ImVec2(area.width / scale, area.height / scale);
         io.DisplayFramebufferScale = ImVec2(area.framebuffer_scale, area.framebuffer_scale);
-        io.DeltaTime = static_cast<float>(std::max(now - last, 1e-4));
-        last = now;
+        // The toolkit's clock runs only in drawn passes; each frame's step brings
+        // it to the loop's, so that what the views time by it (toasts set from a
+        // view, double clicks, motion) agrees with the pass's time after a spell
+        // without frames.
+        io.DeltaTime = static_cast<float>(std::max(now - ImGui::GetTime(), 1e-4));
 
         ui::PassContext pass;
         pass.ui_time = now;
         pass.focused = focused;
+        const bool shown_before = app.visible;
         const std::vector<WindowRequest> requests = tray_sync(shell, pass, host);
         apply_window_requests(app, requests, window);
+        // A window the tray has just shown reports its drawing area only from the
+        // pass after; that pass runs at once.
+        const bool just_shown = app.visible && !shown_before;
         if (window_closes(app, batch.close_requested, window)) {
             finish_window(app, window, save, answer);
             break;
         }
         bool fonts_rebuilt = false;
-        if (app.visible) {
+        // A minimised or hidden window (0 x 0) draws nothing: its frame would
+        // show nothing, and its windows could never settle on a size.
+        const bool draws = pass_draws(app.visible, area.width, area.height);
+        if (draws) {
             control.maximised = frame.maximised();
             // A new face, or the fonts for the screen's pixel density (the window
             // moved to another monitor), go in between frames; the kit uploads
@@ -289,13 +298,14 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
             next_save = now + kAutoSaveSeconds;
         }
         PassEnd end;
-        end.events_waiting = !pending.empty() || caption_closed;
+        end.drawn = draws;
+        end.events_waiting = !pending.empty() || caption_closed || just_shown;
         end.fed_input = fed_input;
-        // A hidden window lays nothing out, so only a drawn pass can leave a
-        // layout to settle.
-        if (app.visible) {
+        // A window that drew nothing lays nothing out, so only a drawn pass can
+        // leave a layout to settle.
+        if (draws) {
             const PassLayout layout{area.width, area.height, area.framebuffer_scale, area.dpi_scale, scale};
-            end.layout_changed = layout_watch.changed(layout, fonts_rebuilt) || toolkit_still_fitting();
+            end.layout_changed = layout_unsettled(layout_watch, layout, fonts_rebuilt);
         }
         end.repaint_after = pass.repaint_after;
         const std::optional<double> wait = next_pass_wait(end);

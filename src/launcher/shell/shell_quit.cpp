@@ -44,9 +44,18 @@ void finish_quit_answering(UiSlot& slot, const SystemAnswer& answer) {
         finish_quit(slot);
         return;
     }
+    // The helper is joined however this thread leaves, also when answering the
+    // system throws: a thread left running would end the program on the spot.
+    // The wind-down is bounded, so the join is too.
+    struct JoinOnExit {
+        std::thread& thread;
+        ~JoinOnExit() {
+            if (thread.joinable())
+                thread.join();
+        }
+    } join_on_exit{helper};
     while (!done->load())
         answer.handle_messages();
-    helper.join();
 }
 
 }  // namespace marovela

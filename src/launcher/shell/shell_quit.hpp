@@ -28,7 +28,8 @@ void finish_window(ShellApp& app, WindowCommands& window, const std::function<vo
                    const SystemAnswer& answer);
 
 // The wind-down part of finish_window: finish_quit on a helper thread, answering
-// the system on this one until it has ended.
+// the system on this one until it has ended. Whatever `handle_messages` throws
+// passes on, once the wind-down has ended.
 void finish_quit_answering(UiSlot& slot, const SystemAnswer& answer);
 
 }  // namespace marovela

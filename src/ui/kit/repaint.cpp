@@ -13,18 +13,38 @@ struct FrameRepaint {
     std::optional<double> answer;
 };
 
-// Whether a window stands hidden in this frame while the toolkit measures it: it
-// appears, sized, in the next frame.
-bool window_waits_to_show() {
-    for (const ImGuiWindow* window : GImGui->Windows) {
-        if (window->Active && window->Hidden && (window->Flags & ImGuiWindowFlags_ChildWindow) == 0) return true;
-    }
-    return false;
+// The toolkit's caret blink: shown for the first 0.8 s of every 1.2 s of the
+// text field's caret clock, and always while that clock is below 0 (it starts
+// there after each edit, so that a typing caret stays lit).
+constexpr double kCaretShown = 0.8;
+constexpr double kCaretPeriod = 1.2;
+// The frame for an edge comes this much after it, so that a loop that wakes a
+// little early still finds the caret changed.
+constexpr double kEdgeMargin = 0.005;
+
+// While a modal is open (or the toolkit's window switcher is up) the toolkit
+// raises the backdrop's dim by the frame's time in every frame until it is full;
+// without frames it stays half dimmed.
+bool backdrop_fading(const ImGuiContext& g) {
+    const bool dims = ImGui::GetTopMostPopupModal() != nullptr || g.NavWindowingTarget != nullptr;
+    return dims && g.DimBgRatio < 1.0f;
+}
+
+// Seconds from this frame's caret clock to the next change of the caret, or none
+// when no text field is active or the caret doesn't blink.
+std::optional<double> next_caret_edge(const ImGuiContext& g) {
+    if (!g.IO.ConfigInputTextCursorBlink || g.ActiveId == 0 || g.InputTextState.ID != g.ActiveId) return std::nullopt;
+    const double clock = g.InputTextState.CursorAnim;
+    if (clock < 0) return kCaretShown - clock;
+    const double phase = std::fmod(clock, kCaretPeriod);
+    return (phase <= kCaretShown ? kCaretShown : kCaretPeriod) - phase;
 }
 
 }  // namespace
 
 std::optional<double> sooner_repaint(std::optional<double> answer, double seconds) {
+    // A bad value must not turn into "at once": the loop would spin on it.
+    if (std::isnan(seconds)) return answer;
     if (!(seconds > 0)) seconds = 0;
     if (!answer || seconds < *answer) return seconds;
     return answer;
@@ -37,8 +57,23 @@ void request_frame_after(double seconds) {
     answer = sooner_repaint(answer, seconds);
 }
 
+bool toolkit_still_sizing() {
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    if (context == nullptr) return false;
+    // Only windows drawn in this frame count: one no longer drawn keeps its counts.
+    for (const ImGuiWindow* window : context->Windows) {
+        if (!window->Active || (window->Flags & ImGuiWindowFlags_ChildWindow) != 0) continue;
+        if (window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0 || window->HiddenFramesCannotSkipItems > 0 ||
+            window->HiddenFramesForRenderOnly > 0)
+            return true;
+    }
+    return false;
+}
+
 std::optional<double> take_frame_repaint() {
-    if (window_waits_to_show()) request_frame_at_once();
+    const ImGuiContext& g = *GImGui;
+    if (toolkit_still_sizing() || backdrop_fading(g)) request_frame_at_once();
+    if (const std::optional<double> edge = next_caret_edge(g)) request_frame_after(*edge + kEdgeMargin);
     return std::exchange(context_state<FrameRepaint>().answer, std::nullopt);
 }
 

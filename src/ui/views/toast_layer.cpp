@@ -73,8 +73,7 @@ void draw_drop_shadow(ImDrawList* draw, ImVec2 min, ImVec2 max, bool dark) {
     }
 }
 
-void draw_toasts(UiApp& app, const Palette& palette) {
-    const double now = ImGui::GetTime();
+void draw_toasts(UiApp& app, const Palette& palette, double now) {
     std::erase_if(app.toasts, [now](const Toast& toast) { return now >= toast.expires_at; });
     if (app.toasts.empty()) return;
     for (const Toast& toast : app.toasts) request_frame_after(toast.expires_at - now);

@@ -10,10 +10,12 @@
 
 namespace marovela::ui {
 
-// Drops the toasts whose expiry the toolkit's clock has reached, draws the rest
-// and removes at most one clicked toast. While toasts remain it asks for a frame
-// at the soonest expiry (repaint.hpp), so that a toast leaves without input.
-void draw_toasts(UiApp& app, const Palette& palette);
+// Drops the toasts whose expiry `now` has reached, draws the rest and removes at
+// most one clicked toast. While toasts remain it asks for a frame at the soonest
+// expiry (repaint.hpp), so that a toast leaves without input. `now` is the pass's
+// time (PassContext::ui_time): the clock the expiries were set on and the one the
+// window loop sleeps on.
+void draw_toasts(UiApp& app, const Palette& palette, double now);
 
 // A soft drop shadow under a rectangle: offset (0, 8), blur 24, black at the
 // alpha of the theme (140 dark, 36 light). Shared by the toasts and the modals.

@@ -189,7 +189,7 @@ float next_notes_zoom(float zoom, float multiplier, bool reset, bool zoom_in, bo
 
 namespace {
 
-void draw_frame(UiApp& app, HostServices& host) {
+void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
     const DesktopKind kind = host.desktop_kind();
     minimise_shortcut(kind);
     // Sizes a view asked for in the last frame, baked before anything is drawn.
@@ -221,7 +221,7 @@ void draw_frame(UiApp& app, HostServices& host) {
 
     details_overlay(app);
     dialog_host(app, host);
-    draw_toasts(app, palette);
+    draw_toasts(app, palette, pass.ui_time);
     // A size that stood in for a missing one is replaced in the next frame.
     if (fonts_wanted()) request_frame_at_once();
     if (kind == DesktopKind::Windows) window_frame(palette);
@@ -230,7 +230,7 @@ void draw_frame(UiApp& app, HostServices& host) {
 }  // namespace
 
 void update_ui(UiApp& app, PassContext& pass, HostServices& host) {
-    draw_frame(app, host);
+    draw_frame(app, pass, host);
     // Every wish of the frame's drawing for the next frame reaches the loop here.
     pass.request_repaint_after(take_frame_repaint());
 }

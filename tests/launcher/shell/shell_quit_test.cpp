@@ -5,6 +5,8 @@
 
 #include "native/core/placing_gate.hpp"
 
+#include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace marovela::testing {
@@ -66,6 +68,29 @@ TEST_F(ShellQuitTest, TheWindowAndTheTrayIconGoAtOnceAndTheSystemIsAnsweredUntil
     EXPECT_EQ(wakes_at_end, 1) << "the end of the wind-down wakes the waiting thread";
     finish_quit(*slot);
     EXPECT_EQ(window.calls, std::vector<std::string>{"hide"});
+}
+
+// Without the join on this path the helper thread would still be running when the
+// exception leaves, and the program would end on the spot.
+TEST_F(ShellQuitTest, AnAnswerThatThrowsPassesOnOnlyOnceTheWindDownHasEnded) {
+    std::optional<PlacingGate::Pass> placing = gate.enter(control);
+    std::atomic<bool> thrown{false};
+    // The install ends its swap a little after the pump has thrown.
+    std::thread install([&] {
+        while (!thrown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        placing.reset();
+    });
+    SystemAnswer answer;
+    answer.handle_messages = [&] {
+        thrown = true;
+        throw std::runtime_error("the message pump failed");
+    };
+    EXPECT_THROW(finish_quit_answering(*slot, answer), std::runtime_error);
+    EXPECT_TRUE(wound_down) << "the helper thread was joined before the exception left";
+    install.join();
+    EXPECT_TRUE(left_in_time);
 }
 
 TEST_F(ShellQuitTest, WithoutAWayToAnswerTheWindDownRunsOnThisThread) {

@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
                     ImGui::TextUnformatted("Marovela Launcher");
                     dialog_host(app, host);
                     ImGui::End();
-                    draw_toasts(app, effective_palette());
+                    draw_toasts(app, effective_palette(), ImGui::GetTime());
                     ImGui::Render();
                     glViewport(0, 0, kWidth, kHeight);
                     const Palette& p = effective_palette();

@@ -20,12 +20,13 @@ using testing::ImGuiHarness;
 
 class ToastLayerTest : public ::testing::Test {
 protected:
-    // One frame at the given clock reading, the pointer where asked; answers how
-    // soon the frame wants the next.
+    // One frame at the given reading of the pass's clock, the pointer where asked;
+    // answers how soon the frame wants the next. The toolkit's own clock lags far
+    // behind, as it does after the window was hidden: it only runs while frames
+    // are drawn, and the toasts must not go by it.
     std::optional<double> frame_at(double time, ImVec2 mouse = ImVec2(-1000, -1000), bool down = false) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.DeltaTime = static_cast<float>(std::max(1e-4, time - ImGui::GetTime()));
-        harness.frame([&] { draw_toasts(app, kDarkPalette); }, mouse, down);
+        ImGui::GetIO().DeltaTime = 0.01f;
+        harness.frame([&] { draw_toasts(app, kDarkPalette, time); }, mouse, down);
         return take_frame_repaint();
     }
 
@@ -47,7 +48,7 @@ protected:
     UiApp app;
 };
 
-TEST_F(ToastLayerTest, ToastsExpireByKindOnTheToolkitClock) {
+TEST_F(ToastLayerTest, ToastsExpireByKindOnThePassClock) {
     frame_at(10.0);
     push_toast(app, 10.0, "failed", true);
     push_toast(app, 10.0, "cancelled", false);
