@@ -29,7 +29,6 @@ namespace {
 
 constexpr UINT kWakeMessage = WM_APP + 1;
 constexpr UINT kSystemTimer = 0x0118;  // the system's own timers, such as the caret's
-constexpr double kMinimisedNapSeconds = 1.0;
 constexpr wchar_t kClassName[] = L"MarovelaLauncherWindow";
 
 struct WakeState {
@@ -264,14 +263,9 @@ public:
     // place is dropped. Such a wake sleeps on until the timeout, so that the
     // loop, which draws after every wait, rests. A wake that reached the window
     // with anything else, or that it never saw, returns at once.
-    //
-    // A minimised window shows nothing, so no pass can be due at once there: a
-    // zero timeout waits up to a second for a message, a wake or the restore.
     std::vector<FrameEvent> wait_events(std::optional<double> timeout_seconds) override {
         using Clock = std::chrono::steady_clock;
-        std::optional<double> seconds = timeout_seconds;
-        if (seconds && *seconds <= 0 && IsIconic(m_window) && m_events.empty())
-            seconds = kMinimisedNapSeconds;
+        const std::optional<double> seconds = timeout_seconds;
         // A plain time point: an optional one trips a false uninitialised-use
         // warning of GCC 12.
         const Clock::time_point deadline =
