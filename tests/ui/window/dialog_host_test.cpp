@@ -144,10 +144,14 @@ TEST_F(DialogHostTest, EveryDialogFollowsTheWindowAtOnceAndThenRests) {
             ASSERT_NE(modal, nullptr);
             EXPECT_NEAR(modal->Pos.x + modal->Size.x / 2, display.x / 2, 1);
             EXPECT_LE(modal->Size.x, display.x - 40);
-            for (int i = 0; i < 3; ++i) frame();
-            // The settings sheet has motion of its own in this fixture.
+            // The settings sheet has motion of its own in this fixture; the others
+            // come to rest once the backdrop's dim has faded in.
             if (!std::holds_alternative<ui::dialogs::Settings>(dialog)) {
-                EXPECT_EQ(ui::take_frame_repaint(), std::nullopt);
+                int frames = 0;
+                for (frame(); ui::take_frame_repaint() && frames < 120; ++frames) frame();
+                EXPECT_LT(frames, 120) << "still asking for frames";
+            } else {
+                for (int i = 0; i < 3; ++i) frame();
             }
             EXPECT_NEAR(modal->Pos.y + modal->Size.y / 2, display.y / 2, 1);
         }
