@@ -3,6 +3,7 @@
 
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/kit/theme.hpp"
 
 #include <imgui_internal.h>
 
@@ -40,6 +41,37 @@ AccessFrame& access_frame() {
         state.records.clear();
     }
     return state;
+}
+
+// What the kit sees of each new frame's start: the popups open before and after
+// the toolkit handled the keys, and Enter turned into an activation.
+struct NavigationWatch {
+    bool installed = false;
+    int popups_before = 0;
+    int popup_closed_frame = -1;
+};
+
+void before_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
+    auto* watch = static_cast<NavigationWatch*>(hook->UserData);
+    watch->popups_before = context->OpenPopupStack.Size;
+}
+
+void after_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
+    auto* watch = static_cast<NavigationWatch*>(hook->UserData);
+    ImGuiContext& g = *context;
+    if (g.OpenPopupStack.Size < watch->popups_before) watch->popup_closed_frame = g.FrameCount;
+    // An arrow shows where the keyboard is even when nothing lies that way (the
+    // toolkit shows it only after a move that found a control).
+    if (g.NavMoveDir != ImGuiDir_None && g.NavId != 0 && g.NavDisableHighlight) {
+        g.NavDisableHighlight = false;
+        g.NavDisableMouseHover = g.NavMousePosDirty = true;
+    }
+    // This toolkit version activates buttons only by Space; Enter only asks a text
+    // field to start editing. Enter on a focused button, link, check box or menu
+    // entry activates it the same way, as a programmatic activation would.
+    if (g.NavActivateInputId != 0 && g.ActiveId == 0 && g.NavActivateId == 0) {
+        g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId;
+    }
 }
 
 std::function<void(std::string_view)>& link_opener() {
@@ -177,19 +209,54 @@ void place_in_row(ImVec2 size) {
     ImGui::SetCursorScreenPos(ImVec2(x, y));
 }
 
+void watch_keyboard_navigation() {
+    NavigationWatch& watch = context_state<NavigationWatch>();
+    if (watch.installed) return;
+    watch.installed = true;
+    ImGuiContextHook hook;
+    hook.UserData = &watch;
+    hook.Type = ImGuiContextHookType_NewFramePre;
+    hook.Callback = before_new_frame;
+    ImGui::AddContextHook(GImGui, &hook);
+    hook.Type = ImGuiContextHookType_NewFramePost;
+    hook.Callback = after_new_frame;
+    ImGui::AddContextHook(GImGui, &hook);
+}
+
+bool popup_closed_by_key_this_frame() {
+    return context_state<NavigationWatch>().popup_closed_frame == ImGui::GetFrameCount();
+}
+
+bool has_keyboard_focus(ImGuiID id) {
+    const ImGuiContext& g = *GImGui;
+    return id != 0 && g.NavId == id && !g.NavDisableHighlight && g.NavWindow != nullptr &&
+           (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0;
+}
+
+void focus_ring(ImVec2 min, ImVec2 max) {
+    // The toolkit strokes a rectangle half a point inside its corners, centred on
+    // the path: a 2-point stroke on the path 4 points out covers 3 to 5 points
+    // outside the control.
+    constexpr float kOut = kFocusRingGap + kFocusRingWidth * 0.5f + 0.5f;
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - kOut, min.y - kOut), ImVec2(max.x + kOut, max.y + kOut),
+                                        to_packed(effective_palette().accent_text), 12 + kFocusRingWidth * 0.5f,
+                                        ImDrawFlags_RoundCornersAll, kFocusRingWidth);
+}
+
 Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {
+    watch_keyboard_navigation();
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     ImRect rect(min, max);
     rect.ClipWithFull(window->ClipRect);
     Response response{min, max};
-    if (!ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Hover ? ImGuiItemFlags_NoNav : 0)) return response;
-    if (sense == Sense::Click) {
+    if (!ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Click ? 0 : ImGuiItemFlags_NoNav)) return response;
+    if (sense != Sense::Hover) {
         bool hovered = false;
         bool held = false;
         response.clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held);
         response.hovered = hovered || held;
-        ImGuiContext& g = *GImGui;
-        response.focused = g.NavId == id && !g.NavDisableHighlight;
+        response.focused = sense == Sense::Click && has_keyboard_focus(id);
+        if (response.focused) focus_ring(min, max);
     } else {
         response.hovered = ImGui::ItemHoverable(rect, id);
     }
@@ -214,7 +281,7 @@ void report_access(AccessRole role, std::string_view label, const Response& resp
     // Every drawn text reports itself here, so here is where characters the
     // fonts lack are noticed.
     want_characters(label);
-    access_frame().records.push_back({role, std::string(label), response.min, response.max, selected});
+    access_frame().records.push_back({role, std::string(label), response.min, response.max, selected, response.focused});
 }
 
 std::span<const AccessRecord> access_records() { return access_frame().records; }

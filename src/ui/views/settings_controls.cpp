@@ -51,7 +51,7 @@ bool check_box(std::string_view label, bool& value) {
     ImGui::TextUnformatted(label.data(), label.data() + label.size());
     ImGui::PopTextWrapPos();
     const Response text = last_item();
-    if (interact(text.min, text.max, widget_id("check-box-label", label), Sense::Click).clicked) {
+    if (interact(text.min, text.max, widget_id("check-box-label", label), Sense::PointerClick).clicked) {
         value = !value;
         toggled = true;
     }

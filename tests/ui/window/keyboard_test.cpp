@@ -1,0 +1,269 @@
+// The keyboard alone through the whole window, with the toolkit's keyboard
+// navigation on as the shell turns it on: the arrows reach the controls, Space
+// and Enter activate them, the focused control shows its ring, and Escape closes
+// a menu before the dialog or sheet under it.
+#include "main_window_fixture.hpp"
+
+#include "ui/kit/palette.hpp"
+#include "ui/kit/theme.hpp"
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace marovela::testing {
+namespace {
+
+// Key codes of this test's key map; any distinct indices do.
+constexpr int kLeft = 1;
+constexpr int kRight = 2;
+constexpr int kUp = 3;
+constexpr int kDown = 4;
+constexpr int kSpace = 5;
+constexpr int kEnter = 6;
+constexpr int kEscape = 7;
+
+class KeyboardTest : public MainWindowTest {
+protected:
+    KeyboardTest() {
+        ImGuiIO& io = ImGui::GetIO();
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+        io.KeyMap[ImGuiKey_LeftArrow] = kLeft;
+        io.KeyMap[ImGuiKey_RightArrow] = kRight;
+        io.KeyMap[ImGuiKey_UpArrow] = kUp;
+        io.KeyMap[ImGuiKey_DownArrow] = kDown;
+        io.KeyMap[ImGuiKey_Space] = kSpace;
+        io.KeyMap[ImGuiKey_Enter] = kEnter;
+        io.KeyMap[ImGuiKey_Escape] = kEscape;
+    }
+
+    // A key pressed for one frame and released in the next, the pointer away.
+    void press(int key) {
+        ImGui::GetIO().KeysDown[key] = true;
+        frame();
+        ImGui::GetIO().KeysDown[key] = false;
+        frame();
+    }
+
+    // The label of the control with visible keyboard focus, or "" for none.
+    std::string focused() const {
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.focused) return record.label;
+        return "";
+    }
+
+    // Arrows, each pressed while it moves the focus, down, right, up and left in
+    // turn, until the control with that label has the focus; the labels passed
+    // on the way are kept for the failure message.
+    ::testing::AssertionResult reach(std::string_view label) {
+        std::string path;
+        for (int round = 0; round < 3; ++round) {
+            for (const int key : {kDown, kRight, kUp, kLeft}) {
+                for (int i = 0; i < 12 && focused() != label; ++i) {
+                    const std::string before = focused();
+                    press(key);
+                    path += " > " + focused();
+                    if (focused() == before) break;
+                }
+                if (focused() == label) return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << label << " not reached:" << path;
+    }
+
+    // The piano app with a release to install and not installed.
+    void installable_piano() {
+        entry("marovela-piano").release = ui::UiReleaseState::from(
+            release_state(release_of("1.0.0", {"marovela-piano-1.0.0-windows-x64-portable.zip"})));
+    }
+
+    // A piano app that is installed, so that its card and sheet offer
+    // "Uninstall" in their menus.
+    void installed_piano() {
+        ui::AppEntry& e = entry("marovela-piano");
+        e.local_known = true;
+        e.installed = installed_at("1.0.0");
+        e.release = ui::UiReleaseState::from(release_state(release_of("1.0.0")));
+    }
+
+    static bool menu_open() {
+        const ImGuiContext& g = *GImGui;
+        for (const ImGuiPopupData& popup : g.OpenPopupStack)
+            if (popup.Window != nullptr && !(popup.Window->Flags & ImGuiWindowFlags_Modal)) return true;
+        return false;
+    }
+};
+
+TEST_F(KeyboardTest, FromTheListTheArrowsReachTheCardsInstallAndSpaceOrEnterOpensTheInstallDialog) {
+    installable_piano();
+    for (const int key : {kSpace, kEnter}) {
+        SCOPED_TRACE(key == kSpace ? "Space" : "Enter");
+        app->dialog.reset();
+        settle();
+        ASSERT_EQ(focused(), "");  // nothing shows focus before a key is pressed
+        ASSERT_TRUE(reach("Install"));
+        (void)submitted();
+        press(key);
+        ASSERT_TRUE(app->dialog.has_value());
+        EXPECT_TRUE(std::holds_alternative<ui::dialogs::Install>(*app->dialog));
+        // The install dialog starts on its Install button; a second press installs.
+        settle();
+        EXPECT_EQ(focused(), "Install");
+        press(key);
+        EXPECT_FALSE(app->dialog.has_value());
+        EXPECT_EQ(submitted(), std::vector<std::string>{"Install marovela-piano"});
+    }
+}
+
+TEST_F(KeyboardTest, TheArrowsReachEveryKindOfControlOfTheList) {
+    installable_piano();
+    add_apps({"trackloom"});
+    settle();
+    // The toolbar's buttons, the app's action, its menu and its details link,
+    // and a card of the grid of other apps.
+    for (const std::string_view label : {"Check for updates", "Install", "…", "Learn more", "Trackloom details"}) {
+        SCOPED_TRACE(label);
+        EXPECT_TRUE(reach(label));
+    }
+    // Learn more, activated from the keyboard, opens the details sheet.
+    ASSERT_TRUE(reach("Learn more"));
+    press(kEnter);
+    EXPECT_EQ(app->selected_app, "marovela-piano");
+}
+
+TEST_F(KeyboardTest, TheArrowsReachTheTablesSortableTitlesAndAppCells) {
+    app->settings.view = ViewMode::Table;
+    add_apps({"trackloom"});
+    settle();
+    ASSERT_TRUE(reach("Trackloom details"));
+    press(kSpace);
+    EXPECT_EQ(app->selected_app, "trackloom");
+}
+
+TEST_F(KeyboardTest, InTheUninstallDialogTheKeyboardStartsOnCancelAndReachesUninstall) {
+    installed_piano();
+    // Cancel sends nothing; Uninstall, reached by the arrows, confirms.
+    for (const bool confirm : {false, true}) {
+        for (const int key : {kSpace, kEnter}) {
+            SCOPED_TRACE(::testing::Message() << "confirm " << confirm << " key " << key);
+            app->dialog = ui::dialogs::Uninstall{"marovela-piano"};
+            settle();
+            press(kDown);  // the first arrow shows where the keyboard is
+            EXPECT_EQ(focused(), "Cancel");
+            if (confirm) {
+                ASSERT_TRUE(reach("Uninstall"));
+            }
+            (void)submitted();
+            press(key);
+            EXPECT_FALSE(app->dialog.has_value());
+            const std::vector<std::string> sent = submitted();
+            EXPECT_EQ(sent.size(), confirm ? 1u : 0u);
+            settle();
+        }
+    }
+}
+
+TEST_F(KeyboardTest, EscapeClosesAnOpenMenuFirstAndLeavesTheDialogOrSheetUnderIt) {
+    installed_piano();
+    struct Case {
+        const char* name;
+        std::function<void()> open_under;  // opens the dialog or sheet
+        std::string opener;                // opens the menu over it
+        std::function<bool()> under_open;
+    };
+    const std::vector<Case> cases = {
+        {"settings drop-down", [&] { app->dialog = ui::dialogs::Settings{}; }, "Language",
+         [&] { return app->dialog.has_value(); }},
+        {"sheet's menu", [&] { app->selected_app = "marovela-piano"; }, "\u2026",
+         [&] { return app->selected_app.has_value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open_under();
+        for (int i = 0; i < 30; ++i) frame();  // opened, and past any opening motion
+        ASSERT_TRUE(c.under_open());
+        // The menu opens by the keyboard: Space on its opener.
+        ASSERT_TRUE(reach(c.opener));
+        press(kSpace);
+        ASSERT_TRUE(menu_open());
+        press(kEscape);
+        EXPECT_FALSE(menu_open());
+        EXPECT_TRUE(c.under_open());
+        for (int i = 0; i < 30; ++i) frame();
+        EXPECT_TRUE(c.under_open());
+        // The next Escape closes what lay under the menu.
+        press(kEscape);
+        EXPECT_FALSE(c.under_open());
+        for (int i = 0; i < 30; ++i) frame();
+    }
+}
+
+TEST_F(KeyboardTest, AnAlertStillClosesOnlyByItsOk) {
+    Notice alert;
+    alert.id = "alert-1";
+    alert.title = "Service notice";
+    alert.body = "Downloads pause tonight.";
+    app->alerts.push_back(alert);
+    settle();
+    ASSERT_NE(find("OK"), nullptr);
+    press(kEscape);
+    press(kEscape);
+    ASSERT_NE(find("OK"), nullptr);
+    press(kDown);
+    EXPECT_EQ(focused(), "OK");
+    press(kEnter);
+    settle();
+    EXPECT_EQ(find("OK"), nullptr);
+}
+
+// The ring of a focused button: 2 points wide, 3 points outside the button, in
+// the theme's accent text colour.
+TEST_F(KeyboardTest, TheFocusedButtonShowsTheRingOfTheKit) {
+    installable_piano();
+    ImGui::GetStyle().AntiAliasedLines = false;  // exact stroke edges
+    for (const ThemeChoice theme : {ThemeChoice::Dark, ThemeChoice::Light}) {
+        SCOPED_TRACE(theme == ThemeChoice::Dark ? "dark" : "light");
+        app->settings.theme = theme;
+        settle();
+        ASSERT_TRUE(reach("Install"));
+        const ui::AccessRecord* button = find("Install");
+        ASSERT_NE(button, nullptr);
+        const ImU32 ring = ui::to_packed(ui::effective_palette().accent_text);
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        std::vector<float> side_xs;
+        const ImDrawData* data = ImGui::GetDrawData();
+        for (int l = 0; l < data->CmdListsCount; ++l) {
+            for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+                if (v.col != ring) continue;
+                if (v.pos.x < button->min.x - 8 || v.pos.x > button->max.x + 8 || v.pos.y < button->min.y - 8 ||
+                    v.pos.y > button->max.y + 8)
+                    continue;
+                left = std::min(left, v.pos.x);
+                right = std::max(right, v.pos.x);
+                top = std::min(top, v.pos.y);
+                bottom = std::max(bottom, v.pos.y);
+                if (v.pos.y > button->min.y + 14 && v.pos.y < button->max.y - 14) side_xs.push_back(v.pos.x);
+            }
+        }
+        EXPECT_FLOAT_EQ(left, button->min.x - 5);
+        EXPECT_FLOAT_EQ(right, button->max.x + 5);
+        EXPECT_FLOAT_EQ(top, button->min.y - 5);
+        EXPECT_FLOAT_EQ(bottom, button->max.y + 5);
+        // Along the straight sides the stroke runs from 3 to 5 points out.
+        ASSERT_FALSE(side_xs.empty());
+        for (const float x : side_xs) {
+            const bool on_left = x == button->min.x - 5 || x == button->min.x - 3;
+            const bool on_right = x == button->max.x + 3 || x == button->max.x + 5;
+            EXPECT_TRUE(on_left || on_right) << x << " for a button from " << button->min.x << " to " << button->max.x;
+        }
+        press(kEscape);  // the focus goes
+        EXPECT_EQ(focused(), "");
+    }
+}
+
+}  // namespace
+}  // namespace marovela::testing
