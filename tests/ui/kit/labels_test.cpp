@@ -212,6 +212,7 @@ TEST(Easing, CubicOut) {
 TEST(Focus, RingOnlyWithKeyboardFocus) {
     testing::ImGuiHarness harness;
     ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as the shell has it
+    ImGui::GetIO().KeyMap[ImGuiKey_Space] = 32;
     const ImU32 ring = to_packed(kDarkPalette.accent_text);
     auto vertices = harness.frame([] { styled_button("Install", ButtonStyle::Secondary, 100); });
     EXPECT_FALSE(has_colour(vertices, ring));
