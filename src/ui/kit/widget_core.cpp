@@ -44,16 +44,39 @@ AccessFrame& access_frame() {
 }
 
 // What the kit sees of each new frame's start: the popups open before and after
-// the toolkit handled the keys, and Enter turned into an activation.
+// the toolkit handled the keys, where the keyboard was, whether Space or Enter
+// went down in this frame, and Enter turned into an activation.
 struct NavigationWatch {
     bool installed = false;
     int popups_before = 0;
     int popup_closed_frame = -1;
+    ImGuiID focus_before = 0;
+    bool activation_pressed = false;
 };
+
+// Whether the mapped key is down in this frame and was up in the last; called
+// before the toolkit ages the keys, so the last frame's duration is still there.
+bool newly_down(const ImGuiIO& io, ImGuiKey key) {
+    const int index = io.KeyMap[key];
+    if (index < 0 || index >= IM_ARRAYSIZE(io.KeysDown)) return false;
+    return io.KeysDown[index] && io.KeysDownDuration[index] < 0;
+}
 
 void before_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
     auto* watch = static_cast<NavigationWatch*>(hook->UserData);
-    watch->popups_before = context->OpenPopupStack.Size;
+    ImGuiContext& g = *context;
+    watch->popups_before = g.OpenPopupStack.Size;
+    watch->focus_before = g.NavId;
+    watch->activation_pressed = newly_down(g.IO, ImGuiKey_Space) || newly_down(g.IO, ImGuiKey_Enter);
+    // A move the toolkit found in the last frame lands only now, as this frame
+    // starts (and a move that wrapped around a menu looks again in this frame
+    // and lands in the next). Space or Enter pressed meanwhile acts on the
+    // control whose ring the user sees, not on the one the late move would have
+    // landed on: the move is dropped.
+    if (watch->activation_pressed && (g.NavMoveSubmitted || g.NavMoveForwardToNextFrame)) {
+        g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
+        g.NavMoveDir = ImGuiDir_None;
+    }
 }
 
 void after_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
@@ -65,6 +88,15 @@ void after_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
     if (g.NavMoveDir != ImGuiDir_None && g.NavId != 0 && g.NavDisableHighlight) {
         g.NavDisableHighlight = false;
         g.NavDisableMouseHover = g.NavMousePosDirty = true;
+    }
+    // The keyboard landed on another control as this frame started (a dialog that
+    // just opened gave it its first control, a window took it): Space or Enter
+    // pressed in this same frame was meant for what the user saw, which is no
+    // longer there, and activates nothing. Above all, the press that opened a
+    // dialog must not also act inside it.
+    if (watch->activation_pressed && g.NavId != watch->focus_before) {
+        g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId = 0;
+        return;
     }
     // This toolkit version activates buttons only by Space; Enter only asks a text
     // field to start editing. Enter on a focused button, link, check box or menu

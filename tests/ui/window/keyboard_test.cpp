@@ -51,6 +51,13 @@ protected:
         frame();
     }
 
+    // One frame with exactly these keys down, the pointer away.
+    void hold(std::initializer_list<int> keys) {
+        for (bool& down : ImGui::GetIO().KeysDown) down = false;
+        for (const int key : keys) ImGui::GetIO().KeysDown[key] = true;
+        frame();
+    }
+
     // The label of the control with visible keyboard focus, or "" for none.
     std::string focused() const {
         for (const ui::AccessRecord& record : ui::access_records())
@@ -156,17 +163,23 @@ TEST_F(KeyboardTest, DISABLED_TheArrowsReachTheTablesSortableTitlesAndAppCells) 
     EXPECT_EQ(app->selected_app, "trackloom");
 }
 
-// Disabled: Space on the focused Cancel sends the uninstall (seen, not yet
-// understood); see the branch's report.
-TEST_F(KeyboardTest, DISABLED_InTheUninstallDialogTheKeyboardStartsOnCancelAndReachesUninstall) {
+// The dialog that removes an app starts on Cancel, and Space or Enter acts on the
+// button that shows the ring. An arrow that finds nothing leaves the keyboard
+// where it is: the toolkit would let it wrap around the dialog onto the button
+// beside it, and land there only as the next frame starts, which the next key
+// press could start.
+TEST_F(KeyboardTest, InTheUninstallDialogTheKeyboardStartsOnCancelAndReachesUninstall) {
     installed_piano();
     // Cancel sends nothing; Uninstall, reached by the arrows, confirms.
     for (const bool confirm : {false, true}) {
         for (const int key : {kSpace, kEnter}) {
-            SCOPED_TRACE(::testing::Message() << "confirm " << confirm << " key " << key);
+            SCOPED_TRACE(::testing::Message() << (confirm ? "Uninstall" : "Cancel") << " by "
+                                              << (key == kSpace ? "Space" : "Enter"));
             app->dialog = ui::dialogs::Uninstall{"marovela-piano"};
             settle();
             press(kDown);  // the first arrow shows where the keyboard is
+            EXPECT_EQ(focused(), "Cancel");
+            frame();  // the loop draws again at once after a move
             EXPECT_EQ(focused(), "Cancel");
             if (confirm) {
                 ASSERT_TRUE(reach("Uninstall"));
@@ -174,12 +187,104 @@ TEST_F(KeyboardTest, DISABLED_InTheUninstallDialogTheKeyboardStartsOnCancelAndRe
             (void)submitted();
             press(key);
             EXPECT_FALSE(app->dialog.has_value());
-            const bool uninstalled = !state->submitted.empty() &&
-                                     std::holds_alternative<commands::Uninstall>(state->submitted.back());
-            EXPECT_EQ(uninstalled, confirm);
-            const std::vector<std::string> sent = submitted();
-            EXPECT_EQ(sent.size(), confirm ? 1u : 0u);
+            ASSERT_EQ(state->submitted.size(), confirm ? 1u : 0u);
+            if (confirm) {
+                const auto* uninstall = std::get_if<commands::Uninstall>(&state->submitted.back());
+                ASSERT_NE(uninstall, nullptr);
+                EXPECT_EQ(uninstall->app_id, "marovela-piano");
+            }
             settle();
+        }
+    }
+}
+
+// The toolkit lands a move it found in one frame only as the next frame starts
+// (and one that wrapped around a menu a frame later still). Space pressed before
+// the ring has moved acts on the control that shows the ring, never on the one
+// the late move would have landed on.
+TEST_F(KeyboardTest, SpaceRightAfterAnArrowActsOnTheControlThatShowsTheRing) {
+    installed_piano();
+    app->selected_app = "marovela-piano";
+    for (int i = 0; i < 30; ++i) frame();  // the sheet opened, and past its opening motion
+    // The ring on the sheet menu's last entry; Down wraps to the first,
+    // "Release notes", two frames later.
+    ASSERT_TRUE(reach("\u2026"));
+    press(kSpace);
+    ASSERT_TRUE(menu_open());
+    ASSERT_TRUE(reach("Hide App"));
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(focused(), "Hide App");
+    hold({kDown});
+    hold({});
+    EXPECT_EQ(focused(), "Hide App");
+    hold({kSpace});
+    hold({});
+    EXPECT_FALSE(app->dialog.has_value()) << "the release notes opened";
+    EXPECT_TRUE(app->settings.hidden.contains("marovela-piano"));
+}
+
+// In the list the move lands one frame later, a frame the loop draws at once.
+TEST_F(KeyboardTest, SpaceRightAfterAnArrowInTheListActsOnTheControlThatShowsTheRing) {
+    installable_piano();
+    settle();
+    ASSERT_TRUE(reach("Install"));
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_NE(repaint_after, 0.0);  // a still frame doesn't ask for the next at once
+    hold({kRight});  // the move to the "…" beside it is found in this frame
+    EXPECT_EQ(focused(), "Install");
+    // The frame that found the move asks for the next at once, where it lands.
+    EXPECT_EQ(repaint_after, 0.0);
+    hold({kSpace});
+    hold({});
+    EXPECT_FALSE(menu_open());
+    ASSERT_TRUE(app->dialog.has_value());
+    EXPECT_TRUE(std::holds_alternative<ui::dialogs::Install>(*app->dialog));
+}
+
+// A dialog or alert that appears on its own (a reply of the backend, an alert
+// from the feed) gets the keyboard as it shows; Space or Enter pressed in that
+// same frame was meant for what lay there before, and the dialog ignores it.
+TEST_F(KeyboardTest, ADialogThatAppearsAsAKeyGoesDownIgnoresThatKey) {
+    installed_piano();
+    int alerts = 0;
+    const auto raise_alert = [&] {
+        Notice alert;
+        alert.id = "alert-" + std::to_string(++alerts);
+        alert.title = "Service notice";
+        alert.body = "Downloads pause tonight.";
+        app->alerts.push_back(alert);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<bool()> shown;
+        std::string first;  // where the dialog puts the keyboard
+    };
+    const std::vector<Case> cases = {
+        {"alert", raise_alert, [&] { return find("OK") != nullptr; }, "OK"},
+        {"uninstall dialog", [&] { app->dialog = ui::dialogs::Uninstall{"marovela-piano"}; },
+         [&] { return app->dialog.has_value(); }, "Cancel"},
+    };
+    for (const Case& c : cases) {
+        for (const int key : {kSpace, kEnter}) {
+            SCOPED_TRACE(::testing::Message() << c.name << " and " << (key == kSpace ? "Space" : "Enter"));
+            settle();
+            ASSERT_TRUE(reach("Check for updates"));
+            c.open();
+            hold({});  // drawn once, unseen, to be measured
+            hold({key});
+            hold({});
+            settle();
+            EXPECT_TRUE(c.shown());
+            EXPECT_TRUE(state->submitted.empty());
+            EXPECT_EQ(focused(), c.first);
+            // Cleared for the next case: the alert by its OK, the dialog by Escape.
+            press(kDown);
+            press(kEnter);
+            press(kEscape);
+            settle();
+            app->dialog.reset();
+            (void)submitted();
         }
     }
 }
