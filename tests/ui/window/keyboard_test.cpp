@@ -146,21 +146,30 @@ TEST_F(KeyboardTest, TheArrowsReachEveryKindOfControlOfTheList) {
     EXPECT_EQ(app->selected_app, "marovela-piano");
 }
 
-// Disabled: the table's own scrolled area is not entered yet; see the report.
-TEST_F(KeyboardTest, DISABLED_TheArrowsReachTheTablesSortableTitlesAndAppCells) {
+// The table scrolls in an area of its own, which the arrows enter as they enter
+// the list: the sortable titles and the App cells take the keyboard.
+TEST_F(KeyboardTest, TheArrowsReachTheTablesSortableTitlesAndAppCells) {
     app->settings.view = ViewMode::Table;
     add_apps({"trackloom"});
     settle();
-    // The table scrolls on its own, so the toolkit makes it one stop of the
-    // panel first; Space enters it, as for any scrolled area of its own.
-    ASSERT_TRUE(reach(""));
-    press(kSpace);
-    for (const std::string_view label : {"App", "Released", "Trackloom details"}) {
-        SCOPED_TRACE(label);
-        EXPECT_TRUE(reach(label));
+    // Along the titles, past the one that doesn't sort.
+    ASSERT_TRUE(reach("App"));
+    std::vector<std::string> titles{focused()};
+    for (int i = 0; i < 5; ++i) {
+        press(kRight);
+        if (focused() == titles.back()) break;
+        titles.push_back(focused());
     }
+    EXPECT_EQ(titles, (std::vector<std::string>{"App", "Status", "Released"}));
+    press(kSpace);
+    EXPECT_EQ(app->settings.sort, SortKey::Released);
+    ASSERT_TRUE(reach("Trackloom details"));
     press(kSpace);
     EXPECT_EQ(app->selected_app, "trackloom");
+    // And back out to the toolbar above.
+    app->selected_app.reset();
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_TRUE(reach("Check for updates"));
 }
 
 // The dialog that removes an app starts on Cancel, and Space or Enter acts on the
