@@ -22,13 +22,11 @@ bool window_waits_to_show() {
     return false;
 }
 
-// Whether the keyboard lands somewhere only in the next frame: the toolkit
-// applies a move or a first focus found in this frame as the next one starts, and
-// until then the old control keeps its ring.
-bool keyboard_lands_next_frame() {
-    const ImGuiContext& g = *GImGui;
-    return g.NavMoveSubmitted || g.NavInitRequest || g.NavInitResultId != 0;
-}
+// Whether the keyboard moves only in the next frame: the toolkit applies a move
+// (an arrow, Tab) found in this frame as the next one starts, and until then the
+// old control keeps its ring. (A dialog's first focus lands in the frame that
+// first shows the dialog, which its measuring frame already asks for.)
+bool keyboard_moves_next_frame() { return GImGui->NavMoveSubmitted; }
 
 }  // namespace
 
@@ -46,7 +44,7 @@ void request_frame_after(double seconds) {
 }
 
 std::optional<double> take_frame_repaint() {
-    if (window_waits_to_show() || keyboard_lands_next_frame()) request_frame_at_once();
+    if (window_waits_to_show() || keyboard_moves_next_frame()) request_frame_at_once();
     return std::exchange(context_state<FrameRepaint>().answer, std::nullopt);
 }
 
