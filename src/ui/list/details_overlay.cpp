@@ -49,12 +49,15 @@ void take_keyboard(ImGuiID pane) {
     SheetKeyboard& keyboard = context_state<SheetKeyboard>();
     if (keyboard.pane == pane) return;
     const ImGuiWindow* current = GImGui->NavWindow;
-    if (keyboard.pane == 0) keyboard.return_to = current != nullptr ? current->RootWindow->ID : 0;
+    // The area itself, not its window: focusing a list area again brings back the
+    // control it last had (the card's "Learn more"), where its window would bring
+    // back the window's own last control.
+    if (keyboard.pane == 0) keyboard.return_to = current != nullptr ? current->ID : 0;
     keyboard.pane = pane;
     ImGui::SetNextWindowFocus();
 }
 
-// Hands the keyboard back to the window that had it before the sheet opened.
+// Hands the keyboard back to the area that had it before the sheet opened.
 void give_keyboard_back() {
     SheetKeyboard& keyboard = context_state<SheetKeyboard>();
     if (keyboard.pane == 0) return;

@@ -144,6 +144,12 @@ TEST_F(KeyboardTest, TheArrowsReachEveryKindOfControlOfTheList) {
     ASSERT_TRUE(reach("Marovela Piano details"));
     press(kEnter);
     EXPECT_EQ(app->selected_app, "marovela-piano");
+    // Escape closes it, and the keyboard is back on the card.
+    for (int i = 0; i < 30; ++i) frame();
+    press(kEscape);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_FALSE(app->selected_app.has_value());
+    EXPECT_EQ(focused(), "Marovela Piano details");
 }
 
 // The table scrolls in an area of its own, which the arrows enter as they enter
