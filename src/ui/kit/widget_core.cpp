@@ -281,9 +281,21 @@ void focus_ring(ImVec2 min, ImVec2 max) {
     // the path: a 2-point stroke on the path 4 points out covers 3 to 5 points
     // outside the control.
     constexpr float kOut = kFocusRingGap + kFocusRingWidth * 0.5f + 0.5f;
-    ImGui::GetWindowDrawList()->AddRect(ImVec2(min.x - kOut, min.y - kOut), ImVec2(max.x + kOut, max.y + kOut),
-                                        to_packed(effective_palette().accent_text), 12 + kFocusRingWidth * 0.5f,
-                                        ImDrawFlags_RoundCornersAll, kFocusRingWidth);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    ImVec2 ring_min(min.x - kOut, min.y - kOut);
+    ImVec2 ring_max(max.x + kOut, max.y + kOut);
+    // A control against the edge of its area (the settings button in the window's
+    // corner, a card's button scrolled half out of the list) would lose the ring's
+    // sides there to the area's clipping: on those sides the ring moves inwards,
+    // whole stroke and its soft edge, so that it still shows all round.
+    constexpr float kStroke = kFocusRingWidth;
+    const ImVec2 clip_min = draw->GetClipRectMin();
+    const ImVec2 clip_max = draw->GetClipRectMax();
+    ring_min = ImVec2(std::max(ring_min.x, clip_min.x + kStroke), std::max(ring_min.y, clip_min.y + kStroke));
+    ring_max = ImVec2(std::min(ring_max.x, clip_max.x - kStroke), std::min(ring_max.y, clip_max.y - kStroke));
+    if (ring_min.x >= ring_max.x || ring_min.y >= ring_max.y) return;
+    draw->AddRect(ring_min, ring_max, to_packed(effective_palette().accent_text), 12 + kFocusRingWidth * 0.5f,
+                  ImDrawFlags_RoundCornersAll, kFocusRingWidth);
 }
 
 Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {

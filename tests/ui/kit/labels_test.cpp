@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace marovela::ui {
 namespace {
 
@@ -218,6 +220,7 @@ TEST(Focus, RingOnlyWithKeyboardFocus) {
     EXPECT_FALSE(has_colour(vertices, ring));
     Response r;
     vertices = harness.frame([&] {
+        ImGui::SetCursorScreenPos(ImVec2(40, 40));  // room for the ring all round
         ImGui::SetFocusID(ImGui::GetID("Install"), ImGui::GetCurrentWindow());
         GImGui->NavDisableHighlight = false;
         r = styled_button("Install", ButtonStyle::Secondary, 100);
@@ -226,6 +229,41 @@ TEST(Focus, RingOnlyWithKeyboardFocus) {
     // A 2-point stroke 3 to 5 points outside the edge.
     EXPECT_GE(x_extent(vertices, ring).first, r.min.x - 6.5f);
     EXPECT_LE(x_extent(vertices, ring).first, r.min.x - 3);
+}
+
+// A control in its area's corner keeps its ring whole: on the sides the area
+// would clip, the ring runs just inside the control's edge.
+TEST(Focus, RingAgainstTheAreasEdgeMovesInside) {
+    testing::ImGuiHarness harness;
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui::GetIO().KeyMap[ImGuiKey_Space] = 32;
+    const ImU32 ring = to_packed(kDarkPalette.accent_text);
+    Response r;
+    ImVec2 clip_min;
+    const auto vertices = harness.frame([&] {
+        clip_min = ImGui::GetWindowDrawList()->GetClipRectMin();
+        ImGui::SetCursorScreenPos(clip_min);
+        ImGui::SetFocusID(ImGui::GetID("Install"), ImGui::GetCurrentWindow());
+        GImGui->NavDisableHighlight = false;
+        r = styled_button("Install", ButtonStyle::Secondary, 100);
+    });
+    ASSERT_TRUE(r.focused);
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const ImDrawVert& v : vertices) {
+        if (v.col != ring) continue;
+        left = std::min(left, v.pos.x);
+        top = std::min(top, v.pos.y);
+        right = std::max(right, v.pos.x);
+        bottom = std::max(bottom, v.pos.y);
+    }
+    // Inside the clipping on the clipped sides, the whole stroke with its soft edge.
+    EXPECT_GE(left, clip_min.x);
+    EXPECT_GE(top, clip_min.y);
+    EXPECT_LE(left, r.min.x + 2);
+    EXPECT_LE(top, r.min.y + 2);
+    // Outside the control, as ever, where there is room.
+    EXPECT_NEAR(right, r.max.x + 6, 0.01);
+    EXPECT_NEAR(bottom, r.max.y + 6, 0.01);
 }
 
 TEST(Headings, NumberedHeadingIsOneRow) {
