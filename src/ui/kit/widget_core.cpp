@@ -52,7 +52,32 @@ struct NavigationWatch {
     int popup_closed_frame = -1;
     ImGuiID focus_before = 0;
     bool activation_pressed = false;
+    // Rings that lie partly inside their control, drawn as the frame ends, over
+    // the control's own painting.
+    struct Ring {
+        ImDrawList* draw;
+        ImVec2 min;
+        ImVec2 max;
+        ImVec2 clip_min;
+        ImVec2 clip_max;
+        ImU32 colour;
+    };
+    std::vector<Ring> late_rings;
 };
+
+void stroke_ring(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 colour) {
+    draw->AddRect(min, max, colour, 12 + kFocusRingWidth * 0.5f, ImDrawFlags_RoundCornersAll, kFocusRingWidth);
+}
+
+void before_end_frame(ImGuiContext*, ImGuiContextHook* hook) {
+    auto* watch = static_cast<NavigationWatch*>(hook->UserData);
+    for (const NavigationWatch::Ring& ring : watch->late_rings) {
+        ring.draw->PushClipRect(ring.clip_min, ring.clip_max);
+        stroke_ring(ring.draw, ring.min, ring.max, ring.colour);
+        ring.draw->PopClipRect();
+    }
+    watch->late_rings.clear();
+}
 
 // Whether the mapped key is down in this frame and was up in the last; called
 // before the toolkit ages the keys, so the last frame's duration is still there.
@@ -65,6 +90,7 @@ bool newly_down(const ImGuiIO& io, ImGuiKey key) {
 void before_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
     auto* watch = static_cast<NavigationWatch*>(hook->UserData);
     ImGuiContext& g = *context;
+    watch->late_rings.clear();  // a frame that never ended leaves none behind
     watch->popups_before = g.OpenPopupStack.Size;
     watch->focus_before = g.NavId;
     watch->activation_pressed = newly_down(g.IO, ImGuiKey_Space) || newly_down(g.IO, ImGuiKey_Enter);
@@ -253,6 +279,9 @@ void watch_keyboard_navigation() {
     hook.Type = ImGuiContextHookType_NewFramePost;
     hook.Callback = after_new_frame;
     ImGui::AddContextHook(GImGui, &hook);
+    hook.Type = ImGuiContextHookType_EndFramePre;
+    hook.Callback = before_end_frame;
+    ImGui::AddContextHook(GImGui, &hook);
 }
 
 void flatten_current_area_for_keyboard() {
@@ -277,25 +306,32 @@ bool has_keyboard_focus(ImGuiID id) {
 }
 
 void focus_ring(ImVec2 min, ImVec2 max) {
+    watch_keyboard_navigation();
     // The toolkit strokes a rectangle half a point inside its corners, centred on
     // the path: a 2-point stroke on the path 4 points out covers 3 to 5 points
     // outside the control.
     constexpr float kOut = kFocusRingGap + kFocusRingWidth * 0.5f + 0.5f;
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    ImVec2 ring_min(min.x - kOut, min.y - kOut);
-    ImVec2 ring_max(max.x + kOut, max.y + kOut);
+    const ImU32 colour = to_packed(effective_palette().accent_text);
+    const ImVec2 out_min(min.x - kOut, min.y - kOut);
+    const ImVec2 out_max(max.x + kOut, max.y + kOut);
     // A control against the edge of its area (the settings button in the window's
     // corner, a card's button scrolled half out of the list) would lose the ring's
     // sides there to the area's clipping: on those sides the ring moves inwards,
-    // whole stroke and its soft edge, so that it still shows all round.
+    // whole stroke and its soft edge, so that it still shows all round. Lying
+    // over the control then, it is drawn as the frame ends, after the control
+    // has painted its fill.
     constexpr float kStroke = kFocusRingWidth;
     const ImVec2 clip_min = draw->GetClipRectMin();
     const ImVec2 clip_max = draw->GetClipRectMax();
-    ring_min = ImVec2(std::max(ring_min.x, clip_min.x + kStroke), std::max(ring_min.y, clip_min.y + kStroke));
-    ring_max = ImVec2(std::min(ring_max.x, clip_max.x - kStroke), std::min(ring_max.y, clip_max.y - kStroke));
+    const ImVec2 ring_min(std::max(out_min.x, clip_min.x + kStroke), std::max(out_min.y, clip_min.y + kStroke));
+    const ImVec2 ring_max(std::min(out_max.x, clip_max.x - kStroke), std::min(out_max.y, clip_max.y - kStroke));
     if (ring_min.x >= ring_max.x || ring_min.y >= ring_max.y) return;
-    draw->AddRect(ring_min, ring_max, to_packed(effective_palette().accent_text), 12 + kFocusRingWidth * 0.5f,
-                  ImDrawFlags_RoundCornersAll, kFocusRingWidth);
+    if (ring_min.x == out_min.x && ring_min.y == out_min.y && ring_max.x == out_max.x && ring_max.y == out_max.y) {
+        stroke_ring(draw, ring_min, ring_max, colour);
+        return;
+    }
+    context_state<NavigationWatch>().late_rings.push_back({draw, ring_min, ring_max, clip_min, clip_max, colour});
 }
 
 Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {

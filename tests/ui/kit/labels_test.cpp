@@ -240,7 +240,7 @@ TEST(Focus, RingAgainstTheAreasEdgeMovesInside) {
     const ImU32 ring = to_packed(kDarkPalette.accent_text);
     Response r;
     ImVec2 clip_min;
-    const auto vertices = harness.frame([&] {
+    harness.frame([&] {
         clip_min = ImGui::GetWindowDrawList()->GetClipRectMin();
         ImGui::SetCursorScreenPos(clip_min);
         ImGui::SetFocusID(ImGui::GetID("Install"), ImGui::GetCurrentWindow());
@@ -248,14 +248,24 @@ TEST(Focus, RingAgainstTheAreasEdgeMovesInside) {
         r = styled_button("Install", ButtonStyle::Secondary, 100);
     });
     ASSERT_TRUE(r.focused);
+    // Lying partly over the button, the ring comes after the button's fill.
+    const ImDrawList* list = ImGui::GetDrawData()->CmdLists[0];
+    int first_ring = -1, last_fill = -1;
     float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-    for (const ImDrawVert& v : vertices) {
+    for (int i = 0; i < list->VtxBuffer.Size; ++i) {
+        const ImDrawVert& v = list->VtxBuffer[i];
+        const bool in_button = v.pos.x >= r.min.x && v.pos.x <= r.max.x && v.pos.y >= r.min.y && v.pos.y <= r.max.y;
+        if (in_button && (v.col == to_packed(kDarkPalette.window_fill) || v.col == to_packed(kDarkPalette.inverse_fill)))
+            last_fill = i;
         if (v.col != ring) continue;
+        if (first_ring < 0) first_ring = i;
         left = std::min(left, v.pos.x);
         top = std::min(top, v.pos.y);
         right = std::max(right, v.pos.x);
         bottom = std::max(bottom, v.pos.y);
     }
+    ASSERT_GE(last_fill, 0);
+    EXPECT_GT(first_ring, last_fill);
     // Inside the clipping on the clipped sides, the whole stroke with its soft edge.
     EXPECT_GE(left, clip_min.x);
     EXPECT_GE(top, clip_min.y);
