@@ -82,11 +82,6 @@ Response styled_button(std::string_view label, ButtonStyle style, float min_widt
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(r.min, r.max, to_packed(look.fill), 10);
     if (look.outline) outline_inside(draw, r.min, r.max, *look.outline, 1, 10);
-    if (r.focused) {
-        // A 2-point ring outside the button grown by 3.
-        draw->AddRect(ImVec2(r.min.x - 4.5f, r.min.y - 4.5f), ImVec2(r.max.x + 4.5f, r.max.y + 4.5f),
-                      to_packed(p.accent_text), 13, ImDrawFlags_RoundCornersAll, 2);
-    }
     const ImVec2 c = centre(r);
     paint_galley(draw, galley, ImVec2(c.x - galley.size.x * 0.5f, c.y - galley.size.y * 0.5f), look.label);
     return finish(r, AccessRole::Button, label, {});

@@ -40,6 +40,12 @@ std::optional<double> next_caret_edge(const ImGuiContext& g) {
     return (phase <= kCaretShown ? kCaretShown : kCaretPeriod) - phase;
 }
 
+// Whether the keyboard moves only in the next frame: the toolkit applies a move
+// (an arrow, Tab) found in this frame as the next one starts, and until then the
+// old control keeps its ring. (A dialog's first focus lands in the frame that
+// first shows the dialog, which its measuring frame already asks for.)
+bool keyboard_moves_next_frame(const ImGuiContext& g) { return g.NavMoveSubmitted; }
+
 }  // namespace
 
 std::optional<double> sooner_repaint(std::optional<double> answer, double seconds) {
@@ -72,7 +78,7 @@ bool toolkit_still_sizing() {
 
 std::optional<double> take_frame_repaint() {
     const ImGuiContext& g = *GImGui;
-    if (toolkit_still_sizing() || backdrop_fading(g)) request_frame_at_once();
+    if (toolkit_still_sizing() || backdrop_fading(g) || keyboard_moves_next_frame(g)) request_frame_at_once();
     if (const std::optional<double> edge = next_caret_edge(g)) request_frame_after(*edge + kEdgeMargin);
     return std::exchange(context_state<FrameRepaint>().answer, std::nullopt);
 }

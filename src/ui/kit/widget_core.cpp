@@ -3,6 +3,7 @@
 
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/kit/theme.hpp"
 
 #include <imgui_internal.h>
 
@@ -40,6 +41,95 @@ AccessFrame& access_frame() {
         state.records.clear();
     }
     return state;
+}
+
+// What the kit sees of each new frame's start: the popups open before and after
+// the toolkit handled the keys, where the keyboard was, whether Space or Enter
+// went down in this frame, and Enter turned into an activation.
+struct NavigationWatch {
+    bool installed = false;
+    int popups_before = 0;
+    int popup_closed_frame = -1;
+    ImGuiID focus_before = 0;
+    bool activation_pressed = false;
+    // Rings that lie partly inside their control, drawn as the frame ends, over
+    // the control's own painting.
+    struct Ring {
+        ImDrawList* draw;
+        ImVec2 min;
+        ImVec2 max;
+        ImVec2 clip_min;
+        ImVec2 clip_max;
+        ImU32 colour;
+    };
+    std::vector<Ring> late_rings;
+};
+
+void stroke_ring(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 colour) {
+    draw->AddRect(min, max, colour, 12 + kFocusRingWidth * 0.5f, ImDrawFlags_RoundCornersAll, kFocusRingWidth);
+}
+
+void before_end_frame(ImGuiContext*, ImGuiContextHook* hook) {
+    auto* watch = static_cast<NavigationWatch*>(hook->UserData);
+    for (const NavigationWatch::Ring& ring : watch->late_rings) {
+        ring.draw->PushClipRect(ring.clip_min, ring.clip_max);
+        stroke_ring(ring.draw, ring.min, ring.max, ring.colour);
+        ring.draw->PopClipRect();
+    }
+    watch->late_rings.clear();
+}
+
+// Whether the mapped key is down in this frame and was up in the last; called
+// before the toolkit ages the keys, so the last frame's duration is still there.
+bool newly_down(const ImGuiIO& io, ImGuiKey key) {
+    const int index = io.KeyMap[key];
+    if (index < 0 || index >= IM_ARRAYSIZE(io.KeysDown)) return false;
+    return io.KeysDown[index] && io.KeysDownDuration[index] < 0;
+}
+
+void before_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
+    auto* watch = static_cast<NavigationWatch*>(hook->UserData);
+    ImGuiContext& g = *context;
+    watch->late_rings.clear();  // a frame that never ended leaves none behind
+    watch->popups_before = g.OpenPopupStack.Size;
+    watch->focus_before = g.NavId;
+    watch->activation_pressed = newly_down(g.IO, ImGuiKey_Space) || newly_down(g.IO, ImGuiKey_Enter);
+    // A move the toolkit found in the last frame lands only now, as this frame
+    // starts (and a move that wrapped around a menu looks again in this frame
+    // and lands in the next). Space or Enter pressed meanwhile acts on the
+    // control whose ring the user sees, not on the one the late move would have
+    // landed on: the move is dropped.
+    if (watch->activation_pressed && (g.NavMoveSubmitted || g.NavMoveForwardToNextFrame)) {
+        g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
+        g.NavMoveDir = ImGuiDir_None;
+    }
+}
+
+void after_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
+    auto* watch = static_cast<NavigationWatch*>(hook->UserData);
+    ImGuiContext& g = *context;
+    if (g.OpenPopupStack.Size < watch->popups_before) watch->popup_closed_frame = g.FrameCount;
+    // An arrow shows where the keyboard is even when nothing lies that way (the
+    // toolkit shows it only after a move that found a control).
+    if (g.NavMoveDir != ImGuiDir_None && g.NavId != 0 && g.NavDisableHighlight) {
+        g.NavDisableHighlight = false;
+        g.NavDisableMouseHover = g.NavMousePosDirty = true;
+    }
+    // The keyboard landed on another control as this frame started (a dialog that
+    // just opened gave it its first control, a window took it): Space or Enter
+    // pressed in this same frame was meant for what the user saw, which is no
+    // longer there, and activates nothing. Above all, the press that opened a
+    // dialog must not also act inside it.
+    if (watch->activation_pressed && g.NavId != watch->focus_before) {
+        g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId = 0;
+        return;
+    }
+    // This toolkit version activates buttons only by Space; Enter only asks a text
+    // field to start editing. Enter on a focused button, link, check box or menu
+    // entry activates it the same way, as a programmatic activation would.
+    if (g.NavActivateInputId != 0 && g.ActiveId == 0 && g.NavActivateId == 0) {
+        g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId;
+    }
 }
 
 std::function<void(std::string_view)>& link_opener() {
@@ -177,19 +267,87 @@ void place_in_row(ImVec2 size) {
     ImGui::SetCursorScreenPos(ImVec2(x, y));
 }
 
+void watch_keyboard_navigation() {
+    NavigationWatch& watch = context_state<NavigationWatch>();
+    if (watch.installed) return;
+    watch.installed = true;
+    ImGuiContextHook hook;
+    hook.UserData = &watch;
+    hook.Type = ImGuiContextHookType_NewFramePre;
+    hook.Callback = before_new_frame;
+    ImGui::AddContextHook(GImGui, &hook);
+    hook.Type = ImGuiContextHookType_NewFramePost;
+    hook.Callback = after_new_frame;
+    ImGui::AddContextHook(GImGui, &hook);
+    hook.Type = ImGuiContextHookType_EndFramePre;
+    hook.Callback = before_end_frame;
+    ImGui::AddContextHook(GImGui, &hook);
+}
+
+void flatten_current_area_for_keyboard() {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if ((window->Flags & ImGuiWindowFlags_ChildWindow) == 0 || window->ParentWindow == nullptr) return;
+    // What the toolkit's own flattening does as the area begins, done just after:
+    // the flag keeps the area from being a stop of its own when it ends, and the
+    // keyboard's root is the one of the area around it. Both are set anew every
+    // frame the area begins.
+    window->Flags |= ImGuiWindowFlags_NavFlattened;
+    window->RootWindowForNav = window->ParentWindow->RootWindowForNav;
+}
+
+bool popup_closed_by_key_this_frame() {
+    return context_state<NavigationWatch>().popup_closed_frame == ImGui::GetFrameCount();
+}
+
+bool has_keyboard_focus(ImGuiID id) {
+    const ImGuiContext& g = *GImGui;
+    return id != 0 && g.NavId == id && !g.NavDisableHighlight && g.NavWindow != nullptr &&
+           (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0;
+}
+
+void focus_ring(ImVec2 min, ImVec2 max) {
+    watch_keyboard_navigation();
+    // The toolkit strokes a rectangle half a point inside its corners, centred on
+    // the path: a 2-point stroke on the path 4 points out covers 3 to 5 points
+    // outside the control.
+    constexpr float kOut = kFocusRingGap + kFocusRingWidth * 0.5f + 0.5f;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImU32 colour = to_packed(effective_palette().accent_text);
+    const ImVec2 out_min(min.x - kOut, min.y - kOut);
+    const ImVec2 out_max(max.x + kOut, max.y + kOut);
+    // A control against the edge of its area (the settings button in the window's
+    // corner, a card's button scrolled half out of the list) would lose the ring's
+    // sides there to the area's clipping: on those sides the ring moves inwards,
+    // whole stroke and its soft edge, so that it still shows all round. Lying
+    // over the control then, it is drawn as the frame ends, after the control
+    // has painted its fill.
+    constexpr float kStroke = kFocusRingWidth;
+    const ImVec2 clip_min = draw->GetClipRectMin();
+    const ImVec2 clip_max = draw->GetClipRectMax();
+    const ImVec2 ring_min(std::max(out_min.x, clip_min.x + kStroke), std::max(out_min.y, clip_min.y + kStroke));
+    const ImVec2 ring_max(std::min(out_max.x, clip_max.x - kStroke), std::min(out_max.y, clip_max.y - kStroke));
+    if (ring_min.x >= ring_max.x || ring_min.y >= ring_max.y) return;
+    if (ring_min.x == out_min.x && ring_min.y == out_min.y && ring_max.x == out_max.x && ring_max.y == out_max.y) {
+        stroke_ring(draw, ring_min, ring_max, colour);
+        return;
+    }
+    context_state<NavigationWatch>().late_rings.push_back({draw, ring_min, ring_max, clip_min, clip_max, colour});
+}
+
 Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {
+    watch_keyboard_navigation();
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     ImRect rect(min, max);
     rect.ClipWithFull(window->ClipRect);
     Response response{min, max};
-    if (!ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Hover ? ImGuiItemFlags_NoNav : 0)) return response;
-    if (sense == Sense::Click) {
+    if (!ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Click ? 0 : ImGuiItemFlags_NoNav)) return response;
+    if (sense != Sense::Hover) {
         bool hovered = false;
         bool held = false;
         response.clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held);
         response.hovered = hovered || held;
-        ImGuiContext& g = *GImGui;
-        response.focused = g.NavId == id && !g.NavDisableHighlight;
+        response.focused = sense == Sense::Click && has_keyboard_focus(id);
+        if (response.focused) focus_ring(min, max);
     } else {
         response.hovered = ImGui::ItemHoverable(rect, id);
     }
@@ -214,7 +372,7 @@ void report_access(AccessRole role, std::string_view label, const Response& resp
     // Every drawn text reports itself here, so here is where characters the
     // fonts lack are noticed.
     want_characters(label);
-    access_frame().records.push_back({role, std::string(label), response.min, response.max, selected});
+    access_frame().records.push_back({role, std::string(label), response.min, response.max, selected, response.focused});
 }
 
 std::span<const AccessRecord> access_records() { return access_frame().records; }

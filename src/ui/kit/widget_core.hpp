@@ -42,7 +42,11 @@ Galley text_galley(FontFamily family, float size, std::string_view text, float l
 Galley clip_galley(const Galley& galley, float max_width, bool& cut);
 void paint_galley(ImDrawList* draw, const Galley& galley, ImVec2 top_left, Rgba colour);
 
-enum class Sense : std::uint8_t { Hover, Click };
+// Click widgets also take keyboard focus (the arrows reach them, Space and Enter
+// activate them, and the kit draws the focus ring around them); PointerClick is
+// for a second click area of a control that already has its own stop, such as
+// a check box's label.
+enum class Sense : std::uint8_t { Hover, Click, PointerClick };
 
 // The identity of a widget from its text, in the current ID scope; `kind` keeps
 // widgets of different kinds with the same text apart.
@@ -53,7 +57,34 @@ ImGuiID widget_id(std::string_view kind, std::string_view text);
 // and senses it under `id`.
 Response allocate(ImVec2 size, ImGuiID id, Sense sense);
 // Senses a given rectangle (clipped to the visible area) without moving the layout.
+// A Click widget with keyboard focus gets the focus ring.
 Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense);
+
+// The keyboard focus ring around a focused control: 2 points in `accent_text`,
+// lying outside the control grown by 3 on every side. Drawn into the current
+// window; `interact` calls it, widgets built on the toolkit's own button
+// behaviour call it themselves.
+inline constexpr float kFocusRingGap = 3;
+inline constexpr float kFocusRingWidth = 2;
+void focus_ring(ImVec2 min, ImVec2 max);
+// Whether the item with that identity has visible keyboard focus.
+bool has_keyboard_focus(ImGuiID id);
+
+// Lets the arrows move into and out of the scrolled area the toolkit just began
+// for a table (or any child window it began itself) as if its controls lay in
+// the area around it. The toolkit makes such an area one stop that Space enters,
+// and a table gives no way to ask otherwise; call right after BeginTable.
+void flatten_current_area_for_keyboard();
+
+// True when the toolkit closed a menu or drop-down while starting this frame (on
+// Escape, with keyboard navigation on): that Escape belongs to the menu, and
+// whatever lies under it must not take it as well. False before the kit has seen
+// its first frame in a context.
+bool popup_closed_by_key_this_frame();
+// Makes Enter activate the focused control as Space does (the toolkit lets Enter
+// only start editing a text field) and starts watching for the key that closes a
+// menu. Idempotent; `interact` calls it, so any frame with a kit widget does.
+void watch_keyboard_navigation();
 
 // The width left in the current area (or row), never below 0.
 float available_width();
@@ -84,6 +115,7 @@ struct AccessRecord {
     ImVec2 min;
     ImVec2 max;
     std::optional<bool> selected;  // check boxes and selectable items: checked or selected
+    bool focused = false;          // has visible keyboard focus
 };
 // Widgets report their role and label here; the records of the current frame,
 // kept per toolkit context.

@@ -82,7 +82,10 @@ void app_context_menu(UiApp& app, const AppEntry& entry, AppStatus status, bool 
         const bool chosen = ImGui::MenuItem(item.label.c_str());
         if (item.danger)
             ImGui::PopStyleColor();
-        report_access(AccessRole::Button, item.label, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+        // The toolkit highlights the entry the keyboard is on; the record tells which.
+        report_access(AccessRole::Button, item.label,
+                      Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false, false,
+                               has_keyboard_focus(GImGui->LastItemData.ID)});
         if (!chosen)
             continue;
         if (const std::optional<std::string> link = choose_menu_entry(app, app_id, item))

@@ -126,7 +126,8 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
                 ImGui::ButtonBehavior(visible, card_id, &over, &held, ImGuiButtonFlags_AllowItemOverlap);
             ImGui::SetItemAllowOverlap();
             const std::string label = i18n::fill_placeholders(i18n::t("{name} details"), {{"name", row.name}});
-            Response response{min, max, over, clicked};
+            Response response{min, max, over, clicked, has_keyboard_focus(card_id)};
+            if (response.focused) focus_ring(min, max);
             report_access(AccessRole::Button, label, response);
             hand_cursor_on_hover(response);
             if (clicked)

@@ -207,6 +207,7 @@ void apps_table(UiApp& app, std::span<const std::size_t> visible, ImU32 text_mut
         ImGui::PopStyleVar();
         return;
     }
+    flatten_current_area_for_keyboard();  // the arrows reach the titles and cells from the toolbar
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn("app", ImGuiTableColumnFlags_WidthStretch | ImGuiTableColumnFlags_NoResize);
     ImGui::TableSetupColumn("status", ImGuiTableColumnFlags_WidthFixed | ImGuiTableColumnFlags_NoResize, 176);

@@ -4,6 +4,7 @@
 #include "ui/app/app_actions.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/context_state.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/repaint.hpp"
@@ -31,6 +32,39 @@ constexpr float kOpenSeconds = 0.22f;
 constexpr ImGuiWindowFlags kAreaFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+// The sheet itself takes the keyboard: its buttons and links are reached by the
+// arrows like the window's.
+constexpr ImGuiWindowFlags kSheetFlags = kAreaFlags & ~ImGuiWindowFlags_NoNav;
+
+// Where the keyboard was before the sheet took it, so that it goes back there
+// when the sheet closes; and the sheet's pane that has it now.
+struct SheetKeyboard {
+    ImGuiID pane = 0;
+    ImGuiID return_to = 0;
+};
+
+// Gives the keyboard to the sheet's pane when the sheet opens or shows another
+// app; call just before the pane begins.
+void take_keyboard(ImGuiID pane) {
+    SheetKeyboard& keyboard = context_state<SheetKeyboard>();
+    if (keyboard.pane == pane) return;
+    const ImGuiWindow* current = GImGui->NavWindow;
+    // The area itself, not its window: focusing a list area again brings back the
+    // control it last had (the card's "Learn more"), where its window would bring
+    // back the window's own last control.
+    if (keyboard.pane == 0) keyboard.return_to = current != nullptr ? current->ID : 0;
+    keyboard.pane = pane;
+    ImGui::SetNextWindowFocus();
+}
+
+// Hands the keyboard back to the area that had it before the sheet opened.
+void give_keyboard_back() {
+    SheetKeyboard& keyboard = context_state<SheetKeyboard>();
+    if (keyboard.pane == 0) return;
+    keyboard.pane = 0;
+    if (ImGuiWindow* back = ImGui::FindWindowByID(keyboard.return_to); back != nullptr && back->WasActive)
+        ImGui::FocusWindow(back);
+}
 
 // Moves the sheet's openness a frame's time towards open or closed and answers it
 // eased; while it has not arrived, the next frame is wanted at once.
@@ -151,7 +185,11 @@ void lightbox(UiApp& app, const AppDetails& details, const Palette& palette, ImV
 }  // namespace
 
 void picture_keys(UiApp& app, std::size_t count, bool left, bool right) {
-    if (count < 2 || ImGui::GetIO().WantTextInput || GImGui->ActiveId != 0) return;
+    // With a control focused from the keyboard the arrows move between controls.
+    const ImGuiContext& g = *GImGui;
+    const bool control_focused = (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0 && g.NavId != 0 &&
+                                 !g.NavDisableHighlight;
+    if (count < 2 || ImGui::GetIO().WantTextInput || g.ActiveId != 0 || control_focused) return;
     if (right) app.picture_index = next_picture(app.picture_index, count);
     if (left) app.picture_index = previous_picture(app.picture_index, count);
 }
@@ -170,6 +208,7 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     }
     // 2. The eased openness.
     const float t = animate_open(app, open);
+    if (!open) give_keyboard_back();
     if (!app.drawer_app) return;
     const AppDetails* details = details_for(*app.drawer_app);
     if (details == nullptr) {
@@ -188,7 +227,12 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
 
     // Keys, only while the sheet is open and no dialog or modal alert shows.
     if (open && !app.dialog && !modal_open()) {
-        if (key_pressed(ImGuiKey_Escape)) {
+        // Escape closes a menu open over the sheet first: the toolkit closes it
+        // as the frame starts when keyboard navigation is on, the sheet closes it
+        // otherwise. Either way the sheet stays.
+        if (key_pressed(ImGuiKey_Escape) && popup_open()) {
+            ImGui::ClosePopupToLevel(GImGui->OpenPopupStack.Size - 1, true);
+        } else if (key_pressed(ImGuiKey_Escape) && !popup_closed_by_key_this_frame()) {
             if (app.lightbox_open)
                 app.lightbox_open = false;
             else
@@ -230,7 +274,7 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     ImGui::SetNextWindowSize(ImVec2(size.width, size.height));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::Begin("details-drawer", nullptr, kAreaFlags);
+    ImGui::Begin("details-drawer", nullptr, kSheetFlags);
     ImGui::PopStyleVar(2);
     keep_in_front();
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -252,6 +296,7 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     const ScrollbarStyle previous =
         thin_scrollbars(pane, palette.window_fill, palette.dark, app_theme_accent(*entry.catalogue, palette));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+    if (open) take_keyboard(pane);
     ImGui::BeginChild(pane, ImVec2(size.width, size.height), false, ImGuiWindowFlags_NoSavedSettings);
     ImDrawList* content = ImGui::GetWindowDrawList();
     const int first_content_vertex = content->VtxBuffer.Size;

@@ -107,7 +107,7 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 24));
     ImGui::BeginChild("notes-dialog-scroll", ImVec2(size.width, body_height), false,
-                      ImGuiWindowFlags_AlwaysUseWindowPadding);
+                      ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NavFlattened);
     ImGui::PopStyleVar();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
     if (release.notes.empty()) {
@@ -146,6 +146,7 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
         window->ContentRegionRect.Max.x = origin.x + 24 + inner;
         begin_row(kRowHeight, true);
         if (styled_button(t("Close"), ButtonStyle::Secondary, 90).clicked) close = true;
+        ImGui::SetItemDefaultFocus();
         end_row();
         window->WorkRect.Max.x = saved;
         window->ContentRegionRect.Max.x = saved_region;

@@ -5,6 +5,7 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
+#include "ui/kit/pointer_shape.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/picture_textures.hpp"
 #include "ui/list/pictures.hpp"
@@ -138,7 +139,8 @@ void picture_gallery(UiApp& app, const AppDetails& details, const Palette& palet
 
     if (loaded && shown) {
         const Response r = interact(shown->min, shown->max, widget_id("gallery-picture", name), Sense::Click);
-        hand_cursor_on_hover(r);
+        // The magnifying glass says what a click does: it enlarges the picture.
+        if (r.hovered) request_pointer_shape(platform::PointerShape::ZoomIn);
         tooltip_on_hover(r, t("Click to enlarge"));
         report_access(AccessRole::Button, t("Enlarge picture"), r);
         if (r.clicked) app.lightbox_open = true;

@@ -19,6 +19,9 @@ bool confirm_buttons(bool& close, std::string_view action) {
     begin_row(kRowHeight, true);
     const bool act = styled_button(action, ButtonStyle::Danger, 110).clicked;
     const bool cancel = styled_button(t("Cancel"), ButtonStyle::Secondary, 90).clicked;
+    // The keyboard starts on the harmless choice: Enter right after the dialog
+    // opens must not remove or replace anything.
+    ImGui::SetItemDefaultFocus();
     end_row();
     if (act || cancel) close = true;
     return act;
@@ -45,6 +48,8 @@ void install_dialog(bool& close, UiApp& app, std::string_view app_id, std::strin
     ImGui::Dummy(ImVec2(0, 14));
     begin_row(kRowHeight, false);
     const bool install = styled_button(t("Install"), ButtonStyle::Primary, 100).clicked;
+    // The keyboard starts on Install, the dialog's purpose, not on the folder row.
+    ImGui::SetItemDefaultFocus();
     const bool cancel = styled_button(t("Cancel"), ButtonStyle::Secondary, 90).clicked;
     end_row();
     ImGui::PopTextWrapPos();

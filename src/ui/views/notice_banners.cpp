@@ -136,6 +136,7 @@ bool alert_dialog(const Notice& alert) {
     ImGui::PushItemWidth(width);
     begin_row(kRowHeight, true);
     if (styled_button(t("OK"), ButtonStyle::Primary, 90).clicked) acknowledged = true;
+    ImGui::SetItemDefaultFocus();  // the keyboard starts on the one way out of an alert
     if (const auto link = safe_link(alert)) {
         const Response open = styled_button(t("Open link"), ButtonStyle::Secondary, 110);
         tooltip_on_hover(open, *link);

@@ -5,6 +5,8 @@
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 
+#include <imgui_internal.h>
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -23,7 +25,12 @@ int grow_string(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
-Response last_item() { return Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}; }
+// The toolkit's own widgets draw their own focus ring, in the theme's accent
+// text colour; the record still tells which one has the keyboard.
+Response last_item() {
+    return Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false, false,
+                    has_keyboard_focus(GImGui->LastItemData.ID)};
+}
 
 }  // namespace
 
@@ -51,12 +58,12 @@ bool check_box(std::string_view label, bool& value) {
     ImGui::TextUnformatted(label.data(), label.data() + label.size());
     ImGui::PopTextWrapPos();
     const Response text = last_item();
-    if (interact(text.min, text.max, widget_id("check-box-label", label), Sense::Click).clicked) {
+    if (interact(text.min, text.max, widget_id("check-box-label", label), Sense::PointerClick).clicked) {
         value = !value;
         toggled = true;
     }
     const ImVec2 max(std::max(square.max.x, text.max.x), std::max(square.max.y, text.max.y));
-    report_access(AccessRole::CheckBox, label, Response{square.min, max}, value);
+    report_access(AccessRole::CheckBox, label, Response{square.min, max, false, false, square.focused}, value);
     return toggled;
 }
 

@@ -127,6 +127,7 @@ bool settings_footer(UiApp& app, HostServices& host, bool stacked, float width) 
         if (!stacked) ImGui::SetCursorScreenPos(row_origin);
         begin_row(kRowHeight, true);
         done = styled_button(t("Done"), ButtonStyle::Primary, 90).clicked;
+        ImGui::SetItemDefaultFocus();
         end_row();
     }
     const float bottom = ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y + 16;
@@ -208,7 +209,8 @@ bool settings_sheet(UiApp& app, HostServices& host) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 24));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     if (ImGui::BeginChild("settings-body", ImVec2(layout.width, shown_height), false,
-                          ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings)) {
+                          ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings |
+                              ImGuiWindowFlags_NavFlattened)) {
         ImGui::PopStyleColor();
         ImGui::PopStyleVar();
         const float content_top = ImGui::GetCursorScreenPos().y;

@@ -86,9 +86,10 @@ void draw_toasts(UiApp& app, const Palette& palette, double now) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
-                                        ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing |
-                                        ImGuiWindowFlags_NoNav;
+                                        ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing;
     std::optional<std::size_t> clicked;
+    // The toasts never take the keyboard by appearing; the toolkit's window
+    // switching (Ctrl+Tab) reaches them, and Space or Enter dismisses one.
     if (ImGui::Begin("##toasts", nullptr, kFlags)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         for (std::size_t i = 0; i < app.toasts.size(); ++i)

@@ -121,6 +121,7 @@ void search_field(std::string& text) {
             return 0;
         },
         &text);
+    report_access(AccessRole::TextField, hint, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
     ImGui::PopStyleVar();
 }
 

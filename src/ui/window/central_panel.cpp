@@ -54,7 +54,10 @@ void central_panel(UiApp& app, ImU32 text_muted) {
     // The list keeps the theme's scroll bars, faded like every pane's.
     const ScrollbarStyle previous = fade_scrollbars(ImGui::GetID("##app-list"));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-    const ImGuiWindowFlags flags = table ? ImGuiWindowFlags_HorizontalScrollbar : ImGuiWindowFlags_None;
+    // Flattened for the keyboard: the arrows move from the toolbar into the list
+    // and back as if the list were part of the panel.
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NavFlattened |
+                                   (table ? ImGuiWindowFlags_HorizontalScrollbar : ImGuiWindowFlags_None);
     if (ImGui::BeginChild("##app-list", ImVec2(0, 0), false, flags)) {
         app_list_view(app, visible, text_muted);
     }

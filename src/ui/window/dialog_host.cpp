@@ -175,7 +175,14 @@ ModalOutcome show_modal(const std::string& identity, float margin, ImVec2 size, 
 
 void end_modal(bool close) {
     if (close) ImGui::CloseCurrentPopup();
+    ImGuiContext& g = *GImGui;
+    const ImGuiWindow* modal = g.CurrentWindow;
     ImGui::EndPopup();
+    // The toolkit lets an arrow that finds nothing wrap around a popup, to the
+    // other end. Menus keep that; in a dialog, Down from Cancel would wrap onto
+    // the action beside it, so an arrow that finds nothing leaves the keyboard
+    // where it is.
+    if (g.NavWindow == modal) g.NavMoveFlags &= ~(ImGuiNavMoveFlags_LoopY | ImGuiNavMoveFlags_WrapY);
 }
 
 void alert_step(UiApp& app) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace marovela::ui {
 namespace {
 
@@ -211,11 +213,14 @@ TEST(Easing, CubicOut) {
 
 TEST(Focus, RingOnlyWithKeyboardFocus) {
     testing::ImGuiHarness harness;
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;  // as the shell has it
+    ImGui::GetIO().KeyMap[ImGuiKey_Space] = 32;
     const ImU32 ring = to_packed(kDarkPalette.accent_text);
     auto vertices = harness.frame([] { styled_button("Install", ButtonStyle::Secondary, 100); });
     EXPECT_FALSE(has_colour(vertices, ring));
     Response r;
     vertices = harness.frame([&] {
+        ImGui::SetCursorScreenPos(ImVec2(40, 40));  // room for the ring all round
         ImGui::SetFocusID(ImGui::GetID("Install"), ImGui::GetCurrentWindow());
         GImGui->NavDisableHighlight = false;
         r = styled_button("Install", ButtonStyle::Secondary, 100);
@@ -224,6 +229,51 @@ TEST(Focus, RingOnlyWithKeyboardFocus) {
     // A 2-point stroke 3 to 5 points outside the edge.
     EXPECT_GE(x_extent(vertices, ring).first, r.min.x - 6.5f);
     EXPECT_LE(x_extent(vertices, ring).first, r.min.x - 3);
+}
+
+// A control in its area's corner keeps its ring whole: on the sides the area
+// would clip, the ring runs just inside the control's edge.
+TEST(Focus, RingAgainstTheAreasEdgeMovesInside) {
+    testing::ImGuiHarness harness;
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui::GetIO().KeyMap[ImGuiKey_Space] = 32;
+    const ImU32 ring = to_packed(kDarkPalette.accent_text);
+    Response r;
+    ImVec2 clip_min;
+    harness.frame([&] {
+        clip_min = ImGui::GetWindowDrawList()->GetClipRectMin();
+        ImGui::SetCursorScreenPos(clip_min);
+        ImGui::SetFocusID(ImGui::GetID("Install"), ImGui::GetCurrentWindow());
+        GImGui->NavDisableHighlight = false;
+        r = styled_button("Install", ButtonStyle::Secondary, 100);
+    });
+    ASSERT_TRUE(r.focused);
+    // Lying partly over the button, the ring comes after the button's fill.
+    const ImDrawList* list = ImGui::GetDrawData()->CmdLists[0];
+    int first_ring = -1, last_fill = -1;
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (int i = 0; i < list->VtxBuffer.Size; ++i) {
+        const ImDrawVert& v = list->VtxBuffer[i];
+        const bool in_button = v.pos.x >= r.min.x && v.pos.x <= r.max.x && v.pos.y >= r.min.y && v.pos.y <= r.max.y;
+        if (in_button && (v.col == to_packed(kDarkPalette.window_fill) || v.col == to_packed(kDarkPalette.inverse_fill)))
+            last_fill = i;
+        if (v.col != ring) continue;
+        if (first_ring < 0) first_ring = i;
+        left = std::min(left, v.pos.x);
+        top = std::min(top, v.pos.y);
+        right = std::max(right, v.pos.x);
+        bottom = std::max(bottom, v.pos.y);
+    }
+    ASSERT_GE(last_fill, 0);
+    EXPECT_GT(first_ring, last_fill);
+    // Inside the clipping on the clipped sides, the whole stroke with its soft edge.
+    EXPECT_GE(left, clip_min.x);
+    EXPECT_GE(top, clip_min.y);
+    EXPECT_LE(left, r.min.x + 2);
+    EXPECT_LE(top, r.min.y + 2);
+    // Outside the control, as ever, where there is room.
+    EXPECT_NEAR(right, r.max.x + 6, 0.01);
+    EXPECT_NEAR(bottom, r.max.y + 6, 0.01);
 }
 
 TEST(Headings, NumberedHeadingIsOneRow) {

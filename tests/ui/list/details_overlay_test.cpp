@@ -3,7 +3,23 @@
 #include "ui/list/details_overlay.hpp"
 
 #include "ui/views/dialog_test_fixture.hpp"
+#include "ui/kit/pointer_shape.hpp"
 #include "ui/window/dialog_host.hpp"
+
+#include "../kit/fake_textures.hpp"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace marovela::testing {
 namespace {
@@ -189,6 +205,43 @@ TEST_F(NarrowDetailsOverlay, TheActionButtonGetsARowOfItsOwnUnderTheTitle) {
     // Title, 14 points, the action row (34), then the Website row.
     EXPECT_GT(website->min.y - title->max.y, 34 + 14);
     EXPECT_TRUE(find("Features"));
+}
+
+// A small 16:10 JPEG.
+std::shared_ptr<const std::vector<std::uint8_t>> sample_picture() {
+    constexpr int kW = 32;
+    constexpr int kH = 20;
+    const std::vector<std::uint8_t> pixels(kW * kH * 3, 120);
+    auto out = std::make_shared<std::vector<std::uint8_t>>();
+    stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+            bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        out.get(), kW, kH, 3, pixels.data(), 90);
+    return out;
+}
+
+// The picture asks for the magnifying glass, which says that a click enlarges
+// it; its arrows keep the hand.
+TEST_F(DetailsOverlayTest, APicturesPointerIsTheZoomInGlass) {
+    FakeTextures textures;
+    open(kPiano);
+    for (const std::string_view name : kNames)
+        app->pictures[{std::string(kPiano), std::string(name)}] = ui::pictures::Loaded{sample_picture()};
+    settle();
+    const auto shape_over = [&](std::string_view label) {
+        const ui::AccessRecord* record = find(label);
+        EXPECT_NE(record, nullptr) << label;
+        if (record == nullptr) return platform::PointerShape::None;
+        const ImVec2 at((record->min.x + record->max.x) / 2, (record->min.y + record->max.y) / 2);
+        frame(at);
+        (void)ui::take_frame_pointer_shape();
+        frame(at);
+        return ui::take_frame_pointer_shape();
+    };
+    EXPECT_EQ(shape_over("Enlarge picture"), platform::PointerShape::ZoomIn);
+    EXPECT_EQ(shape_over("Next picture (→)"), platform::PointerShape::Hand);
 }
 
 }  // namespace
