@@ -123,6 +123,18 @@ TEST(InputBatch, PositionsAreInTheToolkitsUnits) {
     EXPECT_EQ(cut({fe::PointerMoved{300, 150}}, 1.5f), std::vector<std::string>{"move(200,100)"});
 }
 
+// Feeds the events pass by pass the way the window loop does, running `pass`
+// after each batch until no event waits, and once more after.
+template <class Pass>
+void run_passes(std::vector<FrameEvent> events, Pass pass) {
+    std::deque<FrameEvent> pending(events.begin(), events.end());
+    do {
+        feed_toolkit(ImGui::GetIO(), take_input_batch(pending, 1), 40);
+        pass();
+    } while (!pending.empty());
+    pass();
+}
+
 // The toolkit itself: events that reach the loop all at once, as a quick hand
 // or a script gives them, still click the button and press the key once each.
 class InputBatchToolkit : public ::testing::Test {
@@ -133,14 +145,8 @@ protected:
         pass();
     }
 
-    // Runs passes the way the window loop does, until no event waits.
     void run(std::vector<FrameEvent> events) {
-        std::deque<FrameEvent> pending(events.begin(), events.end());
-        do {
-            feed_toolkit(ImGui::GetIO(), take_input_batch(pending, 1), 40);
-            pass();
-        } while (!pending.empty());
-        pass();
+        run_passes(std::move(events), [this] { pass(); });
     }
 
     void pass() {
@@ -190,12 +196,7 @@ protected:
     }
 
     void run(std::vector<FrameEvent> events) {
-        std::deque<FrameEvent> pending(events.begin(), events.end());
-        do {
-            feed_toolkit(ImGui::GetIO(), take_input_batch(pending, 1), 40);
-            pass();
-        } while (!pending.empty());
-        pass();
+        run_passes(std::move(events), [this] { pass(); });
     }
 
     // A scrolling window with a text field and a button; a pass that sees the
