@@ -29,6 +29,16 @@
 
 namespace {
 
+// In a forked child: replaces the process with `command`, or ends it with 127.
+[[noreturn]] void exec_command(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
 using Clock = std::chrono::steady_clock;
 
 struct Run {
@@ -69,12 +79,7 @@ Run measure(const std::vector<std::string>& command, const char* marker, double 
         setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
         setenv("MAROVELA_LAUNCHER_LOG", "debug", 1);
-        std::vector<char*> argv;
-        for (const std::string& part : command)
-            argv.push_back(const_cast<char*>(part.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        exec_command(command);
     }
     close(pipe_fds[1]);
     Run run;
@@ -154,12 +159,7 @@ int run_quietly(const std::vector<std::string>& command, const std::string& pref
         setenv("WINEDEBUG", "-all", 1);
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
         quiet_output();
-        std::vector<char*> argv;
-        for (const std::string& part : command)
-            argv.push_back(const_cast<char*>(part.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        exec_command(command);
     }
     int status = 0;
     waitpid(child, &status, 0);
