@@ -9,6 +9,8 @@
 // toolkit's context must be current there while the frame is open.
 #pragma once
 
+#include "platform/access_tree.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -154,6 +156,14 @@ public:
     // Shows `shape` while the pointer is over the drawing area, until the next
     // call. The caption and edges that the system draws keep their own shapes.
     virtual void set_pointer_shape(PointerShape shape) { (void)shape; }
+
+    // Hands the system's accessibility clients what the frame just drawn shows;
+    // a frame without such clients keeps nothing.
+    virtual void publish_access(AccessSnapshot snapshot) { (void)snapshot; }
+    // The controls that accessibility clients invoked since the last call, in
+    // order; each acts as a click would in the pass that takes it. An invocation
+    // wakes the wait.
+    virtual std::vector<std::uint64_t> take_access_invocations() { return {}; }
 
     virtual void set_visible(bool visible) = 0;
     virtual void restore() = 0;  // out of the minimised state
