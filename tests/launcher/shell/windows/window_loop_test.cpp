@@ -2,8 +2,10 @@
 // sent to the window all at once reach the toolkit in passes of their own, and
 // while the quit waits for the backend the window still handles what it is sent.
 // The frame's own part: the modifier keys and the modifiers every event carries,
-// what a lost capture or focus releases, the pointer's shape, and what keeps a
-// window at rest (a move to the same place, a minimised window's empty area).
+// what a lost capture or focus cancels and releases, the keys and buttons the
+// system's modal loops take and give back, F10 and Alt, the window's rim and
+// drawn caption, the pointer's shape, and what keeps a window at rest (a move to
+// the same place, a minimised window's empty area, an unseen window).
 #include "launcher/shell/input_batch.hpp"
 #include "launcher/shell/shell_quit.hpp"
 
@@ -185,6 +187,8 @@ public:
     std::function<void(const CWPSTRUCT&)> on_message;
     std::vector<CWPSTRUCT> seen;
 
+    // Whether the message was sent; with `wparam`, a system command given as
+    // that command whatever its low four bits (where the system keeps its own).
     bool saw(UINT message, std::optional<WPARAM> wparam = std::nullopt) const {
         return std::ranges::any_of(seen, [&](const CWPSTRUCT& m) {
             return m.message == message && (!wparam || (m.wParam & 0xFFF0) == (*wparam & 0xFFF0));
