@@ -1,15 +1,81 @@
 """The Windows program's job under wine, against the demo mirror: Install puts
 the portable app into the local application data (installed.json records it and
 the program is on the disk), Open starts it and its window appears, Uninstall
-while it runs is refused at once and keeps its files and record, and Uninstall
-after it was closed removes it and its record.
+while it runs is refused at once and keeps its files and record, a press on
+Uninstall that another program's window interrupts by taking the focus does
+nothing, and Uninstall after the app was closed removes it and its record.
 
 Usage: windows_job.py LAUNCHER_EXE MIRROR APPS_FOLDER"""
 
 import subprocess
+import time
 
 from drive import APP_ID, Session, check, run, wait_for
 from wine import WINE, boot_prefix, stop_wine
+
+
+def visible_windows(name_pattern):
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name_pattern],
+                          capture_output=True, text=True).stdout.split()
+
+
+def last_frame(launcher):
+    """The number of the last frame the launcher logged its items of."""
+    items = launcher.items()
+    return items[-1].frame if items else 0
+
+
+def wait_quiet(launcher, what, quiet=1.0, timeout=120):
+    """Waits until the launcher has drawn no frame for `quiet` seconds: it has
+    handled all it was sent (every event it handles makes a pass that draws)."""
+    seen = {"frame": last_frame(launcher), "since": time.monotonic()}
+
+    def settled():
+        frame = last_frame(launcher)
+        if frame != seen["frame"]:
+            seen.update(frame=frame, since=time.monotonic())
+        return time.monotonic() - seen["since"] >= quiet
+
+    wait_for(what, settled, timeout=timeout)
+
+
+def interrupted_uninstall(session, launcher, app_folder):
+    """Holds the uninstall dialog's Uninstall while a second program comes up and
+    takes the focus, then lets go: the press was cancelled, so nothing is
+    removed and the dialog stays open until Cancel closes it."""
+    launcher.click("…")
+    launcher.click("Uninstall…", role=None)
+    held = launcher.wait_item("Uninstall", "Button")
+    x, y = held.centre()
+    subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "--sync", str(x), str(y)], check=True)
+    wait_quiet(launcher, "the launcher to settle with the pointer on Uninstall")
+    before = last_frame(launcher)
+    subprocess.run(["xdotool", "mousedown", "1"], check=True)
+    wait_for("the launcher to draw the press", lambda: last_frame(launcher) > before, timeout=60)
+    other = subprocess.Popen([WINE, "notepad"], env=session.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    try:
+        wait_for("the second program's window", lambda: visible_windows("Notepad"), timeout=120)
+        wait_quiet(launcher, "the launcher to handle the loss of the focus")
+        subprocess.run(["xdotool", "mouseup", "1"], check=True)
+        wait_quiet(launcher, "the launcher to handle the release")
+        check(launcher.find("Uninstall", "Button") is not None, "the interrupted press closed the uninstall dialog")
+        subprocess.run([WINE, "taskkill", "/F", "/IM", "notepad.exe"], env=session.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        other.wait(60)
+    finally:
+        if other.poll() is None:
+            other.kill()
+            other.wait()
+    wait_for("the second program's window to close", lambda: not visible_windows("Notepad"), timeout=60)
+    launcher.click("Cancel")
+    wait_for("the uninstall dialog to close", lambda: launcher.find("Uninstall", "Button") is None, timeout=30)
+    # An uninstall under way would draw its progress until the app was gone.
+    wait_quiet(launcher, "the launcher to settle after Cancel")
+    check(launcher.find("Open", "Button") is not None, "the card no longer offers Open")
+    check(session.record() is not None, "an interrupted press on Uninstall removed the record")
+    check((app_folder / f"{APP_ID}.exe").is_file(), "an interrupted press on Uninstall removed the program")
+    print("a press on Uninstall that another window interrupted did nothing")
 
 
 def main(launcher_exe, mirror, apps):
@@ -59,6 +125,8 @@ def main(launcher_exe, mirror, apps):
         wait_for("the app's window to close", lambda: not subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", "^Marovela Piano \\(demo\\)"],
             capture_output=True, text=True).stdout.split(), timeout=30)
+
+        interrupted_uninstall(session, launcher, app_folder)
 
         launcher.click("…")
         launcher.click("Uninstall…", role=None)

@@ -28,8 +28,14 @@ namespace marovela::platform {
 namespace {
 
 constexpr UINT kWakeMessage = WM_APP + 1;
+// How often a window that can't be seen looks whether it is seen again.
+constexpr std::chrono::milliseconds kLookInterval{250};
 constexpr UINT kSystemTimer = 0x0118;  // the system's own timers, such as the caret's
 constexpr wchar_t kClassName[] = L"MarovelaLauncherWindow";
+constexpr unsigned kAllButtons = 0b111;
+// The rim of a window without the system's decorations that resizes it, in
+// logical pixels: its edges, and how far along them each corner reaches.
+constexpr int kEdgeWidth = 5, kCornerLength = 15;
 
 struct WakeState {
     std::mutex mutex;
@@ -131,37 +137,50 @@ FrameModifiers key_modifiers(WPARAM vk, LPARAM lparam, bool down) {
     return modifiers;
 }
 
+// The named keys and their virtual keys. Enter's extended twin, the keypad's,
+// shares its virtual key; a modifier's generic virtual key comes first.
+struct NamedKey {
+    WPARAM vk;
+    int key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {VK_TAB, frame_key::Tab},         {VK_LEFT, frame_key::Left},        {VK_RIGHT, frame_key::Right},
+    {VK_UP, frame_key::Up},           {VK_DOWN, frame_key::Down},        {VK_PRIOR, frame_key::PageUp},
+    {VK_NEXT, frame_key::PageDown},   {VK_HOME, frame_key::Home},        {VK_END, frame_key::End},
+    {VK_INSERT, frame_key::Insert},   {VK_DELETE, frame_key::Delete},    {VK_BACK, frame_key::Backspace},
+    {VK_SPACE, frame_key::Space},     {VK_RETURN, frame_key::Enter},     {VK_RETURN, frame_key::KeypadEnter},
+    {VK_ESCAPE, frame_key::Escape},   {VK_CONTROL, frame_key::Ctrl},     {VK_LCONTROL, frame_key::Ctrl},
+    {VK_RCONTROL, frame_key::Ctrl},   {VK_SHIFT, frame_key::Shift},      {VK_LSHIFT, frame_key::Shift},
+    {VK_RSHIFT, frame_key::Shift},    {VK_MENU, frame_key::Alt},         {VK_LMENU, frame_key::Alt},
+    {VK_RMENU, frame_key::Alt},       {VK_LWIN, frame_key::Super},       {VK_RWIN, frame_key::Super},
+    {VK_OEM_PLUS, frame_key::Equals},  // the "=" key, "+" with Shift
+    {VK_ADD, frame_key::Plus},        {VK_OEM_MINUS, frame_key::Minus},  {VK_SUBTRACT, frame_key::Minus},
+};
+
 int key_of(WPARAM vk, LPARAM lparam) {
-    switch (vk) {
-    case VK_TAB: return frame_key::Tab;
-    case VK_LEFT: return frame_key::Left;
-    case VK_RIGHT: return frame_key::Right;
-    case VK_UP: return frame_key::Up;
-    case VK_DOWN: return frame_key::Down;
-    case VK_PRIOR: return frame_key::PageUp;
-    case VK_NEXT: return frame_key::PageDown;
-    case VK_HOME: return frame_key::Home;
-    case VK_END: return frame_key::End;
-    case VK_INSERT: return frame_key::Insert;
-    case VK_DELETE: return frame_key::Delete;
-    case VK_BACK: return frame_key::Backspace;
-    case VK_SPACE: return frame_key::Space;
-    case VK_RETURN: return (HIWORD(lparam) & KF_EXTENDED) != 0 ? frame_key::KeypadEnter : frame_key::Enter;
-    case VK_ESCAPE: return frame_key::Escape;
-    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return frame_key::Ctrl;
-    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: return frame_key::Shift;
-    case VK_MENU: case VK_LMENU: case VK_RMENU: return frame_key::Alt;
-    case VK_LWIN: case VK_RWIN: return frame_key::Super;
-    case VK_OEM_PLUS: return frame_key::Equals;  // the "=" key, "+" with Shift
-    case VK_ADD: return frame_key::Plus;
-    case VK_OEM_MINUS: case VK_SUBTRACT: return frame_key::Minus;
-    default: break;
-    }
+    if (vk == VK_RETURN)
+        return (HIWORD(lparam) & KF_EXTENDED) != 0 ? frame_key::KeypadEnter : frame_key::Enter;
+    for (const NamedKey& named : kNamedKeys)
+        if (named.vk == vk)
+            return named.key;
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
         return static_cast<int>(vk);
     if (vk >= VK_F1 && vk <= VK_F12)
         return frame_key::F1 + static_cast<int>(vk - VK_F1);
     return 0;
+}
+
+// Whether the thread's key state holds a frame key down: any of the virtual
+// keys that give it.
+bool key_held(int key) {
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        return held(key);
+    if (key >= frame_key::F1 && key < frame_key::F1 + 12)
+        return held(VK_F1 + (key - frame_key::F1));
+    for (const NamedKey& named : kNamedKeys)
+        if (named.key == key && held(static_cast<int>(named.vk)))
+            return true;
+    return false;
 }
 
 BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
@@ -190,6 +209,10 @@ public:
         release(m_device);
         if (m_window != nullptr)
             DestroyWindow(m_window);
+        // The class goes with its window, whether or not the window was made,
+        // so that the next frame registers it afresh.
+        if (m_class_registered)
+            UnregisterClassW(kClassName, GetModuleHandleW(nullptr));
         release_icons();
         if (m_zoom_in_pointer != nullptr)
             DestroyCursor(m_zoom_in_pointer);
@@ -206,17 +229,25 @@ public:
         wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
         wc.lpszClassName = kClassName;
-        RegisterClassExW(&wc);
+        // Another frame still open has the class already.
+        if (RegisterClassExW(&wc) != 0)
+            m_class_registered = true;
+        else if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            return std::unexpected("couldn't register the window's class (" + last_os_error_text() + ")");
 
         const std::wstring title = windows::to_wide(options.title).value_or(L"Marovela Launcher");
         DWORD style = options.system_decorations ? WS_OVERLAPPEDWINDOW : (WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU);
         m_system_decorations = options.system_decorations;
         m_min_width = options.min_width;
         m_min_height = options.min_height;
+        SetLastError(ERROR_SUCCESS);
         m_window = CreateWindowExW(0, kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, options.width,
                                    options.height, nullptr, nullptr, instance, this);
-        if (m_window == nullptr)
+        if (m_window == nullptr) {
+            if (GetLastError() == ERROR_SUCCESS)
+                return std::unexpected(std::string("couldn't create the window (the system gave no reason)"));
             return std::unexpected("couldn't create the window (" + last_os_error_text() + ")");
+        }
         m_dpi = dpi_of(m_window);
         m_icon_rgba = options.icon_rgba;
         m_icon_side = options.icon_size;
@@ -263,6 +294,13 @@ public:
     // place is dropped. Such a wake sleeps on until the timeout, so that the
     // loop, which draws after every wait, rests. A wake that reached the window
     // with anything else, or that it never saw, returns at once.
+    //
+    // A window that can't be seen rests: only input ends its wait at once. It
+    // looks whether it is seen again every kLookInterval, and at once when the
+    // window was sent anything; seen again, the wait ends so that the loop draws
+    // the current state. Its deadline and the wakes from other threads end the
+    // wait only at a look, so that a loop that would draw back to back (something
+    // on the window moves) runs a pass per look.
     std::vector<FrameEvent> wait_events(std::optional<double> timeout_seconds) override {
         using Clock = std::chrono::steady_clock;
         const std::optional<double> seconds = timeout_seconds;
@@ -270,20 +308,44 @@ public:
         // warning of GCC 12.
         const Clock::time_point deadline =
             Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::min(seconds.value_or(0), 1.0e6)));
+        const auto milliseconds_until = [](Clock::time_point end) {
+            const double left = std::chrono::duration<double>(end - Clock::now()).count();
+            return left <= 0 ? DWORD{0} : static_cast<DWORD>(std::min(std::ceil(left * 1000.0), 4.0e9));
+        };
+        bool woken = false;
         while (true) {
             DWORD wait = INFINITE;
-            if (seconds) {
-                const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
-                wait = left <= 0 ? 0 : static_cast<DWORD>(std::min(std::ceil(left * 1000.0), 4.0e9));
-            }
+            if (m_unseen)
+                wait = milliseconds_until(m_next_look);
+            else if (seconds)
+                wait = milliseconds_until(deadline);
             const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            m_stirred = m_quiet = false;
+            m_stirred = m_quiet = m_woken = false;
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }
-            if (woke == WAIT_TIMEOUT || wait == 0 || !m_events.empty() || m_stirred || !m_quiet)
+            if (m_unseen) {
+                woken = woken || m_woken;
+                if (!m_events.empty())
+                    break;
+                const Clock::time_point now = Clock::now();
+                const bool due = now >= m_next_look;
+                if (due)
+                    m_next_look = now + kLookInterval;
+                // A hidden window draws nothing anyway, and needs no looks.
+                if ((due || m_stirred) && (!IsWindowVisible(m_window) ||
+                                           m_swap_chain->Present(0, DXGI_PRESENT_TEST) != DXGI_STATUS_OCCLUDED)) {
+                    m_unseen = false;
+                    break;
+                }
+                const bool overdue = seconds && now >= deadline;
+                if (due && (woken || overdue))
+                    break;
+                continue;
+            }
+            if (woke == WAIT_TIMEOUT || wait == 0 || !m_events.empty() || m_stirred || m_woken || !m_quiet)
                 break;
         }
         return std::exchange(m_events, {});
@@ -317,19 +379,21 @@ public:
         ImGui_ImplDX11_NewFrame();
     }
 
-    // A window that can't be seen (minimised, hidden, or wholly covered, which
-    // the swap chain reports as occluded) shows nothing: its presents would
-    // return at once instead of waiting for the screen, and a loop that draws
-    // would spin. Once occluded, only a test present asks whether it still is.
+    // A window that can't be seen (hidden, or minimised or wholly covered,
+    // which the swap chain reports as occluded) shows nothing: its presents
+    // would return at once instead of waiting for the screen, and a loop that
+    // draws would spin. Once occluded, the window rests until a look in the
+    // wait finds it seen again.
     void end_frame(const float clear_rgba[4]) override {
-        if (IsIconic(m_window) || !IsWindowVisible(m_window))
-            return;
-        if (m_occluded && m_swap_chain->Present(0, DXGI_PRESENT_TEST) == DXGI_STATUS_OCCLUDED)
+        if (m_unseen || !IsWindowVisible(m_window))
             return;
         m_context->OMSetRenderTargets(1, &m_target, nullptr);
         m_context->ClearRenderTargetView(m_target, clear_rgba);
         ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
-        m_occluded = m_swap_chain->Present(1, 0) == DXGI_STATUS_OCCLUDED;
+        if (m_swap_chain->Present(1, 0) == DXGI_STATUS_OCCLUDED) {
+            m_unseen = true;
+            m_next_look = std::chrono::steady_clock::now() + kLookInterval;
+        }
     }
 
     void* create_texture(std::span<const std::uint8_t> rgba, int width, int height) override {
@@ -408,49 +472,97 @@ public:
 
 private:
     // Runs the system's move or size loop until the button comes up. The loop
-    // takes that release itself, so the UI is told of it here.
+    // takes that release itself, so the UI is told of it here, as a press
+    // cancelled: the press that asked for the move or the resize is no click.
     void system_drag(WPARAM hit) {
         const bool left_held = (m_buttons_held & 1u) != 0;
-        release_buttons();
+        cancel_buttons(kAllButtons);
         SendMessageW(m_window, WM_NCLBUTTONDOWN, hit, 0);
         if (!left_held)
             push(frame_event::PointerButton{0, false, current_modifiers()});
     }
 
-    // The buttons the UI was told are down come up: the window lost the
-    // pointer's capture (another window took it, or the system cancelled it) or
-    // the keyboard's focus, and their releases will go elsewhere. The next press
-    // takes the capture again.
-    void release_buttons() {
-        const unsigned held = std::exchange(m_buttons_held, 0u);
-        for (int button = 0; button < 3; ++button)
-            if ((held & (1u << button)) != 0)
-                push(frame_event::PointerButton{button, false, current_modifiers()});
-        if (GetCapture() == m_window)
+    // The buttons of `which` that the UI was told are down come up as a
+    // cancelled press: the window lost the pointer's capture (another window
+    // took it, or the system cancelled it), the keyboard's focus, or the
+    // releases to a modal loop of the system's. The pointer leaves first, so
+    // that no control under it takes the release as a click and a drag ends;
+    // its next move is news again. The next press takes the capture again.
+    void cancel_buttons(unsigned which) {
+        const unsigned gone = m_buttons_held & which;
+        m_buttons_held &= ~which;
+        if (gone != 0) {
+            m_pointer_at.reset();
+            push(frame_event::PointerLeft{});
+            for (int button = 0; button < 3; ++button)
+                if ((gone & (1u << button)) != 0)
+                    push(frame_event::PointerButton{button, false, current_modifiers()});
+        }
+        if (m_buttons_held == 0 && GetCapture() == m_window)
             ReleaseCapture();
     }
 
-    // The keys the UI was told are down come up when the focus goes, as their
-    // releases will reach another window: the other keys first, then the
-    // modifiers, each event carrying the modifiers still held after it.
-    void release_keys() {
+    // The keys the UI was told are down, of those `gone` picks, come up: all of
+    // them when the focus goes, as their releases will reach another window.
+    // The other keys first, then the modifiers, each event carrying the
+    // modifiers still held after it.
+    template <typename Gone>
+    void release_keys(Gone gone) {
         const auto reported = [this] {
             return FrameModifiers{m_keys_held[frame_key::Ctrl], m_keys_held[frame_key::Shift],
                                   m_keys_held[frame_key::Alt], m_keys_held[frame_key::Super]};
         };
-        for (int key = 0; key < frame_key::kLimit; ++key) {
-            const bool modifier = key >= frame_key::Ctrl && key <= frame_key::Super;
-            if (m_keys_held[key] && !modifier) {
+        const auto release = [&](int key) {
+            if (m_keys_held[key] && gone(key)) {
                 m_keys_held[key] = false;
                 push(frame_event::Key{key, false, reported()});
             }
-        }
-        for (int key = frame_key::Ctrl; key <= frame_key::Super; ++key) {
-            if (m_keys_held[key]) {
-                m_keys_held[key] = false;
-                push(frame_event::Key{key, false, reported()});
-            }
-        }
+        };
+        for (int key = 0; key < frame_key::kLimit; ++key)
+            if (key < frame_key::Ctrl || key > frame_key::Super)
+                release(key);
+        for (int key = frame_key::Ctrl; key <= frame_key::Super; ++key)
+            release(key);
+    }
+
+    // A modal loop of the system's (its menu, a move or a resize) takes the
+    // messages of the keys and buttons that come up while it runs; when it
+    // ends, those the system no longer holds come up here.
+    void release_swallowed() {
+        constexpr int kButtonKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+        unsigned gone = 0;
+        for (int button = 0; button < 3; ++button)
+            if (!held(kButtonKeys[button]))
+                gone |= 1u << button;
+        cancel_buttons(gone);
+        release_keys([](int key) { return !key_held(key); });
+    }
+
+    // Without the system's decorations the window's rim is still its own: a
+    // press there resizes the window through the system, as on a system frame,
+    // and never reaches the UI. A maximised window has no rim.
+    LRESULT edge_hit(LPARAM lparam) const {
+        if (m_system_decorations || IsZoomed(m_window))
+            return HTNOWHERE;
+        RECT rect{};
+        GetWindowRect(m_window, &rect);
+        const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
+        if (x < rect.left || y < rect.top || x >= rect.right || y >= rect.bottom)
+            return HTNOWHERE;
+        const int edge = scaled(kEdgeWidth), corner = scaled(kCornerLength);
+        const int left = x - rect.left, top = y - rect.top, right = rect.right - 1 - x, bottom = rect.bottom - 1 - y;
+        const bool west = left < edge, east = right < edge, north = top < edge, south = bottom < edge;
+        const bool west_end = left < corner, east_end = right < corner;
+        const bool north_end = top < corner, south_end = bottom < corner;
+        if ((north && west_end) || (west && north_end)) return HTTOPLEFT;
+        if ((north && east_end) || (east && north_end)) return HTTOPRIGHT;
+        if ((south && west_end) || (west && south_end)) return HTBOTTOMLEFT;
+        if ((south && east_end) || (east && south_end)) return HTBOTTOMRIGHT;
+        if (north) return HTTOP;
+        if (south) return HTBOTTOM;
+        if (west) return HTLEFT;
+        if (east) return HTRIGHT;
+        return HTNOWHERE;
     }
 
     bool pointer_over_client() const {
@@ -607,7 +719,7 @@ private:
     }
 
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) {
-        (quiet_message(message) ? m_quiet : m_stirred) = true;
+        (message == kWakeMessage ? m_woken : quiet_message(message) ? m_quiet : m_stirred) = true;
         switch (message) {
         case kWakeMessage:
             return 0;
@@ -655,18 +767,37 @@ private:
             push(frame_event::Focus{true});
             return 0;
         case WM_KILLFOCUS:
-            release_buttons();
-            release_keys();
+            cancel_buttons(kAllButtons);
+            release_keys([](int) { return true; });
             push(frame_event::Focus{false});
             return 0;
         case WM_CAPTURECHANGED:
             // Our own release comes after the last button is up and finds none
-            // held; any other end of the capture releases what is held.
+            // held; any other end of the capture cancels what is held.
             if (reinterpret_cast<HWND>(lparam) != m_window)
-                release_buttons();
+                cancel_buttons(kAllButtons);
             return 0;
         case WM_CANCELMODE:
-            release_buttons();
+            cancel_buttons(kAllButtons);
+            break;
+        case WM_ACTIVATE:
+            // Another window became the active one; the focus goes next.
+            if (LOWORD(wparam) == WA_INACTIVE)
+                cancel_buttons(kAllButtons);
+            break;
+        case WM_UNINITMENUPOPUP:
+            // The system menu, the only menu this window has, closed (Escape, a
+            // click elsewhere): the menu mode it leaves behind, unseen without
+            // a menu bar, would swallow the keys that follow and keep the window
+            // from drawing until a second Escape.
+            EndMenu();
+            break;
+        case WM_EXITMENULOOP: case WM_EXITSIZEMOVE:
+            release_swallowed();
+            break;
+        case WM_NCHITTEST:
+            if (const LRESULT edge = edge_hit(lparam); edge != HTNOWHERE)
+                return edge;
             break;
         case WM_SETCURSOR:
             if (reinterpret_cast<HWND>(wparam) == m_window && LOWORD(lparam) == HTCLIENT) {
@@ -734,9 +865,10 @@ private:
                 push(frame_event::Key{key, down, key_modifiers(wparam, lparam, down)});
             }
             // The system's own combinations (Alt+F4, Alt+Space) still reach it,
-            // but not Alt alone: its release would put this window, which has no
-            // menu bar, into an unseen menu mode that swallows the next keys.
-            if (wparam == VK_MENU || wparam == VK_LMENU || wparam == VK_RMENU)
+            // but not Alt alone nor F10: their releases would put this window,
+            // which has no menu bar, into an unseen menu mode that swallows the
+            // next keys.
+            if (wparam == VK_MENU || wparam == VK_LMENU || wparam == VK_RMENU || wparam == VK_F10)
                 return 0;
             break;
         }
@@ -791,14 +923,16 @@ private:
     PointerShape m_pointer_shape = PointerShape::Arrow;
     HCURSOR m_zoom_in_pointer = nullptr;
     bool m_zoom_in_tried = false;
-    bool m_occluded = false;
-    bool m_stirred = false, m_quiet = false;  // what the messages of one wake were
+    bool m_unseen = false;  // the last present found the window occluded
+    std::chrono::steady_clock::time_point m_next_look;  // while unseen
+    bool m_stirred = false, m_quiet = false, m_woken = false;  // what the messages of one wake were
     wchar_t m_high_surrogate = 0;
     ID3D11Device* m_device = nullptr;
     ID3D11DeviceContext* m_context = nullptr;
     IDXGISwapChain* m_swap_chain = nullptr;
     ID3D11RenderTargetView* m_target = nullptr;
     bool m_renderer = false;
+    bool m_class_registered = false;
 };
 
 }  // namespace

@@ -2,8 +2,10 @@
 // sent to the window all at once reach the toolkit in passes of their own, and
 // while the quit waits for the backend the window still handles what it is sent.
 // The frame's own part: the modifier keys and the modifiers every event carries,
-// what a lost capture or focus releases, the pointer's shape, and what keeps a
-// window at rest (a move to the same place, a minimised window's empty area).
+// what a lost capture or focus cancels and releases, the keys and buttons the
+// system's modal loops take and give back, F10 and Alt, the window's rim and
+// drawn caption, the pointer's shape, and what keeps a window at rest (a move to
+// the same place, a minimised window's empty area, an unseen window).
 #include "launcher/shell/input_batch.hpp"
 #include "launcher/shell/shell_quit.hpp"
 
@@ -12,12 +14,14 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +159,59 @@ void send_button(HWND window, bool down) {
                  MAKELPARAM(40, 30));
 }
 
+// The text the frame's events type.
+std::string typed(const std::vector<platform::FrameEvent>& events) {
+    std::string out;
+    for (const platform::FrameEvent& event : events)
+        if (const auto* t = std::get_if<platform::frame_event::Text>(&event))
+            out += t->utf8;
+    return out;
+}
+
+// The messages the system sends to windows of this thread while it lives, as
+// the window procedure gets them (the system's modal loops among them).
+class SentMessages {
+public:
+    SentMessages() {
+        current() = this;
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &SentMessages::hook, nullptr, GetCurrentThreadId());
+    }
+    ~SentMessages() {
+        UnhookWindowsHookEx(m_hook);
+        current() = nullptr;
+    }
+    SentMessages(const SentMessages&) = delete;
+    SentMessages& operator=(const SentMessages&) = delete;
+
+    // Runs once the message is sent, before the window procedure sees it.
+    std::function<void(const CWPSTRUCT&)> on_message;
+    std::vector<CWPSTRUCT> seen;
+
+    // Whether the message was sent; with `wparam`, a system command given as
+    // that command whatever its low four bits (where the system keeps its own).
+    bool saw(UINT message, std::optional<WPARAM> wparam = std::nullopt) const {
+        return std::ranges::any_of(seen, [&](const CWPSTRUCT& m) {
+            return m.message == message && (!wparam || (m.wParam & 0xFFF0) == (*wparam & 0xFFF0));
+        });
+    }
+
+private:
+    static SentMessages*& current() {
+        static SentMessages* instance = nullptr;
+        return instance;
+    }
+    static LRESULT CALLBACK hook(int code, WPARAM wparam, LPARAM lparam) {
+        if (code == HC_ACTION && current() != nullptr) {
+            const CWPSTRUCT message = *reinterpret_cast<const CWPSTRUCT*>(lparam);
+            current()->seen.push_back(message);
+            if (current()->on_message)
+                current()->on_message(message);
+        }
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+    HHOOK m_hook = nullptr;
+};
+
 TEST_F(WindowsFrameLoop, TheModifierKeysAndTheModifiersOfEveryEventAreTheSystemsStateAfterIt) {
     using Step = std::function<void(HWND)>;
     struct Case {
@@ -202,15 +259,16 @@ TEST_F(WindowsFrameLoop, LosingTheFocusReleasesTheKeysAndButtonsItHeld) {
     EXPECT_EQ(drain(), "key16+:c key67+:c down0:c");
     // Enter on a button that starts another program: the focus goes before the
     // keys and the button come up, and their releases reach the other window.
+    // The press is cancelled: the pointer leaves before the button comes up.
     SendMessageW(window, WM_KILLFOCUS, 0, 0);
-    EXPECT_EQ(drain(), "up0:c key67-:c key16- focus-");
+    EXPECT_EQ(drain(), "left up0:c key67-:c key16- focus-");
     EXPECT_NE(GetCapture(), window);
     // The button's late release, should it still come here, is not a second one.
     send_button(window, false);
     EXPECT_EQ(drain(), "");
 }
 
-TEST_F(WindowsFrameLoop, ALostCaptureReleasesTheButtonAndTheNextPressTakesItAgain) {
+TEST_F(WindowsFrameLoop, ALostCaptureCancelsThePressAndTheNextPressTakesItAgain) {
     const std::vector<std::pair<const char*, std::function<void()>>> losses = {
         {"another window takes the capture", [&] { PostMessageW(window, WM_CAPTURECHANGED, 0, 0); }},
         {"the capture is released from outside", [] { ReleaseCapture(); }},
@@ -221,9 +279,10 @@ TEST_F(WindowsFrameLoop, ALostCaptureReleasesTheButtonAndTheNextPressTakesItAgai
         EXPECT_EQ(drain(), "down0") << what;
         EXPECT_EQ(GetCapture(), window) << what;
         lose();
-        EXPECT_EQ(drain(), "up0") << what;
+        EXPECT_EQ(drain(), "left up0") << what << ": the pointer leaves before the release";
+        PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
         send_button(window, true);
-        EXPECT_EQ(drain(), "down0") << what;
+        EXPECT_EQ(drain(), "move40,30 down0") << what << ": the pointer is back where it left";
         EXPECT_EQ(GetCapture(), window) << what << ": the next press takes the capture again";
         send_button(window, false);
         EXPECT_EQ(drain(), "up0") << what;
@@ -363,6 +422,232 @@ TEST_F(WindowsFrameLoop, TheWindowAnswersAMessageSentWhileTheQuitWaits) {
     finish_quit_answering(slot, answer);
     EXPECT_NE(answer_seen.get(), 0) << "the message was answered, not timed out";
     EXPECT_GE(waits, 1);
+}
+
+TEST_F(WindowsFrameLoop, AButtonHeldWhenAnotherWindowTakesTheFocusIsAPressCancelled) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    ASSERT_EQ(GetFocus(), window);
+    (void)drain();
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
+    send_button(window, true);
+    EXPECT_EQ(drain(), "move40,30 down0");
+    // Another program's window comes up and takes the focus while the button
+    // is held over a control.
+    HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    EXPECT_NE(GetFocus(), window);
+    EXPECT_EQ(drain(), "left up0 focus-");
+    send_button(window, false);
+    EXPECT_EQ(drain(), "") << "the late release is not a second one";
+    DestroyWindow(other);
+}
+
+// Alt+Space opens the system menu through the system's own handling of the
+// key; the menu's loop takes the releases of Space and Alt, and Escape closes
+// the menu. The window hears of Space only with Alt held, and of both keys
+// coming up once the menu's loop has ended.
+TEST_F(WindowsFrameLoop, AltSpaceOpensTheSystemMenuAndItsKeysComeUpWhenTheMenuCloses) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    (void)drain();
+    SentMessages sent;
+    // Once the menu is up, the user lets go of Space and Alt and presses Escape;
+    // the keys' messages go to the menu's loop.
+    bool menu_shown = false;
+    sent.on_message = [&](const CWPSTRUCT& m) {
+        if (m.message != WM_INITMENUPOPUP || menu_shown)
+            return;
+        menu_shown = true;
+        send_key(window, VK_SPACE, false, true);
+        send_key(window, VK_LMENU, false, true);
+        send_key(window, VK_ESCAPE, true);
+        send_key(window, VK_ESCAPE, false);
+    };
+    // Should the menu's loop outlast the first Escape, a second one ends it
+    // much later, so that the test fails instead of waiting for ever.
+    static HWND stuck = nullptr;
+    stuck = window;
+    const UINT_PTR way_out = SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) {
+        send_key(stuck, VK_ESCAPE, true);
+        send_key(stuck, VK_ESCAPE, false);
+    });
+    send_key(window, VK_LMENU, true, true);
+    send_key(window, VK_SPACE, true, true);
+    EXPECT_EQ(drain(), "key18+:a key32+:a key32-:a key18-");
+    KillTimer(nullptr, way_out);
+    EXPECT_TRUE(menu_shown) << "the system menu opened";
+    EXPECT_TRUE(sent.saw(WM_EXITMENULOOP)) << "the menu's loop ended with the first Escape";
+    // The keyboard is the window's again.
+    send_key(window, 'A', true);
+    send_key(window, 'A', false);
+    EXPECT_EQ(drain(), "key65+ key65-");
+}
+
+// Neither F10 nor a lone Alt puts the window, which has no menu bar, into the
+// system's unseen menu mode: the letters typed after them arrive. (In that mode
+// the letters would go to the menu's loop, and the Escape at the end would
+// leave it.)
+TEST_F(WindowsFrameLoop, LettersTypedAfterF10OrALoneAltArrive) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    (void)drain();
+    const auto type = [&](const char* letters) {
+        for (const char* c = letters; *c != 0; ++c) {
+            send_key(window, static_cast<UINT>(*c - 'a' + 'A'), true);
+            send_key(window, static_cast<UINT>(*c - 'a' + 'A'), false);
+        }
+    };
+    struct Case {
+        const char* what;
+        UINT vk;
+        std::string keys;  // the key's own events
+    };
+    const std::vector<Case> cases = {
+        {"F10", VK_F10, "key309+ key309-"},
+        {"a lone Alt", VK_LMENU, "key18+:a key18-"},
+    };
+    for (const Case& c : cases) {
+        SentMessages sent;
+        type("pi");
+        send_key(window, c.vk, true, true);
+        send_key(window, c.vk, false, true);
+        type("ano");
+        send_key(window, VK_ESCAPE, true);
+        send_key(window, VK_ESCAPE, false);
+        const std::vector<platform::FrameEvent> events = frame->wait_events(0.0);
+        EXPECT_EQ(typed(events), "piano") << c.what;
+        EXPECT_NE(describe_events(events).find(c.keys), std::string::npos) << c.what << ": " << describe_events(events);
+        EXPECT_FALSE(sent.saw(WM_SYSCOMMAND, SC_KEYMENU)) << c.what << ": the system was asked for its menu mode";
+        EXPECT_FALSE(sent.saw(WM_ENTERMENULOOP)) << c.what;
+    }
+}
+
+// The rim of a window without the system's frame resizes it through the
+// system's own loop, so that a press there never reaches the UI (where an open
+// dialog would take it for a click on its backdrop); a press the UI finds on
+// its drawn caption hands the move to the system and is cancelled for the UI.
+TEST_F(WindowsFrameLoop, TheRimResizesAndTheCaptionMovesTheWindowWithoutAClickReachingTheUi) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetWindowPos(window, nullptr, 100, 100, 800, 600, SWP_NOZORDER);
+    SetForegroundWindow(window);
+    (void)drain();
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int right = rect.right - 1, bottom = rect.bottom - 1, middle_x = (rect.left + rect.right) / 2,
+              middle_y = (rect.top + rect.bottom) / 2;
+    struct Hit {
+        POINT at;
+        LRESULT expected;
+    };
+    const std::vector<Hit> hits = {
+        {{right, bottom}, HTBOTTOMRIGHT},    {{right - 3, bottom - 10}, HTBOTTOMRIGHT},
+        {{rect.left, rect.top}, HTTOPLEFT},  {{right, rect.top}, HTTOPRIGHT},
+        {{rect.left, bottom}, HTBOTTOMLEFT}, {{rect.left + 1, middle_y}, HTLEFT},
+        {{right, middle_y}, HTRIGHT},        {{middle_x, rect.top}, HTTOP},
+        {{middle_x, bottom - 2}, HTBOTTOM},  {{middle_x, middle_y}, HTCLIENT},
+        {{rect.left + 40, rect.top + 20}, HTCLIENT},
+    };
+    for (const Hit& hit : hits)
+        EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(hit.at.x, hit.at.y)), hit.expected)
+            << hit.at.x - rect.left << "," << hit.at.y - rect.top;
+
+    // A press on the corner, as the system delivers it after its hit test: the
+    // size loop runs until the button comes up, and the UI hears nothing.
+    {
+        SentMessages sent;
+        PostMessageW(window, WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, MAKELPARAM(right, bottom));
+        PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(right - rect.left, bottom - rect.top));
+        EXPECT_EQ(drain(), "");
+        EXPECT_TRUE(sent.saw(WM_SYSCOMMAND, SC_SIZE)) << "a resize started";
+        EXPECT_TRUE(sent.saw(WM_ENTERSIZEMOVE));
+    }
+
+    // A press on the drawn caption reaches the UI, which asks for a move in its
+    // pass; the system's move loop then takes the release.
+    {
+        SentMessages sent;
+        PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(300, 20));
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 20));
+        EXPECT_EQ(drain(), "move300,20 down0");
+        PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(300, 20));
+        frame->start_move();
+        EXPECT_TRUE(sent.saw(WM_SYSCOMMAND, SC_MOVE)) << "a move started";
+        EXPECT_TRUE(sent.saw(WM_ENTERSIZEMOVE));
+        EXPECT_EQ(drain(), "left up0") << "the press that asked for the move is cancelled, not a click";
+        EXPECT_NE(GetCapture(), window);
+    }
+
+    // A maximised window has no rim: its corner on the screen is drawing area.
+    ShowWindow(window, SW_MAXIMIZE);
+    (void)drain();
+    ASSERT_TRUE(IsZoomed(window));
+    GetClientRect(window, &rect);
+    POINT corner{rect.right - 1, rect.bottom - 1};
+    ClientToScreen(window, &corner);
+    EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTCLIENT);
+}
+
+TEST_F(WindowsFrameLoop, AClosedFrameTakesItsWindowClassWithIt) {
+    frame.reset();
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof(info);
+    EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), L"MarovelaLauncherWindow", &info));
+    platform::FrameOptions options;
+    options.visible = false;
+    EXPECT_TRUE(platform::open_window_frame(options).has_value());
+}
+
+// A window that can't be seen rests while something on it moves: a loop that
+// would draw at once after every pass runs a pass per look, about every 250 ms,
+// instead of back to back; seen again, the wait ends for the loop to draw.
+// (A minimised window's present reports it occluded, as a covered one's does.)
+TEST_F(WindowsFrameLoop, AnUnseenWindowRestsWhileSomethingMovesAndDrawsOnceSeenAgain) {
+    using Clock = std::chrono::steady_clock;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.Fonts->Build();
+    ASSERT_TRUE(frame->start_renderer().has_value());
+    const auto pass = [&] {
+        const platform::DrawArea area = frame->draw_area();
+        io.DisplaySize = ImVec2(std::max(area.width, 1.0f), std::max(area.height, 1.0f));
+        io.DeltaTime = 1.0f / 60.0f;
+        frame->begin_frame();
+        ImGui::NewFrame();
+        ImGui::Render();
+        const float clear[4] = {0, 0, 0, 1};
+        frame->end_frame(clear);
+    };
+    ShowWindow(window, SW_SHOWNORMAL);
+    (void)drain();
+    pass();
+    ShowWindow(window, SW_SHOWMINNOACTIVE);
+    (void)drain();
+    ASSERT_TRUE(IsIconic(window));
+
+    // A spinner asks for the next frame at once, every pass, for a second.
+    pass();
+    int passes = 0;
+    const Clock::time_point start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(1)) {
+        (void)frame->wait_events(0.0);
+        pass();
+        ++passes;
+    }
+    EXPECT_LE(passes, 5);
+    EXPECT_GE(passes, 1);
+
+    // Input still ends the wait at once.
+    send_key(window, 'A', true);
+    EXPECT_EQ(drain(), "key65+");
+
+    // Seen again, the wait ends at the next look, long before its deadline.
+    ShowWindow(window, SW_RESTORE);
+    const Clock::time_point restored = Clock::now();
+    (void)frame->wait_events(60.0);
+    EXPECT_LT(Clock::now() - restored, std::chrono::seconds(30));
 }
 
 }  // namespace
