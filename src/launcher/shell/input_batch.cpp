@@ -2,6 +2,7 @@
 #include "launcher/shell/input_batch.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <bitset>
@@ -22,6 +23,15 @@ bool is_modifier_key(int key) { return key >= platform::frame_key::Ctrl && key <
 bool same(const platform::FrameModifiers& a, const platform::FrameModifiers& b) {
     return a.ctrl == b.ctrl && a.shift == b.shift && a.alt == b.alt && a.super == b.super;
 }
+
+// A key that activates the control with the keyboard in the toolkit (Space) or
+// in the kit (Enter), and the modifiers that make it a combination instead.
+bool is_activation_key(int key) {
+    return key == platform::frame_key::Space || key == platform::frame_key::Enter ||
+           key == platform::frame_key::KeypadEnter;
+}
+
+bool makes_combination(const ui::Modifiers& m) { return m.ctrl || m.shift || m.alt; }
 
 bool is_input(const platform::FrameEvent& event) {
     return !std::holds_alternative<fe::Focus>(event) && !std::holds_alternative<fe::CloseRequested>(event);
@@ -141,7 +151,7 @@ InputBatch take_input_batch(std::deque<platform::FrameEvent>& pending, float sca
     return batch;
 }
 
-bool feed_toolkit(ImGuiIO& io, const InputBatch& batch, float points_per_line) {
+bool feed_toolkit(ImGuiIO& io, const InputBatch& batch, float points_per_line, ToolkitFeed& feed) {
     bool fed = false;
     auto hold = [&io](const ui::Modifiers& m) {
         io.KeyCtrl = m.ctrl;
@@ -157,8 +167,18 @@ bool feed_toolkit(ImGuiIO& io, const InputBatch& batch, float points_per_line) {
     };
     for (const ui::RawEvent& event : batch.raw.events) {
         if (const auto* key = std::get_if<ui::input::Key>(&event)) {
-            if (key->key > 0 && key->key < platform::frame_key::kLimit)
-                io.KeysDown[key->key] = key->down;
+            if (key->key > 0 && key->key < platform::frame_key::kLimit) {
+                const auto index = static_cast<std::size_t>(key->key);
+                // A press already kept back stays so through its repeats, also
+                // once the modifier is up, until the key's release.
+                if (key->down && !io.KeysDown[key->key] && is_activation_key(key->key) &&
+                    (feed.withheld[index] || makes_combination(key->modifiers)))
+                    feed.withheld[index] = true;
+                else
+                    io.KeysDown[key->key] = key->down;
+                if (!key->down)
+                    feed.withheld[index] = false;
+            }
             hold(key->modifiers);
             fed = true;
         } else if (const auto* text = std::get_if<ui::input::Text>(&event)) {
@@ -191,6 +211,7 @@ bool feed_toolkit(ImGuiIO& io, const InputBatch& batch, float points_per_line) {
         const bool any_button = std::ranges::any_of(io.MouseDown, [](bool down) { return down; });
         std::ranges::fill(io.MouseDown, false);
         std::ranges::fill(io.KeysDown, false);
+        feed.withheld.reset();
         hold({});
         if (any_button)
             point_at(ImVec2(-FLT_MAX, -FLT_MAX));
@@ -199,6 +220,11 @@ bool feed_toolkit(ImGuiIO& io, const InputBatch& batch, float points_per_line) {
         io.AddFocusEvent(*batch.focus);
         fed = true;
     }
+    // The toolkit arms the toggle in the pass where Alt goes down alone and
+    // toggles in the pass where it comes up; disarmed before every pass, it never
+    // toggles.
+    if (ImGuiContext* context = ImGui::GetCurrentContext(); context != nullptr && &context->IO == &io)
+        context->NavWindowingToggleLayer = false;
     return fed;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/window_frame.hpp"
 #include "ui/app/raw_input.hpp"
 
+#include <bitset>
 #include <deque>
 #include <optional>
 
@@ -46,12 +47,32 @@ struct InputBatch {
 // Pointer positions are divided by `scale`, the toolkit's units per pixel.
 InputBatch take_input_batch(std::deque<platform::FrameEvent>& pending, float scale);
 
+// What the feeding keeps from one pass to the next: the keys whose press the
+// toolkit was not shown, which stay unseen until their release.
+struct ToolkitFeed {
+    std::bitset<platform::frame_key::kLimit> withheld;
+};
+
 // Hands a batch to the toolkit as the state the next pass starts from: keys,
 // buttons, the wheel, text and the pointer, with the modifiers of the last event
-// that carries them. A focus loss releases every key, modifier and button in the
-// toolkit, so that nothing stays held while the window is away. True when the
-// toolkit got anything new: a pointer move to where the toolkit already has the
-// pointer is not input.
-bool feed_toolkit(ImGuiIO& io, const InputBatch& batch, float points_per_line);
+// that carries them. Called before every pass the toolkit draws, with the
+// toolkit's context current.
+// - A pointer that leaves before a button's release cancels the press: the
+//   toolkit sees the button come up with no pointer over the window, which
+//   clicks nothing and ends a drag. The frames report a press they lose (focus
+//   or capture gone) that way.
+// - A focus loss releases every key, modifier and button in the toolkit, so that
+//   nothing stays held while the window is away.
+// - Space and Enter pressed with Alt, Ctrl or Shift held are kept from the
+//   toolkit until their release: the toolkit would take either as the activation
+//   of the control with the keyboard, whatever the modifiers, where the user
+//   meant a combination (the system's Alt+Space among them). Their text still
+//   reaches a text field.
+// - A lone Alt never toggles the toolkit's menu layer: this window has no menu
+//   bar, and the toggle would only end the typing in a text field and move the
+//   keyboard out of the area it is in.
+// True when the toolkit got anything new: a pointer move to where the toolkit
+// already has the pointer is not input.
+bool feed_toolkit(ImGuiIO& io, const InputBatch& batch, float points_per_line, ToolkitFeed& feed);
 
 }  // namespace marovela

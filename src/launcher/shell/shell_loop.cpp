@@ -61,10 +61,9 @@ private:
     platform::WindowFrame& m_frame;
 };
 
-// Every key the toolkit reads, the navigation's included: the arrows move the
-// focus, Space activates, Enter inputs, Escape cancels, Tab moves between text
-// fields, and PageUp, PageDown, Home and End scroll the focused window.
-void map_keys(ImGuiIO& io) {
+}  // namespace
+
+void map_toolkit_keys(ImGuiIO& io) {
     namespace k = platform::frame_key;
     io.KeyMap[ImGuiKey_Tab] = k::Tab;
     io.KeyMap[ImGuiKey_LeftArrow] = k::Left;
@@ -89,6 +88,8 @@ void map_keys(ImGuiIO& io) {
     io.KeyMap[ImGuiKey_Y] = 'Y';
     io.KeyMap[ImGuiKey_Z] = 'Z';
 }
+
+namespace {
 
 bool dark_visuals() {
     const ImVec4 fill = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
@@ -167,7 +168,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
     // The arrows, Space, Enter and Escape move the focus between controls and
     // activate them, so that the keyboard alone reaches every control.
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    map_keys(io);
+    map_toolkit_keys(io);
     if (store) {
         if (auto memory = store->get(kImguiKey))
             ImGui::LoadIniSettingsFromMemory(memory->data(), memory->size());
@@ -211,6 +212,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
     ui::InputScales scales;
     std::deque<platform::FrameEvent> pending;
     LayoutWatch layout_watch;
+    ToolkitFeed feed;
     bool caption_closed = false;
     ui::WindowControl& control = ui::window_control();
     namespace k = platform::frame_key;
@@ -238,7 +240,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         batch.raw.screen = ui::ScreenRect{0, area.height / scale};
         ui::raw_input_hook(shell.ui, scales, batch.raw);
         scales.last_screen = batch.raw.screen;
-        const bool fed_input = feed_toolkit(io, batch, scales.points_per_line);
+        const bool fed_input = feed_toolkit(io, batch, scales.points_per_line, feed);
 
         io.DisplaySize = ImVec2(area.width / scale, area.height / scale);
         io.DisplayFramebufferScale = ImVec2(area.framebuffer_scale, area.framebuffer_scale);

@@ -35,6 +35,11 @@ struct ShellWindowOptions {
 std::expected<void, std::string> run_shell_window(ShellState& shell, const std::shared_ptr<UiSlot>& slot, bool hidden,
                                                   ShellWindowOptions options);
 
+// Every key the toolkit reads, the navigation's included: the arrows move the
+// focus, Space activates, Enter inputs, Escape cancels, Tab moves between text
+// fields, and PageUp, PageDown, Home and End scroll the focused window.
+void map_toolkit_keys(ImGuiIO& io);
+
 // The toolkit lays a pass out in units of `toolkit_scale` drawing-area units: the
 // UI's zoom, times the monitor's DPI scale where the frame draws in physical
 // pixels (Windows); on Linux the frame's units are already logical.

@@ -385,8 +385,12 @@ private:
             else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 events.emplace_back(frame_event::Focus{true});
             else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                events.emplace_back(frame_event::Focus{false});
+                // SDL has already released the keys (their releases came
+                // first) but not the buttons: a button held now is released
+                // where the press can no longer act, away from the window.
                 m_modifiers = {};
+                cancel_held_buttons(events);
+                events.emplace_back(frame_event::Focus{false});
             }
             else if (event.window.event == SDL_WINDOWEVENT_LEAVE)
                 events.emplace_back(frame_event::PointerLeft{});
@@ -409,8 +413,16 @@ private:
             if (event.button.button == SDL_BUTTON_LEFT) button = 0;
             if (event.button.button == SDL_BUTTON_RIGHT) button = 1;
             if (event.button.button == SDL_BUTTON_MIDDLE) button = 2;
-            if (button >= 0)
-                events.emplace_back(frame_event::PointerButton{button, event.type == SDL_MOUSEBUTTONDOWN, m_modifiers});
+            if (button < 0)
+                break;
+            const unsigned bit = 1u << button;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            // A release whose press the UI no longer holds (the focus loss
+            // cancelled it) is dropped, as SDL still reports it.
+            if (!down && (m_buttons_held & bit) == 0)
+                break;
+            m_buttons_held = down ? m_buttons_held | bit : m_buttons_held & ~bit;
+            events.emplace_back(frame_event::PointerButton{button, down, m_modifiers});
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -424,6 +436,18 @@ private:
         }
     }
 
+    // The frames' way of telling that a press ended without acting: the pointer
+    // leaves, then the buttons held come up.
+    void cancel_held_buttons(std::vector<FrameEvent>& events) {
+        if (m_buttons_held == 0)
+            return;
+        events.emplace_back(frame_event::PointerLeft{});
+        for (int button = 0; button < 3; ++button)
+            if ((m_buttons_held & (1u << button)) != 0)
+                events.emplace_back(frame_event::PointerButton{button, false, m_modifiers});
+        m_buttons_held = 0;
+    }
+
     std::shared_ptr<WakeState> m_wake = std::make_shared<WakeState>();
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_gl = nullptr;
@@ -432,6 +456,7 @@ private:
     std::array<SDL_Cursor*, kShapes> m_cursors{};
     std::optional<PointerShape> m_shape;  // the shape shown; none before the first call
     FrameModifiers m_modifiers;           // as of the last event translated
+    unsigned m_buttons_held = 0;          // bit per button, as the UI was told
 };
 
 }  // namespace

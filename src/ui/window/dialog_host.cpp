@@ -13,6 +13,7 @@
 #include "ui/views/notice_banners.hpp"
 #include "ui/views/settings_sheet.hpp"
 #include "ui/views/update_banner.hpp"
+#include "ui/window/window_control.hpp"
 
 #include <imgui_internal.h>
 
@@ -203,17 +204,19 @@ void alert_step(UiApp& app) {
 // drawn nothing, takes the pointer from the views that were under the dialog until
 // the button is up and the double-click time is over. The toolkit finds the window
 // under the pointer from the last frame's windows, so the shield raised in the
-// closing frame covers the next one, and a frame is asked for the moment it may
-// go, so that no later click meets it.
+// closing frame covers the next one, and once the button is up a frame is asked
+// for the moment it may go, so that no later click meets it. While the button is
+// down, its release is input that brings the next frame anyway.
 void swallow_rest_of_click(UiApp& app) {
     if (!app.swallow_click_since) return;
     const ImGuiIO& io = ImGui::GetIO();
     const double left = *app.swallow_click_since + io.MouseDoubleClickTime - ImGui::GetTime();
-    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left) && left < 0) {
+    const bool held = ImGui::IsMouseDown(ImGuiMouseButton_Left);
+    if (!held && left < 0) {
         app.swallow_click_since.reset();
         return;
     }
-    request_frame_after(std::max(left, 0.0));
+    if (!held) request_frame_after(std::max(left, 0.0));
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
     constexpr ImGuiWindowFlags kShield = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
@@ -221,6 +224,16 @@ void swallow_rest_of_click(UiApp& app) {
                                          ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing;
     ImGui::Begin("##backdrop-click-shield", nullptr, kShield);
     ImGui::End();
+}
+
+// A press on the window's own caption or resize edges moves or resizes the
+// window, also while a dialog is open: it is no click on the backdrop.
+bool pressed_on_window_frame(HostServices& host) {
+    const WindowControl& control = window_control();
+    const bool edges = host.desktop_kind() == DesktopKind::Windows && !control.is_maximised() && !control.fullscreen;
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 at = io.MouseClickedPos[ImGuiMouseButton_Left];
+    return on_window_frame(control, edges, at.x, at.y, io.DisplaySize.x, io.DisplaySize.y);
 }
 
 }  // namespace
@@ -235,11 +248,12 @@ void dialog_host(UiApp& app, HostServices& host) {
     }
     Dialog working = *app.dialog;
     bool close = false;
-    const ModalOutcome outcome =
+    ModalOutcome outcome =
         show_modal(modal_identity(working), inner_margin(working), body_size(working), effective_palette(),
                    app.popup_over_modal, [&] { run_body(working, close, app, host); });
     if (!outcome.shown) return;
     app.modal_showing = true;
+    if (outcome.backdrop_clicked && pressed_on_window_frame(host)) outcome.backdrop_clicked = false;
     const bool ends = close || outcome.backdrop_clicked || outcome.closed_by_toolkit || outcome.escape;
     end_modal(ends && !outcome.closed_by_toolkit);
     if (outcome.backdrop_clicked) {

@@ -20,6 +20,17 @@ using i18n::t;
 
 constexpr float kBarHeight = 48;
 
+// A press held on the caption asks for a move once it drags (once per press:
+// UiApp::move_asked), and a double click maximises or restores the window.
+void caption_requests(UiApp& app, bool held, bool double_clicked) {
+    WindowControl& control = window_control();
+    if (held && !app.move_asked && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
+        control.requests.start_move = true;
+        app.move_asked = true;
+    }
+    if (double_clicked) control.requests.set_maximised = !control.is_maximised();
+}
+
 // The empty parts of the bar move the window and a double click maximises or
 // restores it. Registered before the bar's widgets, which then lie above it. A
 // press asks for a move once (UiApp::move_asked).
@@ -36,13 +47,23 @@ void drag_area(UiApp& app, ImVec2 min, ImVec2 max) {
     ImGui::ButtonBehavior(rect, id, &hovered, &held,
                           ImGuiButtonFlags_AllowItemOverlap | ImGuiButtonFlags_PressedOnClick);
     ImGui::SetItemAllowOverlap();
+    caption_requests(app, held, hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left));
+}
+
+// Under an open dialog the toolkit gives the bar no pointer, yet the window still
+// moves and maximises by its caption: the caption's free part, left of the bar's
+// controls, then reads the button itself. The dialog host leaves a press there
+// alone (on_window_frame).
+void caption_under_dialog(UiApp& app, const WindowArea& area) {
     WindowControl& control = window_control();
-    if (held && !app.move_asked && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 2.0f)) {
-        control.requests.start_move = true;
-        app.move_asked = true;
-    }
-    if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
-        control.requests.set_maximised = !control.is_maximised();
+    control.caption = area;
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) control.caption_pressed = false;
+    if (ImGui::GetTopMostPopupModal() == nullptr) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+        control.caption_pressed = area.contains(io.MouseClickedPos[0].x, io.MouseClickedPos[0].y);
+    caption_requests(app, control.caption_pressed,
+                     ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && area.contains(io.MousePos.x, io.MousePos.y));
 }
 
 // A slot of the bar's height with a 1-point hairline along its centre.
@@ -93,6 +114,11 @@ void top_bar(UiApp& app, HostServices& host) {
     settings_button(app, palette);
     const float right_used = width - available_width();
     end_row();
+    if (kind != DesktopKind::Other)
+        caption_under_dialog(app, WindowArea{origin.x + kDragInset, origin.y + kDragInset,
+                                             origin.x + width - right_used, origin.y + kBarHeight});
+    else
+        window_control().caption.reset();
 
     // The left-hand group: the optional gap, the logo and the title while it fits.
     float x = origin.x + (kind == DesktopKind::MacOs ? kMacTrafficLightGap : 0);

@@ -27,4 +27,9 @@ std::optional<ResizeDirection> resize_zone(float x, float y, float width, float 
     return std::nullopt;
 }
 
+bool on_window_frame(const WindowControl& control, bool resize_edges, float x, float y, float width, float height) {
+    if (control.caption && control.caption->contains(x, y)) return true;
+    return resize_edges && resize_zone(x, y, width, height).has_value();
+}
+
 }  // namespace marovela::ui

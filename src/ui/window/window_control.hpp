@@ -2,7 +2,8 @@
 // frame: the window's maximised and full-screen state and its UI zoom factor,
 // which the windowing layer reports before the frame, and the requests of the
 // top bar and the resize edges (move, maximise or restore, minimise, close,
-// interactive resize), which it carries out after the frame. UI thread only.
+// interactive resize), which it carries out after the frame, and where the drawn
+// caption lies, which the dialog host reads. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,12 @@ struct ShortcutKeys {
     int minus = -1;
 };
 
+// A rectangle of the window, in the toolkit's units.
+struct WindowArea {
+    float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    bool contains(float x, float y) const { return x >= min_x && y >= min_y && x < max_x && y < max_y; }
+};
+
 struct WindowControl {
     ShortcutKeys keys;  // set once by the windowing layer
     // Reported by the windowing layer before each frame; none when it cannot tell.
@@ -43,6 +50,12 @@ struct WindowControl {
     float zoom_factor = 1.0f;
     // Written while the frame is drawn; the windowing layer takes them after it.
     WindowRequests requests;
+    // The part of the drawn caption that moves the window, as the top bar laid it
+    // out in this frame (its controls left out); none where there is no drawn
+    // caption.
+    std::optional<WindowArea> caption;
+    // A press on the caption while a dialog is open, until the button is up.
+    bool caption_pressed = false;
 
     bool is_maximised() const { return maximised.value_or(false); }
     // The requests of the frame just drawn, leaving none behind.
@@ -60,5 +73,10 @@ WindowControl& window_control();
 // window's screen rectangle of that size, edges included), if any: corners 15
 // long and 5 deep, edges 5 deep.
 std::optional<ResizeDirection> resize_zone(float x, float y, float width, float height);
+
+// Whether a point of a window of that size lies on the window's own frame as the
+// UI draws it: the caption's moving part, or a resize zone where `resize_edges`
+// says that the UI draws the edges.
+bool on_window_frame(const WindowControl& control, bool resize_edges, float x, float y, float width, float height);
 
 }  // namespace marovela::ui

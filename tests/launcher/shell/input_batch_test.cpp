@@ -2,11 +2,14 @@
 // in a pass of its own, in the order the events came, with both frames' orders.
 #include "launcher/shell/input_batch.hpp"
 
+#include "feed_passes.hpp"
+
 #include "ui/kit/imgui_harness.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +114,9 @@ TEST(InputBatch, EveryChangeOfAButtonOrKeyGetsAPassOfItsOwnAndNothingChangesOrde
          {"wheel(1)", "key16+", "key16-", "text(x)", "key17+"}},
         {"input whose modifiers changed with no modifier key seen (released while away) waits",
          {wheel(1, kCtrl), wheel(1), press(0), release(1)}, {"wheel(1)", "wheel(1) down0 up1"}},
+        {"a press the frame lost: the pointer leaves with the release, ahead of the focus",
+         {fe::PointerMoved{10, 20}, press(), fe::PointerLeft{}, release(), fe::Focus{false}},
+         {"move(10,20) down0", "up0 left focus-"}},
         {"nothing after a focus loss joins it, so that the loss releases only what came before",
          {key_down(kA), fe::Focus{false}, fe::Focus{true}, key_down(kB), press()},
          {"key65+ focus+ lost", "key66+ down0"}},
@@ -121,18 +127,6 @@ TEST(InputBatch, EveryChangeOfAButtonOrKeyGetsAPassOfItsOwnAndNothingChangesOrde
 
 TEST(InputBatch, PositionsAreInTheToolkitsUnits) {
     EXPECT_EQ(cut({fe::PointerMoved{300, 150}}, 1.5f), std::vector<std::string>{"move(200,100)"});
-}
-
-// Feeds the events pass by pass the way the window loop does, running `pass`
-// after each batch until no event waits, and once more after.
-template <class Pass>
-void run_passes(std::vector<FrameEvent> events, Pass pass) {
-    std::deque<FrameEvent> pending(events.begin(), events.end());
-    do {
-        feed_toolkit(ImGui::GetIO(), take_input_batch(pending, 1), 40);
-        pass();
-    } while (!pending.empty());
-    pass();
 }
 
 // The toolkit itself: events that reach the loop all at once, as a quick hand
@@ -146,7 +140,7 @@ protected:
     }
 
     void run(std::vector<FrameEvent> events) {
-        run_passes(std::move(events), [this] { pass(); });
+        testing::run_passes(std::move(events), feed, [this] { pass(); });
     }
 
     void pass() {
@@ -164,6 +158,7 @@ protected:
     }
 
     testing::ImGuiHarness harness{ThemeChoice::Dark, ImVec2(400, 300)};
+    ToolkitFeed feed;
     int clicks = 0;
     int enters = 0;
 };
@@ -196,7 +191,7 @@ protected:
     }
 
     void run(std::vector<FrameEvent> events) {
-        run_passes(std::move(events), [this] { pass(); });
+        testing::run_passes(std::move(events), feed, [this] { pass(); });
     }
 
     // A scrolling window with a text field and a button; a pass that sees the
@@ -237,6 +232,7 @@ protected:
     }
 
     testing::ImGuiHarness harness{ThemeChoice::Dark, ImVec2(400, 300)};
+    ToolkitFeed feed;
     char field[64] = "hello world";
     std::vector<std::string> notches;
     ImVec2 scroll;
@@ -295,11 +291,92 @@ TEST_F(ToolkitInput, AFocusLossReleasesWhatWasHeldAndTheNextPressCounts) {
     EXPECT_EQ(enters, 2) << "Enter pressed again is a new press";
 }
 
+constexpr platform::FrameModifiers kAlt{false, false, true, false};
+constexpr int kAltKey = platform::frame_key::Alt, kSpace = platform::frame_key::Space;
+
+// A press held on the button, lost, and the pointer back over the button: no
+// click; a click after it counts.
+TEST_F(ToolkitInput, APressTheFrameLostClicksNothingAndTheNextClickCounts) {
+    const fe::PointerMoved on_button{100, 140};
+    for (const testing::LostPress& lost : testing::lost_presses(on_button, kShiftKey)) {
+        clicks = 0;
+        run({on_button, key_down(kShiftKey, kShift), fe::PointerButton{0, true, kShift}});
+        ASSERT_TRUE(ImGui::IsAnyItemActive()) << lost.name << ": the button is held";
+        run(lost.events);
+        run({on_button, key_up(kShiftKey)});
+        EXPECT_EQ(clicks, 0) << lost.name;
+        EXPECT_FALSE(ImGui::IsAnyItemActive()) << lost.name;
+        EXPECT_FALSE(ImGui::GetIO().MouseDown[0]) << lost.name;
+
+        run({press(), release()});
+        EXPECT_EQ(clicks, 1) << lost.name << ": the next click";
+    }
+}
+
+// The scroll bar's grab dragged down, the press lost, and the pointer moving on:
+// the list stays where the drag left it.
+TEST_F(ToolkitInput, ADragTheFrameLostEndsWhereItWas) {
+    for (const testing::LostPress& lost : testing::lost_presses(fe::PointerMoved{393, 120}, kShiftKey)) {
+        back_to_top();
+        run({fe::PointerMoved{393, 10}, press(), fe::PointerMoved{393, 40}});
+        ASSERT_GT(scroll.y, 0) << lost.name << ": the drag scrolls";
+        const float dragged = scroll.y;
+        run(lost.events);
+        run({fe::PointerMoved{393, 200}, fe::PointerMoved{393, 250}});
+        EXPECT_EQ(scroll.y, dragged) << lost.name;
+        EXPECT_FALSE(ImGui::IsAnyItemActive()) << lost.name;
+    }
+}
+
+std::vector<FrameEvent> typed(char letter) {
+    const int key = std::toupper(static_cast<unsigned char>(letter));
+    return {key_down(key), fe::Text{std::string(1, letter)}, key_up(key)};
+}
+
+std::vector<FrameEvent> joined(std::initializer_list<std::vector<FrameEvent>> parts) {
+    std::vector<FrameEvent> all;
+    for (const std::vector<FrameEvent>& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Typing "pi", a key between, then "a", with the keyboard navigation on as the
+// window has it. Both frames give a letter's press, its text and its release in
+// that order; Windows repeats the press of a modifier held a moment.
+TEST_F(ToolkitInput, ALoneAltTapAndShiftSpaceLeaveTheTypingGoing) {
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui::GetIO().KeyMap[ImGuiKey_Space] = kSpace;
+    struct Case {
+        const char* name;
+        std::vector<FrameEvent> between;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Linux: a lone Alt tap", {key_down(kAltKey, kAlt), key_up(kAltKey)}, "pia"},
+        {"Windows: a lone Alt held a moment",
+         {key_down(kAltKey, kAlt), key_down(kAltKey, kAlt), key_down(kAltKey, kAlt), key_up(kAltKey)}, "pia"},
+        {"Shift+Space types a space",
+         {key_down(kShiftKey, kShift), key_down(kSpace, kShift), fe::Text{" "}, key_up(kSpace, kShift),
+          key_up(kShiftKey)},
+         "pi a"},
+    };
+    for (const Case& c : cases) {
+        run({fe::PointerMoved{300, 250}, press(), release()});  // out of the field
+        field[0] = '\0';
+        back_to_top();
+        run(kClickField);
+        run(joined({typed('p'), typed('i'), c.between, typed('a')}));
+        EXPECT_STREQ(field, c.text) << c.name;
+        EXPECT_TRUE(ImGui::IsAnyItemActive()) << c.name << ": the field still takes the keys";
+    }
+}
+
 TEST(FeedToolkit, APointerThatStaysWhereTheToolkitHasItIsNoInput) {
     testing::ImGuiHarness harness;
-    auto fed = [](std::vector<FrameEvent> events) {
+    ToolkitFeed feed;
+    auto fed = [&feed](std::vector<FrameEvent> events) {
         std::deque<FrameEvent> pending(events.begin(), events.end());
-        return feed_toolkit(ImGui::GetIO(), take_input_batch(pending, 1), 40);
+        return feed_toolkit(ImGui::GetIO(), take_input_batch(pending, 1), 40, feed);
     };
     EXPECT_TRUE(fed({fe::PointerMoved{10, 20}}));
     EXPECT_FALSE(fed({fe::PointerMoved{10, 20}})) << "the same position again";

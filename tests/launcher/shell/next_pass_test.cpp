@@ -87,7 +87,7 @@ protected:
             io.DisplaySize = area;
             io.DeltaTime = static_cast<float>(std::max(since_frame, 1e-4));
             since_frame = 0;
-            frame(pointer);
+            frame(pointer, held);
             ++frames;
             end.layout_changed = layout_unsettled(watch, PassLayout{area.x, area.y, 1, 1, 1}, false);
             end.repaint_after = repaint_after;
@@ -120,6 +120,7 @@ protected:
 
     ImVec2 area;  // the drawing area as the frame reports it, in points
     ImVec2 pointer{-1000, -1000};
+    bool held = false;  // the left button
     double since_frame = 0;
     int frames = 0;
     LayoutWatch watch;
@@ -215,6 +216,39 @@ TEST_F(LoopPasses, AModalsBackdropDimsFullyWithoutInputThenTheLoopSleeps) {
     ASSERT_NE(ImGui::GetTopMostPopupModal(), nullptr);
     EXPECT_EQ(GImGui->DimBgRatio, 1.0f) << "the backdrop is fully dimmed";
     EXPECT_EQ(rest.wait, std::nullopt) << "and the loop sleeps";
+}
+
+// A click on a dialog's backdrop closes it, and the rest of the click is kept
+// from what lay under the dialog until the button is up. Held 2 s, the press
+// draws its own frame and the one after the input, and then the loop sleeps
+// until the release, which is input again.
+TEST_F(LoopPasses, ABackdropPressHeldTwoSecondsDrawsOnlyAFewFrames) {
+    settle();
+    app->dialog = ui::dialogs::Uninstall{"marovela-piano"};
+    ASSERT_EQ(run_until_rest().wait, std::nullopt);
+    ASSERT_NE(ImGui::GetTopMostPopupModal(), nullptr);
+    pointer = ImVec2(30, 300);  // beside the dialog
+    ASSERT_EQ(pass(1.0), std::nullopt);
+    const int before = frames;
+
+    held = true;
+    // The press is input: the loop runs the pass after it at once.
+    (void)pass(kFrameSeconds);
+    EXPECT_FALSE(app->dialog.has_value()) << "the backdrop closes the dialog";
+    std::optional<double> wait = 0.0;
+    for (double clock = 0; wait && clock < 2.0 && frames - before < 50;) {
+        const double step = std::max(*wait, kFrameSeconds);
+        clock += step;
+        wait = pass(step);
+    }
+    EXPECT_LE(frames - before, 3) << "frames drawn while the button was held";
+    EXPECT_EQ(wait, std::nullopt) << "the loop sleeps until the release";
+
+    held = false;
+    std::optional<double> after_release = pass(2.0);  // the release, 2 s after the press
+    const Rest rest = after_release == 0.0 ? run_until_rest() : Rest{1, after_release};
+    EXPECT_EQ(rest.wait, std::nullopt) << "once the button is up and the double-click time over, the loop rests";
+    EXPECT_FALSE(app->swallow_click_since.has_value()) << "the shield is gone";
 }
 
 // The toolkit's caret is lit for 0.8 s of every 1.2 s of the field's own clock.

@@ -64,6 +64,11 @@ protected:
         io.MousePos = mouse;
         io.MouseDown[0] = down;
         io.MouseWheel = wheel;
+        draw();
+    }
+
+    // One frame over the input the toolkit already holds.
+    void draw() {
         ImGui::NewFrame();
         (void)ui::access_records();  // starts this frame's records even when nothing reports
         ui::PassContext context;

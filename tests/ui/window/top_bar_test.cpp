@@ -7,6 +7,9 @@
 #include "ui/kit/fake_textures.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <functional>
 
 namespace marovela::testing {
 namespace {
@@ -164,6 +167,47 @@ TEST_F(TopBarTest, TheSettingsButtonReplacesAnyDialogAndIsNoPartOfTheDragArea) {
     ASSERT_TRUE(app->dialog.has_value());
     EXPECT_TRUE(std::holds_alternative<ui::dialogs::Settings>(*app->dialog));
     EXPECT_FALSE(any_request([](const ui::WindowRequests& r) { return r.set_maximised.has_value(); }));
+}
+
+// The dialog's backdrop covers the window's caption and edges, yet they still
+// move, maximise and resize the window, and a press on them leaves the dialog
+// open; a press on the backdrop elsewhere closes it.
+TEST_F(TopBarTest, WithADialogOpenTheCaptionAndEdgesStillMoveAndResizeTheWindow) {
+    using Request = std::function<bool(const ui::WindowRequests&)>;
+    struct Case {
+        const char* name;
+        ImVec2 at;
+        bool drag;  // else a double click
+        Request asked;
+    };
+    const ImVec2 corner(kDefaultWindow.x - 2, kDefaultWindow.y - 2);
+    const Case cases[] = {
+        {"the caption dragged", ImVec2(500, 24), true, [](const ui::WindowRequests& r) { return r.start_move; }},
+        {"the caption beside the logo", ImVec2(8, 40), true, [](const ui::WindowRequests& r) { return r.start_move; }},
+        {"the caption double-clicked", ImVec2(500, 24), false,
+         [](const ui::WindowRequests& r) { return r.set_maximised == true; }},
+        {"the lower right corner", corner, true,
+         [](const ui::WindowRequests& r) { return r.begin_resize == ui::ResizeDirection::SouthEast; }},
+        {"the left edge", ImVec2(2, 400), true,
+         [](const ui::WindowRequests& r) { return r.begin_resize == ui::ResizeDirection::West; }},
+    };
+    for (const Case& c : cases) {
+        app->dialog = ui::dialogs::Uninstall{"marovela-piano"};
+        settle();
+        ASSERT_NE(ImGui::GetTopMostPopupModal(), nullptr) << c.name;
+        all_requests.clear();
+        if (c.drag)
+            drag_from(c.at);
+        else
+            double_click_at(c.at);
+        EXPECT_TRUE(any_request(c.asked)) << c.name;
+        EXPECT_TRUE(app->dialog.has_value()) << c.name << " closed the dialog";
+        for (int i = 0; i < 20; ++i) frame();
+    }
+    all_requests.clear();
+    drag_from(ImVec2(40, 400));
+    EXPECT_FALSE(app->dialog.has_value()) << "the backdrop inside the edges";
+    EXPECT_FALSE(any_request([](const ui::WindowRequests& r) { return r.any(); }));
 }
 
 TEST_F(TopBarTest, TheTitleIsDroppedWhenItNoLongerFitsWithRoomToSpare) {

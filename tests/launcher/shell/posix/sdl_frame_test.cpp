@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace marovela {
 namespace {
@@ -67,6 +69,71 @@ TEST_F(SdlFrame, EachPointerShapeShowsACursorOfItsOwnKeptForTheNextTime) {
     frame->set_pointer_shape(PointerShape::TextBeam);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "the pointer comes back after none";
     EXPECT_EQ(SDL_GetCursor(), shown[1]);
+}
+
+// The frame's events as short words, for comparing whole sequences.
+std::vector<std::string> describe(const std::vector<platform::FrameEvent>& events) {
+    namespace fe = platform::frame_event;
+    std::vector<std::string> words;
+    for (const platform::FrameEvent& event : events) {
+        if (const auto* b = std::get_if<fe::PointerButton>(&event))
+            words.push_back((b->down ? "down" : "up") + std::to_string(b->button));
+        else if (const auto* k = std::get_if<fe::Key>(&event))
+            words.push_back("key" + std::to_string(k->key) + (k->down ? "+" : "-"));
+        else if (std::holds_alternative<fe::PointerLeft>(event))
+            words.emplace_back("left");
+        else if (const auto* f = std::get_if<fe::Focus>(&event))
+            words.emplace_back(f->focused ? "focus+" : "focus-");
+    }
+    return words;
+}
+
+SDL_Event button_event(bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    return event;
+}
+
+SDL_Event shift_released() {
+    SDL_Event event{};
+    event.type = SDL_KEYUP;
+    event.key.keysym.sym = SDLK_LSHIFT;
+    event.key.keysym.mod = KMOD_NONE;
+    return event;
+}
+
+SDL_Event focus_lost() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    return event;
+}
+
+// SDL tells of a focus loss after releasing the keys itself, but leaves a held
+// button down and reports its release later, wherever the pointer then is. The
+// frame cancels the press as every frame does: the pointer leaves and the button
+// comes up before the focus goes, and SDL's own release is dropped.
+TEST_F(SdlFrame, AFocusLossWithAButtonHeldCancelsThePress) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> sdl;
+        std::vector<std::string> frame;
+    };
+    const Case cases[] = {
+        {"a press held as the focus goes",
+         {button_event(true), shift_released(), focus_lost(), button_event(false)},
+         {"down0", "key17-", "left", "up0", "focus-"}},
+        {"a click, then the focus goes", {button_event(true), button_event(false), focus_lost()},
+         {"down0", "up0", "focus-"}},
+    };
+    for (const Case& c : cases) {
+        (void)frame->wait_events(0);
+        for (SDL_Event event : c.sdl)
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        EXPECT_EQ(describe(frame->wait_events(0)), c.frame) << c.name;
+    }
 }
 
 }  // namespace
