@@ -4,12 +4,25 @@
 // thread hands the frame a new snapshot after each drawn frame; the frame answers
 // the clients' questions from it on whatever thread they ask, and queues what
 // they invoke for the UI thread's next pass.
+//
+// Beside the snapshot itself: AccessTree, a snapshot with its lookups and the
+// walk that clients make through it (made once, then only read, so any thread may
+// hold one), and AccessHub, which holds the current tree for the clients' threads,
+// queues their invocations for the UI thread and tells the UI thread what changed
+// between two frames that a client would want to hear of.
 #pragma once
 
+#include "platform/clock.hpp"
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace marovela::platform {
@@ -47,6 +60,120 @@ struct AccessSnapshot {
     std::vector<AccessArea> areas;
     std::vector<AccessElement> elements;
     friend bool operator==(const AccessSnapshot&, const AccessSnapshot&) = default;
+};
+
+// A place in the tree that clients walk: the window itself, one of its areas (the
+// window's children, in order) or a control (its area's children, in drawing order).
+enum class AccessNodeKind : std::uint8_t { Window, Area, Control };
+
+struct AccessNode {
+    AccessNodeKind kind = AccessNodeKind::Window;
+    std::uint64_t id = 0;  // the area's or the control's; 0 for the window
+    friend bool operator==(const AccessNode&, const AccessNode&) = default;
+};
+
+enum class AccessDirection : std::uint8_t { Parent, NextSibling, PreviousSibling, FirstChild, LastChild };
+
+struct AccessRect {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const AccessRect&, const AccessRect&) = default;
+};
+
+// A snapshot with its lookups. Made on the UI thread and never changed after, so
+// any thread may read one it holds. A control whose area index lies outside the
+// snapshot's areas, and a repeat of an id already seen, are left out of the tree.
+class AccessTree {
+public:
+    explicit AccessTree(AccessSnapshot snapshot);
+
+    const AccessSnapshot& snapshot() const { return m_snapshot; }
+    const AccessArea* area(std::uint64_t id) const;
+    const AccessElement* element(std::uint64_t id) const;
+    bool contains(AccessNode node) const;
+    // The node a step away in `direction`; none where the walk ends (the window's
+    // parent and siblings, a control's children, the last sibling's next).
+    std::optional<AccessNode> navigate(AccessNode from, AccessDirection direction) const;
+    // The control that holds the keyboard focus.
+    std::optional<std::uint64_t> focused() const;
+    // The control drawn last (so on top) that covers a point of the drawing area.
+    std::optional<std::uint64_t> control_at(float x, float y) const;
+    // What an area covers: the rectangle around its controls, empty when it has none.
+    AccessRect area_bounds(std::uint64_t id) const;
+
+private:
+    AccessSnapshot m_snapshot;
+    std::unordered_map<std::uint64_t, std::size_t> m_areas;     // id -> index in areas
+    std::unordered_map<std::uint64_t, std::size_t> m_elements;  // id -> index in elements
+    std::vector<std::vector<std::size_t>> m_children;            // per area: element indices in order
+    std::vector<std::size_t> m_place;                            // per element: its place among its area's children
+};
+
+// A progress indicator whose label or share changed since clients last heard of it.
+struct AccessProgressChange {
+    std::uint64_t id = 0;
+    std::optional<std::string> old_name, new_name;  // set when the label changed
+    std::optional<double> old_range, new_range;     // set when the share changed (none: no known share)
+    bool range_changed = false;
+    friend bool operator==(const AccessProgressChange&, const AccessProgressChange&) = default;
+};
+
+// What changed between two published frames that clients are told of.
+struct AccessChanges {
+    std::optional<std::uint64_t> focus;  // the keyboard moved to this control
+    bool structure = false;              // a dialog, sheet or menu opened or closed
+    std::vector<AccessProgressChange> progress;
+    bool empty() const { return !focus && !structure && progress.empty(); }
+};
+
+// Clients hear of a progress indicator's change at most once in this time.
+inline constexpr std::chrono::milliseconds kAccessProgressInterval{250};
+
+// The window's side of its accessibility clients: the current tree, which clients
+// read on their own threads, and the controls they invoked, which the UI thread
+// takes. `publish` and `take_invocations` belong to the UI thread; the rest may be
+// called from any thread. The lock is held only to swap or copy, never across a
+// call out (the wake runs after it is released).
+class AccessHub {
+public:
+    // `wake` is called after each invocation, from the invoking thread, to make the
+    // UI thread's wait return; `clock` paces the progress changes.
+    explicit AccessHub(std::function<void()> wake = {}, const Clock& clock = system_clock(),
+                       std::chrono::milliseconds progress_interval = kAccessProgressInterval);
+
+    // Makes `snapshot` the current tree and answers what changed since the last
+    // one. The first snapshot, and any after `close`, answers no changes.
+    AccessChanges publish(AccessSnapshot snapshot);
+    // The current tree; null before the first publish and once closed.
+    std::shared_ptr<const AccessTree> current() const;
+    // The window is gone: the tree is let go, invocations are refused.
+    void close();
+    bool is_closed() const;
+
+    // Queues an invocation of control `id` and wakes the UI thread; false once closed.
+    bool invoke(std::uint64_t id);
+    // The invocations queued since the last call, in order.
+    std::vector<std::uint64_t> take_invocations();
+
+private:
+    struct Announced {
+        std::string name;
+        std::optional<double> range;
+        std::optional<std::chrono::steady_clock::time_point> at;  // none: never announced
+    };
+    void derive_progress(const AccessTree& tree, AccessChanges& changes);
+
+    std::function<void()> m_wake;
+    const Clock& m_clock;
+    std::chrono::milliseconds m_progress_interval;
+
+    mutable std::mutex m_mutex;  // guards the three below
+    std::shared_ptr<const AccessTree> m_current;
+    std::vector<std::uint64_t> m_invocations;
+    bool m_closed = false;
+
+    // The UI thread's own: what the last frame showed and what clients last heard.
+    std::shared_ptr<const AccessTree> m_previous;
+    std::unordered_map<std::uint64_t, Announced> m_announced;
 };
 
 }  // namespace marovela::platform

@@ -1,6 +1,7 @@
 // The window loop over the frame, and how the frame's events reach the toolkit.
 #include "launcher/shell/shell_loop.hpp"
 
+#include "launcher/shell/access_snapshot.hpp"
 #include "launcher/shell/input_batch.hpp"
 #include "launcher/shell/next_pass.hpp"
 #include "launcher/shell/shell_host.hpp"
@@ -9,6 +10,7 @@
 #include "platform/log.hpp"
 #include "platform/text/ascii.hpp"
 #include "ui/app/raw_input.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/pointer_shape.hpp"
 #include "ui/kit/textures.hpp"
@@ -267,6 +269,9 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         // A minimised or hidden window (0 x 0) draws nothing: its frame would
         // show nothing, and its windows could never settle on a size.
         const bool draws = pass_draws(app.visible, area.width, area.height);
+        // What accessibility clients invoked acts in this pass's frame; a pass
+        // that draws none drops it.
+        const std::vector<std::uint64_t> invoked = frame.take_access_invocations();
         if (draws) {
             control.maximised = frame.maximised();
             // A new face, or the fonts for the screen's pixel density (the window
@@ -274,6 +279,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
             // the rebuilt atlas.
             fonts_rebuilt = ui::set_font_density(area.dpi_scale);
             fonts_rebuilt = ui::install_language_fonts(shell.ui) || fonts_rebuilt;
+            ui::queue_access_invocations(invoked);
             frame.begin_frame();
             ImGui::NewFrame();
             ui::update_ui(shell.ui, pass, host);
@@ -285,6 +291,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
             caption_closed = apply_caption_requests(control.take_requests(), window);
             const std::array<float, 4> clear = shell_clear_colour(dark_visuals());
             frame.end_frame(clear.data());
+            frame.publish_access(access_snapshot(ui::access_records(), scale * area.framebuffer_scale));
             if (!first_frame_shown) {
                 first_frame_shown = true;
                 platform::log(platform::LogLevel::Debug, "marovela_launcher", "first frame shown");

@@ -8,6 +8,7 @@
 #include "platform/os_error.hpp"
 #include "platform/stand_in_atlas.hpp"
 #include "platform/windows/icon_handle.hpp"
+#include "platform/windows/uia_provider.hpp"
 #include "platform/windows/wide_text.hpp"
 
 #include <windows.h>
@@ -273,6 +274,7 @@ public:
             const std::scoped_lock lock(m_wake->mutex);
             m_wake->window = m_window;
         }
+        m_access = std::make_unique<windows::AccessProvider>(m_window, waker());
         ShowWindow(m_window, show);
         if (options.visible)
             UpdateWindow(m_window);
@@ -432,6 +434,15 @@ public:
         m_pointer_shape = shape;
         if (pointer_over_client())
             SetCursor(pointer_for(shape));
+    }
+
+    // What accessibility clients are told of and what they invoked (uia_provider.hpp).
+    void publish_access(AccessSnapshot snapshot) override {
+        if (m_access)
+            m_access->publish(std::move(snapshot));
+    }
+    std::vector<std::uint64_t> take_access_invocations() override {
+        return m_access ? m_access->take_invocations() : std::vector<std::uint64_t>{};
     }
 
     void set_visible(bool visible) override { ShowWindow(m_window, visible ? SW_SHOW : SW_HIDE); }
@@ -723,6 +734,15 @@ private:
         switch (message) {
         case kWakeMessage:
             return 0;
+        case WM_GETOBJECT:
+            if (m_access)
+                if (const auto answer = m_access->answer_get_object(wparam, lparam))
+                    return *answer;
+            break;
+        case WM_DESTROY:
+            if (m_access)
+                m_access->window_ending();
+            break;
         case WM_CLOSE:
             push(frame_event::CloseRequested{});
             return 0;
@@ -933,6 +953,7 @@ private:
     ID3D11RenderTargetView* m_target = nullptr;
     bool m_renderer = false;
     bool m_class_registered = false;
+    std::unique_ptr<windows::AccessProvider> m_access;  // from the window's creation on
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Settings rows, dialog headers and progress bars.
 #include "ui/kit/panels.hpp"
 
+#include "ui/kit/access.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/theme.hpp"
@@ -103,7 +104,8 @@ Response progress_bar(bool determinate, float fraction, std::string_view label, 
     }
     const Galley text = text_galley(FontFamily::Medium, 12, label, 0);
     paint_galley(draw, text, ImVec2(r.min.x, r.min.y + 9 - text.size.y * 0.5f), p.text_muted);
-    report_access(AccessRole::ProgressIndicator, label, r);
+    const float share = std::isnan(fraction) ? 0.0f : fraction;
+    report_progress(label, r, determinate ? std::optional<float>(share) : std::nullopt);
     return r;
 }
 

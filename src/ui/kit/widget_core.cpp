@@ -1,6 +1,7 @@
 // Galleys, allocation, rows, responses and accessibility records.
 #include "ui/kit/widget_core.hpp"
 
+#include "ui/kit/access.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/theme.hpp"
@@ -28,20 +29,6 @@ struct RowStack {
 };
 
 std::vector<Row>& rows() { return context_state<RowStack>().rows; }
-
-struct AccessFrame {
-    int frame = -1;
-    std::vector<AccessRecord> records;
-};
-
-AccessFrame& access_frame() {
-    AccessFrame& state = context_state<AccessFrame>();
-    if (state.frame != ImGui::GetFrameCount()) {
-        state.frame = ImGui::GetFrameCount();
-        state.records.clear();
-    }
-    return state;
-}
 
 // What the kit sees of each new frame's start: the popups open before and after
 // the toolkit handled the keys, where the keyboard was, whether Space or Enter
@@ -340,7 +327,13 @@ Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {
     ImRect rect(min, max);
     rect.ClipWithFull(window->ClipRect);
     Response response{min, max};
-    if (!ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Click ? 0 : ImGuiItemFlags_NoNav)) return response;
+    response.id = id;
+    // A client's invocation reaches a control scrolled out of sight as well.
+    const bool invoked = sense != Sense::Hover && take_access_invocation(id);
+    if (!ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Click ? 0 : ImGuiItemFlags_NoNav)) {
+        response.clicked = invoked;
+        return response;
+    }
     if (sense != Sense::Hover) {
         bool hovered = false;
         bool held = false;
@@ -355,6 +348,7 @@ Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {
         response.hovered = false;
         response.clicked = false;
     }
+    response.clicked = response.clicked || invoked;
     return response;
 }
 
@@ -367,15 +361,6 @@ Response allocate(ImVec2 size, ImGuiID id, Sense sense) {
 }
 
 bool area_disabled() { return (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0; }
-
-void report_access(AccessRole role, std::string_view label, const Response& response, std::optional<bool> selected) {
-    // Every drawn text reports itself here, so here is where characters the
-    // fonts lack are noticed.
-    want_characters(label);
-    access_frame().records.push_back({role, std::string(label), response.min, response.max, selected, response.focused});
-}
-
-std::span<const AccessRecord> access_records() { return access_frame().records; }
 
 void set_link_opener(std::function<void(std::string_view url)> opener) { link_opener() = std::move(opener); }
 

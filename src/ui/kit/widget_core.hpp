@@ -24,6 +24,7 @@ struct Response {
     bool hovered = false;
     bool clicked = false;
     bool focused = false;  // keyboard focus
+    ImGuiID id = 0;        // the toolkit's identity of the widget; 0 for a plain drawing
     ImVec2 size() const { return {max.x - min.x, max.y - min.y}; }
 };
 
@@ -109,6 +110,9 @@ bool area_disabled();
 
 enum class AccessRole : std::uint8_t {
     Label, Link, Button, ProgressIndicator, Image, CheckBox, ComboBox, TextField, Selectable };
+// The part of the window a record was made in: the window's three fixed areas,
+// or what opens over them. See ui/kit/access.hpp for how a record finds it.
+enum class AccessArea : std::uint8_t { TopBar, Main, StatusBar, Dialog, Sheet, Menu };
 struct AccessRecord {
     AccessRole role;
     std::string label;
@@ -116,6 +120,16 @@ struct AccessRecord {
     ImVec2 max;
     std::optional<bool> selected;  // check boxes and selectable items: checked or selected
     bool focused = false;          // has visible keyboard focus
+    // The toolkit's identity of the control, the same from frame to frame and
+    // never twice in one frame (a text without a widget of its own gets one
+    // from its role and label where it is drawn).
+    ImGuiID id = 0;
+    bool enabled = true;
+    bool focusable = false;           // the keyboard can reach it
+    std::optional<std::string> value;  // text fields: their text
+    std::optional<float> progress;     // progress with a known share: 0 to 1
+    AccessArea area = AccessArea::Main;
+    ImGuiID area_window = 0;  // the toolkit's identity of the area's window
 };
 // Widgets report their role and label here; the records of the current frame,
 // kept per toolkit context.

@@ -4,6 +4,7 @@
 #include "ui/app/app_actions.hpp"
 #include "ui/app/app_entry.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/popup_placement.hpp"
@@ -79,13 +80,13 @@ void app_context_menu(UiApp& app, const AppEntry& entry, AppStatus status, bool 
             ImGui::Separator();
         if (item.danger)
             ImGui::PushStyleColor(ImGuiCol_Text, to_packed(palette.danger));
-        const bool chosen = ImGui::MenuItem(item.label.c_str());
+        bool chosen = ImGui::MenuItem(item.label.c_str());
         if (item.danger)
             ImGui::PopStyleColor();
         // The toolkit highlights the entry the keyboard is on; the record tells which.
-        report_access(AccessRole::Button, item.label,
-                      Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false, false,
-                               has_keyboard_focus(GImGui->LastItemData.ID)});
+        const Response entry_item = toolkit_item_response();
+        report_access(AccessRole::Button, item.label, entry_item);
+        chosen = chosen || take_access_invocation(entry_item.id);
         if (!chosen)
             continue;
         if (const std::optional<std::string> link = choose_menu_entry(app, app_id, item))

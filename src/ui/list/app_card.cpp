@@ -4,6 +4,7 @@
 #include "build_config.hpp"
 #include "ui/app/app_entry.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
@@ -123,10 +124,11 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
             bool over = false;
             bool held = false;
             const bool clicked =
-                ImGui::ButtonBehavior(visible, card_id, &over, &held, ImGuiButtonFlags_AllowItemOverlap);
+                ImGui::ButtonBehavior(visible, card_id, &over, &held, ImGuiButtonFlags_AllowItemOverlap) ||
+                take_access_invocation(card_id);
             ImGui::SetItemAllowOverlap();
             const std::string label = i18n::fill_placeholders(i18n::t("{name} details"), {{"name", row.name}});
-            Response response{min, max, over, clicked, has_keyboard_focus(card_id)};
+            Response response{min, max, over, clicked, has_keyboard_focus(card_id), card_id};
             if (response.focused) focus_ring(min, max);
             report_access(AccessRole::Button, label, response);
             hand_cursor_on_hover(response);

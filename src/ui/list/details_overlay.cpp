@@ -3,6 +3,7 @@
 
 #include "ui/app/app_actions.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/hairlines.hpp"
@@ -134,6 +135,7 @@ void lightbox(UiApp& app, const AppDetails& details, const Palette& palette, ImV
     ImGui::Begin("details-lightbox", nullptr, kAreaFlags);
     ImGui::PopStyleVar(2);
     keep_in_front();
+    mark_access_area(AccessArea::Sheet);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(screen_min, ImVec2(screen_min.x + screen.x, screen_min.y + screen.y),
                         to_packed(Rgba{0, 0, 0, 232}));
@@ -177,6 +179,7 @@ void lightbox(UiApp& app, const AppDetails& details, const Palette& palette, ImV
     ImGui::Begin("details-lightbox-close", nullptr, kAreaFlags);
     ImGui::PopStyleVar();
     keep_in_front();
+    mark_access_area(AccessArea::Sheet);
     const bool close = lightbox_close_button();
     ImGui::End();
     if (close || backdrop_click) app.lightbox_open = false;
@@ -259,6 +262,7 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     ImGui::Begin("details-scrim", nullptr, kAreaFlags | ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::PopStyleVar();
     keep_in_front();
+    mark_access_area(AccessArea::Sheet);
     ImGui::GetWindowDrawList()->AddRectFilled(screen_min, ImVec2(screen_min.x + screen.x, screen_min.y + screen.y),
                                               IM_COL32(0, 0, 0, scrim_alpha(t, palette.dark)));
     const Response scrim = interact(screen_min, ImVec2(screen_min.x + screen.x, screen_min.y + screen.y),
@@ -277,6 +281,7 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     ImGui::Begin("details-drawer", nullptr, kSheetFlags);
     ImGui::PopStyleVar(2);
     keep_in_front();
+    mark_access_area(AccessArea::Sheet);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->PushClipRectFullScreen();
     const int first_vertex = draw->VtxBuffer.Size;

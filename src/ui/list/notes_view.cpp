@@ -2,11 +2,12 @@
 #include "ui/list/notes_view.hpp"
 
 #include "native/model/link_checks.hpp"
+#include "platform/text/ascii.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
-#include "platform/text/ascii.hpp"
 
 #include <imgui_internal.h>
 
@@ -144,9 +145,13 @@ void notes_view(float scale, std::string_view notes) {
             ImGui::PushStyleColor(ImGuiCol_Header, IM_COL32(0, 0, 0, 0));
             ImGui::PushStyleColor(ImGuiCol_HeaderHovered, to_packed(palette.surface));
             ImGui::PushStyleColor(ImGuiCol_HeaderActive, to_packed(palette.surface));
+            // A client's invocation opens or closes the header as a click does.
+            const ImGuiID header_id = ImGui::GetID("###more-changes");
+            if (take_access_invocation(header_id))
+                ImGui::SetNextItemOpen(ImGui::GetStateStorage()->GetInt(header_id, 0) == 0);
             open = ImGui::CollapsingHeader((header + "###more-changes").c_str());
             ImGui::PopStyleColor(4);
-            report_access(AccessRole::Button, header, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+            report_access(AccessRole::Button, header, toolkit_item_response());
         }
         ImGui::PopID();
         if (open)

@@ -1,6 +1,7 @@
 // The settings window's toolkit controls.
 #include "ui/views/settings_controls.hpp"
 
+#include "ui/kit/access.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
@@ -25,13 +26,6 @@ int grow_string(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
-// The toolkit's own widgets draw their own focus ring, in the theme's accent
-// text colour; the record still tells which one has the keyboard.
-Response last_item() {
-    return Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false, false,
-                    has_keyboard_focus(GImGui->LastItemData.ID)};
-}
-
 }  // namespace
 
 bool text_field(std::string_view id, std::string& text, std::string_view hint, float width, std::string_view caption) {
@@ -42,7 +36,7 @@ bool text_field(std::string_view id, std::string& text, std::string_view hint, f
     ImGui::SetNextItemWidth(field_width);
     const bool changed = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), text.data(), text.capacity() + 1,
                                                   ImGuiInputTextFlags_CallbackResize, grow_string, &text);
-    report_access(AccessRole::TextField, caption, last_item());
+    report_text_field(caption, toolkit_item_response(), text);
     return changed;
 }
 
@@ -52,18 +46,22 @@ bool text_field(std::string_view id, std::string& text, std::string_view hint, f
 bool check_box(std::string_view label, bool& value) {
     const std::string hidden = "##" + std::string(label);
     bool toggled = ImGui::Checkbox(hidden.c_str(), &value);
-    const Response square = last_item();
+    const Response square = toolkit_item_response();
+    if (take_access_invocation(square.id)) {
+        value = !value;
+        toggled = true;
+    }
     ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(label.data(), label.data() + label.size());
     ImGui::PopTextWrapPos();
-    const Response text = last_item();
+    const Response text = toolkit_item_response();
     if (interact(text.min, text.max, widget_id("check-box-label", label), Sense::PointerClick).clicked) {
         value = !value;
         toggled = true;
     }
     const ImVec2 max(std::max(square.max.x, text.max.x), std::max(square.max.y, text.max.y));
-    report_access(AccessRole::CheckBox, label, Response{square.min, max, false, false, square.focused}, value);
+    report_access(AccessRole::CheckBox, label, Response{square.min, max, false, false, square.focused, square.id}, value);
     return toggled;
 }
 
@@ -77,7 +75,7 @@ bool open_choice(std::string_view id, std::string_view caption, std::string_view
     ImGui::SetNextItemWidth(width);
     const bool open = ImGui::BeginCombo(label.c_str(), preview.c_str(), flags);
     // Announced by its caption; the closed text is what it holds.
-    report_access(AccessRole::ComboBox, caption, last_item());
+    report_access(AccessRole::ComboBox, caption, toolkit_item_response());
     return open;
 }
 
@@ -93,9 +91,14 @@ bool begin_long_choice(std::string_view id, std::string_view caption, std::strin
 
 bool choice_item(std::string_view label, bool selected) {
     const std::string text(label);
-    const bool picked = ImGui::Selectable(text.c_str(), selected);
+    bool picked = ImGui::Selectable(text.c_str(), selected);
     if (selected) ImGui::SetItemDefaultFocus();
-    report_access(AccessRole::Selectable, label, last_item(), selected);
+    const Response item = toolkit_item_response();
+    report_access(AccessRole::Selectable, label, item, selected);
+    if (!picked && take_access_invocation(item.id)) {
+        picked = true;
+        ImGui::CloseCurrentPopup();  // as the toolkit closes the list on a click
+    }
     return picked;
 }
 
@@ -118,7 +121,7 @@ Response hyperlink(std::string_view label, std::string_view url) {
 
 void hint(std::string_view text) {
     hint_text(text);
-    report_access(AccessRole::Label, text, last_item());
+    report_access(AccessRole::Label, text, toolkit_item_response());
 }
 
 Response plain_text(std::string_view text, Rgba colour) {

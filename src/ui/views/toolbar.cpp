@@ -3,6 +3,7 @@
 
 #include "ui/app/app_actions.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
@@ -121,7 +122,7 @@ void search_field(std::string& text) {
             return 0;
         },
         &text);
-    report_access(AccessRole::TextField, hint, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+    report_text_field(hint, toolkit_item_response(), text);
     ImGui::PopStyleVar();
 }
 

@@ -3,6 +3,7 @@
 
 #include "ui/app/app_actions.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/popup_placement.hpp"
@@ -80,8 +81,13 @@ void sort_menu_items(Settings& settings) {
     const auto current = card_sort(settings);
     for (const auto& choice : kChoices) {
         const std::string label = sort_key_label(choice.first, choice.second);
-        const bool chosen = ImGui::Selectable(label.c_str(), choice == current);
-        report_access(AccessRole::Button, label, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+        bool chosen = ImGui::Selectable(label.c_str(), choice == current);
+        const Response item = toolkit_item_response();
+        report_access(AccessRole::Button, label, item);
+        if (!chosen && take_access_invocation(item.id)) {
+            chosen = true;
+            ImGui::CloseCurrentPopup();  // as the toolkit closes the menu on a click
+        }
         if (chosen) {
             settings.sort = choice.first;
             settings.sort_descending = choice.second;

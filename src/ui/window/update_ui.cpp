@@ -2,6 +2,7 @@
 #include "ui/window/update_ui.hpp"
 
 #include "ui/i18n/languages.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/cjk_font.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/hairlines.hpp"
@@ -136,9 +137,10 @@ constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWi
                                          ImGuiWindowFlags_NoScrollWithMouse;
 
 // A fixed area of the window filled with the palette's window fill, with an
-// inner margin of `side` left and right and `top` above the content.
+// inner margin of `side` left and right and `top` above the content; its
+// controls tell accessibility clients they lie in `area`.
 template <class Body>
-void panel(const char* id, ImVec2 pos, ImVec2 size, float side, float top, Rgba fill, Body&& body) {
+void panel(const char* id, AccessArea area, ImVec2 pos, ImVec2 size, float side, float top, Rgba fill, Body&& body) {
     ImGui::SetNextWindowPos(pos);
     ImGui::SetNextWindowSize(ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(side, 0));
@@ -148,6 +150,7 @@ void panel(const char* id, ImVec2 pos, ImVec2 size, float side, float top, Rgba 
     const bool open = ImGui::Begin(id, nullptr, kPanelFlags);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
+    mark_access_area(area);
     if (open) {
         if (top > 0) ImGui::SetCursorPosY(top);
         body();
@@ -207,17 +210,17 @@ void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
     const Palette& palette = effective_palette();
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    panel("##top-bar", ImVec2(0, 0), ImVec2(display.x, kTopBarHeight), 0, 0, palette.window_fill,
+    panel("##top-bar", AccessArea::TopBar, ImVec2(0, 0), ImVec2(display.x, kTopBarHeight), 0, 0, palette.window_fill,
           [&] {
               top_bar(app, host);
               // The panel's separator along its lower edge.
               ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, kTopBarHeight - 1), ImVec2(display.x, kTopBarHeight),
                                                         to_packed(palette.hairline));
           });
-    panel("##status-bar", ImVec2(0, display.y - kStatusBarHeight), ImVec2(display.x, kStatusBarHeight),
+    panel("##status-bar", AccessArea::StatusBar, ImVec2(0, display.y - kStatusBarHeight), ImVec2(display.x, kStatusBarHeight),
           20, 0, palette.window_fill, [&] { status_line(app); });
     const float central_height = std::max(0.0f, display.y - kTopBarHeight - kStatusBarHeight);
-    panel("##central", ImVec2(0, kTopBarHeight), ImVec2(display.x, central_height), 20, 18, palette.window_fill, [&] { central_panel(app, to_packed(palette.text_muted)); });
+    panel("##central", AccessArea::Main, ImVec2(0, kTopBarHeight), ImVec2(display.x, central_height), 20, 18, palette.window_fill, [&] { central_panel(app, to_packed(palette.text_muted)); });
 
     details_overlay(app);
     dialog_host(app, host);
