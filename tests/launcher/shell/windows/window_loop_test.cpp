@@ -6,6 +6,7 @@
 // window at rest (a move to the same place, a minimised window's empty area).
 #include "launcher/shell/input_batch.hpp"
 #include "launcher/shell/shell_quit.hpp"
+#include "support/real_window.hpp"
 
 #include <windows.h>
 
@@ -37,7 +38,7 @@ protected:
         options.visible = false;
         auto opened = platform::open_window_frame(options);
         if (!opened)
-            GTEST_SKIP() << "no window here: " << opened.error();
+            MAROVELA_NO_WINDOW("no window here: " << opened.error());
         frame = std::move(*opened);
         window = FindWindowW(nullptr, kTitle);
         ASSERT_NE(window, nullptr);
