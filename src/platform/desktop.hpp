@@ -24,10 +24,14 @@ std::expected<void, std::string> open_with_system(std::string_view target);
 std::expected<void, std::string> show_desktop_notification(std::string_view app_name, std::string_view title,
                                                            std::string_view body);
 
-// Blocks while the system's folder picker is open; none when cancelled, when the
-// chosen path is not valid Unicode, or when this desktop has no picker. A start
-// folder that does not name an existing folder is not used.
-std::optional<std::string> pick_folder_dialog(std::optional<std::string_view> start);
+// Blocks while the system's folder picker is open; none when cancelled or when the
+// chosen path is not valid Unicode. A start folder that does not name an existing
+// folder is not used. Fails when the picker can't be shown: Linux's picker is the
+// program zenity, found on the search path ("couldn't start zenity ({error})",
+// "zenity failed (exit code: {code})"); Windows's the common item dialog
+// ("the system's folder dialog is missing ({error})", "the system's folder dialog
+// failed ({error})").
+std::expected<std::optional<std::string>, std::string> pick_folder_dialog(std::optional<std::string_view> start);
 
 // True when the user asked the desktop to reduce animation.
 bool desktop_reduced_motion();

@@ -3,18 +3,9 @@
 // CI machine installs every package scripts/setup names.
 #pragma once
 
+#include "support/on_ci.hpp"
+
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-
-namespace marovela::testing {
-
-inline bool running_on_ci() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && *ci != '\0';
-}
-
-}  // namespace marovela::testing
 
 // Ends the test: a failure on CI, a skip elsewhere. `package` is the package's name.
 #define MAROVELA_FONT_PACKAGE_MISSING(package)                                    \

@@ -50,7 +50,7 @@ std::expected<void, std::string> ShellHost::set_login_item(bool on) { return set
 
 bool ShellHost::reduced_motion() { return platform::desktop_reduced_motion(); }
 
-std::optional<std::string> ShellHost::pick_folder(std::optional<std::string_view> start) {
+ui::FolderPick ShellHost::pick_folder(std::optional<std::string_view> start) {
     return platform::pick_folder_dialog(start);
 }
 

@@ -36,7 +36,7 @@ public:
     ui::DesktopKind desktop_kind() const override { return kDesktopKind; }
     void notify(std::string_view title, std::string_view body) override;
     bool reduced_motion() override;
-    std::optional<std::string> pick_folder(std::optional<std::string_view> start) override;
+    ui::FolderPick pick_folder(std::optional<std::string_view> start) override;
     // Starts the chat client's probe (once a process); this host offers no
     // community address, so the answer is always empty.
     std::string_view discord_link() const override;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 namespace marovela::platform {
 
@@ -47,7 +48,7 @@ std::expected<void, std::string> show_desktop_notification(std::string_view app_
     return {};
 }
 
-std::optional<std::string> pick_folder_dialog(std::optional<std::string_view> start) {
+std::expected<std::optional<std::string>, std::string> pick_folder_dialog(std::optional<std::string_view> start) {
     ChildCommand command;
     command.program = "zenity";
     command.arguments = {"--file-selection", "--directory"};
@@ -59,8 +60,16 @@ std::optional<std::string> pick_folder_dialog(std::optional<std::string_view> st
     }
     // The user may keep the dialog open as long as they like.
     auto output = run_process(std::move(command), std::chrono::hours(24));
-    if (!output || output->exit_code != 0)
+    if (!output) {
+        if (output.error().kind == RunFailure::Kind::NotStarted)
+            return std::unexpected("couldn't start zenity (" + output.error().detail + ")");
+        return std::nullopt;  // open for a whole day: taken as cancelled
+    }
+    // zenity answers 1 when the user cancels or closes the dialog.
+    if (output->exit_code == 1)
         return std::nullopt;
+    if (output->exit_code != 0)
+        return std::unexpected("zenity failed (exit code: " + std::to_string(output->exit_code) + ")");
     std::string path = output->standard_output;
     while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
         path.pop_back();

@@ -25,11 +25,14 @@ std::expected<void, std::string> open_with_system(std::string_view target) {
     return {};
 }
 
-std::optional<std::string> pick_folder_dialog(std::optional<std::string_view> start) {
+std::expected<std::optional<std::string>, std::string> pick_folder_dialog(std::optional<std::string_view> start) {
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    std::optional<std::string> chosen;
+    std::expected<std::optional<std::string>, std::string> chosen;
     IFileOpenDialog* dialog = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
+    const HRESULT made = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog));
+    if (FAILED(made)) {
+        chosen = std::unexpected("the system's folder dialog is missing (" + os_error_text(static_cast<std::uint32_t>(made)) + ")");
+    } else {
         FILEOPENDIALOGOPTIONS options = 0;
         dialog->GetOptions(&options);
         dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
@@ -45,13 +48,16 @@ std::optional<std::string> pick_folder_dialog(std::optional<std::string_view> st
             }
         }
         IShellItem* result = nullptr;
-        if (SUCCEEDED(dialog->Show(GetActiveWindow())) && SUCCEEDED(dialog->GetResult(&result))) {
+        const HRESULT shown = dialog->Show(GetActiveWindow());
+        if (SUCCEEDED(shown) && SUCCEEDED(dialog->GetResult(&result))) {
             PWSTR path = nullptr;
             if (SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
                 chosen = windows::to_utf8(path);
                 CoTaskMemFree(path);
             }
             result->Release();
+        } else if (FAILED(shown) && shown != HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
+            chosen = std::unexpected("the system's folder dialog failed (" + os_error_text(static_cast<std::uint32_t>(shown)) + ")");
         }
         dialog->Release();
     }

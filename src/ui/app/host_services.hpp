@@ -1,6 +1,7 @@
 // The desktop services that the application shell hands the UI. The shell owns the
-// implementation; the UI calls it on the UI thread only. None of the operations fails:
-// a service the system lacks answers with its neutral value.
+// implementation; the UI calls it on the UI thread only. A service the system lacks
+// answers with its neutral value; only the folder picker and the log-in item tell
+// the UI that they failed.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,11 @@
 #include <string_view>
 
 namespace marovela::ui {
+
+// The folder the user picked; none when they cancelled. The error, a sentence
+// fragment for "Couldn't open the folder picker: {e}", when the picker couldn't
+// be shown at all.
+using FolderPick = std::expected<std::optional<std::string>, std::string>;
 
 // Who draws the window's frame: the system (Other), or the launcher itself.
 enum class DesktopKind : std::uint8_t { Other = 0, Windows = 1, MacOs = 2 };
@@ -23,8 +29,8 @@ public:
     virtual void notify(std::string_view title, std::string_view body) = 0;
     // True when the desktop asks programs to reduce animation; read anew at each call.
     virtual bool reduced_motion() = 0;
-    // Blocks until the user closes the system's folder picker; none when cancelled.
-    virtual std::optional<std::string> pick_folder(std::optional<std::string_view> start) = 0;
+    // Blocks until the user closes the system's folder picker.
+    virtual FolderPick pick_folder(std::optional<std::string_view> start) = 0;
     // The chat-community address to offer; empty when there is none.
     virtual std::string_view discord_link() const = 0;
     // Ends the window loop and the process with exit code 0 after this pass.

@@ -25,6 +25,8 @@ constexpr std::string_view kSources[] = {
     "Download cancelled",
     "this release has no AppImage for a custom install folder",
     "custom install folders aren't supported on this system",
+    // The folder picker of the install folder rows, when it can't be shown.
+    "Couldn't open the folder picker: {e}",
     // The account errors of the sign-in page: the shop's answers...
     "Disposable e-mail addresses aren't accepted. Use your usual address.",
     "No account uses this address. Create your account on {host}, then sign in here.",

@@ -41,7 +41,7 @@ void install_dialog(bool& close, UiApp& app, std::string_view app_id, std::strin
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
     dialog_header_body(nullptr, entry->catalogue->name, t("Install folder"));
     const std::optional<std::string>& root = app.settings.install_locations.root;
-    install_folder_row(folder, root ? std::optional<std::string_view>(*root) : std::nullopt, host);
+    install_folder_row(app, folder, root ? std::optional<std::string_view>(*root) : std::nullopt, host);
     if (app.platform.os == Os::Linux) {
         wrapped_label(t("Custom folders use AppImage on Linux."), effective_palette().text);
     }

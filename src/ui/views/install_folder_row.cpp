@@ -1,6 +1,7 @@
 // The install folder row.
 #include "ui/views/install_folder_row.hpp"
 
+#include "ui/app/toasts.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/theme.hpp"
@@ -22,20 +23,26 @@ void plain_label(std::string_view text) {
 
 }  // namespace
 
-void install_folder_row(std::string& folder, std::optional<std::string_view> default_folder, HostServices& host) {
+void install_folder_row(UiApp& app, std::string& folder, std::optional<std::string_view> default_folder,
+                        HostServices& host) {
     const std::string_view caption = t("Install folder");
     plain_label(caption);
     text_field("install-folder", folder, default_folder ? *default_folder : t("System default"), 0, caption);
     plain_label(t("Apps are placed inside this folder."));
-    folder_picker_buttons(host, folder, default_folder);
+    folder_picker_buttons(app, host, folder, default_folder);
 }
 
-void folder_picker_buttons(HostServices& host, std::string& folder, std::optional<std::string_view> fallback) {
+void folder_picker_buttons(UiApp& app, HostServices& host, std::string& folder,
+                           std::optional<std::string_view> fallback) {
     begin_row(kRowHeight, false);
     if (styled_button(t("Browse…"), ButtonStyle::Secondary, 100).clicked) {
         std::optional<std::string_view> start = fallback;
         if (!folder.empty()) start = folder;
-        if (std::optional<std::string> picked = host.pick_folder(start)) folder = std::move(*picked);
+        FolderPick picked = host.pick_folder(start);
+        if (!picked)
+            push_toast(app, ImGui::GetTime(), "Couldn't open the folder picker: " + picked.error(), /*error=*/true);
+        else if (*picked)
+            folder = std::move(**picked);
     }
     if (styled_button(t("Use default"), ButtonStyle::Secondary, 120).clicked) folder.clear();
     end_row();

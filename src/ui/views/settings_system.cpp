@@ -71,7 +71,7 @@ void install_folder_section(UiApp& app, HostServices& host) {
     }
     std::optional<std::string>& root = app.settings.install_locations.root;
     std::string text = root.value_or(std::string());
-    install_folder_row(text, std::nullopt, host);
+    install_folder_row(app, text, std::nullopt, host);
     // Not checked here: the install engine checks the folder when an install starts.
     if (text.empty())
         root.reset();

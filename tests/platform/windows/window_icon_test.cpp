@@ -2,6 +2,7 @@
 // holds, and the icons the window answers WM_GETICON with.
 #include "platform/window_frame.hpp"
 #include "platform/windows/icon_handle.hpp"
+#include "support/real_window.hpp"
 
 #include <windows.h>
 
@@ -83,7 +84,7 @@ TEST(WindowsIcon, TheWindowAnswersWithItsSmallAndBigIcons) {
     } destroy{context};
     auto frame = open_window_frame(options);
     if (!frame)
-        GTEST_SKIP() << "no window here: " << frame.error();
+        MAROVELA_NO_WINDOW("no window here: " << frame.error());
     HWND window = FindWindowW(nullptr, L"icon test");
     ASSERT_NE(window, nullptr);
     for (const WPARAM kind : {ICON_SMALL, ICON_BIG}) {

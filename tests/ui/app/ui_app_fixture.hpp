@@ -24,7 +24,7 @@ public:
         notifications.emplace_back(std::string(title), std::string(body));
     }
     bool reduced_motion() override { return false; }
-    std::optional<std::string> pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
+    ui::FolderPick pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
     std::string_view discord_link() const override { return {}; }
     void request_quit() override { ++quit_requests; }
 

@@ -21,7 +21,7 @@ public:
     ui::DesktopKind desktop_kind() const override { return ui::DesktopKind::Windows; }
     void notify(std::string_view, std::string_view) override {}
     bool reduced_motion() override { return true; }
-    std::optional<std::string> pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
+    ui::FolderPick pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
     std::string_view discord_link() const override { return {}; }
     void request_quit() override {}
     bool has_tray() const override { return true; }

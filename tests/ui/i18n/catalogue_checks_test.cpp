@@ -120,7 +120,7 @@ TEST(CatalogueExpectations, FixedKeySets) {
     EXPECT_EQ(count(german, "month"), 12);
     EXPECT_EQ(count(german, "column"), 5);
     EXPECT_EQ(count(german, "filter"), 1);
-    EXPECT_EQ(count(german, "@msg"), 25);
+    EXPECT_EQ(count(german, "@msg"), 26);
     EXPECT_EQ(count(german, "marovela-piano"), 1);
     EXPECT_EQ(german.size() - russian.size(), 1u);
 }

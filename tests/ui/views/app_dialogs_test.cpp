@@ -1,6 +1,7 @@
 #include "ui/views/app_dialogs.hpp"
 
 #include "dialog_test_fixture.hpp"
+#include "ui/app/toasts.hpp"
 #include "ui/kit/drawn_images.hpp"
 #include "ui/kit/fake_textures.hpp"
 #include "ui/views/dialog_frame.hpp"
@@ -205,7 +206,8 @@ TEST_F(NarrowWindowTest, UninstallKeepsItsWidthWhileTheOthersShrink) {
 class FolderRowTest : public ViewTest {
 protected:
     FolderRowTest() {
-        view = [this] { ui::install_folder_row(folder, default_folder, picker); };
+        make();
+        view = [this] { ui::install_folder_row(*app, folder, default_folder, picker); };
     }
     std::string folder;
     std::optional<std::string_view> default_folder;
@@ -226,12 +228,42 @@ TEST_F(FolderRowTest, ThePickerStartsAtTheTextElseTheDefaultElseNowhere) {
         folder = c.text;
         default_folder = c.default_folder;
         picker.starts.clear();
-        picker.answer.reset();
+        picker.answer = std::nullopt;
         settle();
         click("Browse…");
         ASSERT_EQ(picker.starts.size(), 1u);
         EXPECT_EQ(picker.starts[0], c.start);
         EXPECT_EQ(folder, c.text);  // cancelled: unchanged
+    }
+}
+
+// A picker that can't be shown (on Linux: zenity missing) must not look like a
+// click that does nothing: the user reads why in an error toast, and the text stays.
+TEST_F(FolderRowTest, APickerThatCantBeShownSaysSoInAnErrorToastAndKeepsTheText) {
+    struct Case {
+        ui::FolderPick answer;
+        std::string folder;  // after the click
+        std::vector<std::string> toasts;
+    };
+    const Case cases[] = {
+        {std::unexpected(std::string("couldn't start zenity (No such file or directory (os error 2))")), "E:\\Typed",
+         {"Couldn't open the folder picker: couldn't start zenity (No such file or directory (os error 2))"}},
+        {std::nullopt, "E:\\Typed", {}},
+        {std::optional<std::string>("F:\\Picked"), "F:\\Picked", {}},
+    };
+    for (const Case& c : cases) {
+        folder = "E:\\Typed";
+        app->toasts.clear();
+        picker.answer = c.answer;
+        settle();
+        click("Browse…");
+        EXPECT_EQ(folder, c.folder);
+        std::vector<std::string> shown;
+        for (const ui::Toast& toast : app->toasts) {
+            EXPECT_TRUE(toast.error) << toast.text;
+            shown.push_back(ui::toast_text(toast));
+        }
+        EXPECT_EQ(shown, c.toasts);
     }
 }
 

@@ -21,7 +21,7 @@ public:
     ui::DesktopKind desktop_kind() const override { return ui::DesktopKind::Windows; }
     void notify(std::string_view, std::string_view) override {}
     bool reduced_motion() override { return false; }
-    std::optional<std::string> pick_folder(std::optional<std::string_view> start) override {
+    ui::FolderPick pick_folder(std::optional<std::string_view> start) override {
         starts.push_back(start ? std::optional<std::string>(std::string(*start)) : std::nullopt);
         return answer;
     }

@@ -29,7 +29,7 @@ public:
         ++motion_questions;
         return reduce_motion;
     }
-    std::optional<std::string> pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
+    ui::FolderPick pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
     std::string_view discord_link() const override { return discord; }
     void request_quit() override {}
 

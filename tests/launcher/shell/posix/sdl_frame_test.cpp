@@ -2,6 +2,7 @@
 // the cursor SDL shows, made once per shape. Without a display (a plain test
 // run) it skips itself; ctest runs the suite again under a virtual X server.
 #include "platform/window_frame.hpp"
+#include "support/real_window.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -23,13 +24,13 @@ protected:
         // Without an X display SDL falls back to its offscreen driver, whose GL
         // stack leaks on its own and has no pointer anyway.
         if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X display here";
+            MAROVELA_NO_WINDOW("no X display here");
         platform::FrameOptions options;
         options.title = "sdl frame test";
         options.visible = false;
         auto opened = platform::open_window_frame(options);
         if (!opened)
-            GTEST_SKIP() << "no display here: " << opened.error();
+            MAROVELA_NO_WINDOW("no display here: " << opened.error());
         frame = std::move(*opened);
     }
     void TearDown() override {
@@ -44,7 +45,7 @@ protected:
 TEST_F(SdlFrame, EachPointerShapeShowsACursorOfItsOwnKeptForTheNextTime) {
     // SDL's stand-in drivers for a machine without a display have no pointer.
     if (SDL_GetCursor() == nullptr)
-        GTEST_SKIP() << "no pointer with the video driver " << SDL_GetCurrentVideoDriver();
+        MAROVELA_NO_WINDOW("no pointer with the video driver " << SDL_GetCurrentVideoDriver());
     SDL_Cursor* const system_default = SDL_GetCursor();
     const PointerShape shapes[] = {PointerShape::Arrow,     PointerShape::TextBeam,   PointerShape::Hand,
                                    PointerShape::ResizeAll, PointerShape::ResizeNS,   PointerShape::ResizeEW,

@@ -12,6 +12,7 @@
 #include "ui/app/ui_app.hpp"
 
 #include "support/patience.hpp"
+#include "support/real_window.hpp"
 
 #include <windows.h>
 
@@ -172,7 +173,7 @@ protected:
         m_window = FindWindowW(nullptr, L"window access test");
         if (m_window == nullptr) {
             m_ui.join();
-            GTEST_SKIP() << "couldn't create the window (wine draws its windows through an X display): " << m_error;
+            MAROVELA_NO_WINDOW("couldn't create the window (wine draws its windows through an X display): " << m_error);
         }
         m_root = platform::windows::access_root_of(m_window);
         ASSERT_NE(m_root, nullptr);

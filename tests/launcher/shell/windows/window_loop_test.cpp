@@ -8,6 +8,7 @@
 // the same place, a minimised window's empty area, an unseen window).
 #include "launcher/shell/input_batch.hpp"
 #include "launcher/shell/shell_quit.hpp"
+#include "support/real_window.hpp"
 
 #include <windows.h>
 
@@ -41,7 +42,7 @@ protected:
         options.visible = false;
         auto opened = platform::open_window_frame(options);
         if (!opened)
-            GTEST_SKIP() << "no window here: " << opened.error();
+            MAROVELA_NO_WINDOW("no window here: " << opened.error());
         frame = std::move(*opened);
         window = FindWindowW(nullptr, kTitle);
         ASSERT_NE(window, nullptr);
