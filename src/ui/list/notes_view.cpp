@@ -146,7 +146,9 @@ void notes_view(float scale, std::string_view notes) {
             ImGui::PushStyleColor(ImGuiCol_HeaderActive, to_packed(palette.surface));
             open = ImGui::CollapsingHeader((header + "###more-changes").c_str());
             ImGui::PopStyleColor(4);
-            report_access(AccessRole::Button, header, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+            report_access(AccessRole::Button, header,
+                          Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false, false,
+                                   has_keyboard_focus(ImGui::GetItemID())});
         }
         ImGui::PopID();
         if (open)

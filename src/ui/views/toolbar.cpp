@@ -121,7 +121,9 @@ void search_field(std::string& text) {
             return 0;
         },
         &text);
-    report_access(AccessRole::TextField, hint, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+    report_access(AccessRole::TextField, hint,
+                  Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false, false,
+                           has_keyboard_focus(ImGui::GetItemID())});
     ImGui::PopStyleVar();
 }
 
