@@ -452,5 +452,37 @@ TEST_F(KeyboardWindowTest, TheTooltipOfAControlReachedByKeyboardLiesBelowIt) {
     EXPECT_LE(tooltip->Pos.y, link->max.y + 12);
 }
 
+// The details sheet in a small window: read by PageDown and End with the keyboard
+// where it is, and opened again at its top, with the keyboard on a control in view.
+TEST_F(NotesKeyboardTest, TheDetailsSheetReadsByKeyboardAndOpensAgainAtItsTop) {
+    add_apps({"trackloom"});
+    settle();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first opening" : "opened again");
+        app->selected_app = "marovela-piano";
+        for (int i = 0; i < 30; ++i) frame();  // opened, and past its opening motion
+        ImGuiWindow* sheet = area("details-drawer/");
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_GT(sheet->ScrollMax.y, 0) << "the sheet shows whole in this window";
+        EXPECT_EQ(sheet->Scroll.y, 0);
+        press(kDown);  // shows where the keyboard is
+        const ui::AccessRecord* now = focused_record();
+        ASSERT_NE(now, nullptr);
+        EXPECT_TRUE(shown_with_ring(*now, *sheet, sheet->InnerClipRect)) << now->label;
+        const std::string first = now->label;
+        press(kPageDown);
+        EXPECT_GT(sheet->Scroll.y, 0);
+        press(kEnd);
+        EXPECT_FLOAT_EQ(sheet->Scroll.y, sheet->ScrollMax.y);
+        press(kHome);
+        EXPECT_EQ(sheet->Scroll.y, 0);
+        EXPECT_EQ(focused(), first) << "the keys scrolled; the keyboard stayed";
+        press(kEnd);
+        press(kEscape);
+        for (int i = 0; i < 30; ++i) frame();
+        ASSERT_FALSE(app->selected_app.has_value());
+    }
+}
+
 }  // namespace
 }  // namespace marovela::testing
