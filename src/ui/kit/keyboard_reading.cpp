@@ -17,15 +17,22 @@ bool is_menu(const ImGuiWindow& window) {
     return (flags & ImGuiWindowFlags_Popup) != 0 && (flags & ImGuiWindowFlags_Modal) == 0;
 }
 
-// The area the keyboard reads: the nearest scrolling area around the control that
-// holds it, or, when the control lies outside any (a dialog's footer, the list's
-// toolbar), the largest scrolling area of the same window. `last_frame` is the
-// number of the frame the toolkit last drew.
-ImGuiWindow* reading_area(ImGuiContext& g, ImGuiWindow* nav, int last_frame) {
+// The nearest scrolling area around the control that holds the keyboard.
+ImGuiWindow* area_around(ImGuiWindow* nav) {
     if (nav == nullptr || is_menu(*nav)) return nullptr;
     for (ImGuiWindow* window = nav; window != nullptr;
          window = (window->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window->ParentWindow : nullptr)
         if (can_scroll(*window)) return window;
+    return nullptr;
+}
+
+// The area the keyboard reads: the one around the control that holds it, or,
+// when the control lies outside any (a dialog's footer, the list's toolbar), the
+// largest scrolling area of the same window. `last_frame` is the number of the
+// frame the toolkit last drew.
+ImGuiWindow* reading_area(ImGuiContext& g, ImGuiWindow* nav, int last_frame) {
+    if (ImGuiWindow* around = area_around(nav)) return around;
+    if (nav == nullptr || is_menu(*nav)) return nullptr;
     ImGuiWindow* largest = nullptr;
     float largest_area = 0;
     for (ImGuiWindow* window : g.Windows) {
@@ -87,9 +94,12 @@ void read_before_keys(ImGuiContext& g) {
     if (down ? area->Scroll.y >= area->ScrollMax.y - 0.5f : area->Scroll.y <= 0.5f) return;
     // A control within the view's height, shown at least in part, is taken and
     // scrolled into view whole (also sideways, in an area wider than its view).
+    // From outside the area, so is a control outside it (the banner's button
+    // above the search field).
     if (const ImGuiNavItemData* result = pending_result(g); result != nullptr) {
         const ImRect control = absolute(*result->Window, result->RectRel);
         if (control.Min.y < area->InnerClipRect.Max.y && control.Max.y > area->InnerClipRect.Min.y) return;
+        if (area_around(g.NavWindow) == nullptr && !ImGui::IsWindowChildOf(result->Window, area, false)) return;
     }
     drop_move(g);
     const float line = line_height(g, *area);

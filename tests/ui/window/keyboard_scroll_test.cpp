@@ -112,6 +112,8 @@ protected:
         return list != nullptr && list->Rect().Contains(centre(control));
     }
 
+    std::set<std::string> installs_seen;
+
     float list_scroll() const {
         float scroll = 0;
         if (ImGuiWindow* list = area("##app-list")) scroll += list->Scroll.y;
@@ -482,6 +484,27 @@ TEST_F(NotesKeyboardTest, TheDetailsSheetReadsByKeyboardAndOpensAgainAtItsTop) {
         for (int i = 0; i < 30; ++i) frame();
         ASSERT_FALSE(app->selected_app.has_value());
     }
+}
+
+// Down from a control outside the list (a banner's dismiss button) moves to the
+// control below it outside the list (the search field) rather than scrolling
+// the list.
+TEST_P(ListKeyboardTest, DownAboveTheListMovesToTheControlBelowOutsideIt) {
+    Notice news;
+    news.id = "n1";
+    news.title = "News";
+    news.body = "Something new.";
+    app->notices = {news};
+    settle();
+    ASSERT_NE(find("Dismiss"), nullptr);
+    for (int i = 0; i < 12 && focused() != "Dismiss"; ++i) step(kRight, installs_seen);
+    for (int i = 0; i < 12 && focused() != "Dismiss"; ++i) step(kUp, installs_seen);
+    ASSERT_EQ(focused(), "Dismiss");
+    const float scroll = list_scroll();
+    step(kDown, installs_seen);
+    EXPECT_EQ(list_scroll(), scroll);
+    EXPECT_NE(focused(), "Dismiss");
+    EXPECT_FALSE(in_list(*focused_record())) << focused();
 }
 
 }  // namespace
