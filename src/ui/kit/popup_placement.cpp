@@ -33,4 +33,15 @@ void place_popup(const char* str_id, const Response& anchor, float gap) {
     ImGui::SetNextWindowPos(popup_position(anchor, size, ImGui::GetIO().DisplaySize, gap));
 }
 
+void place_tooltip(const Response& anchor) {
+    ImGuiContext& g = *GImGui;
+    // The name SetTooltip gives the tooltip's window in this frame.
+    char name[20];
+    ImFormatString(name, IM_ARRAYSIZE(name), "##Tooltip_%02d", g.TooltipOverrideCount);
+    ImVec2 size(0, 0);
+    if (ImGuiWindow* tooltip = ImGui::FindWindowByName(name); tooltip != nullptr && tooltip->WasActive)
+        size = tooltip->Size;
+    ImGui::SetNextWindowPos(popup_position(anchor, size, ImGui::GetIO().DisplaySize, kTooltipGap));
+}
+
 }  // namespace marovela::ui

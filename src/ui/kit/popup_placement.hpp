@@ -26,4 +26,10 @@ ImVec2 popup_position(const Response& anchor, ImVec2 size, ImVec2 display, float
 // before BeginPopup.
 void place_popup(const char* str_id, const Response& anchor, float gap);
 
+// Places the tooltip that ImGui::SetTooltip shows next beside the control
+// `anchor`, kTooltipGap points away: below it, or above it where it doesn't fit
+// below, by popup_position with the size it had in the last frame.
+inline constexpr float kTooltipGap = 8;
+void place_tooltip(const Response& anchor);
+
 }  // namespace marovela::ui

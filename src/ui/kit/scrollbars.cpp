@@ -108,6 +108,13 @@ ScrollbarStyle thin_scrollbars(ImGuiID pane, Rgba track_base, bool dark, Rgba ha
     return previous;
 }
 
+void open_pane_at_top(ImGuiID pane) {
+    ImGuiWindow* window = pane_window(pane);
+    if (window != nullptr && window->WasActive) return;
+    ImGui::SetNextWindowScroll(ImVec2(0, 0));
+    if (window != nullptr) window->NavLastIds[0] = 0;
+}
+
 void restore_scrollbars(const ScrollbarStyle& previous) {
     ImGuiStyle& style = ImGui::GetStyle();
     style.ScrollbarSize = previous.size;

@@ -57,6 +57,13 @@ ScrollbarStyle fade_scrollbars(ImGuiID pane);
 ScrollbarStyle thin_scrollbars(ImGuiID pane, Rgba track_base, bool dark, Rgba handle);
 void restore_scrollbars(const ScrollbarStyle& previous);
 
+// A sheet or dialog opens at its top: the pane begun next under `pane`, when it
+// didn't show in the last frame, starts scrolled to its top and forgets the
+// control that last had the keyboard in it, so that the keyboard lands where it
+// did when the pane first opened rather than on a control scrolled out of view.
+// Call right before the pane's BeginChild.
+void open_pane_at_top(ImGuiID pane);
+
 // The track colour: each premultiplied channel base x (255 - k) / 255 + handle x k / 255.
 Rgba mix_track_colour(Rgba base, Rgba handle, unsigned k);
 

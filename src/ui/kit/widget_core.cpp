@@ -4,6 +4,8 @@
 #include "ui/kit/access.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/kit/keyboard_reading.hpp"
+#include "ui/kit/popup_placement.hpp"
 #include "ui/kit/theme.hpp"
 
 #include <imgui_internal.h>
@@ -90,12 +92,14 @@ void before_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
         g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
         g.NavMoveDir = ImGuiDir_None;
     }
+    read_before_keys(g);
 }
 
 void after_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
     auto* watch = static_cast<NavigationWatch*>(hook->UserData);
     ImGuiContext& g = *context;
     if (g.OpenPopupStack.Size < watch->popups_before) watch->popup_closed_frame = g.FrameCount;
+    read_after_keys(g);
     // An arrow shows where the keyboard is even when nothing lies that way (the
     // toolkit shows it only after a move that found a control).
     if (g.NavMoveDir != ImGuiDir_None && g.NavId != 0 && g.NavDisableHighlight) {
@@ -288,6 +292,8 @@ bool popup_closed_by_key_this_frame() {
 
 bool has_keyboard_focus(ImGuiID id) {
     const ImGuiContext& g = *GImGui;
+    // The toolkit draws no ring for its own widget scrolled out of view.
+    if (id == g.LastItemData.ID && !ImGui::IsItemVisible()) return false;
     return id != 0 && g.NavId == id && !g.NavDisableHighlight && g.NavWindow != nullptr &&
            (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0;
 }
@@ -324,13 +330,18 @@ void focus_ring(ImVec2 min, ImVec2 max) {
 Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {
     watch_keyboard_navigation();
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    ImRect rect(min, max);
+    // The toolkit picks the control an arrow moves to, and scrolls it into view,
+    // by the rectangle it is given for the keyboard: the whole control, also
+    // where the area shows part of it or none. Only the part that shows is
+    // pointed at and clicked.
+    const ImRect whole(min, max);
+    ImRect rect = whole;
     rect.ClipWithFull(window->ClipRect);
     Response response{min, max};
     response.id = id;
     // A client's invocation reaches a control scrolled out of sight as well.
     const bool invoked = sense != Sense::Hover && take_access_invocation(id);
-    if (!ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Click ? 0 : ImGuiItemFlags_NoNav)) {
+    if (!ImGui::ItemAdd(rect, id, &whole, sense == Sense::Click ? 0 : ImGuiItemFlags_NoNav)) {
         response.clicked = invoked;
         return response;
     }
@@ -369,7 +380,12 @@ void open_link(std::string_view url) {
 }
 
 void tooltip_on_hover(const Response& response, std::string_view text) {
-    if (response.hovered && !text.empty()) ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
+    if (!response.hovered || text.empty()) return;
+    // The toolkit puts the tooltip of a control the keyboard is on at a point
+    // inside the control; it goes beside it instead, so that it covers nothing
+    // of what the ring marks.
+    if (response.focused && GImGui->NavDisableMouseHover) place_tooltip(response);
+    ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
 }
 
 void hand_cursor_on_hover(const Response& response) {

@@ -120,7 +120,9 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
         const ImRect rect(min, max);
         ImRect visible = rect;
         visible.ClipWithFull(area_clip);
-        if (ImGui::ItemAdd(visible, card_id)) {
+        // The keyboard knows the whole card, as it knows every control, so that
+        // an arrow finds a card scrolled out of view and scrolls it back.
+        if (ImGui::ItemAdd(visible, card_id, &rect)) {
             bool over = false;
             bool held = false;
             const bool clicked =

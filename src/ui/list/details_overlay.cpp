@@ -302,6 +302,7 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
         thin_scrollbars(pane, palette.window_fill, palette.dark, app_theme_accent(*entry.catalogue, palette));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     if (open) take_keyboard(pane);
+    open_pane_at_top(pane);
     ImGui::BeginChild(pane, ImVec2(size.width, size.height), false, ImGuiWindowFlags_NoSavedSettings);
     ImDrawList* content = ImGui::GetWindowDrawList();
     const int first_content_vertex = content->VtxBuffer.Size;

@@ -106,6 +106,7 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
         thin_scrollbars(ImGui::GetID("notes-dialog-scroll"), palette.window_fill, palette.dark, kAccent);
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 24));
+    open_pane_at_top(ImGui::GetID("notes-dialog-scroll"));
     ImGui::BeginChild("notes-dialog-scroll", ImVec2(size.width, body_height), false,
                       ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NavFlattened);
     ImGui::PopStyleVar();

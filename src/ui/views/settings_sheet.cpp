@@ -208,6 +208,7 @@ bool settings_sheet(UiApp& app, HostServices& host) {
         thin_scrollbars(ImGui::GetID("settings-body"), palette.window_fill, palette.dark, palette.accent);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 24));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+    open_pane_at_top(ImGui::GetID("settings-body"));
     if (ImGui::BeginChild("settings-body", ImVec2(layout.width, shown_height), false,
                           ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings |
                               ImGuiWindowFlags_NavFlattened)) {

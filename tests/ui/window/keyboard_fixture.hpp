@@ -1,0 +1,106 @@
+// The main window driven by the keyboard alone, with the toolkit's keyboard
+// navigation on as the shell turns it on: keys pressed frame by frame, the label
+// and place of the control with the visible focus, and the arrows walked until a
+// control takes the keyboard.
+#pragma once
+
+#include "main_window_fixture.hpp"
+
+#include <imgui_internal.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace marovela::testing {
+
+class KeyboardWindowTest : public MainWindowTest {
+protected:
+    // Key codes of these tests' key map; any distinct indices do.
+    static constexpr int kLeft = 1;
+    static constexpr int kRight = 2;
+    static constexpr int kUp = 3;
+    static constexpr int kDown = 4;
+    static constexpr int kSpace = 5;
+    static constexpr int kEnter = 6;
+    static constexpr int kEscape = 7;
+    static constexpr int kPageUp = 8;
+    static constexpr int kPageDown = 9;
+    static constexpr int kHome = 10;
+    static constexpr int kEnd = 11;
+
+    explicit KeyboardWindowTest(ImVec2 display = kDefaultWindow) : MainWindowTest(display) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+        io.KeyMap[ImGuiKey_LeftArrow] = kLeft;
+        io.KeyMap[ImGuiKey_RightArrow] = kRight;
+        io.KeyMap[ImGuiKey_UpArrow] = kUp;
+        io.KeyMap[ImGuiKey_DownArrow] = kDown;
+        io.KeyMap[ImGuiKey_Space] = kSpace;
+        io.KeyMap[ImGuiKey_Enter] = kEnter;
+        io.KeyMap[ImGuiKey_Escape] = kEscape;
+        io.KeyMap[ImGuiKey_PageUp] = kPageUp;
+        io.KeyMap[ImGuiKey_PageDown] = kPageDown;
+        io.KeyMap[ImGuiKey_Home] = kHome;
+        io.KeyMap[ImGuiKey_End] = kEnd;
+    }
+
+    // A key pressed for one frame and released in the next, the pointer away.
+    void press(int key) {
+        ImGui::GetIO().KeysDown[key] = true;
+        frame();
+        ImGui::GetIO().KeysDown[key] = false;
+        frame();
+    }
+
+    // One frame with exactly these keys down, the pointer away.
+    void hold(std::initializer_list<int> keys) {
+        for (bool& down : ImGui::GetIO().KeysDown) down = false;
+        for (const int key : keys) ImGui::GetIO().KeysDown[key] = true;
+        frame();
+    }
+
+    // The record of the control with visible keyboard focus, or null for none.
+    static const ui::AccessRecord* focused_record() {
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.focused) return &record;
+        return nullptr;
+    }
+
+    // The label of the control with visible keyboard focus, or "" for none.
+    std::string focused() const {
+        const ui::AccessRecord* record = focused_record();
+        return record != nullptr ? record->label : "";
+    }
+
+    // How far the window's scrolled areas are scrolled, all together: an arrow
+    // that finds no control in view scrolls its area instead.
+    static float total_scroll() {
+        float total = 0;
+        for (const ImGuiWindow* window : GImGui->Windows)
+            if (window->WasActive) total += window->Scroll.x + window->Scroll.y;
+        return total;
+    }
+
+    // Arrows, each pressed while it moves the focus or scrolls, down, right, up
+    // and left in turn, until the control with that label has the focus; the
+    // labels passed on the way are kept for the failure message.
+    ::testing::AssertionResult reach(std::string_view label) {
+        std::string path;
+        for (int round = 0; round < 3; ++round) {
+            for (const int key : {kDown, kRight, kUp, kLeft}) {
+                for (int i = 0; i < 40 && focused() != label; ++i) {
+                    const std::string before = focused();
+                    const float scroll = total_scroll();
+                    press(key);
+                    path += " > " + focused();
+                    if (focused() == before && total_scroll() == scroll) break;
+                }
+                if (focused() == label) return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << label << " not reached:" << path;
+    }
+};
+
+}  // namespace marovela::testing

@@ -1,0 +1,511 @@
+// The keyboard in scrolled areas: the arrows reach every control of a list that
+// overflows its window, and the list scrolls so that the control taking the
+// keyboard shows whole, with its ring; a control out of view never acts.
+#include "keyboard_fixture.hpp"
+
+#include "native/model/catalogue.hpp"
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace marovela::testing {
+namespace {
+
+// How far the focus ring reaches outside its control.
+constexpr float kRingReach = ui::kFocusRingGap + ui::kFocusRingWidth;
+
+// The child area drawn in the last frame whose name holds `part`.
+ImGuiWindow* area(std::string_view part) {
+    ImGuiWindow* found = nullptr;
+    for (ImGuiWindow* window : GImGui->Windows)
+        if ((window->Flags & ImGuiWindowFlags_ChildWindow) && window->WasActive &&
+            std::string_view(window->Name).find(part) != std::string_view::npos)
+            found = window;
+    return found;
+}
+
+// Whether the control and its ring lie wholly inside the rectangle.
+bool wholly_inside(const ui::AccessRecord& control, ImVec2 min, ImVec2 max) {
+    return control.min.x - kRingReach >= min.x && control.min.y - kRingReach >= min.y &&
+           control.max.x + kRingReach <= max.x && control.max.y + kRingReach <= max.y;
+}
+
+// Whether the control of a scrolled area shows whole, and its ring too above and
+// below wherever the area can scroll to make room for it: at the area's ends,
+// and on its sides, the ring runs inside the control's edge.
+bool shown_with_ring(const ui::AccessRecord& control, const ImGuiWindow& area, ImRect view) {
+    view.Min.x -= kRingReach;
+    view.Max.x += kRingReach;
+    if (area.Scroll.y <= 0) view.Min.y -= kRingReach;
+    if (area.Scroll.y >= area.ScrollMax.y) view.Max.y += kRingReach;
+    return wholly_inside(control, view.Min, view.Max);
+}
+
+// Every app of the catalogue, each with a release to install.
+void every_app_installable(ui::UiApp& app) {
+    for (const CatalogueEntry& row : catalogue()) {
+        if (app.find_app(row.id) != nullptr) continue;
+        ui::AppEntry entry;
+        entry.catalogue = &row;
+        app.apps.push_back(entry);
+    }
+    for (ui::AppEntry& entry : app.apps) {
+        entry.local_known = true;
+        const std::string asset = std::string(entry.id()) + "-1.0.0-windows-x64-portable.zip";
+        entry.release = ui::UiReleaseState::from(release_state(release_of("1.0.0", {asset})));
+    }
+}
+
+struct ListCase {
+    const char* name;
+    ImVec2 display;
+    ViewMode view;
+};
+
+class ListKeyboardTest : public KeyboardWindowTest, public ::testing::WithParamInterface<ListCase> {
+protected:
+    ListKeyboardTest() : KeyboardWindowTest(GetParam().display) {
+        every_app_installable(*app);
+        app->settings.view = GetParam().view;
+    }
+
+    // The app whose card or table row holds the control: the "details" area whose
+    // rows the control's centre lies in, and whose columns too where two share them.
+    std::string owner(const ui::AccessRecord& control) const {
+        const ImVec2 c = centre(control);
+        std::vector<const ui::AccessRecord*> rows;
+        for (const ui::AccessRecord& record : ui::access_records()) {
+            if (record.role != ui::AccessRole::Button || !record.label.ends_with(" details")) continue;
+            if (c.y < record.min.y || c.y > record.max.y) continue;
+            if (c.x >= record.min.x && c.x <= record.max.x) return name_of(record);
+            rows.push_back(&record);
+        }
+        return rows.size() == 1 ? name_of(*rows[0]) : "";
+    }
+
+    static std::string name_of(const ui::AccessRecord& details) {
+        return details.label.substr(0, details.label.size() - std::string_view(" details").size());
+    }
+
+    // Whether the control of the list shows whole, with its ring: in the list's
+    // area, and in the table in its own area below the row of titles.
+    bool shown(const ui::AccessRecord& control) const {
+        ImGuiWindow* list = area("##app-list");
+        if (list == nullptr) return false;
+        if (GetParam().view == ViewMode::Grid) return shown_with_ring(control, *list, list->InnerClipRect);
+        ImGuiWindow* table = area("apps-table");
+        if (table == nullptr) return false;
+        ImRect view = table->InnerClipRect;
+        const ui::AccessRecord* title = find("App");
+        if (title != nullptr && control.min.y >= title->max.y) view.Min.y = std::max(view.Min.y, title->max.y);
+        return shown_with_ring(control, *table, view) && shown_with_ring(control, *list, list->InnerClipRect);
+    }
+
+    static bool in_list(const ui::AccessRecord& control) {
+        ImGuiWindow* list = area("##app-list");
+        return list != nullptr && list->Rect().Contains(centre(control));
+    }
+
+    std::set<std::string> installs_seen;
+
+    float list_scroll() const {
+        float scroll = 0;
+        if (ImGuiWindow* list = area("##app-list")) scroll += list->Scroll.y;
+        if (ImGuiWindow* table = area("apps-table")) scroll += table->Scroll.y;
+        return scroll;
+    }
+
+    // Presses the key and checks that the control now holding the keyboard
+    // shows whole, with its ring. Returns whether the focus or the list moved.
+    bool step(int key, std::set<std::string>& installs) {
+        const std::string before = focus_key();
+        const float scroll = list_scroll();
+        press(key);
+        const ui::AccessRecord* now = focused_record();
+        if (now != nullptr && in_list(*now)) {
+            EXPECT_TRUE(shown(*now)) << now->label << " of " << owner(*now) << " at " << now->min.y << ".."
+                                     << now->max.y << " with the list showing "
+                                     << area("##app-list")->InnerClipRect.Min.y << ".."
+                                     << area("##app-list")->InnerClipRect.Max.y;
+            if (now->label == "Install") installs.insert(owner(*now));
+        }
+        return focus_key() != before || list_scroll() != scroll;
+    }
+
+    // The focused control and its place, so that two Install buttons differ.
+    std::string focus_key() const {
+        const ui::AccessRecord* now = focused_record();
+        return now == nullptr ? "" : now->label + "@" + owner(*now);
+    }
+};
+
+// From the search field the arrows take the keyboard to every app's buttons in
+// the list's order, its menu and, where the app can be installed here, its
+// Install; each control on the way shows whole with its ring as it takes the
+// keyboard, the list scrolling to show it. The last app's Install, taken by
+// Enter, opens its install dialog.
+TEST_P(ListKeyboardTest, TheArrowsReachEveryAppsButtonsInOrderAndTheListScrollsToShowThem) {
+    // The list's order and its columns, from a window tall enough to show it all.
+    resize(ImVec2(GetParam().display.x, 6000));
+    settle();
+    std::vector<const ui::AccessRecord*> cards;
+    for (const ui::AccessRecord& record : ui::access_records())
+        if (record.role == ui::AccessRole::Button && record.label.ends_with(" details")) cards.push_back(&record);
+    std::ranges::sort(cards, [](const ui::AccessRecord* a, const ui::AccessRecord* b) {
+        return a->min.y != b->min.y ? a->min.y < b->min.y : a->min.x < b->min.x;
+    });
+    ASSERT_EQ(cards.size(), app->apps.size());
+    std::vector<std::string> order;
+    for (const ui::AccessRecord* card : cards) order.push_back(name_of(*card));
+    const auto columns = static_cast<int>(
+        std::ranges::count_if(cards, [&](const ui::AccessRecord* card) { return card->min.y == cards[0]->min.y; }));
+    resize(GetParam().display);
+    settle();
+    const auto index = [&](const std::string& name) {
+        const auto found = std::ranges::find(order, name);
+        return found == order.end() ? -1 : static_cast<int>(found - order.begin());
+    };
+
+    // Up to the toolbar, and along it to the search field at its end.
+    std::set<std::string> installs;
+    for (int i = 0; i < 8 && step(kUp, installs); ++i) {}
+    for (int i = 0; i < 8 && focused() != "Search apps"; ++i) step(kRight, installs);
+    ASSERT_EQ(focused(), "Search apps");
+
+    // Each app's menu in turn, by the arrows a reader would take towards it,
+    // and the Install beside it where the app has one.
+    std::set<std::string> installable;
+    for (int target = 0; target < static_cast<int>(order.size()); ++target) {
+        const std::string menu = "\u2026@" + order[target];
+        for (int i = 0; i < 40 && focus_key() != menu; ++i) {
+            const ui::AccessRecord* now = focused_record();
+            ASSERT_NE(now, nullptr) << "the keyboard went out of view";
+            const int at = index(owner(*now));
+            int key = kDown;
+            if (at >= 0 && at / columns > target / columns)
+                key = kUp;
+            else if (at >= 0 && at / columns == target / columns && at != target)
+                key = at < target ? kRight : kLeft;
+            else if (at == target && (now->label == "Install" || GetParam().view == ViewMode::Table))
+                key = kRight;  // along the card's action row, or the table's row
+            step(key, installs);
+        }
+        ASSERT_EQ(focus_key(), menu);
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.label == "Install" && owner(record) == order[target]) installable.insert(order[target]);
+        if (!installable.contains(order[target])) continue;
+        step(kLeft, installs);
+        EXPECT_EQ(focus_key(), "Install@" + order[target]);
+        step(kRight, installs);
+    }
+    EXPECT_GE(installable.size(), 3u);
+    EXPECT_EQ(installs, installable);
+
+    // The last app of the list is one to install.
+    ASSERT_TRUE(installable.contains(order.back()));
+    step(kLeft, installs);
+    ASSERT_EQ(focus_key(), "Install@" + order.back());
+    press(kEnter);
+    ASSERT_TRUE(app->dialog.has_value());
+    const auto* install = std::get_if<ui::dialogs::Install>(&*app->dialog);
+    ASSERT_NE(install, nullptr);
+    const ui::AppEntry* shown = app->find_app(install->app_id);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->catalogue->name, order.back());
+}
+
+// 900 x 560, and the default size at 150 %: the window's points are its pixels
+// divided by the zoom.
+INSTANTIATE_TEST_SUITE_P(
+    SmallWindows, ListKeyboardTest,
+    ::testing::Values(ListCase{"Grid900x560", ImVec2(900, 560), ViewMode::Grid},
+                      ListCase{"GridZoom150", ImVec2(1120 / 1.5f, 760 / 1.5f), ViewMode::Grid},
+                      ListCase{"Table900x560", ImVec2(900, 560), ViewMode::Table},
+                      ListCase{"TableZoom150", ImVec2(1120 / 1.5f, 760 / 1.5f), ViewMode::Table}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+// Release notes of many changes, most of them under the expander.
+std::string many_changes(int count) {
+    std::string notes = "## What changed\n\n";
+    for (int i = 1; i <= count; ++i) notes += "- Change " + std::to_string(i) + " to the app\n";
+    return notes;
+}
+
+class NotesKeyboardTest : public KeyboardWindowTest {
+protected:
+    NotesKeyboardTest() : KeyboardWindowTest(ImVec2(900, 560)) {
+        ui::AppEntry& piano = entry("marovela-piano");
+        piano.local_known = true;
+        Release release = release_of("2.0.0");
+        release.notes = many_changes(80);
+        release.html_url = "https://example.org/releases/v2.0.0";
+        piano.release = ui::UiReleaseState::from(release_state(release));
+    }
+
+    static ImGuiWindow* notes() { return area("notes-dialog-scroll"); }
+
+    const ui::AccessRecord* expander() const {
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.label.starts_with("Show ") && record.label.ends_with(" more changes")) return &record;
+        return nullptr;
+    }
+};
+
+// Long notes read by the keyboard: Down scrolls by a line where no control lies
+// below within the view, PageDown by a page, End to the bottom and Home back;
+// the keyboard stays where it was, and Space on the expander scrolled out of view
+// leaves it open.
+TEST_F(NotesKeyboardTest, TheKeysScrollTheNotesAndSpaceOnTheHiddenExpanderDoesNothing) {
+    app->dialog = ui::dialogs::Notes{"marovela-piano"};
+    for (int i = 0; i < 10; ++i) frame();
+    // The dialog starts on Close; the expander lies above it, in view.
+    ASSERT_NE(expander(), nullptr);
+    const std::string label = expander()->label;
+    ASSERT_TRUE(reach(label));
+    press(kSpace);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_NE(find("Change 80 to the app"), nullptr) << "the expander opened";
+    ImGuiWindow* area = notes();
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->ScrollMax.y, 0);
+    const float line = area->CalcFontSize() + ImGui::GetStyle().ItemSpacing.y;
+    const float page = area->InnerClipRect.GetHeight();
+
+    // Down: nothing lies below the expander within the view but text.
+    float before = area->Scroll.y;
+    press(kDown);
+    EXPECT_EQ(focused(), label);
+    EXPECT_NEAR(area->Scroll.y - before, line, 0.5f);
+    before = area->Scroll.y;
+    press(kDown);
+    EXPECT_NEAR(area->Scroll.y - before, line, 0.5f);
+    // Up scrolls back the same way until the expander's line shows.
+    before = area->Scroll.y;
+    press(kUp);
+    EXPECT_NEAR(area->Scroll.y - before, -line, 0.5f);
+
+    before = area->Scroll.y;
+    press(kPageDown);
+    EXPECT_EQ(focused(), "") << "the expander went out of view, and its ring with it";
+    EXPECT_GT(area->Scroll.y - before, page - 2 * line);
+    EXPECT_LE(area->Scroll.y - before, page);
+    press(kEnd);
+    EXPECT_FLOAT_EQ(area->Scroll.y, area->ScrollMax.y);
+    // At the bottom the last change shows, and the expander is far out of view.
+    const ui::AccessRecord* last = find("Change 80 to the app");
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(last->max.y, area->InnerClipRect.Max.y);
+    for (const int key : {kSpace, kEnter}) {
+        press(key);
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_NE(find("Change 80 to the app"), nullptr) << "the hidden expander closed the notes";
+        EXPECT_FLOAT_EQ(area->Scroll.y, area->ScrollMax.y);
+        EXPECT_TRUE(links.empty());
+        EXPECT_TRUE(app->dialog.has_value());
+    }
+    press(kHome);
+    EXPECT_FLOAT_EQ(area->Scroll.y, 0);
+    EXPECT_EQ(focused(), label) << "back in view, the expander shows the keyboard again";
+}
+
+struct SheetCase {
+    const char* name;
+    ImVec2 display;
+    bool one_column;
+};
+
+class SettingsKeyboardTest : public KeyboardWindowTest, public ::testing::WithParamInterface<SheetCase> {
+protected:
+    SettingsKeyboardTest() : KeyboardWindowTest(GetParam().display) { host.discord = "https://discord.example/x"; }
+
+    static ImGuiWindow* body() { return area("settings-body"); }
+
+    // Whether the control lies in the sheet's scrolled body rather than its footer.
+    static bool in_body(const ui::AccessRecord& control) {
+        ImGuiWindow* sheet = body();
+        return sheet != nullptr && centre(control).y < sheet->Rect().Max.y && centre(control).y > sheet->Rect().Min.y;
+    }
+
+    // Presses the key; the control that then holds the keyboard shows whole, with
+    // its ring. Returns the focused label.
+    std::string step(int key) {
+        press(key);
+        const ui::AccessRecord* now = focused_record();
+        if (now == nullptr) return "";
+        if (in_body(*now)) {
+            const ImRect view = body()->InnerClipRect;
+            EXPECT_TRUE(shown_with_ring(*now, *body(), view))
+                << now->label << " at " << now->min.y << ".." << now->max.y << " with the body showing " << view.Min.y
+                << ".." << view.Max.y;
+        }
+        return now->label;
+    }
+
+    // The key pressed while it moves the keyboard or scrolls the body; the
+    // labels that took the keyboard on the way.
+    std::vector<std::string> walk(int key) {
+        std::vector<std::string> labels;
+        for (int i = 0; i < 200; ++i) {
+            const std::string before = focused();
+            const float scroll = body()->Scroll.y;
+            labels.push_back(step(key));
+            if (focused() == before && body()->Scroll.y == scroll) break;
+        }
+        return labels;
+    }
+};
+
+// Down walks the whole sheet from its top, each control in view while it holds
+// the keyboard; and the sheet opens at its top again.
+TEST_P(SettingsKeyboardTest, DownWalksEveryControlOfTheSheetInView) {
+    app->dialog = ui::dialogs::Settings{};
+    for (int i = 0; i < 30; ++i) frame();
+    ASSERT_NE(body(), nullptr);
+    EXPECT_EQ(body()->Scroll.y, 0);
+    // Every control of the body, as the sheet reports them.
+    std::set<std::string> controls;
+    for (const ui::AccessRecord& record : ui::access_records())
+        if (in_body(record) && (record.role == ui::AccessRole::Button || record.role == ui::AccessRole::Link ||
+                                record.role == ui::AccessRole::CheckBox || record.role == ui::AccessRole::ComboBox))
+            controls.insert(record.label);
+    ASSERT_FALSE(controls.empty());
+
+    // Up to the first control, then Down to the end, every control in view as
+    // it takes the keyboard. In one column Down reaches them all; in two the
+    // toolkit's Down crosses to the other column wherever a control there lies
+    // nearer, and passes some by.
+    walk(kUp);
+    EXPECT_EQ(body()->Scroll.y, 0);
+    std::set<std::string> visited{focused()};
+    for (const std::string& label : walk(kDown)) visited.insert(label);
+    if (GetParam().one_column) {
+        for (const std::string& control : controls) EXPECT_TRUE(visited.contains(control)) << control;
+    }
+    EXPECT_TRUE(links.empty());
+
+    // Closed down in the middle of the sheet, and opened again: at its top.
+    for (int i = 0; i < 3; ++i) press(kPageUp);
+    press(kEscape);
+    for (int i = 0; i < 30; ++i) frame();
+    ASSERT_FALSE(app->dialog.has_value());
+    app->dialog = ui::dialogs::Settings{};
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(body()->Scroll.y, 0);
+    const ui::AccessRecord* now = focused_record();
+    if (now != nullptr && in_body(*now)) {
+        EXPECT_TRUE(shown_with_ring(*now, *body(), body()->InnerClipRect)) << now->label;
+    }
+}
+
+// With a control scrolled out of view, Enter and Space act on nothing.
+TEST_P(SettingsKeyboardTest, EnterNeverActsOnAControlOutOfView) {
+    app->dialog = ui::dialogs::Settings{};
+    for (int i = 0; i < 30; ++i) frame();
+    ASSERT_NE(body(), nullptr);
+    if (body()->ScrollMax.y <= 0) GTEST_SKIP() << "the sheet's body shows whole at this size";
+    // The last control of the body, then the body scrolled back to its top.
+    walk(kDown);
+    for (int i = 0; i < 6 && (focused_record() == nullptr || !in_body(*focused_record())); ++i) step(kUp);
+    const ui::AccessRecord* last = focused_record();
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(in_body(*last));
+    const std::string label = last->label;
+    press(kHome);
+    ASSERT_EQ(body()->Scroll.y, 0);
+    const ui::AccessRecord* hidden = find(label);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_GE(hidden->min.y, body()->InnerClipRect.Max.y) << label << " still shows";
+    const Settings settings = app->settings;
+    for (const int key : {kEnter, kSpace}) {
+        press(key);
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_TRUE(links.empty()) << label;
+        EXPECT_EQ(app->settings, settings) << label;
+        EXPECT_TRUE(app->dialog.has_value());
+        EXPECT_EQ(body()->Scroll.y, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingsKeyboardTest,
+                         ::testing::Values(SheetCase{"DefaultSize", kDefaultWindow, false},
+                                           SheetCase{"Small800x500", ImVec2(800, 500), true}),
+                         [](const ::testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.name); });
+
+// The tooltip of a control the keyboard is on lies beside it, below it here,
+// never over the control and its ring; under the pointer it follows the pointer.
+TEST_F(KeyboardWindowTest, TheTooltipOfAControlReachedByKeyboardLiesBelowIt) {
+    entry("marovela-piano").local_known = true;
+    add_apps({"trackloom"});
+    settle();
+    ASSERT_TRUE(reach("Website ↗"));
+    for (int i = 0; i < 3; ++i) frame();  // the tooltip measures itself
+    const ui::AccessRecord* link = find("Website ↗");
+    ASSERT_NE(link, nullptr);
+    const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_NE(tooltip, nullptr);
+    ASSERT_TRUE(tooltip->Active);
+    EXPECT_GE(tooltip->Pos.y, link->max.y + kRingReach) << "over the link or its ring";
+    EXPECT_LE(tooltip->Pos.y, link->max.y + 12);
+}
+
+// The details sheet in a small window: read by PageDown and End with the keyboard
+// where it is, and opened again at its top, with the keyboard on a control in view.
+TEST_F(NotesKeyboardTest, TheDetailsSheetReadsByKeyboardAndOpensAgainAtItsTop) {
+    add_apps({"trackloom"});
+    settle();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first opening" : "opened again");
+        app->selected_app = "marovela-piano";
+        for (int i = 0; i < 30; ++i) frame();  // opened, and past its opening motion
+        ImGuiWindow* sheet = area("details-drawer/");
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_GT(sheet->ScrollMax.y, 0) << "the sheet shows whole in this window";
+        EXPECT_EQ(sheet->Scroll.y, 0);
+        press(kDown);  // shows where the keyboard is
+        const ui::AccessRecord* now = focused_record();
+        ASSERT_NE(now, nullptr);
+        EXPECT_TRUE(shown_with_ring(*now, *sheet, sheet->InnerClipRect)) << now->label;
+        const std::string first = now->label;
+        press(kPageDown);
+        EXPECT_GT(sheet->Scroll.y, 0);
+        press(kEnd);
+        EXPECT_FLOAT_EQ(sheet->Scroll.y, sheet->ScrollMax.y);
+        press(kHome);
+        EXPECT_EQ(sheet->Scroll.y, 0);
+        EXPECT_EQ(focused(), first) << "the keys scrolled; the keyboard stayed";
+        press(kEnd);
+        press(kEscape);
+        for (int i = 0; i < 30; ++i) frame();
+        ASSERT_FALSE(app->selected_app.has_value());
+    }
+}
+
+// Down from a control outside the list (a banner's dismiss button) moves to the
+// control below it outside the list (the search field) rather than scrolling
+// the list.
+TEST_P(ListKeyboardTest, DownAboveTheListMovesToTheControlBelowOutsideIt) {
+    Notice news;
+    news.id = "n1";
+    news.title = "News";
+    news.body = "Something new.";
+    app->notices = {news};
+    settle();
+    ASSERT_NE(find("Dismiss"), nullptr);
+    for (int i = 0; i < 12 && focused() != "Dismiss"; ++i) step(kRight, installs_seen);
+    for (int i = 0; i < 12 && focused() != "Dismiss"; ++i) step(kUp, installs_seen);
+    ASSERT_EQ(focused(), "Dismiss");
+    const float scroll = list_scroll();
+    step(kDown, installs_seen);
+    EXPECT_EQ(list_scroll(), scroll);
+    EXPECT_NE(focused(), "Dismiss");
+    EXPECT_FALSE(in_list(*focused_record())) << focused();
+}
+
+}  // namespace
+}  // namespace marovela::testing
