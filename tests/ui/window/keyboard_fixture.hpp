@@ -1,0 +1,108 @@
+// The main window driven by the keyboard alone, with the toolkit's keyboard
+// navigation on as the shell turns it on: keys pressed frame by frame, the label
+// of the control that shows the ring, and the arrows walked until one is reached.
+#pragma once
+
+#include "main_window_fixture.hpp"
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace marovela::testing {
+
+// Key codes of this test's key map; any distinct indices do.
+constexpr int kLeft = 1;
+constexpr int kRight = 2;
+constexpr int kUp = 3;
+constexpr int kDown = 4;
+constexpr int kSpace = 5;
+constexpr int kEnter = 6;
+constexpr int kEscape = 7;
+constexpr int kTab = 8;
+
+class KeyboardTest : public MainWindowTest {
+protected:
+    explicit KeyboardTest(ImVec2 display = kDefaultWindow) : MainWindowTest(display) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+        io.KeyMap[ImGuiKey_LeftArrow] = kLeft;
+        io.KeyMap[ImGuiKey_RightArrow] = kRight;
+        io.KeyMap[ImGuiKey_UpArrow] = kUp;
+        io.KeyMap[ImGuiKey_DownArrow] = kDown;
+        io.KeyMap[ImGuiKey_Space] = kSpace;
+        io.KeyMap[ImGuiKey_Enter] = kEnter;
+        io.KeyMap[ImGuiKey_Escape] = kEscape;
+        io.KeyMap[ImGuiKey_Tab] = kTab;
+    }
+
+    // A key pressed for one frame and released in the next, the pointer away.
+    void press(int key) {
+        ImGui::GetIO().KeysDown[key] = true;
+        frame();
+        ImGui::GetIO().KeysDown[key] = false;
+        frame();
+    }
+
+    // One frame with exactly these keys down, the pointer away.
+    void hold(std::initializer_list<int> keys) {
+        for (bool& down : ImGui::GetIO().KeysDown) down = false;
+        for (const int key : keys) ImGui::GetIO().KeysDown[key] = true;
+        frame();
+    }
+
+    // The label of the control with visible keyboard focus, or "" for none.
+    std::string focused() const {
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.focused) return record.label;
+        return "";
+    }
+
+    // Arrows, each pressed while it moves the focus, down, right, up and left in
+    // turn, until the control with that label has the focus; the labels passed
+    // on the way are kept for the failure message.
+    ::testing::AssertionResult reach(std::string_view label) {
+        std::string path;
+        for (int round = 0; round < 3; ++round) {
+            for (const int key : {kDown, kRight, kUp, kLeft}) {
+                for (int i = 0; i < 12 && focused() != label; ++i) {
+                    const std::string before = focused();
+                    press(key);
+                    path += " > " + focused();
+                    if (focused() == before) break;
+                }
+                if (focused() == label) return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << label << " not reached:" << path;
+    }
+
+    // The piano app with a release to install and not installed.
+    void installable_piano() {
+        entry("marovela-piano").local_known = true;
+        entry("marovela-piano").release = ui::UiReleaseState::from(
+            release_state(release_of("1.0.0", {"marovela-piano-1.0.0-windows-x64-portable.zip"})));
+    }
+
+    // A piano app that is installed, so that its card and sheet offer
+    // "Uninstall" in their menus.
+    void installed_piano() {
+        ui::AppEntry& e = entry("marovela-piano");
+        e.local_known = true;
+        e.installed = installed_at("1.0.0");
+        e.release = ui::UiReleaseState::from(release_state(release_of("1.0.0")));
+    }
+
+    static bool menu_open() {
+        const ImGuiContext& g = *GImGui;
+        for (const ImGuiPopupData& popup : g.OpenPopupStack)
+            if (popup.Window != nullptr && !(popup.Window->Flags & ImGuiWindowFlags_Modal)) return true;
+        return false;
+    }
+};
+
+}  // namespace marovela::testing
