@@ -3,6 +3,7 @@
 
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/kit/keyboard_place.hpp"
 #include "ui/kit/theme.hpp"
 
 #include <imgui_internal.h>
@@ -340,7 +341,12 @@ Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {
     ImRect rect(min, max);
     rect.ClipWithFull(window->ClipRect);
     Response response{min, max};
-    if (!ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Click ? 0 : ImGuiItemFlags_NoNav)) return response;
+    if (sense == Sense::Click) note_keyboard_stop(id, min, max);
+    // An item the arrows skip must not be the control an area's keyboard starts
+    // on either: the toolkit takes the first item of an area for that unless it
+    // is marked as no default.
+    const ImGuiItemFlags skipped = ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus;
+    if (!ImGui::ItemAdd(rect, id, nullptr, sense == Sense::Click ? 0 : skipped)) return response;
     if (sense != Sense::Hover) {
         bool hovered = false;
         bool held = false;
