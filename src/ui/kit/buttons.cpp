@@ -1,6 +1,7 @@
 // Painting and interaction of the kit's buttons and links.
 #include "ui/kit/buttons.hpp"
 
+#include "ui/kit/keyboard_place.hpp"
 #include "ui/kit/theme.hpp"
 
 #include <algorithm>
@@ -71,7 +72,9 @@ Response styled_button(std::string_view label, ButtonStyle style, float min_widt
     // the height of whatever font the caller has pushed.
     const float height =
         std::max(ImGui::GetStyle().FramePadding.y * 2 + text_style_font(TextStyle::Body).size, kRowHeight);
-    const Response r = allocate(ImVec2(button_width(galley, min_width), height), widget_id(label), Sense::Click);
+    const ImGuiID id = widget_id(label);
+    const Response r = allocate(ImVec2(button_width(galley, min_width), height), id, Sense::Click);
+    if (style == ButtonStyle::Danger) mark_destructive(id);
     const bool disabled = area_disabled();
     ButtonLook look = look_of(style, r.hovered && !disabled, p);
     if (disabled) {
@@ -89,7 +92,10 @@ Response styled_button(std::string_view label, ButtonStyle style, float min_widt
 
 Response small_button(bool cancel, std::string_view tooltip) {
     const Palette& p = effective_palette();
-    const Response r = allocate(ImVec2(kRowHeight, kRowHeight), widget_id(tooltip), Sense::Click);
+    const ImGuiID id = widget_id(tooltip);
+    const Response r = allocate(ImVec2(kRowHeight, kRowHeight), id, Sense::Click);
+    // The cross cancels or dismisses: it never takes the keyboard in another's place.
+    if (cancel) mark_destructive(id);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     Rgba glyph = p.text_muted;
     if (r.hovered) {

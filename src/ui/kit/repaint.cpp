@@ -22,12 +22,17 @@ constexpr double kCaretPeriod = 1.2;
 // little early still finds the caret changed.
 constexpr double kEdgeMargin = 0.005;
 
-// While a modal is open (or the toolkit's window switcher is up) the toolkit
-// raises the backdrop's dim by the frame's time in every frame until it is full;
-// without frames it stays half dimmed.
-bool backdrop_fading(const ImGuiContext& g) {
-    const bool dims = ImGui::GetTopMostPopupModal() != nullptr || g.NavWindowingTarget != nullptr;
-    return dims && g.DimBgRatio < 1.0f;
+// While a modal is open the toolkit raises the backdrop's dim by the frame's time
+// in every frame until it is full; without frames it stays half dimmed.
+bool backdrop_fading(const ImGuiContext& g) { return ImGui::GetTopMostPopupModal() != nullptr && g.DimBgRatio < 1.0f; }
+
+// The switch between the window's areas (Ctrl+Tab) dims the rest of the window
+// and outlines the area it stands on: both fade in, by the frame's time, while
+// Ctrl is held, and out after it is released, when the toolkit lets the switch go
+// only once both are gone. Without frames the dim would stay over the window.
+bool area_switch_fading(const ImGuiContext& g) {
+    if (g.NavWindowingTarget != nullptr) return g.DimBgRatio < 1.0f || g.NavWindowingHighlightAlpha < 1.0f;
+    return g.NavWindowingTargetAnim != nullptr;
 }
 
 // Seconds from this frame's caret clock to the next change of the caret, or none
@@ -78,7 +83,8 @@ bool toolkit_still_sizing() {
 
 std::optional<double> take_frame_repaint() {
     const ImGuiContext& g = *GImGui;
-    if (toolkit_still_sizing() || backdrop_fading(g) || keyboard_moves_next_frame(g)) request_frame_at_once();
+    if (toolkit_still_sizing() || backdrop_fading(g) || area_switch_fading(g) || keyboard_moves_next_frame(g))
+        request_frame_at_once();
     if (const std::optional<double> edge = next_caret_edge(g)) request_frame_after(*edge + kEdgeMargin);
     return std::exchange(context_state<FrameRepaint>().answer, std::nullopt);
 }

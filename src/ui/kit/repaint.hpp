@@ -9,8 +9,9 @@
 //
 // The toolkit moves some things by itself, with no view asking: a window it is
 // still measuring or fitting shows right only a frame or two later, a modal's
-// dimmed backdrop fades in over several frames, and the caret of the active text
-// field blinks. The take adds the requests for these, so that they run to their
+// dimmed backdrop fades in over several frames, so does the dim of the switch
+// between the window's areas (Ctrl+Tab), in and out, and the caret of the active
+// text field blinks. The take adds the requests for these, so that they run to their
 // end without input and nothing else keeps the loop awake.
 #pragma once
 
@@ -37,8 +38,9 @@ bool toolkit_still_sizing();
 
 // The frame's answer, leaving none behind: 0 for at once, t for after t seconds,
 // none for sleep. Besides the views' requests it holds the toolkit's own motion:
-// at once while a window is still sizing (toolkit_still_sizing) and while a
-// modal's backdrop is still fading in; at the caret's next blink edge while a
+// at once while a window is still sizing (toolkit_still_sizing), while a
+// modal's backdrop is still fading in and while the area switch's dim fades in
+// or out; at the caret's next blink edge while a
 // text field is active and the caret blinks.
 std::optional<double> take_frame_repaint();
 

@@ -4,6 +4,7 @@
 #include "ui/kit/access.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/kit/keyboard_place.hpp"
 #include "ui/kit/keyboard_reading.hpp"
 #include "ui/kit/popup_placement.hpp"
 #include "ui/kit/theme.hpp"
@@ -339,9 +340,14 @@ Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {
     rect.ClipWithFull(window->ClipRect);
     Response response{min, max};
     response.id = id;
+    if (sense == Sense::Click) note_keyboard_stop(id, min, max);
     // A client's invocation reaches a control scrolled out of sight as well.
     const bool invoked = sense != Sense::Hover && take_access_invocation(id);
-    if (!ImGui::ItemAdd(rect, id, &whole, sense == Sense::Click ? 0 : ImGuiItemFlags_NoNav)) {
+    // An item the arrows skip must not be the control an area's keyboard starts
+    // on either: the toolkit takes the first item of an area for that unless it
+    // is marked as no default.
+    const ImGuiItemFlags skipped = ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus;
+    if (!ImGui::ItemAdd(rect, id, &whole, sense == Sense::Click ? 0 : skipped)) {
         response.clicked = invoked;
         return response;
     }

@@ -46,7 +46,14 @@ void apply_language_choice(UiApp& app, const std::string& edited) {
     if (edited != app.settings.language) {
         app.settings.language = edited;
         const i18n::Language& language = i18n::effective_language(edited);
-        i18n::set_current_language(lacks_font(language) ? i18n::languages()[0] : language);
+        // A Chinese or Japanese face is installed only between frames: until it
+        // is, the frame function keeps the language shown so far, since the
+        // letters of the new one would all be drawn as "?".
+        const bool face_installed = app.cjk_language != nullptr && app.cjk_language->code == language.code;
+        if (lacks_font(language))
+            i18n::set_current_language(i18n::languages()[0]);
+        else if (language.cjk_script == i18n::CjkScript::None || face_installed)
+            i18n::set_current_language(language);
     }
     if (!lacks_font(i18n::effective_language(app.settings.language))) return;
     // Always in English: the interface cannot show the chosen language.

@@ -2,6 +2,7 @@
 #include "ui/window/top_bar.hpp"
 
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/area_switch.hpp"
 #include "ui/kit/caption_button.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
@@ -40,7 +41,7 @@ void drag_area(UiApp& app, ImVec2 min, ImVec2 max) {
     rect.ClipWithFull(window->ClipRect);
     const ImGuiID id = window->GetID("##title-drag");
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) app.move_asked = false;
-    if (rect.GetWidth() <= 0 || rect.GetHeight() <= 0 || !ImGui::ItemAdd(rect, id, nullptr, ImGuiItemFlags_NoNav))
+    if (rect.GetWidth() <= 0 || rect.GetHeight() <= 0 || !ImGui::ItemAdd(rect, id, nullptr, ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus))
         return;
     bool hovered = false;
     bool held = false;
@@ -76,6 +77,8 @@ void settings_button(UiApp& app, const Palette& palette) {
     const std::string_view name = t("Settings");
     const Response r = allocate(ImVec2(kSettingsButtonSize, kSettingsButtonSize), widget_id("top-bar", "settings"),
                                 Sense::Click);
+    // Ctrl+Tab into the bar lands here rather than on the window's close button.
+    land_here_on_arrival(widget_id("top-bar", "settings"), r.min, r.max);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     if (r.hovered) draw->AddRectFilled(r.min, r.max, to_packed(palette.inverse_fill));
     draw->AddRectFilled(r.min, ImVec2(r.min.x + 1, r.max.y), to_packed(palette.hairline));

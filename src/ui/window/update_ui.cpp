@@ -3,9 +3,11 @@
 
 #include "ui/i18n/languages.hpp"
 #include "ui/kit/access.hpp"
+#include "ui/kit/area_switch.hpp"
 #include "ui/kit/cjk_font.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/keyboard_place.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/details_overlay.hpp"
@@ -60,12 +62,23 @@ bool lacks_fonts_for(const UiApp& app, const i18n::Language& language) {
 }
 
 // The toolkit's font atlas is locked inside a frame, so a language that needs
-// another face only asks for the next frame at once: the shell installs the face
-// between frames (install_language_fonts).
+// another face is shown only from the frame after the shell has installed the
+// face between frames (install_language_fonts); until then its letters would all
+// be the font's "?". See waits_for_face.
 void language_and_fonts(UiApp& app) {
     const i18n::Language& language = wanted_language(app);
-    i18n::set_current_language(language);
-    if (lacks_fonts_for(app, language)) request_frame_at_once();
+    if (!lacks_fonts_for(app, language)) i18n::set_current_language(language);
+}
+
+// Whether the frame just drawn chose a language whose face is not installed yet
+// (at its start, or on the way, in the settings): it was drawn in the language
+// shown so far, so that every window and the keyboard's place stay as they are,
+// and is blanked; the next frame, at once, has the face and shows the language.
+bool waits_for_face(const UiApp& app) { return lacks_fonts_for(app, wanted_language(app)); }
+
+// Covers the whole frame in the window's fill, over every window and popup.
+void blank_frame(const Palette& palette) {
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), ImGui::GetIO().DisplaySize, to_packed(palette.window_fill));
 }
 
 }  // namespace
@@ -73,9 +86,10 @@ void language_and_fonts(UiApp& app) {
 bool install_language_fonts(UiApp& app) {
     const i18n::Language& language = wanted_language(app);
     if (!lacks_fonts_for(app, language)) return false;
+    // Installed between frames, the face draws from the next frame on: the frame
+    // that waited for it was the blank one.
     install_fonts(ImGui::GetCurrentContext(), &language);
     app.cjk_language = &language;
-    app.fonts_ready = false;
     return true;
 }
 
@@ -192,6 +206,12 @@ float next_notes_zoom(float zoom, float multiplier, bool reset, bool zoom_in, bo
 
 namespace {
 
+constexpr const char* kTopBarWindow = "##top-bar";
+constexpr const char* kCentralWindow = "##central";
+constexpr const char* kStatusBarWindow = "##status-bar";
+// Drawn by the toast layer.
+constexpr const char* kToastsWindow = "##toasts";
+
 void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
     const DesktopKind kind = host.desktop_kind();
     minimise_shortcut(kind);
@@ -210,24 +230,33 @@ void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
     const Palette& palette = effective_palette();
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    panel("##top-bar", AccessArea::TopBar, ImVec2(0, 0), ImVec2(display.x, kTopBarHeight), 0, 0, palette.window_fill,
+    panel(kTopBarWindow, AccessArea::TopBar, ImVec2(0, 0), ImVec2(display.x, kTopBarHeight), 0, 0, palette.window_fill,
           [&] {
               top_bar(app, host);
               // The panel's separator along its lower edge.
               ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, kTopBarHeight - 1), ImVec2(display.x, kTopBarHeight),
                                                         to_packed(palette.hairline));
           });
-    panel("##status-bar", AccessArea::StatusBar, ImVec2(0, display.y - kStatusBarHeight), ImVec2(display.x, kStatusBarHeight),
+    panel(kStatusBarWindow, AccessArea::StatusBar, ImVec2(0, display.y - kStatusBarHeight), ImVec2(display.x, kStatusBarHeight),
           20, 0, palette.window_fill, [&] { status_line(app); });
     const float central_height = std::max(0.0f, display.y - kTopBarHeight - kStatusBarHeight);
-    panel("##central", AccessArea::Main, ImVec2(0, kTopBarHeight), ImVec2(display.x, central_height), 20, 18, palette.window_fill, [&] { central_panel(app, to_packed(palette.text_muted)); });
+    panel(kCentralWindow, AccessArea::Main, ImVec2(0, kTopBarHeight), ImVec2(display.x, central_height), 20, 18, palette.window_fill, [&] { central_panel(app, to_packed(palette.text_muted)); });
 
     details_overlay(app);
     dialog_host(app, host);
     draw_toasts(app, palette, pass.ui_time);
+    // Ctrl+Tab goes from the top bar to the main area, the status bar and the
+    // toasts while any are shown, and round.
+    keyboard_areas({kTopBarWindow, kCentralWindow, kStatusBarWindow, kToastsWindow});
+    // Everything is drawn: a control that held the keyboard and went hands it on.
+    keep_keyboard_place();
     // A size that stood in for a missing one is replaced in the next frame.
     if (fonts_wanted()) request_frame_at_once();
     if (kind == DesktopKind::Windows) window_frame(palette);
+    if (waits_for_face(app)) {
+        blank_frame(palette);
+        request_frame_at_once();
+    }
 }
 
 }  // namespace

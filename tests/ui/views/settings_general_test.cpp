@@ -56,7 +56,10 @@ TEST_F(SettingsGeneralTest, JapaneseWithoutAFaceKeepsTheSettingAndShowsTheEnglis
     EXPECT_FALSE(shows(kFontNotice, AccessRole::Label));
     pick("Language", "Japanese");
     EXPECT_EQ(app->settings.language, "ja");
-    EXPECT_EQ(i18n::current_language().code, has_face ? "ja" : "en");
+    // Japanese shows only once its face is installed between frames, never with
+    // its letters drawn as "?" before that; without a face the interface stays
+    // in English.
+    EXPECT_EQ(i18n::current_language().code, "en");
     settle();
     EXPECT_EQ(shows(kFontNotice, AccessRole::Label), !has_face);
 }

@@ -28,6 +28,7 @@ protected:
     static constexpr int kPageDown = 9;
     static constexpr int kHome = 10;
     static constexpr int kEnd = 11;
+    static constexpr int kTab = 12;
 
     explicit KeyboardWindowTest(ImVec2 display = kDefaultWindow) : MainWindowTest(display) {
         ImGuiIO& io = ImGui::GetIO();
@@ -43,6 +44,7 @@ protected:
         io.KeyMap[ImGuiKey_PageDown] = kPageDown;
         io.KeyMap[ImGuiKey_Home] = kHome;
         io.KeyMap[ImGuiKey_End] = kEnd;
+        io.KeyMap[ImGuiKey_Tab] = kTab;
     }
 
     // A key pressed for one frame and released in the next, the pointer away.
@@ -100,6 +102,35 @@ protected:
             }
         }
         return ::testing::AssertionFailure() << label << " not reached:" << path;
+    }
+};
+
+// The keyboard tests' window with the piano app in the states they start from.
+class KeyboardTest : public KeyboardWindowTest {
+protected:
+    using KeyboardWindowTest::KeyboardWindowTest;
+
+    // The piano app with a release to install and not installed.
+    void installable_piano() {
+        entry("marovela-piano").local_known = true;
+        entry("marovela-piano").release = ui::UiReleaseState::from(
+            release_state(release_of("1.0.0", {"marovela-piano-1.0.0-windows-x64-portable.zip"})));
+    }
+
+    // A piano app that is installed, so that its card and sheet offer
+    // "Uninstall" in their menus.
+    void installed_piano() {
+        ui::AppEntry& e = entry("marovela-piano");
+        e.local_known = true;
+        e.installed = installed_at("1.0.0");
+        e.release = ui::UiReleaseState::from(release_state(release_of("1.0.0")));
+    }
+
+    static bool menu_open() {
+        const ImGuiContext& g = *GImGui;
+        for (const ImGuiPopupData& popup : g.OpenPopupStack)
+            if (popup.Window != nullptr && !(popup.Window->Flags & ImGuiWindowFlags_Modal)) return true;
+        return false;
     }
 };
 

@@ -20,32 +20,6 @@
 namespace marovela::testing {
 namespace {
 
-class KeyboardTest : public KeyboardWindowTest {
-protected:
-    // The piano app with a release to install and not installed.
-    void installable_piano() {
-        entry("marovela-piano").local_known = true;
-        entry("marovela-piano").release = ui::UiReleaseState::from(
-            release_state(release_of("1.0.0", {"marovela-piano-1.0.0-windows-x64-portable.zip"})));
-    }
-
-    // A piano app that is installed, so that its card and sheet offer
-    // "Uninstall" in their menus.
-    void installed_piano() {
-        ui::AppEntry& e = entry("marovela-piano");
-        e.local_known = true;
-        e.installed = installed_at("1.0.0");
-        e.release = ui::UiReleaseState::from(release_state(release_of("1.0.0")));
-    }
-
-    static bool menu_open() {
-        const ImGuiContext& g = *GImGui;
-        for (const ImGuiPopupData& popup : g.OpenPopupStack)
-            if (popup.Window != nullptr && !(popup.Window->Flags & ImGuiWindowFlags_Modal)) return true;
-        return false;
-    }
-};
-
 TEST_F(KeyboardTest, FromTheListTheArrowsReachTheCardsInstallAndSpaceOrEnterOpensTheInstallDialog) {
     installable_piano();
     for (const int key : {kSpace, kEnter}) {

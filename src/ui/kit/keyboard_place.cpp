@@ -1,0 +1,237 @@
+// Where the keyboard goes when the control that holds it is no longer drawn.
+#include "ui/kit/keyboard_place.hpp"
+
+#include "ui/kit/context_state.hpp"
+#include "ui/kit/repaint.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace marovela::ui {
+namespace {
+
+using Scope = std::vector<ImGuiID>;
+
+// A control the keyboard could take, as drawn in this frame.
+struct Stop {
+    ImGuiID id = 0;
+    ImGuiWindow* window = nullptr;
+    ImRect rect;
+    Scope scope;  // the window's ID stack where the control was drawn
+    ImGuiNavLayer layer = ImGuiNavLayer_Main;
+    ImGuiID focus_scope = 0;
+    bool destructive = false;
+    bool disabled = false;
+};
+
+// Where a control that held the keyboard was when last drawn, and which controls
+// of its area came before and after it.
+struct Place {
+    ImGuiID id = 0;
+    ImGuiID window = 0;
+    ImRect rect_in_window;  // from the window's content origin, as the toolkit keeps it
+    Scope scope;
+    std::vector<ImGuiID> after;   // nearest first
+    std::vector<ImGuiID> before;  // nearest first
+};
+
+// The keyboard moved to `holder` because the control at `left` went; a control
+// that appears there later, in the same scope, takes it back.
+struct Parked {
+    ImGuiID holder = 0;
+    ImVec2 offset_min;  // of the place left, from the holder's top-left corner
+    ImVec2 offset_max;
+    Scope scope;
+};
+
+constexpr std::size_t kKeptPlaces = 16;
+constexpr std::size_t kNeighbours = 8;
+// Scopes deeper than the window's own: a card, a banner, a row.
+constexpr std::size_t kGroupDepth = 2;
+
+struct KeyboardPlace {
+    int frame = -1;
+    std::vector<Stop> stops;
+    std::unordered_set<ImGuiID> drawn_before;  // the stops of the last frame
+    std::deque<Place> places;                  // most recent first
+    std::optional<Parked> parked;
+};
+
+KeyboardPlace& place_state() {
+    KeyboardPlace& state = context_state<KeyboardPlace>();
+    if (state.frame != ImGui::GetFrameCount()) {
+        state.drawn_before.clear();
+        for (const Stop& stop : state.stops) state.drawn_before.insert(stop.id);
+        state.stops.clear();
+        state.frame = ImGui::GetFrameCount();
+    }
+    return state;
+}
+
+std::size_t shared_depth(const Scope& a, const Scope& b) {
+    const auto [end_a, end_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return static_cast<std::size_t>(end_a - a.begin());
+}
+
+bool starts_with(const Scope& scope, const Scope& prefix) { return shared_depth(scope, prefix) == prefix.size(); }
+
+// The gap between two rectangles, 0 when they touch or overlap.
+float gap(const ImRect& a, const ImRect& b) {
+    const float dx = std::max({0.0f, a.Min.x - b.Max.x, b.Min.x - a.Max.x});
+    const float dy = std::max({0.0f, a.Min.y - b.Max.y, b.Min.y - a.Max.y});
+    return std::hypot(dx, dy);
+}
+
+float centre_distance(const ImRect& a, const ImRect& b) {
+    const ImVec2 ca = a.GetCenter();
+    const ImVec2 cb = b.GetCenter();
+    return std::hypot(ca.x - cb.x, ca.y - cb.y);
+}
+
+ImVec2 plus(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
+ImVec2 minus(ImVec2 a, ImVec2 b) { return ImVec2(a.x - b.x, a.y - b.y); }
+
+ImRect in_window(const ImGuiWindow* window, const ImRect& rect) {
+    const ImVec2 origin = window->DC.CursorStartPos;
+    return ImRect(minus(rect.Min, origin), minus(rect.Max, origin));
+}
+
+const Stop* find_stop(const KeyboardPlace& state, ImGuiID id) {
+    for (const Stop& stop : state.stops)
+        if (stop.id == id) return &stop;
+    return nullptr;
+}
+
+// Whether the stop may take the keyboard from a control of `root`'s area.
+bool may_take(const Stop& stop, const ImGuiWindow* root) {
+    return !stop.destructive && !stop.disabled && stop.window->RootWindowForNav == root;
+}
+
+void remember(KeyboardPlace& state, const Stop& held) {
+    Place place{held.id, held.window->ID, in_window(held.window, held.rect), held.scope, {}, {}};
+    const ImGuiWindow* root = held.window->RootWindowForNav;
+    const auto at = std::find_if(state.stops.begin(), state.stops.end(), [&](const Stop& s) { return s.id == held.id; });
+    for (auto it = at + 1; it != state.stops.end() && place.after.size() < kNeighbours; ++it)
+        if (it->window->RootWindowForNav == root) place.after.push_back(it->id);
+    for (auto it = at; it != state.stops.begin() && place.before.size() < kNeighbours;) {
+        --it;
+        if (it->window->RootWindowForNav == root) place.before.push_back(it->id);
+    }
+    std::erase_if(state.places, [&](const Place& p) { return p.id == held.id; });
+    state.places.push_front(std::move(place));
+    if (state.places.size() > kKeptPlaces) state.places.pop_back();
+}
+
+// The stop that takes the keyboard from the control that was at `left`.
+const Stop* successor(const KeyboardPlace& state, const Place& place, const ImRect& left, const ImGuiWindow* root) {
+    // The deepest scope shared with the control that went, when it is deeper than
+    // the window's: there, the control nearest to its place.
+    const Stop* best = nullptr;
+    std::size_t best_depth = kGroupDepth - 1;
+    float best_gap = 0;
+    float best_centre = 0;
+    for (const Stop& stop : state.stops) {
+        if (!may_take(stop, root)) continue;
+        const std::size_t depth = shared_depth(stop.scope, place.scope);
+        if (depth < best_depth) continue;
+        const float g = gap(stop.rect, left);
+        const float c = centre_distance(stop.rect, left);
+        if (best == nullptr || depth > best_depth || g < best_gap || (g == best_gap && c < best_centre)) {
+            best = &stop;
+            best_depth = depth;
+            best_gap = g;
+            best_centre = c;
+        }
+    }
+    if (best != nullptr) return best;
+    // Its whole group went: the control that came after it, else before it.
+    for (const std::vector<ImGuiID>* neighbours : {&place.after, &place.before}) {
+        for (const ImGuiID id : *neighbours) {
+            const Stop* stop = find_stop(state, id);
+            if (stop != nullptr && may_take(*stop, root)) return stop;
+        }
+    }
+    return nullptr;
+}
+
+void move_keyboard(const Stop& to) {
+    ImGuiContext& g = *GImGui;
+    g.NavWindow = to.window;
+    ImGui::SetNavID(to.id, to.layer, to.focus_scope, in_window(to.window, to.rect));
+    // The ring shows from the next frame, which comes at once.
+    request_frame_at_once();
+}
+
+// A control new in this frame, in the parked place and scope, takes the keyboard
+// back from the one that stood in for it.
+void unpark(KeyboardPlace& state, const Stop& holder) {
+    const Parked& parked = *state.parked;
+    const ImRect left(plus(holder.rect.Min, parked.offset_min), plus(holder.rect.Min, parked.offset_max));
+    const ImGuiWindow* root = holder.window->RootWindowForNav;
+    for (const Stop& stop : state.stops) {
+        if (stop.id == holder.id || state.drawn_before.contains(stop.id) || !may_take(stop, root)) continue;
+        if (!starts_with(stop.scope, parked.scope) || !stop.rect.Overlaps(left)) continue;
+        state.parked.reset();
+        move_keyboard(stop);
+        return;
+    }
+}
+
+}  // namespace
+
+void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
+    if (id == 0) return;
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* window = g.CurrentWindow;
+    Stop stop;
+    stop.id = id;
+    stop.window = window;
+    stop.rect = ImRect(min, max);
+    stop.scope.assign(window->IDStack.begin(), window->IDStack.end());
+    stop.layer = static_cast<ImGuiNavLayer>(window->DC.NavLayerCurrent);
+    stop.focus_scope = window->DC.NavFocusScopeIdCurrent;
+    stop.disabled = (g.CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
+    place_state().stops.push_back(std::move(stop));
+}
+
+void mark_destructive(ImGuiID id) {
+    KeyboardPlace& state = place_state();
+    for (auto it = state.stops.rbegin(); it != state.stops.rend(); ++it) {
+        if (it->id != id) continue;
+        it->destructive = true;
+        return;
+    }
+}
+
+void keep_keyboard_place() {
+    KeyboardPlace& state = place_state();
+    ImGuiContext& g = *GImGui;
+    if (g.NavId == 0 || g.NavWindow == nullptr || g.NavWindowingTarget != nullptr) return;
+    if (g.NavIdIsAlive) {
+        const Stop* held = find_stop(state, g.NavId);
+        if (held == nullptr) return;  // a control of the toolkit's own
+        if (state.parked && state.parked->holder != held->id) state.parked.reset();
+        remember(state, *held);
+        if (state.parked) unpark(state, *held);
+        return;
+    }
+    // The control went; its area was drawn in this frame without it, and no
+    // first control is being looked for there.
+    if (!g.NavWindow->Active || g.NavInitRequest) return;
+    const auto place = std::find_if(state.places.begin(), state.places.end(), [&](const Place& p) { return p.id == g.NavId; });
+    if (place == state.places.end()) return;
+    const ImGuiWindow* window = ImGui::FindWindowByID(place->window);
+    if (window == nullptr || !window->Active) return;
+    const ImVec2 origin = window->DC.CursorStartPos;
+    const ImRect left(plus(place->rect_in_window.Min, origin), plus(place->rect_in_window.Max, origin));
+    const Stop* next = successor(state, *place, left, window->RootWindowForNav);
+    if (next == nullptr) return;
+    state.parked = Parked{next->id, minus(left.Min, next->rect.Min), minus(left.Max, next->rect.Min), place->scope};
+    move_keyboard(*next);
+}
+
+}  // namespace marovela::ui

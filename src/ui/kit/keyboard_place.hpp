@@ -1,0 +1,34 @@
+// The keyboard keeps its place when the control that holds it goes: Pause becomes
+// Resume, Install becomes the download's row and then Open, a banner is dismissed
+// by its ✕, an app is hidden. The toolkit would keep the keyboard on a control
+// that is no longer drawn: no ring shows, Space and Enter do nothing, and the next
+// arrow moves from where the control was. Here the keyboard moves, as the frame
+// ends, to the control now in the same place, else to the nearest one in the same
+// card, banner, row or toolbar (the controls drawn in the same ID scope), else to
+// the control that came next in the area (or the one before, at its end). A
+// control whose action can't be undone (cancelling a download, uninstalling)
+// never takes the keyboard this way; when the keyboard had to move elsewhere, a
+// control that appears later in the place it left takes it back (the download's
+// row gives way to the checksum's bar and then to Open).
+//
+// The kit's controls report themselves as they are drawn (`interact`); the frame
+// function calls keep_keyboard_place once the frame is drawn. UI thread only,
+// between NewFrame and Render; the state is kept per toolkit context.
+#pragma once
+
+#include <imgui.h>
+
+namespace marovela::ui {
+
+// A control the keyboard can take, drawn in this frame in the current window and
+// ID scope, over that whole rectangle (clipped or not).
+void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max);
+// The control of this frame with that identity acts for good when activated
+// (the download's cancel, an uninstall): it never takes the keyboard in another
+// control's place.
+void mark_destructive(ImGuiID id);
+// Moves the keyboard off a control that was not drawn in this frame, as above,
+// and asks for the next frame at once so that the ring shows where it went.
+void keep_keyboard_place();
+
+}  // namespace marovela::ui
