@@ -128,15 +128,34 @@ std::optional<POINT> client_origin(HWND window) {
     return origin;
 }
 
+// A COM object of the given interfaces, counted from one at its making and
+// deleted at its last release, on whatever thread that comes.
+template <typename... Interfaces>
+class Counted : public Interfaces... {
+public:
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    virtual ~Counted() = default;
+
+private:
+    std::atomic<ULONG> m_references{1};
+};
+
 }  // namespace
 
 namespace detail {
 
 // The window's root provider. Its window and hub are set once; the event calls
 // belong to the UI thread.
-class AccessRoot final : public IRawElementProviderSimple,
-                         public IRawElementProviderFragment,
-                         public IRawElementProviderFragmentRoot {
+class AccessRoot final
+    : public Counted<IRawElementProviderSimple, IRawElementProviderFragment, IRawElementProviderFragmentRoot> {
 public:
     AccessRoot(HWND window, std::shared_ptr<AccessHub> hub, UiaEventCalls events)
         : m_window(window), m_hub(std::move(hub)), m_events(std::move(events)) {}
@@ -166,14 +185,6 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     // IRawElementProviderSimple: the host provider answers for the window itself
     // (its name, type and place), so the root adds nothing to it.
     HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* options) override {
@@ -282,25 +293,21 @@ public:
     }
 
 private:
-    ~AccessRoot() = default;
+    ~AccessRoot() override = default;
     bool gone() const { return m_hub->is_closed(); }
 
     const HWND m_window;
     const std::shared_ptr<AccessHub> m_hub;
     const UiaEventCalls m_events;
-    std::atomic<ULONG> m_references{1};
 };
 
 // The provider of one area or control. It holds only the node's id and answers
 // from the tree current at each call, so that it follows its control from frame
 // to frame and goes dark once the control is no longer shown.
-class AccessFragment final : public IRawElementProviderSimple,
-                             public IRawElementProviderFragment,
-                             public uia::IInvokeProvider,
-                             public uia::IToggleProvider,
-                             public uia::ISelectionItemProvider,
-                             public uia::IValueProvider,
-                             public uia::IRangeValueProvider {
+class AccessFragment final
+    : public Counted<IRawElementProviderSimple, IRawElementProviderFragment, uia::IInvokeProvider,
+                     uia::IToggleProvider, uia::ISelectionItemProvider, uia::IValueProvider,
+                     uia::IRangeValueProvider> {
 public:
     AccessFragment(AccessRoot* root, AccessNode node) : m_root(root), m_node(node) { m_root->AddRef(); }
 
@@ -320,14 +327,6 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
     // IRawElementProviderSimple
     HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* options) override {
         if (options == nullptr)
@@ -498,7 +497,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_SmallChange(double* out) override { return range_constant(out, 0); }
 
 private:
-    ~AccessFragment() { m_root->Release(); }
+    ~AccessFragment() override { m_root->Release(); }
 
     // Runs `respond` on the current tree, or answers that the node is gone.
     template <typename Respond>
@@ -626,7 +625,6 @@ private:
 
     AccessRoot* const m_root;
     const AccessNode m_node;
-    std::atomic<ULONG> m_references{1};
 };
 
 IRawElementProviderFragment* AccessRoot::fragment(AccessNode node) {
