@@ -8,6 +8,7 @@
 #include "platform/windows/wide_text.hpp"
 
 #include "support/fake_clock.hpp"
+#include "support/real_window.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -176,7 +177,7 @@ protected:
         options.placement = WindowPlacement{kWindowLeft, kWindowTop, 900, 700, false};
         auto frame = open_window_frame(options);
         if (!frame)
-            GTEST_SKIP() << "no window here (wine draws its windows through an X display): " << frame.error();
+            MAROVELA_NO_WINDOW("no window here (wine draws its windows through an X display): " << frame.error());
         m_frame = std::move(*frame);
         m_window = FindWindowW(nullptr, windows::to_wide(title).value().c_str());
         ASSERT_NE(m_window, nullptr);
