@@ -33,14 +33,14 @@ void place_popup(const char* str_id, const Response& anchor, float gap) {
     ImGui::SetNextWindowPos(popup_position(anchor, size, ImGui::GetIO().DisplaySize, gap));
 }
 
-void place_tooltip(const Response& anchor) {
-    ImGuiContext& g = *GImGui;
-    // The name SetTooltip gives the tooltip's window in this frame.
-    char name[20];
-    ImFormatString(name, IM_ARRAYSIZE(name), "##Tooltip_%02d", g.TooltipOverrideCount);
-    ImVec2 size(0, 0);
-    if (ImGuiWindow* tooltip = ImGui::FindWindowByName(name); tooltip != nullptr && tooltip->WasActive)
-        size = tooltip->Size;
+void place_tooltip(const Response& anchor, std::string_view text) {
+    // The tooltip's size is taken from its text rather than from its window in the
+    // last frame: a tooltip that is new in this frame has no window yet, and one
+    // placed without its size would run past the window's edge until a frame
+    // that may never come while the window rests.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 text_size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+    const ImVec2 size(text_size.x + 2 * style.WindowPadding.x, text_size.y + 2 * style.WindowPadding.y);
     ImGui::SetNextWindowPos(popup_position(anchor, size, ImGui::GetIO().DisplaySize, kTooltipGap));
 }
 

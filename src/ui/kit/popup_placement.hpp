@@ -9,6 +9,8 @@
 
 #include <imgui.h>
 
+#include <string_view>
+
 namespace marovela::ui {
 
 // The top-left corner for a popup of `size` opened from the button `anchor`,
@@ -26,10 +28,10 @@ ImVec2 popup_position(const Response& anchor, ImVec2 size, ImVec2 display, float
 // before BeginPopup.
 void place_popup(const char* str_id, const Response& anchor, float gap);
 
-// Places the tooltip that ImGui::SetTooltip shows next beside the control
-// `anchor`, kTooltipGap points away: below it, or above it where it doesn't fit
-// below, by popup_position with the size it had in the last frame.
+// Places the tooltip with `text` that ImGui::SetTooltip shows next beside the
+// control `anchor`, kTooltipGap points away: below it, or above it where it
+// doesn't fit below, and wholly inside the window, by popup_position.
 inline constexpr float kTooltipGap = 8;
-void place_tooltip(const Response& anchor);
+void place_tooltip(const Response& anchor, std::string_view text);
 
 }  // namespace marovela::ui

@@ -390,7 +390,7 @@ void tooltip_on_hover(const Response& response, std::string_view text) {
     // The toolkit puts the tooltip of a control the keyboard is on at a point
     // inside the control; it goes beside it instead, so that it covers nothing
     // of what the ring marks.
-    if (response.focused && GImGui->NavDisableMouseHover) place_tooltip(response);
+    if (response.focused && GImGui->NavDisableMouseHover) place_tooltip(response, text);
     ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
 }
 

@@ -114,6 +114,29 @@ TEST_F(AreaSwitchTest, TheTopBarTakesTheKeyboardOnItsSettingsButton) {
     EXPECT_TRUE(std::holds_alternative<ui::dialogs::Settings>(*app->dialog));
 }
 
+// Where the system draws the caption, the settings button stands in the window's
+// corner: the tooltip of the button reached by keyboard lies wholly inside the
+// window in every frame it shows, its first included, since the window may rest
+// on any of them.
+TEST_F(AreaSwitchTest, TheSettingsTooltipReachedByKeyboardStaysInsideTheWindow) {
+    host.kind = ui::DesktopKind::Other;
+    settle();
+    for (int press = 0; press < 3 && area() != "##top-bar"; ++press) ctrl_tab(false);
+    ASSERT_EQ(area(), "##top-bar");
+    const float width = ImGui::GetIO().DisplaySize.x;
+    int shown = 0;
+    for (int i = 0; i < 6; ++i) {
+        frame();
+        const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+        if (tooltip == nullptr || !tooltip->Active || tooltip->Hidden) continue;
+        ++shown;
+        EXPECT_GE(tooltip->Pos.x, 0) << "frame " << i;
+        EXPECT_LE(tooltip->Pos.x + tooltip->Size.x, width) << "frame " << i;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(focused(), "Settings");
+}
+
 // Held for a second, the switch dims the window behind the area it stands on but
 // lists no windows; released, the dim fades out with no input, the frames asked
 // for by the pass alone, and then the pass sleeps.
