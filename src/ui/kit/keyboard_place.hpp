@@ -11,9 +11,10 @@
 // control that appears later in the place it left takes it back (the download's
 // row gives way to the checksum's bar and then to Open).
 //
-// The kit's controls report themselves as they are drawn (`interact`); the frame
-// function calls keep_keyboard_place once the frame is drawn. UI thread only,
-// between NewFrame and Render; the state is kept per toolkit context.
+// The kit's controls report themselves as they are drawn (`interact`, and
+// note_toolkit_stop for the toolkit's own); the frame function calls
+// keep_keyboard_place once the frame is drawn. UI thread only, between NewFrame
+// and Render; the state is kept per toolkit context.
 #pragma once
 
 #include <imgui_internal.h>
