@@ -53,9 +53,18 @@ constexpr std::size_t kNeighbours = 8;
 // Scopes deeper than the window's own: a card, a banner, a row.
 constexpr std::size_t kGroupDepth = 2;
 
+// The stops drawn in a window while a KeyboardColumns lived, by their place in
+// the frame's stops.
+struct ColumnRegion {
+    ImGuiWindow* window = nullptr;
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
 struct KeyboardPlace {
     int frame = -1;
     std::vector<Stop> stops;
+    std::vector<ColumnRegion> regions;
     std::unordered_set<ImGuiID> drawn_before;  // the stops of the last frame
     std::deque<Place> places;                  // most recent first
     std::optional<Parked> parked;
@@ -67,6 +76,7 @@ KeyboardPlace& place_state() {
         state.drawn_before.clear();
         for (const Stop& stop : state.stops) state.drawn_before.insert(stop.id);
         state.stops.clear();
+        state.regions.clear();
         state.frame = ImGui::GetFrameCount();
     }
     return state;
@@ -181,7 +191,66 @@ void unpark(KeyboardPlace& state, const Stop& holder) {
     }
 }
 
+// The controls of a column region that an arrow can take, in drawing order.
+std::vector<const Stop*> column_stops(const KeyboardPlace& state, const ColumnRegion& region) {
+    std::vector<const Stop*> stops;
+    for (std::size_t i = region.first; i < region.end && i < state.stops.size(); ++i) {
+        const Stop& stop = state.stops[i];
+        if (stop.window == region.window && !stop.disabled && stop.layer == ImGuiNavLayer_Main)
+            stops.push_back(&stop);
+    }
+    return stops;
+}
+
+ColumnMove column_result(const Stop& to, const ImRect& from, bool down) {
+    ColumnMove move;
+    move.result.Window = to.window;
+    move.result.ID = to.id;
+    move.result.FocusScopeId = to.focus_scope;
+    move.result.RectRel = in_window(to.window, to.rect);
+    move.result.DistBox = move.result.DistCenter = move.result.DistAxial = 0;
+    move.against_arrow = down ? to.rect.Min.y < from.Min.y : to.rect.Min.y > from.Min.y;
+    return move;
+}
+
 }  // namespace
+
+KeyboardColumns::KeyboardColumns()
+    : m_window(ImGui::GetCurrentWindow()), m_first(place_state().stops.size()) {}
+
+KeyboardColumns::~KeyboardColumns() {
+    KeyboardPlace& state = place_state();
+    state.regions.push_back(ColumnRegion{m_window, m_first, state.stops.size()});
+}
+
+std::optional<ColumnMove> column_move(bool down, ImGuiID chosen) {
+    ImGuiContext& g = *GImGui;
+    const KeyboardPlace& state = place_state();
+    if (g.NavId == 0 || g.NavWindow == nullptr) return std::nullopt;
+    for (const ColumnRegion& region : state.regions) {
+        const std::vector<const Stop*> stops = column_stops(state, region);
+        if (stops.empty()) continue;
+        const auto from = std::find_if(stops.begin(), stops.end(), [&](const Stop* s) { return s->id == g.NavId; });
+        if (from != stops.end()) {
+            // Leaving the region from its ends is the toolkit's.
+            if (down ? from + 1 == stops.end() : from == stops.begin()) return std::nullopt;
+            return column_result(**(down ? from + 1 : from - 1), (*from)->rect, down);
+        }
+        const bool into = std::any_of(stops.begin(), stops.end(), [&](const Stop* s) { return s->id == chosen; });
+        if (chosen != 0 && into) {
+            const ImVec2 origin = g.NavWindow->DC.CursorStartPos;
+            const ImRect& rel = g.NavWindow->NavRectRel[ImGuiNavLayer_Main];
+            const ImRect held(plus(rel.Min, origin), plus(rel.Max, origin));
+            return column_result(down ? *stops.front() : *stops.back(), held, down);
+        }
+    }
+    return std::nullopt;
+}
+
+void note_toolkit_stop() {
+    const ImGuiLastItemData& item = GImGui->LastItemData;
+    note_keyboard_stop(item.ID, item.NavRect.Min, item.NavRect.Max);
+}
 
 void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
     if (id == 0) return;

@@ -1,11 +1,13 @@
 // Reading scrolled areas by keyboard.
 #include "ui/kit/keyboard_reading.hpp"
 
+#include "ui/kit/keyboard_place.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace marovela::ui {
 namespace {
@@ -88,9 +90,19 @@ void read_before_keys(ImGuiContext& g) {
     constexpr ImGuiNavMoveFlags kNotAnArrow = ImGuiNavMoveFlags_Tabbing | ImGuiNavMoveFlags_AlsoScoreVisibleSet |
                                               ImGuiNavMoveFlags_ScrollToEdgeY | ImGuiNavMoveFlags_Forwarded;
     if ((g.NavMoveFlags & kNotAnArrow) != 0) return;
+    const bool down = g.NavMoveDir == ImGuiDir_Down;
+    // In a region laid out in columns the arrow follows the columns' order. Going
+    // on to another column's top is taken at once, wherever it lies: scrolling
+    // by a line on the way would only take the view further from it.
+    const ImGuiNavItemData* chosen = pending_result(g);
+    if (const std::optional<ColumnMove> column = column_move(down, chosen != nullptr ? chosen->ID : 0)) {
+        g.NavMoveResultLocal = column->result;
+        g.NavMoveResultOther.Clear();
+        g.NavMoveResultLocalVisible.Clear();
+        if (column->against_arrow) return;
+    }
     ImGuiWindow* area = reading_area(g, g.NavWindow, g.FrameCount);
     if (area == nullptr) return;
-    const bool down = g.NavMoveDir == ImGuiDir_Down;
     if (down ? area->Scroll.y >= area->ScrollMax.y - 0.5f : area->Scroll.y <= 0.5f) return;
     // A control within the view's height, shown at least in part, is taken and
     // scrolled into view whole (also sideways, in an area wider than its view).

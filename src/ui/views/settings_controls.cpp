@@ -3,6 +3,7 @@
 
 #include "ui/kit/access.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/keyboard_place.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 
@@ -36,6 +37,7 @@ bool text_field(std::string_view id, std::string& text, std::string_view hint, f
     ImGui::SetNextItemWidth(field_width);
     const bool changed = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), text.data(), text.capacity() + 1,
                                                   ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+    note_toolkit_stop();
     report_text_field(caption, toolkit_item_response(), text);
     return changed;
 }
@@ -46,6 +48,7 @@ bool text_field(std::string_view id, std::string& text, std::string_view hint, f
 bool check_box(std::string_view label, bool& value) {
     const std::string hidden = "##" + std::string(label);
     bool toggled = ImGui::Checkbox(hidden.c_str(), &value);
+    note_toolkit_stop();
     const Response square = toolkit_item_response();
     if (take_access_invocation(square.id)) {
         value = !value;
@@ -71,7 +74,11 @@ bool open_choice(std::string_view id, std::string_view caption, std::string_view
                  ImGuiComboFlags flags) {
     const std::string label = "##" + std::string(id);
     const std::string preview(closed_text);
-    place_in_row(ImVec2(width, ImGui::GetFrameHeight()));
+    const ImVec2 size(width, ImGui::GetFrameHeight());
+    place_in_row(size);
+    // Noted before it opens: an open box's list is the current window after.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    note_keyboard_stop(ImGui::GetID(label.c_str()), at, ImVec2(at.x + size.x, at.y + size.y));
     ImGui::SetNextItemWidth(width);
     const bool open = ImGui::BeginCombo(label.c_str(), preview.c_str(), flags);
     // Announced by its caption; the closed text is what it holds.

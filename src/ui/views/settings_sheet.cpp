@@ -5,6 +5,7 @@
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/keyboard_place.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/scrollbars.hpp"
@@ -86,6 +87,9 @@ float settings_header(const Palette& palette, float width) {
 void settings_body(UiApp& app, HostServices& host, bool two_columns) {
     const float left = ImGui::GetCursorScreenPos().x;
     const float width = available_width();
+    // Up and Down walk the controls in the order they are drawn, each row's from
+    // its first to its last: none is passed by.
+    const KeyboardColumns order;
     if (!two_columns) {
         settings_general_sections(app, host);
         settings_system_sections(app, host);
@@ -95,7 +99,8 @@ void settings_body(UiApp& app, HostServices& host, bool two_columns) {
     const float top = ImGui::GetCursorScreenPos().y;
     float bottom = top;
     // The left column is drawn whole before the right one, so the right one sees
-    // its changes in the same frame.
+    // its changes in the same frame, and Up and Down walk down the left and on
+    // to the top of the right.
     for (int side = 0; side < 2; ++side) {
         const float x = left + side * (column + 32);
         ImGui::SetCursorScreenPos(ImVec2(x, top));

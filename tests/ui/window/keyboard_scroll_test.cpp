@@ -347,6 +347,20 @@ protected:
         return now->label;
     }
 
+    // The labels of the body's controls in the order they took the keyboard, each
+    // once for every time it took it (a label held over several presses, while
+    // the body scrolled by lines, counts once).
+    static std::vector<std::string> body_controls(const std::vector<std::string>& labels,
+                                                  const std::set<std::string>& controls) {
+        std::vector<std::string> order;
+        std::string previous;
+        for (const std::string& label : labels) {
+            if (label != previous && controls.contains(label)) order.push_back(label);
+            previous = label;
+        }
+        return order;
+    }
+
     // The key pressed while it moves the keyboard or scrolls the body; the
     // labels that took the keyboard on the way.
     std::vector<std::string> walk(int key) {
@@ -368,25 +382,38 @@ TEST_P(SettingsKeyboardTest, DownWalksEveryControlOfTheSheetInView) {
     for (int i = 0; i < 30; ++i) frame();
     ASSERT_NE(body(), nullptr);
     EXPECT_EQ(body()->Scroll.y, 0);
-    // Every control of the body, as the sheet reports them.
+    // Every control of the body the keyboard can take, as the sheet reports them
+    // page by page; the app list behind the sheet is none of them.
     std::set<std::string> controls;
-    for (const ui::AccessRecord& record : ui::access_records())
-        if (in_body(record) && (record.role == ui::AccessRole::Button || record.role == ui::AccessRole::Link ||
-                                record.role == ui::AccessRole::CheckBox || record.role == ui::AccessRole::ComboBox))
-            controls.insert(record.label);
+    for (int page = 0; page < 20; ++page) {
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (in_body(record) && record.area_window == body()->RootWindow->ID && record.enabled &&
+                record.focusable && centre(record).y < body()->InnerClipRect.Max.y)
+                controls.insert(record.label);
+        const float scroll = body()->Scroll.y;
+        press(kPageDown);
+        if (body()->Scroll.y == scroll) break;
+    }
+    press(kHome);
     ASSERT_FALSE(controls.empty());
 
     // Up to the first control, then Down to the end, every control in view as
-    // it takes the keyboard. In one column Down reaches them all; in two the
-    // toolkit's Down crosses to the other column wherever a control there lies
-    // nearer, and passes some by.
+    // it takes the keyboard: Down reaches them all, in two columns too, where
+    // it walks down one column and on to the top of the next.
     walk(kUp);
     EXPECT_EQ(body()->Scroll.y, 0);
-    std::set<std::string> visited{focused()};
-    for (const std::string& label : walk(kDown)) visited.insert(label);
-    if (GetParam().one_column) {
-        for (const std::string& control : controls) EXPECT_TRUE(visited.contains(control)) << control;
-    }
+    std::vector<std::string> down_order{focused()};
+    for (const std::string& label : walk(kDown)) down_order.push_back(label);
+    down_order = body_controls(down_order, controls);
+    for (const std::string& control : controls)
+        EXPECT_NE(std::ranges::find(down_order, control), down_order.end()) << control;
+    EXPECT_TRUE(links.empty());
+
+    // From the footer Up walks the same controls back, in the reverse order.
+    std::vector<std::string> up_order = body_controls(walk(kUp), controls);
+    std::ranges::reverse(up_order);
+    EXPECT_EQ(up_order, down_order);
+    EXPECT_EQ(body()->Scroll.y, 0);
     EXPECT_TRUE(links.empty());
 
     // Closed down in the middle of the sheet, and opened again: at its top.
