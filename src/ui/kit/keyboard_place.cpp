@@ -247,6 +247,37 @@ std::optional<ColumnMove> column_move(bool down, ImGuiID chosen) {
     return std::nullopt;
 }
 
+std::optional<ColumnMove> column_side_move(bool left) {
+    ImGuiContext& g = *GImGui;
+    const KeyboardPlace& state = place_state();
+    if (g.NavId == 0 || g.NavWindow == nullptr) return std::nullopt;
+    for (const ColumnRegion& region : state.regions) {
+        const std::vector<const Stop*> stops = column_stops(state, region);
+        const auto from = std::find_if(stops.begin(), stops.end(), [&](const Stop* s) { return s->id == g.NavId; });
+        if (from == stops.end()) continue;
+        const ImRect& at = (*from)->rect;
+        // Level with it first (the rows' controls overlap it in height), then the
+        // nearest sideways: the control beside it in its row before one further
+        // along, and across the columns the one level with it.
+        const Stop* best = nullptr;
+        float best_rise = 0, best_gap = 0;
+        for (const Stop* stop : stops) {
+            const ImRect& r = stop->rect;
+            if (left ? r.Max.x > at.Min.x : r.Min.x < at.Max.x) continue;
+            const float rise = std::max({0.0f, r.Min.y - at.Max.y, at.Min.y - r.Max.y});
+            const float sideways = left ? at.Min.x - r.Max.x : r.Min.x - at.Max.x;
+            if (best == nullptr || rise < best_rise || (rise == best_rise && sideways < best_gap)) {
+                best = stop;
+                best_rise = rise;
+                best_gap = sideways;
+            }
+        }
+        if (best == nullptr) return std::nullopt;
+        return column_result(*best, at, /*down=*/true);
+    }
+    return std::nullopt;
+}
+
 void note_toolkit_stop() {
     const ImGuiLastItemData& item = GImGui->LastItemData;
     note_keyboard_stop(item.ID, item.NavRect.Min, item.NavRect.Max);

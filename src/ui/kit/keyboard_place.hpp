@@ -43,8 +43,11 @@ void keep_keyboard_place();
 // drawing order, down one column and on from its last control to the first of the
 // next (Up the reverse), where the toolkit would cross to whichever control of
 // another column lies nearer and pass some by. An arrow arriving from outside
-// lands on the region's first control going down and its last going up; Left
-// and Right, and leaving the region from its ends, are the toolkit's.
+// lands on the region's first control going down and its last going up; leaving
+// the region from its ends is the toolkit's. Left and Right go to the nearest
+// control on that side within the region (the one beside it in its row, else the
+// one across in the next column level with it), and are the toolkit's where the
+// region has none there.
 class KeyboardColumns {
 public:
     KeyboardColumns();
@@ -66,5 +69,8 @@ struct ColumnMove {
 // keyboard, given the toolkit's choice (0 for none); nothing when the toolkit's
 // choice stands. Called as a frame starts, before the toolkit applies the move.
 std::optional<ColumnMove> column_move(bool down, ImGuiID chosen);
+// The move for Left (`left`) or Right from the control that holds the keyboard in
+// a column region of the last frame; nothing when the toolkit's choice stands.
+std::optional<ColumnMove> column_side_move(bool left);
 
 }  // namespace marovela::ui

@@ -86,10 +86,20 @@ bool pressed(ImGuiKey key) {
 
 void read_before_keys(ImGuiContext& g) {
     if (!g.NavMoveSubmitted || g.NavLayer != ImGuiNavLayer_Main) return;
-    if (g.NavMoveDir != ImGuiDir_Up && g.NavMoveDir != ImGuiDir_Down) return;
     constexpr ImGuiNavMoveFlags kNotAnArrow = ImGuiNavMoveFlags_Tabbing | ImGuiNavMoveFlags_AlsoScoreVisibleSet |
                                               ImGuiNavMoveFlags_ScrollToEdgeY | ImGuiNavMoveFlags_Forwarded;
     if ((g.NavMoveFlags & kNotAnArrow) != 0) return;
+    if (g.NavMoveDir == ImGuiDir_Left || g.NavMoveDir == ImGuiDir_Right) {
+        // The toolkit's Left and Right don't cross a region's columns; the region
+        // knows its controls and takes the one level with this one.
+        if (const std::optional<ColumnMove> side = column_side_move(g.NavMoveDir == ImGuiDir_Left)) {
+            g.NavMoveResultLocal = side->result;
+            g.NavMoveResultOther.Clear();
+            g.NavMoveResultLocalVisible.Clear();
+        }
+        return;
+    }
+    if (g.NavMoveDir != ImGuiDir_Up && g.NavMoveDir != ImGuiDir_Down) return;
     const bool down = g.NavMoveDir == ImGuiDir_Down;
     // In a region laid out in columns the arrow follows the columns' order. Going
     // on to another column's top is taken at once, wherever it lies: scrolling

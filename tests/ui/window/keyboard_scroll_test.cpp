@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -457,6 +458,34 @@ TEST_P(SettingsKeyboardTest, EnterNeverActsOnAControlOutOfView) {
         EXPECT_TRUE(app->dialog.has_value());
         EXPECT_EQ(body()->Scroll.y, 0);
     }
+}
+
+// Left and Right move along a row of the sheet, and in two columns across to the
+// control level with the one that holds the keyboard, and back.
+TEST_P(SettingsKeyboardTest, LeftAndRightMoveAlongARowAndAcrossTheColumns) {
+    app->dialog = ui::dialogs::Settings{};
+    for (int i = 0; i < 30; ++i) frame();
+    ASSERT_TRUE(reach("Use default"));
+    EXPECT_EQ(step(kLeft), "Browse…");
+    EXPECT_EQ(step(kRight), "Use default");
+    EXPECT_EQ(step(kLeft), "Browse…");
+    const ui::AccessRecord* browse = find("Browse…");
+    ASSERT_NE(browse, nullptr);
+    const float browse_left = browse->min.x;
+    const float browse_middle = (browse->min.y + browse->max.y) / 2;
+    const std::string across = step(kLeft);
+    if (GetParam().one_column) {
+        EXPECT_EQ(across, "Browse…") << "nothing lies left of it in one column";
+        return;
+    }
+    const ui::AccessRecord* landed = focused_record();
+    ASSERT_NE(landed, nullptr);
+    EXPECT_LT(landed->max.x, browse_left) << across << " is not in the left column";
+    EXPECT_LT(std::abs((landed->min.y + landed->max.y) / 2 - browse_middle), 60) << across << " is not level with it";
+    const std::string back = step(kRight);
+    const ui::AccessRecord* returned = focused_record();
+    ASSERT_NE(returned, nullptr);
+    EXPECT_GE(returned->min.x, browse_left) << back << " is not in the right column";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SettingsKeyboardTest,
