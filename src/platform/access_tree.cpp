@@ -249,19 +249,19 @@ bool AccessHub::is_closed() const {
     return m_closed;
 }
 
-bool AccessHub::invoke(std::uint64_t id) {
+bool AccessHub::request(AccessInvocation invocation) {
     {
         const std::scoped_lock lock(m_mutex);
         if (m_closed)
             return false;
-        m_invocations.push_back(id);
+        m_invocations.push_back(std::move(invocation));
     }
     if (m_wake)
         m_wake();
     return true;
 }
 
-std::vector<std::uint64_t> AccessHub::take_invocations() {
+std::vector<AccessInvocation> AccessHub::take_invocations() {
     const std::scoped_lock lock(m_mutex);
     return std::exchange(m_invocations, {});
 }

@@ -32,10 +32,23 @@ enum class AccessControl : std::uint8_t { Text, Hyperlink, Button, ProgressBar, 
 
 enum class AccessAreaKind : std::uint8_t { TopBar, Main, StatusBar, Dialog, Sheet, Menu };
 
+struct AccessRect {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    friend bool operator==(const AccessRect&, const AccessRect&) = default;
+};
+
 struct AccessArea {
     std::uint64_t id = 0;  // the same area keeps it from frame to frame
     AccessAreaKind kind = AccessAreaKind::Main;
     std::string name;      // UTF-8, translated
+    // What the area's window covers of the drawing area, in physical pixels,
+    // clipped to the drawing area; empty when unknown.
+    AccessRect bounds;
+    // A dialog's or sheet's backdrop covers the whole window and stops every
+    // click behind it: a point on it that hits none of the area's controls
+    // answers the area itself, never what lies behind.
+    bool covers_window = false;
     friend bool operator==(const AccessArea&, const AccessArea&) = default;
 };
 
@@ -44,14 +57,23 @@ struct AccessElement {
     std::size_t area = 0;  // index into AccessSnapshot::areas
     AccessControl control = AccessControl::Text;
     std::string name;      // UTF-8, translated, as shown
-    // The control's rectangle in the window's drawing area, in physical pixels.
+    // The control's whole rectangle in the window's drawing area, in physical
+    // pixels, also where it is scrolled out of view.
     float left = 0, top = 0, right = 0, bottom = 0;
+    // The part of it that is seen: clipped by its area's view, a sheet's fixed
+    // footer and the drawing area. Empty when it is scrolled wholly out of view.
+    AccessRect visible;
     bool enabled = true;
+    // Something drawn over the control stops a click on it (an open dialog, the
+    // details sheet, the picture lightbox, an open menu's backdrop): it is
+    // reported as it is, but it can't be invoked.
+    bool covered = false;
     bool focusable = false;
     bool focused = false;              // holds the keyboard focus
     std::optional<bool> toggled;       // check boxes: checked
     std::optional<bool> selected;      // selectable segments and list entries
-    std::optional<std::string> value;  // text fields: their text
+    std::optional<std::string> value;  // text fields: their text; drop-downs: the current choice
+    std::optional<bool> expanded;      // drop-downs: whether their list is open
     std::optional<double> range;       // progress with a known share: 0 to 1
     friend bool operator==(const AccessElement&, const AccessElement&) = default;
 };
@@ -73,11 +95,6 @@ struct AccessNode {
 };
 
 enum class AccessDirection : std::uint8_t { Parent, NextSibling, PreviousSibling, FirstChild, LastChild };
-
-struct AccessRect {
-    float left = 0, top = 0, right = 0, bottom = 0;
-    friend bool operator==(const AccessRect&, const AccessRect&) = default;
-};
 
 // A snapshot with its lookups. Made on the UI thread and never changed after, so
 // any thread may read one it holds. A control whose area index lies outside the
@@ -106,6 +123,17 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> m_elements;  // id -> index in elements
     std::vector<std::vector<std::size_t>> m_children;            // per area: element indices in order
     std::vector<std::size_t> m_place;                            // per element: its place among its area's children
+};
+
+// What a client asks of a control: to act as its click would, to put text into a
+// field as typing would, or to open or close a drop-down's list.
+enum class AccessAction : std::uint8_t { Invoke, SetValue, Expand, Collapse };
+
+struct AccessInvocation {
+    std::uint64_t id = 0;
+    AccessAction action = AccessAction::Invoke;
+    std::string text;  // SetValue: the field's new text, UTF-8
+    friend bool operator==(const AccessInvocation&, const AccessInvocation&) = default;
 };
 
 // A progress indicator whose label or share changed since clients last heard of it.
@@ -149,10 +177,12 @@ public:
     void close();
     bool is_closed() const;
 
-    // Queues an invocation of control `id` and wakes the UI thread; false once closed.
-    bool invoke(std::uint64_t id);
-    // The invocations queued since the last call, in order.
-    std::vector<std::uint64_t> take_invocations();
+    // Queues what a client asks of a control and wakes the UI thread; false once closed.
+    bool request(AccessInvocation invocation);
+    // Queues an invocation of control `id`, as its click.
+    bool invoke(std::uint64_t id) { return request({.id = id}); }
+    // The requests queued since the last call, in order.
+    std::vector<AccessInvocation> take_invocations();
 
 private:
     struct Announced {
@@ -168,7 +198,7 @@ private:
 
     mutable std::mutex m_mutex;  // guards the three below
     std::shared_ptr<const AccessTree> m_current;
-    std::vector<std::uint64_t> m_invocations;
+    std::vector<AccessInvocation> m_invocations;
     bool m_closed = false;
 
     // The UI thread's own: what the last frame showed and what clients last heard.

@@ -160,10 +160,10 @@ public:
     // Hands the system's accessibility clients what the frame just drawn shows;
     // a frame without such clients keeps nothing.
     virtual void publish_access(AccessSnapshot snapshot) { (void)snapshot; }
-    // The controls that accessibility clients invoked since the last call, in
-    // order; each acts as a click would in the pass that takes it. An invocation
-    // wakes the wait.
-    virtual std::vector<std::uint64_t> take_access_invocations() { return {}; }
+    // What accessibility clients asked of controls since the last call, in
+    // order; each acts as a click (or typing, or opening a list) would in the
+    // pass that takes it. A request wakes the wait.
+    virtual std::vector<AccessInvocation> take_access_invocations() { return {}; }
 
     virtual void set_visible(bool visible) = 0;
     virtual void restore() = 0;  // out of the minimised state

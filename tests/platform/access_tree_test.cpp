@@ -147,13 +147,16 @@ TEST(AccessHub, QueuesInvocationsInOrderWakesForEachAndRefusesThemOnceClosed) {
     EXPECT_TRUE(hub.invoke(4));
     EXPECT_TRUE(hub.invoke(2));
     EXPECT_EQ(wakes, 2);
-    EXPECT_EQ(hub.take_invocations(), (std::vector<std::uint64_t>{4, 2}));
+    EXPECT_TRUE(hub.request({.id = 9, .action = AccessAction::SetValue, .text = "piano"}));
+    EXPECT_EQ(wakes, 3);
+    EXPECT_EQ(hub.take_invocations(), (std::vector<AccessInvocation>{
+                                          {.id = 4}, {.id = 2}, {.id = 9, .action = AccessAction::SetValue, .text = "piano"}}));
     EXPECT_TRUE(hub.take_invocations().empty()) << "each invocation is taken once";
 
     EXPECT_TRUE(hub.invoke(7));
     hub.close();
     EXPECT_FALSE(hub.invoke(8));
-    EXPECT_EQ(wakes, 3);
+    EXPECT_EQ(wakes, 4);
     EXPECT_TRUE(hub.take_invocations().empty()) << "a closed window acts on nothing queued";
 }
 
@@ -290,14 +293,14 @@ TEST(AccessHub, ClientsReadAndInvokeFromTheirThreadsWhileTheUiThreadPublishes) {
         s.elements[frame % s.elements.size()].focused = true;
         s.elements[1].name = "frame " + std::to_string(frame);
         hub.publish(std::move(s));
-        for (std::uint64_t id : hub.take_invocations())
-            taken.push_back(id);
+        for (const AccessInvocation& invocation : hub.take_invocations())
+            taken.push_back(invocation.id);
     }
     invoker.join();
     publishing = false;
     reader.join();
-    for (std::uint64_t id : hub.take_invocations())
-        taken.push_back(id);
+    for (const AccessInvocation& invocation : hub.take_invocations())
+        taken.push_back(invocation.id);
 
     ASSERT_EQ(taken.size(), static_cast<std::size_t>(kInvocations));
     for (int i = 0; i < kInvocations; ++i)

@@ -271,7 +271,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         const bool draws = pass_draws(app.visible, area.width, area.height);
         // What accessibility clients invoked acts in this pass's frame; a pass
         // that draws none drops it.
-        const std::vector<std::uint64_t> invoked = frame.take_access_invocations();
+        const std::vector<platform::AccessInvocation> invoked = frame.take_access_invocations();
         if (draws) {
             control.maximised = frame.maximised();
             // A new face, or the fonts for the screen's pixel density (the window

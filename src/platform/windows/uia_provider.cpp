@@ -741,7 +741,7 @@ void AccessProvider::publish(AccessSnapshot snapshot) {
     }
 }
 
-std::vector<std::uint64_t> AccessProvider::take_invocations() { return m_root->hub().take_invocations(); }
+std::vector<AccessInvocation> AccessProvider::take_invocations() { return m_root->hub().take_invocations(); }
 
 std::optional<LRESULT> AccessProvider::answer_get_object(WPARAM wparam, LPARAM lparam) {
     // The object id arrives as a 32-bit value, sign-extended or not.

@@ -72,8 +72,8 @@ public:
     // focus move, a dialog, sheet or menu that opened or closed, and, a few
     // times a second at most, a progress indicator's new label or share.
     void publish(AccessSnapshot snapshot);
-    // UI thread: the controls invoked since the last call, in order.
-    std::vector<std::uint64_t> take_invocations();
+    // UI thread: what clients asked of controls since the last call, in order.
+    std::vector<AccessInvocation> take_invocations();
 
     // The window procedure's answer to WM_GETOBJECT: the root provider's key for
     // a UI Automation client, none for any other object asked (the default

@@ -441,8 +441,8 @@ public:
         if (m_access)
             m_access->publish(std::move(snapshot));
     }
-    std::vector<std::uint64_t> take_access_invocations() override {
-        return m_access ? m_access->take_invocations() : std::vector<std::uint64_t>{};
+    std::vector<AccessInvocation> take_access_invocations() override {
+        return m_access ? m_access->take_invocations() : std::vector<AccessInvocation>{};
     }
 
     void set_visible(bool visible) override { ShowWindow(m_window, visible ? SW_SHOW : SW_HIDE); }

@@ -147,6 +147,13 @@ void queue_access_invocations(std::span<const std::uint64_t> ids) {
         if (id != 0 && id <= 0xffffffffu) invocations.pending.push_back(static_cast<ImGuiID>(id));
 }
 
+void queue_access_invocations(std::span<const platform::AccessInvocation> requests) {
+    std::vector<std::uint64_t> ids;
+    for (const platform::AccessInvocation& request : requests)
+        if (request.action == platform::AccessAction::Invoke) ids.push_back(request.id);
+    queue_access_invocations(std::span<const std::uint64_t>(ids));
+}
+
 bool take_access_invocation(ImGuiID id) {
     std::vector<ImGuiID>& current = context_state<Invocations>().current;
     const auto found = std::find(current.begin(), current.end(), id);

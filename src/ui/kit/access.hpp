@@ -6,6 +6,7 @@
 // shell takes the clients' invocations from the frame and queues them here.
 #pragma once
 
+#include "platform/access_tree.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ Response toolkit_item_response();
 // Queues the controls that accessibility clients invoked, by the identities of
 // their records, for the next frame; what that frame does not draw is dropped.
 void queue_access_invocations(std::span<const std::uint64_t> ids);
+// Queues what accessibility clients asked of controls for the next frame.
+void queue_access_invocations(std::span<const platform::AccessInvocation> requests);
 // Whether the control with that identity was invoked for this frame; true once,
 // and never for a control that a click could not reach either (disabled, or
 // behind an open dialog). A control that acts on it asks for the next frame,

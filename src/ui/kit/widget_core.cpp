@@ -4,8 +4,8 @@
 #include "ui/kit/access.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/fonts.hpp"
-#include "ui/kit/keyboard_place.hpp"
-#include "ui/kit/keyboard_reading.hpp"
+#include "ui/kit/keyboard/place.hpp"
+#include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/popup_placement.hpp"
 #include "ui/kit/theme.hpp"
 

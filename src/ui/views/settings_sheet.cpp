@@ -5,7 +5,7 @@
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
-#include "ui/kit/keyboard_place.hpp"
+#include "ui/kit/keyboard/place.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/scrollbars.hpp"

@@ -3,11 +3,11 @@
 
 #include "ui/i18n/languages.hpp"
 #include "ui/kit/access.hpp"
-#include "ui/kit/area_switch.hpp"
+#include "ui/kit/keyboard/area_switch.hpp"
 #include "ui/kit/cjk_font.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/hairlines.hpp"
-#include "ui/kit/keyboard_place.hpp"
+#include "ui/kit/keyboard/place.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/details_overlay.hpp"

@@ -486,7 +486,7 @@ TEST_F(UiaProvider, AnInvocationFromAClientsThreadIsQueuedForTheUiThreadAndWakes
 
     // The invocations woke the wait (else it would sleep on: no timeout).
     m_frame->wait_events(std::nullopt);
-    EXPECT_EQ(m_frame->take_access_invocations(), (std::vector<std::uint64_t>{kInstall, 51}))
+    EXPECT_EQ(m_frame->take_access_invocations(), (std::vector<AccessInvocation>{{.id = kInstall}, {.id = 51}}))
         << "the card's Install, then the check box, for the next pass to click";
     EXPECT_TRUE(m_frame->take_access_invocations().empty());
 }

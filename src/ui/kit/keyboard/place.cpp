@@ -1,5 +1,5 @@
 // Where the keyboard goes when the control that holds it is no longer drawn.
-#include "ui/kit/keyboard_place.hpp"
+#include "ui/kit/keyboard/place.hpp"
 
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/repaint.hpp"

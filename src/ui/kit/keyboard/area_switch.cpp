@@ -1,5 +1,5 @@
 // Ctrl+Tab in a fixed order, steering the toolkit's window switching.
-#include "ui/kit/area_switch.hpp"
+#include "ui/kit/keyboard/area_switch.hpp"
 
 #include "ui/kit/context_state.hpp"
 

@@ -1,7 +1,7 @@
 // Reading scrolled areas by keyboard.
-#include "ui/kit/keyboard_reading.hpp"
+#include "ui/kit/keyboard/reading.hpp"
 
-#include "ui/kit/keyboard_place.hpp"
+#include "ui/kit/keyboard/place.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <imgui_internal.h>
