@@ -27,9 +27,17 @@ inline std::optional<std::filesystem::path> real_font(const std::string& relativ
     return std::nullopt;
 }
 
+// Read in one piece: the CJK collections run to 26 MB, and a byte at a time
+// through stream iterators takes minutes in the sanitizer build.
 inline std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 inline void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
