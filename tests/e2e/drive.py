@@ -1,8 +1,14 @@
-"""The end-to-end tests' hands: a demo mirror, a launcher with a home of its own,
-the launcher's item log (every drawn item's role, rectangle and label, written
-by the program when MAROVELA_ITEM_LOG is set), clicks through the X server with
-xdotool, and the files the launcher keeps."""
+"""The end-to-end tests' hands: a demo mirror, a launcher with a home and a
+session bus of its own, the launcher's item log (every drawn item's role,
+rectangle and label, written by the program when MAROVELA_ITEM_LOG is set),
+clicks through the X server with xdotool, and the files the launcher keeps.
 
+Every process a test starts ends with the test: each launcher runs in a process
+group of its own, and the harness adopts what a launcher's children leave
+orphaned (it is their subreaper), so that closing the session can end and reap
+them all, also after a failure."""
+
+import ctypes
 import json
 import re
 import os
@@ -21,10 +27,131 @@ SINGLE_INSTANCE_PORT = "47413"
 # How long a start may take to show its window: a fresh build under the
 # sanitizers on a loaded two-core machine is slow to draw its first frame.
 WINDOW_TIMEOUT = 120
+# The test session bus's settings: no services that it would start on demand.
+BUS_CONFIG = Path(__file__).resolve().parent.parent / "support" / "session_bus.conf"
+PR_SET_CHILD_SUBREAPER = 36
 
 
 class Failure(Exception):
     pass
+
+
+def become_subreaper():
+    """Makes this process the one that adopts its descendants' orphans, such as a
+    program a launcher started detached, instead of the system's first process;
+    without this a double fork would carry such a process out of the test's
+    reach. Fails where the kernel has no subreapers (before Linux 3.4)."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise Failure(f"couldn't become the subreaper of the test's processes: {os.strerror(ctypes.get_errno())}")
+
+
+def descendants():
+    """The ids of the processes below this one, its own children first."""
+    children = {}
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue
+        # The command name in brackets may hold spaces; the parent's id follows it.
+        parent = int(stat[stat.rindex(")") + 2:].split()[1])
+        children.setdefault(parent, []).append(int(entry.name))
+    found, pending = [], [os.getpid()]
+    while pending:
+        below = children.get(pending.pop(0), [])
+        found.extend(below)
+        pending.extend(below)
+    return found
+
+
+def process_name(pid):
+    try:
+        return Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return "?"
+
+
+def end_descendants():
+    """Ends every process still below this one and reaps those that were its
+    children or became them; returns what was ended, by id and command line."""
+    ended = []
+    for _ in range(50):
+        left = descendants()
+        # A zombie is no longer running: reaping it is all that is left to do.
+        running = [pid for pid in left if not _is_zombie(pid)]
+        if not left:
+            break
+        for pid in running:
+            ended.append(f"{pid} {process_name(pid)}")
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        _reap_children(block=bool(running))
+    return ended
+
+
+def _is_zombie(pid):
+    try:
+        stat = Path(f"/proc/{pid}/stat").read_text()
+    except OSError:
+        return True
+    return stat[stat.rindex(")") + 2] == "Z"
+
+
+def _reap_children(block):
+    """Reaps this process's ended children; with block, waits a little for those
+    just sent a kill."""
+    end = time.monotonic() + (5 if block else 0)
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0:
+            if time.monotonic() > end:
+                return
+            time.sleep(0.02)
+
+
+def environment_of(pid):
+    """The environment a running process was started with."""
+    try:
+        raw = Path(f"/proc/{pid}/environ").read_bytes()
+    except OSError as error:
+        raise Failure(f"couldn't read the environment of process {pid}: {error}")
+    pairs = (entry.split(b"=", 1) for entry in raw.split(b"\0") if b"=" in entry)
+    return {key.decode(errors="replace"): value.decode(errors="replace") for key, value in pairs}
+
+
+class SessionBus:
+    """A D-Bus session bus of the test's own, listening in the test's folder, so
+    that no launcher finds the bus of the user running the test, and none, finding
+    no bus at all, has the D-Bus library start one for it: that start forks the
+    launcher while its worker threads run."""
+
+    def __init__(self, folder):
+        self.process = subprocess.Popen(
+            ["dbus-daemon", f"--config-file={BUS_CONFIG}", "--nofork", "--print-address",
+             f"--address=unix:dir={folder}"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address:
+            self.process.wait(30)
+            raise Failure(f"the test's session bus didn't start: dbus-daemon ended with {self.process.returncode}")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
 
 
 def port_is_free():
@@ -85,7 +212,11 @@ class Mirror:
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
-            self.process.wait(10)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
         self.log.close()
 
 
@@ -99,11 +230,28 @@ class Launcher:
             self.items_path.unlink()
         self.stderr = open(session.home / f"launcher-{session.runs}.err", "w")
         session.runs += 1
-        self.process = subprocess.Popen(command, env=session.env, stderr=self.stderr, stdout=subprocess.DEVNULL)
+        # A group of its own lets the session end the launcher with whatever
+        # children it has started.
+        self.process = subprocess.Popen(command, env=session.env, stderr=self.stderr, stdout=subprocess.DEVNULL,
+                                        process_group=0)
         session.launchers.append(self)
+        self._expect_own_bus()
         # The window is there once its first frame has been drawn and logged.
         wait_for("the launcher's first frame in its item log", self._first_frame, timeout=WINDOW_TIMEOUT, step=0.1)
         self.window = wait_for("the launcher's window", self._find_window, timeout=WINDOW_TIMEOUT, step=0.1)
+
+    def _expect_own_bus(self):
+        """The launcher must see the test's own session bus: with none, the D-Bus
+        library would start one for it from a fork of the running launcher."""
+        # Popen may return while the new program is still being set up, before
+        # the kernel shows its environment.
+        def started():
+            if self.process.poll() is not None:
+                raise Failure(f"the launcher ended at once with {self.process.returncode}")
+            return environment_of(self.process.pid)
+        seen = wait_for("the launcher's environment", started, timeout=30, step=0.01).get("DBUS_SESSION_BUS_ADDRESS")
+        check(seen == self.session.bus.address,
+              f"the launcher sees the session bus {seen!r}, not the test's own {self.session.bus.address!r}")
 
     def _first_frame(self):
         if self.process.poll() is not None:
@@ -182,7 +330,11 @@ class Launcher:
             self.stderr.close()
 
     def kill(self):
-        self.process.send_signal(signal.SIGKILL)
+        """Ends the launcher at once, with every process of its group."""
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         self.process.wait(30)
         self.stderr.close()
 
@@ -191,6 +343,7 @@ class Session:
     """A home of its own, a mirror, and the launcher's data and cache folders."""
 
     def __init__(self, launcher, instance_peer, mirror, apps, rate=768 * 1024, padding_mib=3, screens=None):
+        become_subreaper()
         self.root = Path(tempfile.mkdtemp(prefix="marovela-e2e-"))
         self.home = self.root / "home"
         self.home.mkdir()
@@ -200,7 +353,13 @@ class Session:
         self.launchers = []  # every run started, so that a failed test leaves none behind
         self.shots = 0
         self.screens = Path(screens) if screens else None
-        self.mirror = Mirror(mirror, apps, self.root, rate, padding_mib)
+        self.bus = SessionBus(self.root)
+        try:
+            self.mirror = Mirror(mirror, apps, self.root, rate, padding_mib)
+        except BaseException:
+            self.bus.stop()
+            end_descendants()
+            raise
         self.opened_marker = self.root / "opened.txt"
         self.env = dict(os.environ,
                         HOME=str(self.home), XDG_CONFIG_HOME=str(self.home / "config"),
@@ -208,6 +367,7 @@ class Session:
                         MAROVELA_LAUNCHER_FEED_URL=self.mirror.url,
                         MAROVELA_ITEM_LOG=str(self.home / "items.txt"),
                         MAROVELA_DEMO_OPENED=str(self.opened_marker),
+                        DBUS_SESSION_BUS_ADDRESS=self.bus.address,
                         ASAN_OPTIONS="detect_leaks=0")
         self.data = self.home / "data" / "Marovela Launcher"
 
@@ -268,11 +428,16 @@ class Session:
 
     def close(self, keep=False):
         # A test that failed half-way leaves its launcher running, which would
-        # hold the single-instance port against the next test.
+        # hold the single-instance port against the next test. A launcher that
+        # ended may have left children in its group.
         for launcher in self.launchers:
-            if launcher.process.poll() is None:
-                launcher.kill()
+            launcher.kill()
         self.mirror.stop()
+        self.bus.stop()
+        # What is still below the test now was started by a launcher and outlived
+        # its group (a detached program, or one that made a session of its own).
+        for process in end_descendants():
+            print(f"ended a process the test left behind: {process}")
         if not keep:
             shutil.rmtree(self.root, ignore_errors=True)
 
@@ -292,7 +457,13 @@ def check(condition, message):
 
 def run(main):
     """Runs a test's main with the command line's arguments and exits with its
-    status; a Failure ends the test with 1."""
+    status; a Failure ends the test with 1. A stop asked from outside (ctest's
+    time limit) ends it the same way, so that the session still closes and ends
+    what the test started."""
+    def stop(signum, _frame):
+        raise Failure(f"stopped by signal {signum}")
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     try:
         sys.exit(main(*sys.argv[1:]))
     except Failure as failure:

@@ -103,7 +103,11 @@ def main(launcher_program, peer, mirror, apps, screens=None):
         if launcher.find("Update", "Button", prefix=True):
             session.shoot("update-offered")
             launcher.click("Update", "Button", prefix=True)
-        launcher.wait_item("Downloading", prefix=True, timeout=30)
+        # An automatic update can run its whole download while the loop above
+        # sleeps after asking the feed, so the record of the new release counts
+        # as the update's start too.
+        wait_for("the update to start", lambda: launcher.find("Downloading", prefix=True) or
+                 (session.record() or {}).get("version") == "1.1.0", timeout=30)
         session.shoot("updating")
         wait_for("the update to finish", lambda: session.record() and session.record().get("version") == "1.1.0",
                  timeout=120)

@@ -5,6 +5,21 @@
 # answers by hiding, not by ending. The caller defines fail().
 limit=120
 
+# The launchers must run on the test's own session bus (ctest starts the test
+# under dbus-run-session): a launcher that finds no bus has the D-Bus library
+# start one from a fork of it, taken while its worker threads run.
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "FAIL: no session bus of the test's own (run it under dbus-run-session)"; exit 1; }
+
+# Fails unless the process whose id is given, once it runs the program named
+# second, sees the test's session bus.
+expect_own_bus() {
+    program=$(readlink -f "$2")
+    until_ok "the launcher did not start" test "$(readlink "/proc/$1/exe")" = "$program"
+    seen=$(tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n 's/^DBUS_SESSION_BUS_ADDRESS=//p')
+    [ "$seen" = "$DBUS_SESSION_BUS_ADDRESS" ] ||
+        fail "the launcher sees the session bus '$seen', not the test's own '$DBUS_SESSION_BUS_ADDRESS'"
+}
+
 # Ends the processes whose ids are given, at once, and reaps them.
 stop_now() {
     for pid in "$@"; do

@@ -15,6 +15,7 @@ fail() { echo "FAIL: $*"; tail -30 "$home/first.err" 2>/dev/null; stop_now "${fi
 
 "$launcher" 2>"$home/first.err" &
 first=$!
+expect_own_bus "$first" "$launcher"
 watched=$first
 until_ok "the window did not appear" xdotool search --onlyvisible --name '^Marovela Launcher$'
 watched=
