@@ -28,11 +28,16 @@ bool backdrop_fading(const ImGuiContext& g) { return ImGui::GetTopMostPopupModal
 
 // The switch between the window's areas (Ctrl+Tab) dims the rest of the window
 // and outlines the area it stands on: both fade in, by the frame's time, while
-// Ctrl is held, and out after it is released, when the toolkit lets the switch go
-// only once both are gone. Without frames the dim would stay over the window.
+// Ctrl is held, and out after it is released. Without frames the dim would stay
+// over the window. The toolkit lets the switch go only once both are gone, but a
+// modal holds the dim full (it is then the modal's own backdrop, drawn in place
+// of the switch's), so the switch may stay for as long as the dialog is open:
+// only the outline and a dim that still fades count, never the switch itself.
 bool area_switch_fading(const ImGuiContext& g) {
     if (g.NavWindowingTarget != nullptr) return g.DimBgRatio < 1.0f || g.NavWindowingHighlightAlpha < 1.0f;
-    return g.NavWindowingTargetAnim != nullptr;
+    if (g.NavWindowingTargetAnim == nullptr) return false;
+    const bool dim_held_by_modal = ImGui::GetTopMostPopupModal() != nullptr;
+    return g.NavWindowingHighlightAlpha > 0.0f || (!dim_held_by_modal && g.DimBgRatio > 0.0f);
 }
 
 // Seconds from this frame's caret clock to the next change of the caret, or none

@@ -6,6 +6,7 @@
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/keyboard/place.hpp"
 #include "ui/kit/keyboard/reading.hpp"
+#include "ui/kit/keyboard/tab_order.hpp"
 #include "ui/kit/popup_placement.hpp"
 #include "ui/kit/theme.hpp"
 
@@ -94,6 +95,8 @@ void before_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
         g.NavMoveDir = ImGuiDir_None;
     }
     read_before_keys(g);
+    // Tab goes round the controls; the toolkit's own Tab never sees the key.
+    move_by_tab(g);
 }
 
 void after_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {

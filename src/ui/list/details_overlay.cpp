@@ -45,10 +45,10 @@ struct SheetKeyboard {
 };
 
 // Gives the keyboard to the sheet's pane when the sheet opens or shows another
-// app; call just before the pane begins.
-void take_keyboard(ImGuiID pane) {
+// app; call just before the pane begins. True when it did.
+bool take_keyboard(ImGuiID pane) {
     SheetKeyboard& keyboard = context_state<SheetKeyboard>();
-    if (keyboard.pane == pane) return;
+    if (keyboard.pane == pane) return false;
     const ImGuiWindow* current = GImGui->NavWindow;
     // The area itself, not its window: focusing a list area again brings back the
     // control it last had (the card's "Learn more"), where its window would bring
@@ -56,6 +56,16 @@ void take_keyboard(ImGuiID pane) {
     if (keyboard.pane == 0) keyboard.return_to = current != nullptr ? current->ID : 0;
     keyboard.pane = pane;
     ImGui::SetNextWindowFocus();
+    return true;
+}
+
+// Puts the keyboard on the control the pane starts on, its first (the toolkit's
+// rule for a window's first focus), just after the pane took the keyboard. The
+// toolkit only focuses a pane asked to take the keyboard: no control would hold
+// it, no ring would show, and the first arrow would only find that control.
+void land_on_first_control() {
+    ImGuiWindow* pane = ImGui::GetCurrentWindow();
+    if (GImGui->NavWindow == pane) ImGui::NavInitWindow(pane, /*force_reinit=*/true);
 }
 
 // Hands the keyboard back to the area that had it before the sheet opened.
@@ -301,9 +311,10 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     const ScrollbarStyle previous =
         thin_scrollbars(pane, palette.window_fill, palette.dark, app_theme_accent(*entry.catalogue, palette));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-    if (open) take_keyboard(pane);
+    const bool took_keyboard = open && take_keyboard(pane);
     open_pane_at_top(pane);
     ImGui::BeginChild(pane, ImVec2(size.width, size.height), false, ImGuiWindowFlags_NoSavedSettings);
+    if (took_keyboard) land_on_first_control();
     ImDrawList* content = ImGui::GetWindowDrawList();
     const int first_content_vertex = content->VtxBuffer.Size;
     details_panel(app, entry, *details, palette, neighbours, size.wide);

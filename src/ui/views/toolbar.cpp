@@ -6,6 +6,7 @@
 #include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/keyboard/place.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/toolbar_controls.hpp"
@@ -122,6 +123,12 @@ void search_field(std::string& text) {
             return 0;
         },
         &text);
+    // Tab reaches the field like any control. It never takes the keyboard from
+    // a control that went: at the toolbar's right end it lies nearest to a
+    // dismissed banner's cross, and the keyboard goes on to the toolbar's
+    // buttons, which come next.
+    note_toolkit_stop();
+    mark_no_stand_in(ImGui::GetItemID());
     report_text_field(hint, toolkit_item_response(), text);
     ImGui::PopStyleVar();
 }

@@ -169,5 +169,24 @@ TEST_F(AreaSwitchTest, TheDimFadesInAndOutWithoutInputAndNoListShows) {
     EXPECT_EQ(repaint_after, std::nullopt);
 }
 
+// A dialog opened by keyboard while the dim still fades out (here the settings,
+// by Enter on the button the switch landed on, 50 ms after Ctrl went up, Ctrl
+// held long enough for the dim to show) holds the dim full as its own backdrop:
+// the pass asks for frames only until the switch's outline has faded, and then
+// sleeps with the dialog open.
+TEST_F(AreaSwitchTest, ADialogOpenedWhileTheDimFadesOutLetsThePassSleep) {
+    settle();
+    for (int press = 0; press < 3 && area() != "##top-bar"; ++press) ctrl_tab(false, /*held=*/30);
+    ASSERT_EQ(area(), "##top-bar");
+    ASSERT_EQ(ImGui::GetIO().DeltaTime, 1.0f / 60);
+    for (int i = 0; i < 2; ++i) frame();  // with the release's frame, 50 ms
+    ASSERT_NE(GImGui->NavWindowingTargetAnim, nullptr) << "the dim has already gone";
+    press(kEnter);
+    ASSERT_TRUE(app->dialog.has_value());
+    EXPECT_LT(frames_while_asked(), 400);
+    EXPECT_EQ(repaint_after, std::nullopt);
+    EXPECT_TRUE(app->dialog.has_value());
+}
+
 }  // namespace
 }  // namespace marovela::testing

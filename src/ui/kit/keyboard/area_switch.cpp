@@ -111,6 +111,13 @@ void keyboard_areas(std::initializer_list<std::string_view> window_names) {
     state.names.assign(window_names.begin(), window_names.end());
 }
 
+std::vector<ImGuiWindow*> keyboard_area_windows() {
+    std::vector<ImGuiWindow*> windows;
+    for (const std::string& name : context_state<AreaSwitch>().names)
+        if (ImGuiWindow* window = ImGui::FindWindowByName(name.c_str())) windows.push_back(window);
+    return windows;
+}
+
 void land_here_on_arrival(ImGuiID id, ImVec2 min, ImVec2 max) {
     ImGuiContext& g = *GImGui;
     ImGuiWindow* window = g.CurrentWindow;

@@ -12,6 +12,9 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <vector>
+
+struct ImGuiWindow;
 
 namespace marovela::ui {
 
@@ -20,6 +23,9 @@ namespace marovela::ui {
 // Call once per frame, inside it. Until the first call the toolkit's own
 // switching stays as it is.
 void keyboard_areas(std::initializer_list<std::string_view> window_names);
+// The toolkit windows of the areas named in the last call, in that order; those
+// the toolkit doesn't know (never drawn) are left out.
+std::vector<ImGuiWindow*> keyboard_area_windows();
 
 // Makes the control just added, with that identity and rectangle, the one its
 // area's keyboard lands on when the area takes the keyboard without a control of

@@ -2,6 +2,7 @@
 #include "ui/kit/keyboard/place.hpp"
 
 #include "ui/kit/context_state.hpp"
+#include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/repaint.hpp"
 
 #include <algorithm>
@@ -21,9 +22,12 @@ struct Stop {
     ImGuiID id = 0;
     ImGuiWindow* window = nullptr;
     ImRect rect;
+    ImRect visible;  // the part inside the clipping it was drawn with
     Scope scope;  // the window's ID stack where the control was drawn
     ImGuiNavLayer layer = ImGuiNavLayer_Main;
     ImGuiID focus_scope = 0;
+    ImGuiItemFlags item_flags = 0;
+    bool stands_in = true;
     bool destructive = false;
     bool disabled = false;
 };
@@ -118,7 +122,7 @@ const Stop* find_stop(const KeyboardPlace& state, ImGuiID id) {
 
 // Whether the stop may take the keyboard from a control of `root`'s area.
 bool may_take(const Stop& stop, const ImGuiWindow* root) {
-    return !stop.destructive && !stop.disabled && stop.window->RootWindowForNav == root;
+    return stop.stands_in && !stop.destructive && !stop.disabled && stop.window->RootWindowForNav == root;
 }
 
 void remember(KeyboardPlace& state, const Stop& held) {
@@ -281,6 +285,8 @@ std::optional<ColumnMove> column_side_move(bool left) {
 void note_toolkit_stop() {
     const ImGuiLastItemData& item = GImGui->LastItemData;
     note_keyboard_stop(item.ID, item.NavRect.Min, item.NavRect.Max);
+    std::vector<Stop>& stops = place_state().stops;
+    if (item.ID != 0 && !stops.empty()) stops.back().item_flags = item.InFlags;
 }
 
 void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
@@ -291,11 +297,29 @@ void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
     stop.id = id;
     stop.window = window;
     stop.rect = ImRect(min, max);
+    stop.visible = stop.rect;
+    stop.visible.ClipWithFull(window->ClipRect);
     stop.scope.assign(window->IDStack.begin(), window->IDStack.end());
     stop.layer = static_cast<ImGuiNavLayer>(window->DC.NavLayerCurrent);
     stop.focus_scope = window->DC.NavFocusScopeIdCurrent;
     stop.disabled = (g.CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
     place_state().stops.push_back(std::move(stop));
+}
+
+std::vector<KeyboardStop> last_frame_keyboard_stops() {
+    std::vector<KeyboardStop> stops;
+    for (const Stop& s : context_state<KeyboardPlace>().stops)
+        stops.push_back(KeyboardStop{s.window, s.id, s.rect, s.visible, s.layer, s.focus_scope, s.item_flags, s.disabled});
+    return stops;
+}
+
+void mark_no_stand_in(ImGuiID id) {
+    KeyboardPlace& state = place_state();
+    for (auto it = state.stops.rbegin(); it != state.stops.rend(); ++it) {
+        if (it->id != id) continue;
+        it->stands_in = false;
+        return;
+    }
 }
 
 void mark_destructive(ImGuiID id) {

@@ -31,6 +31,9 @@ void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max);
 // (the download's cancel, an uninstall): it never takes the keyboard in another
 // control's place.
 void mark_destructive(ImGuiID id);
+// The control of this frame with that identity is reached by Tab and the arrows
+// but never takes the keyboard in another control's place.
+void mark_no_stand_in(ImGuiID id);
 // The toolkit's own control drawn last (a check box, a combo box, a text field)
 // as a control the keyboard can take, like those of the kit.
 void note_toolkit_stop();

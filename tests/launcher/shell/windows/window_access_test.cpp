@@ -323,5 +323,54 @@ TEST_F(WindowsWindowAccess, AnArrowMovesTheKeyboardFocusThatTheTreeTells) {
     EXPECT_FALSE(second.empty());
 }
 
+// A key tapped as the keyboard sends it: down, then up.
+void tap_key(HWND window, UINT vk) {
+    const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    PostMessageW(window, WM_KEYDOWN, vk, 1 | static_cast<LPARAM>(scan << 16));
+    PostMessageW(window, WM_KEYUP, vk, 1 | static_cast<LPARAM>(scan << 16) | 0xC0000000);
+}
+
+// Tab alone goes round the window's controls to the card's Install; Enter there
+// opens the install dialog with the keyboard on the dialog's own Install, and a
+// second Enter installs: no pointer and no arrow on the way.
+TEST_F(WindowsWindowAccess, TabAloneReachesTheCardsInstallAndEnterInstalls) {
+    const auto focused = [](const std::vector<Control>& controls) -> const Control* {
+        for (const Control& control : controls)
+            if (control.focused)
+                return &control;
+        return nullptr;
+    };
+    std::vector<Control> controls =
+        walk_until([](const auto& c) { return find(c, "Install", uia::kButtonControl) != nullptr; });
+    const std::size_t card_area = find(controls, "Install", uia::kButtonControl)->area;
+    std::string path;
+    for (int press = 0; press < 60; ++press) {
+        const Control* before = focused(controls);
+        const std::string left = before != nullptr ? before->name : "";
+        tap_key(m_window, VK_TAB);
+        controls = walk_until([&](const auto& c) { return focused(c) != nullptr && focused(c)->name != left; });
+        const Control* ring = focused(controls);
+        ASSERT_NE(ring, nullptr) << "no control took the keyboard after" << path;
+        path += " > " + ring->name;
+        if (ring->name == "Install" && ring->type == uia::kButtonControl)
+            break;
+    }
+    const Control* install = focused(controls);
+    ASSERT_TRUE(install != nullptr && install->name == "Install") << "Tab never reached Install:" << path;
+    EXPECT_FALSE(submitted(kPiano));
+
+    tap_key(m_window, VK_RETURN);
+    controls = walk_until([&](const auto& c) {
+        const Control* in_dialog = find(c, "Install", uia::kButtonControl, card_area + 1);
+        return in_dialog != nullptr && in_dialog->focused;
+    });
+    const Control* confirm = find(controls, "Install", uia::kButtonControl, card_area + 1);
+    ASSERT_NE(confirm, nullptr) << "Enter opened no install dialog";
+    EXPECT_TRUE(confirm->focused);
+    tap_key(m_window, VK_RETURN);
+    walk_until([&](const auto&) { return submitted(kPiano); });
+    EXPECT_TRUE(submitted(kPiano));
+}
+
 }  // namespace
 }  // namespace marovela

@@ -1,0 +1,168 @@
+// Tab and Shift+Tab round the keyboard stops of the last frame.
+#include "ui/kit/keyboard/tab_order.hpp"
+
+#include "ui/kit/keyboard/area_switch.hpp"
+#include "ui/kit/keyboard/stops.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+namespace marovela::ui {
+namespace {
+
+// A window the keyboard may be in: the toolkit never gives the keyboard to one
+// marked otherwise (a sheet's scrim, the picture viewer's backdrop).
+bool takes_keyboard(const ImGuiWindow& window) {
+    constexpr ImGuiWindowFlags kNoKeyboard = ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
+    return (window.Flags & kNoKeyboard) == 0 && (window.RootWindowForNav->Flags & kNoKeyboard) == 0;
+}
+
+bool is_tab_stop(const KeyboardStop& stop) {
+    return stop.id != 0 && !stop.disabled && (stop.item_flags & ImGuiItemFlags_NoNav) == 0 && takes_keyboard(*stop.window);
+}
+
+bool contains(const std::vector<ImGuiWindow*>& windows, const ImGuiWindow* window) {
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+// A window of its own in front of the window's areas that holds controls: the
+// details sheet. (Dialogs are modal popups; menus and drop-down lists are popups
+// too, and never sheets.)
+bool is_sheet(const ImGuiWindow& root, const std::vector<ImGuiWindow*>& areas) {
+    return (root.Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) == 0 && !contains(areas, &root);
+}
+
+// The sheet the keyboard goes round: the one holding it, else the one drawn in
+// front of the others; none when the keyboard is in an area or no sheet shows.
+const ImGuiWindow* sheet_for_tab(const ImGuiContext& g, const std::vector<KeyboardStop>& stops,
+                                 const std::vector<ImGuiWindow*>& areas) {
+    const ImGuiWindow* held = g.NavWindow != nullptr ? g.NavWindow->RootWindow : nullptr;
+    if (held != nullptr && contains(areas, held)) return nullptr;
+    const ImGuiWindow* front = nullptr;
+    int front_index = -1;
+    for (const KeyboardStop& stop : stops) {
+        const ImGuiWindow* root = stop.window->RootWindow;
+        if (!is_tab_stop(stop) || !is_sheet(*root, areas)) continue;
+        if (root == held) return held;
+        const auto index = static_cast<int>(std::find(g.Windows.begin(), g.Windows.end(), root) - g.Windows.begin());
+        if (index > front_index) {
+            front = root;
+            front_index = index;
+        }
+    }
+    return front;
+}
+
+// The stops Tab goes round, in their order: those of the open dialog, else of the
+// open sheet, else of the window's areas, area by area in their order.
+std::vector<KeyboardStop> tab_round(const ImGuiContext& g, const std::vector<KeyboardStop>& stops) {
+    std::vector<KeyboardStop> round;
+    std::unordered_set<ImGuiID> taken;
+    const auto take_in = [&](const ImGuiWindow* root) {
+        for (const KeyboardStop& stop : stops)
+            if (stop.window->RootWindow == root && is_tab_stop(stop) && taken.insert(stop.id).second)
+                round.push_back(stop);
+    };
+    if (const ImGuiWindow* modal = ImGui::GetTopMostPopupModal()) {
+        take_in(modal);
+        return round;
+    }
+    const std::vector<ImGuiWindow*> areas = keyboard_area_windows();
+    if (const ImGuiWindow* sheet = sheet_for_tab(g, stops, areas)) {
+        take_in(sheet);
+        return round;
+    }
+    for (const ImGuiWindow* area : areas) take_in(area);
+    return round;
+}
+
+// The control the keyboard is marked on, or a text field being edited (also one
+// clicked into); 0 when none is.
+ImGuiID marked_control(const ImGuiContext& g) {
+    if (g.ActiveId != 0 && g.ActiveId == g.NavId) return g.ActiveId;
+    if (g.NavWindow == nullptr || g.NavDisableHighlight) return 0;
+    return g.NavId;
+}
+
+bool shows_some(const KeyboardStop& stop) { return stop.visible.GetWidth() > 0 && stop.visible.GetHeight() > 0; }
+
+// The stop Tab goes to (Shift+Tab when `back`): the one after (before) the marked
+// control, round from the end; without one, the first (last) control in view.
+const KeyboardStop& next_stop(const std::vector<KeyboardStop>& round, ImGuiID from, bool back) {
+    const auto count = static_cast<std::ptrdiff_t>(round.size());
+    const auto at = std::find_if(round.begin(), round.end(), [&](const KeyboardStop& s) { return s.id == from; });
+    if (at != round.end()) {
+        const std::ptrdiff_t index = ((at - round.begin()) + (back ? -1 : 1) + count) % count;
+        return round[static_cast<std::size_t>(index)];
+    }
+    if (back) {
+        const auto last = std::find_if(round.rbegin(), round.rend(), shows_some);
+        return last != round.rend() ? *last : round.back();
+    }
+    const auto first = std::find_if(round.begin(), round.end(), shows_some);
+    return first != round.end() ? *first : round.front();
+}
+
+// Hands the move to the toolkit as if it had found it itself for a Tab press in
+// the last frame: as this frame starts it scrolls the control into view, moves
+// the keyboard there and, for a text field, starts editing it, so that what is
+// typed next goes into the field.
+void move_keyboard_to(ImGuiContext& g, const KeyboardStop& to) {
+    if (g.NavWindow != to.window) ImGui::FocusWindow(to.window);
+    g.NavLayer = to.layer;
+    ImGuiNavItemData& result = g.NavMoveResultLocal;
+    result.Clear();
+    result.Window = to.window;
+    result.ID = to.id;
+    result.FocusScopeId = to.focus_scope;
+    result.InFlags = to.item_flags;
+    result.RectRel = ImGui::WindowRectAbsToRel(to.window, to.rect);
+    result.DistBox = result.DistCenter = result.DistAxial = 0;
+    g.NavMoveResultOther.Clear();
+    g.NavMoveResultLocalVisible.Clear();
+    g.NavTabbingResultFirst.Clear();
+    g.NavTabbingDir = +1;
+    g.NavTabbingCounter = 0;
+    g.NavMoveSubmitted = true;
+    g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
+    g.NavMoveDir = g.NavMoveClipDir = ImGuiDir_None;
+    g.NavMoveFlags = ImGuiNavMoveFlags_Tabbing;
+    g.NavMoveScrollFlags = ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY;
+    g.NavMoveKeyMods = g.IO.KeyMods;
+    // An area's first control that was being looked for would land after this.
+    g.NavInitRequest = g.NavInitRequestFromMove = false;
+    g.NavInitResultId = 0;
+    // The ring shows on every control Tab reaches, a text field's too (the
+    // toolkit's Tab leaves it off there), and the pointer's hover gives way.
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = g.NavMousePosDirty = true;
+    g.NavInputSource = ImGuiInputSource_Keyboard;
+}
+
+bool menu_open(const ImGuiContext& g) {
+    if (g.OpenPopupStack.Size == 0) return false;
+    const ImGuiWindow* top = g.OpenPopupStack.back().Window;
+    return top == nullptr || (top->Flags & ImGuiWindowFlags_Modal) == 0;
+}
+
+}  // namespace
+
+void move_by_tab(ImGuiContext& g) {
+    ImGuiIO& io = g.IO;
+    const int tab = io.KeyMap[ImGuiKey_Tab];
+    if (tab < 0 || tab >= IM_ARRAYSIZE(io.KeysDown) || !io.KeysDown[tab]) return;
+    if (io.KeyCtrl || io.KeyAlt || (io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0) return;
+    // Every Tab that goes down (a repeat too) is one step, and the toolkit never
+    // sees it. The key is put back up: the window loop sets it down again only
+    // on its next key event, so a held Tab is not taken twice.
+    io.KeysDown[tab] = false;
+    if (g.NavWindowingTarget != nullptr || menu_open(g)) return;
+    const std::vector<KeyboardStop> round = tab_round(g, last_frame_keyboard_stops());
+    if (round.empty()) return;
+    move_keyboard_to(g, next_stop(round, marked_control(g), io.KeyShift));
+}
+
+}  // namespace marovela::ui

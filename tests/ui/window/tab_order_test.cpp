@@ -1,0 +1,193 @@
+// Tab and Shift+Tab through the whole window: every control the keyboard can
+// take, area by area and round, each shown in view with its ring; a text field
+// reached by Tab takes what is typed next; a dialog or sheet keeps Tab inside it;
+// and a dialog or sheet opened by keyboard shows the ring where it starts.
+#include "keyboard_fixture.hpp"
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <string>
+#include <vector>
+
+namespace marovela::testing {
+namespace {
+
+class TabOrderTest : public KeyboardTest {
+protected:
+    // A control as the tests follow it: its identity and, for messages, its label.
+    struct Control {
+        ImGuiID id = 0;
+        std::string label;
+        friend bool operator==(const Control& a, const Control& b) { return a.id == b.id; }
+    };
+    friend std::ostream& operator<<(std::ostream& out, const Control& c) { return out << c.label; }
+
+    // The controls the last frame reported as reachable by keyboard in these
+    // areas, area by area in the order given, each in the order drawn.
+    static std::vector<Control> reachable(std::initializer_list<ui::AccessArea> areas) {
+        std::vector<Control> controls;
+        for (const ui::AccessArea area : areas)
+            for (const ui::AccessRecord& record : ui::access_records())
+                if (record.area == area && record.focusable && record.enabled) controls.push_back({record.id, record.label});
+        return controls;
+    }
+
+    // Tab (Shift+Tab when `back`) pressed `count` times: the control with the
+    // ring after each press, none where no ring shows.
+    std::vector<Control> tabs(int count, bool back = false) {
+        std::vector<Control> visited;
+        ImGuiIO& io = ImGui::GetIO();
+        for (int i = 0; i < count; ++i) {
+            io.KeyShift = back;
+            press(kTab);
+            io.KeyShift = false;
+            const ui::AccessRecord* ring = focused_record();
+            visited.push_back(ring != nullptr ? Control{ring->id, ring->label} : Control{0, "(no ring)"});
+            if (ring != nullptr) {
+                EXPECT_TRUE(in_view(*ring)) << ring->label << " has the ring out of view";
+            }
+        }
+        return visited;
+    }
+
+    // Whether the control lies whole inside what its area shows.
+    static ::testing::AssertionResult in_view(const ui::AccessRecord& record) {
+        const ImGuiWindow* window = GImGui->NavWindow;
+        if (window == nullptr) return ::testing::AssertionFailure() << "no window has the keyboard";
+        const ImRect control(record.min, record.max);
+        if (window->InnerClipRect.Contains(control)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "view " << window->InnerClipRect.Min.y << ".."
+                                             << window->InnerClipRect.Max.y << ", control " << control.Min.y
+                                             << ".." << control.Max.y;
+    }
+
+    void several_apps() {
+        installable_piano();
+        add_apps({"trackloom", "chordsmith"});
+    }
+
+    // From a fresh start at 900 x 560, where no control has the ring: Tab
+    // (Shift+Tab when `back`) visits every control of the top bar, then of the
+    // main area, then of the status bar, each in view (the list is long enough
+    // to scroll), and goes round from the last to the first.
+    void expect_round(bool back) {
+        resize(ImVec2(900, 560));
+        several_apps();
+        settle();
+        ASSERT_EQ(focused_record(), nullptr);
+        std::vector<Control> expected =
+            reachable({ui::AccessArea::TopBar, ui::AccessArea::Main, ui::AccessArea::StatusBar});
+        ASSERT_GT(expected.size(), 10u);
+        if (back) std::reverse(expected.begin(), expected.end());
+        expected.push_back(expected.front());
+        EXPECT_EQ(tabs(static_cast<int>(expected.size()), back), expected);
+    }
+};
+
+TEST_F(TabOrderTest, TabGoesRoundEveryControlOfTheWindowInItsAreasOrder) { expect_round(/*back=*/false); }
+
+TEST_F(TabOrderTest, ShiftTabGoesRoundTheOtherWayFromTheLastControl) { expect_round(/*back=*/true); }
+
+// In the settings, Tab into the e-mail field starts editing it: the caret is
+// there and what is typed next goes into the field; Tab on leaves it with its
+// text, and no other control of the window is reached while the settings show.
+TEST_F(TabOrderTest, ATextFieldReachedByTabTakesTypedTextAtOnce) {
+    app->dialog = ui::dialogs::Settings{};
+    settle();
+    const std::vector<Control> sheet = reachable({ui::AccessArea::Dialog});
+    const auto field = std::find_if(sheet.begin(), sheet.end(), [](const Control& c) { return c.label == "E-mail"; });
+    ASSERT_NE(field, sheet.end());
+    const auto presses = static_cast<int>(field - sheet.begin()) + 1;
+    const std::vector<Control> visited = tabs(presses);
+    EXPECT_EQ(visited, std::vector<Control>(sheet.begin(), field + 1));
+    EXPECT_EQ(GImGui->ActiveId, field->id) << "no caret in the field";
+    for (const char c : std::string_view("me@ex")) {
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+        frame();
+    }
+    EXPECT_EQ(app->email_text, "me@ex");
+    // Tab on, to the control after the field (the button that sends the code,
+    // now that the field holds an address).
+    const std::vector<Control> now = reachable({ui::AccessArea::Dialog});
+    const auto after = std::find(now.begin(), now.end(), *field) + 1;
+    ASSERT_LT(after, now.end());
+    EXPECT_EQ(tabs(1), std::vector<Control>(after, after + 1));
+    EXPECT_EQ(GImGui->ActiveId, 0u);
+    EXPECT_EQ(app->email_text, "me@ex");
+}
+
+// Tab stays inside an open dialog or sheet: from no control with the ring it
+// goes through the dialog's (sheet's) controls and round, never to the window
+// behind.
+TEST_F(TabOrderTest, TabGoesRoundOnlyTheOpenDialogOrSheet) {
+    installed_piano();
+    struct Case {
+        const char* name;
+        std::function<void(ui::UiApp&)> open;
+        ui::AccessArea area;
+    };
+    const Case cases[] = {
+        {"uninstall dialog", [](ui::UiApp& a) { a.dialog = ui::dialogs::Uninstall{"marovela-piano"}; },
+         ui::AccessArea::Dialog},
+        {"details sheet", [](ui::UiApp& a) { a.selected_app = "marovela-piano"; }, ui::AccessArea::Sheet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open(*app);
+        for (int i = 0; i < 30; ++i) frame();  // past the opening motion
+        std::vector<Control> expected = reachable({c.area});
+        ASSERT_GE(expected.size(), 2u);
+        // Where the sheet shows the ring already, Tab goes on from it.
+        if (const ui::AccessRecord* ring = focused_record()) {
+            const auto at = std::find(expected.begin(), expected.end(), Control{ring->id, ring->label});
+            ASSERT_NE(at, expected.end()) << ring->label;
+            std::rotate(expected.begin(), at + 1, expected.end());
+        }
+        expected.push_back(expected.front());
+        EXPECT_EQ(tabs(static_cast<int>(expected.size())), expected);
+        app->dialog.reset();
+        app->selected_app.reset();
+        for (int i = 0; i < 30; ++i) frame();
+    }
+}
+
+// A dialog or sheet opened from the keyboard shows the ring at once on the
+// control it starts on, so that the first arrow or Tab goes on from there: the
+// settings on Done, the install dialog on Install, the details sheet on its
+// first control.
+TEST_F(TabOrderTest, ADialogOrSheetOpenedByKeyboardShowsTheRingWhereItStarts) {
+    several_apps();
+    struct Case {
+        const char* opener;
+        const char* starts_on;  // none: the first control of the sheet
+        ui::AccessArea area;
+    };
+    const Case cases[] = {
+        {"Settings", "Done", ui::AccessArea::Dialog},
+        {"Install", "Install", ui::AccessArea::Dialog},
+        {"Marovela Piano details", nullptr, ui::AccessArea::Sheet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        settle();
+        std::string path;
+        for (int i = 0; i < 60 && focused() != c.opener; ++i) path += " > " + tabs(1).front().label;
+        ASSERT_EQ(focused(), c.opener) << path;
+        press(kEnter);
+        for (int i = 0; i < 30; ++i) frame();
+        const std::vector<Control> opened = reachable({c.area});
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(focused(), c.starts_on != nullptr ? c.starts_on : opened.front().label);
+        app->dialog.reset();
+        app->selected_app.reset();
+        for (int i = 0; i < 30; ++i) frame();
+    }
+}
+
+}  // namespace
+}  // namespace marovela::testing
