@@ -65,9 +65,14 @@ std::string area_name(ui::AccessArea area, ImGuiID window, std::span<const ui::A
     }
     for (const ui::AccessRecord& record : records)
         if (record.area == area && record.area_window == window && record.role == ui::AccessRole::Label &&
-            !record.label.empty())
+            !record.names_control && !record.label.empty())
             return record.label;
     return std::string(area == ui::AccessArea::Dialog ? i18n::t("Dialog") : i18n::t("Details"));
+}
+
+platform::AccessRect scaled(ImVec2 min, ImVec2 max, float scale) {
+    if (max.x <= min.x || max.y <= min.y) return {};
+    return {min.x * scale, min.y * scale, max.x * scale, max.y * scale};
 }
 
 platform::AccessElement element_of(const ui::AccessRecord& record, std::size_t area, float scale) {
@@ -80,7 +85,9 @@ platform::AccessElement element_of(const ui::AccessRecord& record, std::size_t a
     element.top = record.min.y * scale;
     element.right = record.max.x * scale;
     element.bottom = record.max.y * scale;
+    element.visible = scaled(record.visible_min, record.visible_max, scale);
     element.enabled = record.enabled;
+    element.covered = record.covered;
     element.focusable = record.focusable;
     element.focused = record.focused;
     if (record.role == ui::AccessRole::CheckBox)
@@ -88,6 +95,7 @@ platform::AccessElement element_of(const ui::AccessRecord& record, std::size_t a
     else if (record.selected)
         element.selected = record.selected;
     element.value = record.value;
+    element.expanded = record.expanded;
     if (record.progress)
         element.range = *record.progress;
     return element;
@@ -100,26 +108,53 @@ platform::AccessSnapshot access_snapshot(std::span<const ui::AccessRecord> recor
     struct Area {
         ui::AccessArea area;
         ImGuiID window;
+        platform::AccessRect bounds;
+        bool covers_window = false;
+        std::vector<ImGuiID> windows;  // the toolkit windows whose rectangles make up the bounds
     };
-    std::vector<Area> areas = {{ui::AccessArea::TopBar, 0}, {ui::AccessArea::Main, 0}, {ui::AccessArea::StatusBar, 0}};
+    std::vector<Area> areas = {{ui::AccessArea::TopBar, 0, {}}, {ui::AccessArea::Main, 0, {}},
+                               {ui::AccessArea::StatusBar, 0, {}}};
     auto area_index = [&](const ui::AccessRecord& record) {
         const ImGuiID window = is_fixed(record.area) ? 0 : record.area_window;
         const auto found = std::find_if(areas.begin(), areas.end(),
                                         [&](const Area& a) { return a.area == record.area && a.window == window; });
         if (found != areas.end())
             return static_cast<std::size_t>(found - areas.begin());
-        areas.push_back({record.area, window});
+        areas.push_back({record.area, window, {}});
         return areas.size() - 1;
+    };
+    // An area covers what its windows cover: one for a dialog, sheet or menu,
+    // and for a fixed area every window drawn into it.
+    auto take_bounds = [&](Area& area, const ui::AccessRecord& record) {
+        area.covers_window = area.covers_window || record.area_covers_window;
+        if (std::find(area.windows.begin(), area.windows.end(), record.area_window) != area.windows.end())
+            return;
+        area.windows.push_back(record.area_window);
+        const platform::AccessRect bounds = scaled(record.area_min, record.area_max, scale);
+        if (bounds.empty())
+            return;
+        if (area.bounds.empty()) {
+            area.bounds = bounds;
+            return;
+        }
+        area.bounds.left = std::min(area.bounds.left, bounds.left);
+        area.bounds.top = std::min(area.bounds.top, bounds.top);
+        area.bounds.right = std::max(area.bounds.right, bounds.right);
+        area.bounds.bottom = std::max(area.bounds.bottom, bounds.bottom);
     };
     std::vector<std::vector<platform::AccessElement>> by_area(3);
     for (const ui::AccessRecord& record : records) {
         const std::size_t index = area_index(record);
+        take_bounds(areas[index], record);
+        // A text drawn as a control's own label is met as that control's name.
+        if (record.names_control)
+            continue;
         by_area.resize(areas.size());
         by_area[index].push_back(element_of(record, index, scale));
     }
     for (const Area& area : areas)
-        snapshot.areas.push_back(
-            {area_id(area.area, area.window), kind_of(area.area), area_name(area.area, area.window, records)});
+        snapshot.areas.push_back({area_id(area.area, area.window), kind_of(area.area),
+                                  area_name(area.area, area.window, records), area.bounds, area.covers_window});
     for (std::vector<platform::AccessElement>& elements : by_area)
         for (platform::AccessElement& element : elements)
             snapshot.elements.push_back(std::move(element));

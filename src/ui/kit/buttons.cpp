@@ -64,7 +64,7 @@ float button_width(const Galley& label, float min_width) {
 
 float text_width(std::string_view label, float min_width) { return button_width(button_label(label), min_width); }
 
-Response styled_button(std::string_view label, ButtonStyle style, float min_width) {
+Response styled_button(std::string_view label, ButtonStyle style, float min_width, std::string_view identity) {
     const Palette& p = effective_palette();
     if (static_cast<std::uint8_t>(style) > 2) style = ButtonStyle::Danger;
     const Galley galley = button_label(label);
@@ -72,7 +72,7 @@ Response styled_button(std::string_view label, ButtonStyle style, float min_widt
     // the height of whatever font the caller has pushed.
     const float height =
         std::max(ImGui::GetStyle().FramePadding.y * 2 + text_style_font(TextStyle::Body).size, kRowHeight);
-    const ImGuiID id = widget_id(label);
+    const ImGuiID id = identity.empty() ? widget_id(label) : widget_id("button", identity);
     const Response r = allocate(ImVec2(button_width(galley, min_width), height), id, Sense::Click);
     if (style == ButtonStyle::Danger) mark_destructive(id);
     const bool disabled = area_disabled();

@@ -13,8 +13,11 @@ namespace marovela::ui {
 enum class ButtonStyle : std::uint8_t { Primary = 0, Secondary = 1, Danger = 2 };
 
 // max(label width + 32, minimum width) x 34; a minimum width that is not a
-// number counts as absent.
-Response styled_button(std::string_view label, ButtonStyle style, float min_width);
+// number counts as absent. The button is known by its label in the current ID
+// scope, or by `identity` when one is given: a button whose label counts
+// something ("Update 3 apps") or tells a passing state stays one control while
+// its words change.
+Response styled_button(std::string_view label, ButtonStyle style, float min_width, std::string_view identity = {});
 // The width styled_button takes for that label and minimum width.
 float text_width(std::string_view label, float min_width);
 

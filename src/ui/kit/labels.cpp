@@ -1,6 +1,7 @@
 // Captions, chips, headings, titles and hints.
 #include "ui/kit/labels.hpp"
 
+#include "ui/kit/access.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/theme.hpp"
 
@@ -11,8 +12,11 @@ namespace {
 
 Galley caption(std::string_view text) { return text_galley(FontFamily::Monospace, 11, text, 1.65f); }
 
+// Texts are known by their place among the texts of their kind in their scope,
+// not by their words, which may change while they stand ("Checked just now",
+// then "Checked 1 min ago").
 Response show_galley(const Galley& galley, std::string_view kind, Rgba colour) {
-    const Response r = allocate(galley.size, widget_id(kind, galley.text), Sense::Hover);
+    const Response r = allocate(galley.size, place_id(kind), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), galley, ImVec2(r.min.x, (r.min.y + r.max.y - galley.size.y) * 0.5f),
                  colour);
     return r;
@@ -38,7 +42,7 @@ Response mono_label_clipped(std::string_view text, Rgba colour, float max_width)
 Response mono_chip(std::string_view text, Rgba text_colour) {
     const Palette& p = effective_palette();
     const Galley galley = text_galley(FontFamily::Monospace, 10, text, 1.0f);
-    const Response r = allocate(ImVec2(galley.size.x + 12, 20), widget_id("chip", text), Sense::Hover);
+    const Response r = allocate(ImVec2(galley.size.x + 12, 20), place_id("chip"), Sense::Hover);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(r.min, r.max, to_packed(p.surface));
     hairline_rect(draw, r.min, r.max, p.hairline);
@@ -90,7 +94,7 @@ Response app_title(std::string_view name, AppAccent accent, float size, bool use
     const Galley head_galley = text_galley(FontFamily::Display, size, head, spacing);
     const Galley suffix_galley = text_galley(FontFamily::Display, size, suffix, spacing);
     const ImVec2 total(head_galley.size.x + suffix_galley.size.x, size);
-    const Response r = allocate(total, widget_id("title", name), Sense::Hover);
+    const Response r = allocate(total, place_id("title"), Sense::Hover);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     paint_galley(draw, head_galley, r.min, head_colour);
     paint_galley(draw, suffix_galley, ImVec2(r.min.x + head_galley.size.x, r.min.y), suffix_colour);

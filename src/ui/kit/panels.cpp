@@ -13,15 +13,27 @@ namespace marovela::ui {
 
 float two_line_height(float size_a, float size_b) { return std::max(0.0f, size_a + 4 + size_b); }
 
+namespace {
+
+// The row's caption, which is the control's own label: the control carries the
+// same words as its name, so clients meet them once.
+Response setting_caption(const Galley& galley, std::string_view label) {
+    const Response r = allocate(galley.size, place_id("setting"), Sense::Hover);
+    paint_galley(ImGui::GetWindowDrawList(), galley, r.min, effective_palette().text);
+    report_access(AccessRole::Label, label, r);
+    mark_last_text_as_control_label();
+    return r;
+}
+
+}  // namespace
+
 bool begin_setting_row(std::string_view label, float room) {
     const Galley galley = text_galley(FontFamily::Proportional, 14, label, 0);
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     const float available = available_width();
     const bool beside = std::max(0.0f, room) + galley.size.x + spacing <= available;
     if (!beside) {
-        const Response r = allocate(galley.size, widget_id("setting", label), Sense::Hover);
-        paint_galley(ImGui::GetWindowDrawList(), galley, r.min, effective_palette().text);
-        report_access(AccessRole::Label, label, r);
+        setting_caption(galley, label);
         return false;
     }
     // The row runs the way its enclosing row does: in a right-to-left one the
@@ -29,9 +41,7 @@ bool begin_setting_row(std::string_view label, float room) {
     // leftwards from it, one item gap apart.
     if (row_is_right_to_left()) {
         begin_row(kRowHeight, true);
-        const Response r = allocate(galley.size, widget_id("setting", label), Sense::Hover);
-        paint_galley(ImGui::GetWindowDrawList(), galley, r.min, effective_palette().text);
-        report_access(AccessRole::Label, label, r);
+        const Response r = setting_caption(galley, label);
         begin_row(kRowHeight, true);
         const float top = r.min.y - (kRowHeight - galley.size.y) * 0.5f;
         const float control_x = r.min.x - spacing - std::max(0.0f, room);
@@ -39,9 +49,7 @@ bool begin_setting_row(std::string_view label, float room) {
         return true;
     }
     begin_row(kRowHeight, false);
-    const Response r = allocate(galley.size, widget_id("setting", label), Sense::Hover);
-    paint_galley(ImGui::GetWindowDrawList(), galley, r.min, effective_palette().text);
-    report_access(AccessRole::Label, label, r);
+    const Response r = setting_caption(galley, label);
     // The rest of the row, after the usual gap, places the control's widgets from
     // the right edge leftwards, centred vertically; a toolkit widget that does not
     // place itself starts `room` in from the right edge.
@@ -72,7 +80,7 @@ void dialog_header(ImTextureID picture, std::string_view title, std::string_view
         const Galley head = text_galley(FontFamily::Display, 18, title, -0.36f);
         const Galley sub = text_galley(FontFamily::Monospace, 11, subtitle, 1.65f);
         const float height = head.size.y + 2 + sub.size.y;
-        const Response r = allocate(ImVec2(std::max(head.size.x, sub.size.x), height), widget_id("header", title),
+        const Response r = allocate(ImVec2(std::max(head.size.x, sub.size.x), height), place_id("header"),
                                     Sense::Hover);
         paint_galley(ImGui::GetWindowDrawList(), head, r.min, p.text_strong);
         paint_galley(ImGui::GetWindowDrawList(), sub, ImVec2(r.min.x, r.min.y + head.size.y + 2), p.text_muted);
@@ -85,7 +93,9 @@ void dialog_header(ImTextureID picture, std::string_view title, std::string_view
 Response progress_bar(bool determinate, float fraction, std::string_view label, Rgba fill, float width) {
     const Palette& p = effective_palette();
     width = std::max(0.0f, std::isnan(width) ? 0.0f : width);
-    const Response r = allocate(ImVec2(width, kRowHeight), widget_id("progress", label), Sense::Hover);
+    // Known by its place, not by its label: the label counts the bytes and the
+    // share, and the bar stays one control from its first frame to its last.
+    const Response r = allocate(ImVec2(width, kRowHeight), place_id("progress"), Sense::Hover);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const float top = r.max.y - 4;
     draw->AddRectFilled(ImVec2(r.min.x, top), ImVec2(r.max.x, r.max.y), to_packed(p.hairline));

@@ -16,7 +16,9 @@ float two_line_height(float size_a, float size_b);
 // result is returned. Beside the label, widgets that place themselves in the row
 // land from the right edge leftwards: the first one drawn is the rightmost.
 // Inside a right-to-left row the caption takes the right edge and the control's
-// widgets land leftwards from it.
+// widgets land leftwards from it. The caption is the control's own label:
+// accessibility clients meet its words once, as the name the control carries,
+// so the control is named by the same words.
 bool begin_setting_row(std::string_view label, float room);
 void end_setting_row(bool beside);
 template <class Control>

@@ -120,16 +120,34 @@ struct AccessRecord {
     ImVec2 max;
     std::optional<bool> selected;  // check boxes and selectable items: checked or selected
     bool focused = false;          // has visible keyboard focus
-    // The toolkit's identity of the control, the same from frame to frame and
-    // never twice in one frame (a text without a widget of its own gets one
-    // from its role and label where it is drawn).
+    // The control's identity, the same from frame to frame and never twice in
+    // one frame: the toolkit's own for a widget, one from its place in its ID
+    // scope for a text drawn without a widget.
     ImGuiID id = 0;
     bool enabled = true;
-    bool focusable = false;           // the keyboard can reach it
-    std::optional<std::string> value;  // text fields: their text
+    bool focusable = false;            // the keyboard can reach it
+    std::optional<std::string> value;  // text fields: their text; drop-downs: the current choice
+    std::optional<bool> expanded;      // drop-downs: whether their list is open
     std::optional<float> progress;     // progress with a known share: 0 to 1
     AccessArea area = AccessArea::Main;
     ImGuiID area_window = 0;  // the toolkit's identity of the area's window
+    // What the area's window covers of the drawing area, and whether the area
+    // lies over a backdrop that stops every click behind it (a dialog, the
+    // details sheet, the picture lightbox).
+    ImVec2 area_min;
+    ImVec2 area_max;
+    bool area_covers_window = false;
+    // The part of the control that is seen: clipped by its area's view and the
+    // drawing area; both corners 0 when none of it shows.
+    ImVec2 visible_min;
+    ImVec2 visible_max;
+    // Something drawn over the control stops a click on it: an open dialog, the
+    // details sheet, the picture lightbox or an open menu. Known once the frame
+    // has ended.
+    bool covered = false;
+    // A text drawn as the label of a control beside it that carries the same
+    // words: clients meet the words once, as that control's name.
+    bool names_control = false;
 };
 // Widgets report their role and label here; the records of the current frame,
 // kept per toolkit context.

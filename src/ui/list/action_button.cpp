@@ -40,8 +40,9 @@ void draw_main_widget(UiApp& app, const std::string& app_id, const ActionRow& ro
         progress_bar(row.fraction.has_value(), row.fraction.value_or(0.0f), row.label, accent, row.width);
         return;
     case ActionWidget::Inactive:
+        // One control while the job passes through its states.
         ImGui::BeginDisabled();
-        styled_button(row.label, ButtonStyle::Secondary, row.width);
+        styled_button(row.label, ButtonStyle::Secondary, row.width, "action-pending");
         ImGui::EndDisabled();
         return;
     case ActionWidget::Button:

@@ -52,7 +52,7 @@ void paint_shadow(ImDrawList* draw, ImVec2 min, ImVec2 max) {
 void clipped_body_text(std::string_view text, float size, Rgba colour, float width) {
     bool cut = false;
     const Galley galley = clip_galley(text_galley(FontFamily::Proportional, size, text, 0), width, cut);
-    const Response r = allocate(galley.size, widget_id("tagline", text), Sense::Hover);
+    const Response r = allocate(galley.size, place_id("tagline"), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), galley, r.min, colour);
     report_access(AccessRole::Label, text, r);
     if (cut)
@@ -124,21 +124,24 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
         // The keyboard knows the whole card, as it knows every control, so that
         // an arrow finds a card scrolled out of view and scrolls it back.
         note_keyboard_stop(card_id, min, max);
-        if (ImGui::ItemAdd(visible, card_id, &rect)) {
-            bool over = false;
-            bool held = false;
-            const bool clicked =
-                ImGui::ButtonBehavior(visible, card_id, &over, &held, ImGuiButtonFlags_AllowItemOverlap) ||
-                take_access_invocation(card_id);
+        const bool added = ImGui::ItemAdd(visible, card_id, &rect);
+        bool over = false;
+        bool held = false;
+        // Accessibility clients know the card also while it is scrolled out of
+        // view, and may open it from there, as from any control.
+        const bool clicked =
+            (added && ImGui::ButtonBehavior(visible, card_id, &over, &held, ImGuiButtonFlags_AllowItemOverlap)) ||
+            take_access_invocation(card_id);
+        if (added)
             ImGui::SetItemAllowOverlap();
-            const std::string label = i18n::fill_placeholders(i18n::t("{name} details"), {{"name", row.name}});
-            Response response{min, max, over, clicked, has_keyboard_focus(card_id), card_id};
-            if (response.focused) focus_ring(min, max);
-            report_access(AccessRole::Button, label, response);
-            hand_cursor_on_hover(response);
-            if (clicked)
-                app.selected_app = id;
-        }
+        const std::string label = i18n::fill_placeholders(i18n::t("{name} details"), {{"name", row.name}});
+        Response response{min, max, over, clicked, added && has_keyboard_focus(card_id), card_id};
+        if (response.focused)
+            focus_ring(min, max);
+        report_access(AccessRole::Button, label, response);
+        hand_cursor_on_hover(response);
+        if (clicked)
+            app.selected_app = id;
     }
 
     ImDrawList* draw = ImGui::GetWindowDrawList();

@@ -5,6 +5,7 @@
 #include "ui/app/app_entry.hpp"
 #include "ui/i18n/languages.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
@@ -60,7 +61,8 @@ void row_divider(float y, const Palette& palette) {
 // The text of a cell: one line in the row's middle, sensed for its hover text.
 Response cell_text(const Galley& galley, float row_height, Rgba colour, std::string_view kind) {
     begin_row(row_height, false);
-    const Response r = allocate(galley.size, widget_id(kind, galley.text), Sense::Hover);
+    // Known by its place in the row: a status cell's words change while it stands.
+    const Response r = allocate(galley.size, place_id(kind), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), galley, r.min, colour);
     end_row();
     report_access(AccessRole::Label, galley.text, r);
@@ -159,7 +161,7 @@ void released_cell_draw(const AppEntry& entry, std::int64_t now, ImU32 text_mute
     const ReleasedCell cell = released_cell(entry, now);
     const Galley galley = text_galley(FontFamily::Proportional, text_style_font(TextStyle::Body).size, cell.text, 0);
     begin_row(kRowHeight62, false);
-    const Response r = allocate(galley.size, widget_id("released-cell", cell.text), Sense::Hover);
+    const Response r = allocate(galley.size, place_id("released-cell"), Sense::Hover);
     ImGui::GetWindowDrawList()->AddText(galley.font, galley.font_size, r.min, text_muted, galley.text.c_str());
     end_row();
     report_access(AccessRole::Label, cell.text, r);

@@ -145,7 +145,9 @@ void lightbox(UiApp& app, const AppDetails& details, const Palette& palette, ImV
     ImGui::Begin("details-lightbox", nullptr, kAreaFlags);
     ImGui::PopStyleVar(2);
     keep_in_front();
+    // Its dark backdrop over the whole window stops every click on the sheet.
     mark_access_area(AccessArea::Sheet);
+    mark_access_backdrop();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(screen_min, ImVec2(screen_min.x + screen.x, screen_min.y + screen.y),
                         to_packed(Rgba{0, 0, 0, 232}));
@@ -273,6 +275,7 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     ImGui::PopStyleVar();
     keep_in_front();
     mark_access_area(AccessArea::Sheet);
+    mark_access_backdrop();
     ImGui::GetWindowDrawList()->AddRectFilled(screen_min, ImVec2(screen_min.x + screen.x, screen_min.y + screen.y),
                                               IM_COL32(0, 0, 0, scrim_alpha(t, palette.dark)));
     const Response scrim = interact(screen_min, ImVec2(screen_min.x + screen.x, screen_min.y + screen.y),
@@ -291,7 +294,8 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     ImGui::Begin("details-drawer", nullptr, kSheetFlags);
     ImGui::PopStyleVar(2);
     keep_in_front();
-    mark_access_area(AccessArea::Sheet);
+    // The sheet lies over the scrim: a point on it belongs to the sheet.
+    mark_access_area(AccessArea::Sheet, /*covers_window=*/true);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->PushClipRectFullScreen();
     const int first_vertex = draw->VtxBuffer.Size;

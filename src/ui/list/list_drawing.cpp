@@ -1,6 +1,7 @@
 // Shared drawing pieces of the app card and the range cell.
 #include "ui/list/list_drawing.hpp"
 
+#include "ui/kit/access.hpp"
 #include "ui/kit/repaint.hpp"
 
 #include <imgui_internal.h>
@@ -76,7 +77,7 @@ Response wrapped_text(std::string_view text, FontFamily family, float size, Rgba
             last += "…";
     }
     const float height = static_cast<float>(lines.size()) * size;
-    const Response r = allocate(ImVec2(width, height), widget_id("wrapped", text), Sense::Hover);
+    const Response r = allocate(ImVec2(width, height), place_id("wrapped"), Sense::Hover);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImU32 packed = to_packed(colour);
     for (std::size_t i = 0; i < lines.size(); ++i) {

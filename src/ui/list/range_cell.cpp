@@ -3,6 +3,7 @@
 
 #include "ui/app/app_entry.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/action_button.hpp"
@@ -40,11 +41,12 @@ void illustration(const RangeEntry& entry, float width, const Palette& palette) 
 // The dot of the status tone and the status text, on one line.
 void status_line(const StatusLabel& label, const Palette& palette) {
     begin_row(std::max(10.0f, 14.0f), /*right_to_left=*/false);
-    const Response dot = allocate(ImVec2(10, 10), widget_id("status-dot", label.text), Sense::Hover);
+    // Known by their place in the card, not by the status's words.
+    const Response dot = allocate(ImVec2(10, 10), place_id("status-dot"), Sense::Hover);
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2((dot.min.x + dot.max.x) / 2, (dot.min.y + dot.max.y) / 2), 4,
                                                 to_packed(tone_colour(label.tone, palette)), 16);
     const Galley text = text_galley(FontFamily::Proportional, 14, label.text, 0);
-    const Response r = allocate(text.size, widget_id("status", label.text), Sense::Hover);
+    const Response r = allocate(text.size, place_id("status"), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), text, r.min, palette.text);
     report_access(AccessRole::Label, label.text, r);
     end_row();

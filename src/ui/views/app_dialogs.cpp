@@ -3,6 +3,7 @@
 
 #include "ui/app/app_actions.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/dialog_frame.hpp"
@@ -40,6 +41,8 @@ void install_dialog(bool& close, UiApp& app, std::string_view app_id, std::strin
     claim_dialog_width(width);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
     dialog_header_body(nullptr, entry->catalogue->name, t("Install folder"));
+    // The heading's caption is the folder field's own, which carries the words.
+    mark_last_text_as_control_label();
     const std::optional<std::string>& root = app.settings.install_locations.root;
     install_folder_row(app, folder, root ? std::optional<std::string_view>(*root) : std::nullopt, host);
     if (app.platform.os == Os::Linux) {

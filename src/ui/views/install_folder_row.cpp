@@ -3,6 +3,7 @@
 
 #include "ui/app/toasts.hpp"
 #include "ui/i18n/lookup.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -27,6 +28,8 @@ void install_folder_row(UiApp& app, std::string& folder, std::optional<std::stri
                         HostServices& host) {
     const std::string_view caption = t("Install folder");
     plain_label(caption);
+    // The caption names the field, which carries the same words.
+    mark_last_text_as_control_label();
     text_field("install-folder", folder, default_folder ? *default_folder : t("System default"), 0, caption);
     plain_label(t("Apps are placed inside this folder."));
     folder_picker_buttons(app, host, folder, default_folder);

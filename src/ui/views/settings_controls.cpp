@@ -35,8 +35,12 @@ bool text_field(std::string_view id, std::string& text, std::string_view hint, f
     const float field_width = width > 0 ? width : available_width();
     place_in_row(ImVec2(field_width, ImGui::GetFrameHeight()));
     ImGui::SetNextItemWidth(field_width);
+    // A client's text goes in as the user's typing would, and the caller sees
+    // it as a change the same way.
+    const bool set = take_access_text(ImGui::GetID(label.c_str()), text);
     const bool changed = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), text.data(), text.capacity() + 1,
-                                                  ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+                                                  ImGuiInputTextFlags_CallbackResize, grow_string, &text) ||
+                         set;
     note_toolkit_stop();
     report_text_field(caption, toolkit_item_response(), text);
     return changed;
@@ -80,10 +84,8 @@ bool open_choice(std::string_view id, std::string_view caption, std::string_view
     const ImVec2 at = ImGui::GetCursorScreenPos();
     note_keyboard_stop(ImGui::GetID(label.c_str()), at, ImVec2(at.x + size.x, at.y + size.y));
     ImGui::SetNextItemWidth(width);
-    const bool open = ImGui::BeginCombo(label.c_str(), preview.c_str(), flags);
     // Announced by its caption; the closed text is what it holds.
-    report_access(AccessRole::ComboBox, caption, toolkit_item_response());
-    return open;
+    return begin_reported_combo(label.c_str(), caption, preview, flags);
 }
 
 }  // namespace
@@ -133,7 +135,7 @@ void hint(std::string_view text) {
 
 Response plain_text(std::string_view text, Rgba colour) {
     const Galley galley = text_galley(FontFamily::Proportional, 14, text, 0);
-    const Response r = allocate(galley.size, widget_id("text", text), Sense::Hover);
+    const Response r = allocate(galley.size, place_id("text"), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), galley, r.min, colour);
     report_access(AccessRole::Label, text, r);
     return r;

@@ -49,7 +49,7 @@ void hidden_apps_toggle(UiApp& app) {
     if (app.settings.hidden.empty()) return;
     const std::string label = std::string(t("Hidden Apps")) + " " + std::to_string(app.settings.hidden.size());
     const bool on = app.settings.filter == Filter::Hidden;
-    const Response r = styled_button(label, on ? ButtonStyle::Primary : ButtonStyle::Secondary, 0);
+    const Response r = styled_button(label, on ? ButtonStyle::Primary : ButtonStyle::Secondary, 0, "hidden-apps");
     tooltip_on_hover(r, t("Apps you hid"));
     if (r.clicked) app.settings.filter = on ? Filter::All : Filter::Hidden;
 }
@@ -57,7 +57,7 @@ void hidden_apps_toggle(UiApp& app) {
 // A plain text of the proportional face in the row.
 void row_text(std::string_view text, float size, Rgba colour) {
     const Galley galley = text_galley(FontFamily::Proportional, size, text, 0);
-    const Response r = allocate(galley.size, widget_id("toolbar-text", text), Sense::Hover);
+    const Response r = allocate(galley.size, place_id("toolbar-text"), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), galley, r.min, colour);
     report_access(AccessRole::Label, text, r);
 }
@@ -112,6 +112,8 @@ void search_field(std::string& text) {
     place_in_row(ImVec2(kSearchFieldWidth, kRowHeight));
     ImGui::SetNextItemWidth(kSearchFieldWidth);
     const std::string hint(t("Search apps"));
+    // A client's text goes in as typing would, and the list filters by it alike.
+    (void)take_access_text(ImGui::GetID("##search"), text);
     ImGui::InputTextWithHint(
         "##search", hint.c_str(), text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
         [](ImGuiInputTextCallbackData* data) {
@@ -140,6 +142,8 @@ void toolbar(UiApp& app, std::size_t update_count, Rgba caption, Rgba sort_capti
     if (compact) {
         narrow_toolbar = false;
         row_text(t("Check for updates"), 13, caption);
+        // The words beside the square are its name, which it already carries.
+        mark_last_text_as_control_label();
         // The search field at the right end of the row.
         begin_row(kRowHeight, true);
         search_field(app.search_text);

@@ -127,7 +127,7 @@ std::string update_all_label(std::size_t count) {
 }
 
 void update_all_button(UiApp& app, std::size_t count) {
-    if (!styled_button(update_all_label(count), ButtonStyle::Primary, 0).clicked) return;
+    if (!styled_button(update_all_label(count), ButtonStyle::Primary, 0, "update-all").clicked) return;
     std::vector<std::string> ids;
     for (const AppEntry& entry : app.apps)
         if (!entry.job && app_in_state(app, entry, Filter::Updates)) ids.emplace_back(entry.id());

@@ -27,6 +27,8 @@ using ui::AccessRole;
 AccessRecord record(AccessRole role, std::string label, ImGuiID id, AccessArea area = AccessArea::Main,
                     ImGuiID window = 0) {
     AccessRecord r{role, std::move(label), {10, 20}, {30, 25}, std::nullopt};
+    r.visible_min = {10, 20};
+    r.visible_max = {30, 25};
     r.id = id;
     r.area = area;
     r.area_window = window;
@@ -54,8 +56,10 @@ TEST_F(AccessSnapshotTest, EachRecordBecomesAControlWithItsNameRectangleAndState
         change(r);
         return r;
     };
+    // Seen whole unless a case says otherwise.
     const auto element = [](auto change) {
         platform::AccessElement e;
+        e.visible = {30, 60, 90, 75};
         change(e);
         return e;
     };
@@ -79,6 +83,22 @@ TEST_F(AccessSnapshotTest, EachRecordBecomesAControlWithItsNameRectangleAndState
          AccessControl::ListItem, element([](auto& e) { e.selected = false; })},
         {with(record(AccessRole::Button, "Uninstall", 12), [](AccessRecord& r) { r.enabled = false; }),
          AccessControl::Button, element([](auto& e) { e.enabled = false; })},
+        {with(record(AccessRole::Button, "Install", 13), [](AccessRecord& r) { r.covered = true; }),
+         AccessControl::Button, element([](auto& e) { e.covered = true; })},
+        {with(record(AccessRole::ComboBox, "Language", 14),
+              [](AccessRecord& r) {
+                  r.value = "Deutsch";
+                  r.expanded = true;
+              }),
+         AccessControl::ComboBox, element([](auto& e) {
+             e.value = "Deutsch";
+             e.expanded = true;
+         })},
+        // Half of it under the list's end, and one scrolled wholly out of view.
+        {with(record(AccessRole::Button, "Open", 15), [](AccessRecord& r) { r.visible_max.y = 22; }),
+         AccessControl::Button, element([](auto& e) { e.visible.bottom = 66; })},
+        {with(record(AccessRole::Button, "Learn more", 16), [](AccessRecord& r) { r.visible_min = r.visible_max = {}; }),
+         AccessControl::Button, element([](auto& e) { e.visible = {}; })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.label);
@@ -128,6 +148,60 @@ TEST_F(AccessSnapshotTest, TheFixedAreasComeFirstThenWhatOpenedOverThemWithTheir
     const platform::AccessSnapshot next = access_snapshot(fewer, 1.0f);
     ASSERT_EQ(next.areas.size(), 4u);
     for (std::size_t i = 0; i < next.areas.size(); ++i) EXPECT_EQ(next.areas[i].id, snapshot.areas[i].id);
+}
+
+TEST_F(AccessSnapshotTest, EachAreaCoversWhatItsWindowsCoverAndTellsWhetherItStopsClicksBehindIt) {
+    const auto in_window = [](AccessRecord r, ImVec2 min, ImVec2 max, bool covers = false) {
+        r.area_min = min;
+        r.area_max = max;
+        r.area_covers_window = covers;
+        return r;
+    };
+    const std::vector<AccessRecord> records = {
+        in_window(record(AccessRole::Button, "Settings", 1, AccessArea::TopBar, 10), {0, 0}, {900, 48}),
+        in_window(record(AccessRole::Button, "Install", 2, AccessArea::Main, 20), {0, 48}, {900, 532}),
+        // A second window drawn into the main area, such as the toasts'.
+        in_window(record(AccessRole::Button, "Downloaded", 3, AccessArea::Main, 21), {600, 400}, {900, 600}),
+        in_window(record(AccessRole::Label, "Marovela Piano", 4, AccessArea::Sheet, 30), {100, 40}, {800, 520}, true),
+        in_window(record(AccessRole::Button, "Open", 5, AccessArea::Menu, 40), {300, 200}, {500, 300}),
+    };
+    const platform::AccessSnapshot snapshot = access_snapshot(records, 2.0f);
+    struct Expected {
+        AccessAreaKind kind;
+        platform::AccessRect bounds;
+        bool covers_window;
+    };
+    const std::vector<Expected> expected = {
+        {AccessAreaKind::TopBar, {0, 0, 1800, 96}, false},
+        {AccessAreaKind::Main, {0, 96, 1800, 1200}, false},
+        {AccessAreaKind::StatusBar, {}, false},
+        {AccessAreaKind::Sheet, {200, 80, 1600, 1040}, true},
+        {AccessAreaKind::Menu, {600, 400, 1000, 600}, false},
+    };
+    ASSERT_EQ(snapshot.areas.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(snapshot.areas[i].kind, expected[i].kind);
+        EXPECT_EQ(snapshot.areas[i].bounds, expected[i].bounds);
+        EXPECT_EQ(snapshot.areas[i].covers_window, expected[i].covers_window);
+    }
+}
+
+TEST_F(AccessSnapshotTest, ATextDrawnAsAControlsOwnLabelIsNoElementOfItsOwn) {
+    AccessRecord caption = record(AccessRole::Label, "Install folder", 1, AccessArea::Dialog, 77);
+    caption.names_control = true;
+    AccessRecord field = record(AccessRole::TextField, "Install folder", 2, AccessArea::Dialog, 77);
+    field.value = "C:\\Apps";
+    const std::vector<AccessRecord> records = {
+        record(AccessRole::Label, "Marovela Piano", 3, AccessArea::Dialog, 77), caption, field,
+        record(AccessRole::Label, "Apps are placed inside this folder.", 4, AccessArea::Dialog, 77)};
+    const platform::AccessSnapshot snapshot = access_snapshot(records, 1.0f);
+    std::vector<std::pair<std::string, AccessControl>> elements;
+    for (const platform::AccessElement& element : snapshot.elements) elements.emplace_back(element.name, element.control);
+    EXPECT_EQ(elements, (std::vector<std::pair<std::string, AccessControl>>{
+                            {"Marovela Piano", AccessControl::Text},
+                            {"Install folder", AccessControl::Edit},
+                            {"Apps are placed inside this folder.", AccessControl::Text}}));
 }
 
 TEST_F(AccessSnapshotTest, TheSameControlsDrawnAgainKeepTheirIdentities) {

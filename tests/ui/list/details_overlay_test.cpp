@@ -3,6 +3,7 @@
 #include "ui/list/details_overlay.hpp"
 
 #include "ui/views/dialog_test_fixture.hpp"
+#include "ui/kit/access.hpp"
 #include "ui/kit/pointer_shape.hpp"
 #include "ui/window/dialog_host.hpp"
 
@@ -157,6 +158,42 @@ TEST_F(DetailsOverlayTest, TheLightboxNavigatesAndCloses) {
     click_last("Close (Esc)");
     EXPECT_FALSE(app->lightbox_open);
     EXPECT_EQ(app->selected_app, kPiano);
+}
+
+TEST_F(DetailsOverlayTest, TheSheetsControlsTakeNoClientsRequestWhileTheLightboxLiesOverThem) {
+    entry(kPiano).local_known = true;
+    entry(kPiano).release = ui::UiReleaseState::from(
+        release_state(release_of("1.0.0", {"marovela-piano-1.0.0-windows-x64-portable.zip"})));
+    open(kPiano);
+    struct Case {
+        const char* what;
+        bool lightbox;
+    };
+    // The same button, first under the lightbox, then with the sheet on top.
+    const Case cases[] = {{"behind the lightbox", true}, {"with the sheet on top", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->dialog.reset();
+        app->lightbox_open = c.lightbox;
+        settle();
+        const ui::AccessRecord* install = find("Install");
+        ASSERT_NE(install, nullptr);
+        EXPECT_EQ(install->area, ui::AccessArea::Sheet);
+        EXPECT_EQ(install->covered, c.lightbox);
+        if (c.lightbox) {
+            // The lightbox's own close button, drawn last, lies over it all.
+            const ui::AccessRecord* close = nullptr;
+            for (const ui::AccessRecord& record : ui::access_records())
+                if (record.label == "Close (Esc)") close = &record;
+            ASSERT_NE(close, nullptr);
+            EXPECT_FALSE(close->covered);
+        }
+        const std::uint64_t ids[] = {install->id};
+        ui::queue_access_invocations(ids);
+        frame();
+        frame();
+        EXPECT_EQ(app->dialog.has_value(), !c.lightbox) << "the install dialog opens only from a reachable button";
+    }
 }
 
 TEST_F(DetailsOverlayTest, AFailedPictureOffersAReopen) {

@@ -26,7 +26,9 @@ protected:
         std::string selected;
         for (const auto& [label, is_selected] : choice_items())
             if (is_selected) selected = label;
-        press_escape();
+        // A click on the box closes its open list, as the user would close it.
+        click("Install new apps as", AccessRole::ComboBox);
+        frame();
         return selected;
     }
 };
