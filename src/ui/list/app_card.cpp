@@ -7,6 +7,7 @@
 #include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/action_button.hpp"
@@ -122,6 +123,7 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
         visible.ClipWithFull(area_clip);
         // The keyboard knows the whole card, as it knows every control, so that
         // an arrow finds a card scrolled out of view and scrolls it back.
+        note_keyboard_stop(card_id, min, max);
         if (ImGui::ItemAdd(visible, card_id, &rect)) {
             bool over = false;
             bool held = false;
