@@ -1,6 +1,8 @@
 // Cutting the frame's events into passes, and feeding a pass's events to the toolkit.
 #include "launcher/shell/input_batch.hpp"
 
+#include "ui/kit/keyboard/frame.hpp"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -224,7 +226,7 @@ bool feed_toolkit(ImGuiIO& io, const InputBatch& batch, float points_per_line, T
     // toggles in the pass where it comes up; disarmed before every pass, it never
     // toggles.
     if (ImGuiContext* context = ImGui::GetCurrentContext(); context != nullptr && &context->IO == &io)
-        context->NavWindowingToggleLayer = false;
+        ui::disarm_menu_layer_toggle(*context);
     return fed;
 }
 

@@ -1,7 +1,7 @@
 // Painting and interaction of the kit's buttons and links.
 #include "ui/kit/buttons.hpp"
 
-#include "ui/kit/keyboard/place.hpp"
+#include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/theme.hpp"
 
 #include <algorithm>

@@ -4,9 +4,8 @@
 #include "ui/kit/access.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/fonts.hpp"
-#include "ui/kit/keyboard/place.hpp"
-#include "ui/kit/keyboard/reading.hpp"
-#include "ui/kit/keyboard/tab_order.hpp"
+#include "ui/kit/keyboard/frame.hpp"
+#include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/popup_placement.hpp"
 #include "ui/kit/theme.hpp"
 
@@ -34,17 +33,10 @@ struct RowStack {
 
 std::vector<Row>& rows() { return context_state<RowStack>().rows; }
 
-// What the kit sees of each new frame's start: the popups open before and after
-// the toolkit handled the keys, where the keyboard was, whether Space or Enter
-// went down in this frame, and Enter turned into an activation.
-struct NavigationWatch {
+// Rings that lie partly inside their control, drawn as the frame ends, over the
+// control's own painting.
+struct LateRings {
     bool installed = false;
-    int popups_before = 0;
-    int popup_closed_frame = -1;
-    ImGuiID focus_before = 0;
-    bool activation_pressed = false;
-    // Rings that lie partly inside their control, drawn as the frame ends, over
-    // the control's own painting.
     struct Ring {
         ImDrawList* draw;
         ImVec2 min;
@@ -53,78 +45,22 @@ struct NavigationWatch {
         ImVec2 clip_max;
         ImU32 colour;
     };
-    std::vector<Ring> late_rings;
+    std::vector<Ring> rings;
+    int frame = -1;
 };
 
 void stroke_ring(ImDrawList* draw, ImVec2 min, ImVec2 max, ImU32 colour) {
     draw->AddRect(min, max, colour, 12 + kFocusRingWidth * 0.5f, ImDrawFlags_RoundCornersAll, kFocusRingWidth);
 }
 
-void before_end_frame(ImGuiContext*, ImGuiContextHook* hook) {
-    auto* watch = static_cast<NavigationWatch*>(hook->UserData);
-    for (const NavigationWatch::Ring& ring : watch->late_rings) {
+void draw_late_rings(ImGuiContext*, ImGuiContextHook* hook) {
+    auto* late = static_cast<LateRings*>(hook->UserData);
+    for (const LateRings::Ring& ring : late->rings) {
         ring.draw->PushClipRect(ring.clip_min, ring.clip_max);
         stroke_ring(ring.draw, ring.min, ring.max, ring.colour);
         ring.draw->PopClipRect();
     }
-    watch->late_rings.clear();
-}
-
-// Whether the mapped key is down in this frame and was up in the last; called
-// before the toolkit ages the keys, so the last frame's duration is still there.
-bool newly_down(const ImGuiIO& io, ImGuiKey key) {
-    const int index = io.KeyMap[key];
-    if (index < 0 || index >= IM_ARRAYSIZE(io.KeysDown)) return false;
-    return io.KeysDown[index] && io.KeysDownDuration[index] < 0;
-}
-
-void before_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
-    auto* watch = static_cast<NavigationWatch*>(hook->UserData);
-    ImGuiContext& g = *context;
-    watch->late_rings.clear();  // a frame that never ended leaves none behind
-    watch->popups_before = g.OpenPopupStack.Size;
-    watch->focus_before = g.NavId;
-    watch->activation_pressed = newly_down(g.IO, ImGuiKey_Space) || newly_down(g.IO, ImGuiKey_Enter);
-    // A move the toolkit found in the last frame lands only now, as this frame
-    // starts (and a move that wrapped around a menu looks again in this frame
-    // and lands in the next). Space or Enter pressed meanwhile acts on the
-    // control whose ring the user sees, not on the one the late move would have
-    // landed on: the move is dropped.
-    if (watch->activation_pressed && (g.NavMoveSubmitted || g.NavMoveForwardToNextFrame)) {
-        g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
-        g.NavMoveDir = ImGuiDir_None;
-    }
-    read_before_keys(g);
-    // Tab goes round the controls; the toolkit's own Tab never sees the key.
-    move_by_tab(g);
-}
-
-void after_new_frame(ImGuiContext* context, ImGuiContextHook* hook) {
-    auto* watch = static_cast<NavigationWatch*>(hook->UserData);
-    ImGuiContext& g = *context;
-    if (g.OpenPopupStack.Size < watch->popups_before) watch->popup_closed_frame = g.FrameCount;
-    read_after_keys(g);
-    // An arrow shows where the keyboard is even when nothing lies that way (the
-    // toolkit shows it only after a move that found a control).
-    if (g.NavMoveDir != ImGuiDir_None && g.NavId != 0 && g.NavDisableHighlight) {
-        g.NavDisableHighlight = false;
-        g.NavDisableMouseHover = g.NavMousePosDirty = true;
-    }
-    // The keyboard landed on another control as this frame started (a dialog that
-    // just opened gave it its first control, a window took it): Space or Enter
-    // pressed in this same frame was meant for what the user saw, which is no
-    // longer there, and activates nothing. Above all, the press that opened a
-    // dialog must not also act inside it.
-    if (watch->activation_pressed && g.NavId != watch->focus_before) {
-        g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId = 0;
-        return;
-    }
-    // This toolkit version activates buttons only by Space; Enter only asks a text
-    // field to start editing. Enter on a focused button, link, check box or menu
-    // entry activates it the same way, as a programmatic activation would.
-    if (g.NavActivateInputId != 0 && g.ActiveId == 0 && g.NavActivateId == 0) {
-        g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId;
-    }
+    late->rings.clear();
 }
 
 std::function<void(std::string_view)>& link_opener() {
@@ -263,19 +199,14 @@ void place_in_row(ImVec2 size) {
 }
 
 void watch_keyboard_navigation() {
-    NavigationWatch& watch = context_state<NavigationWatch>();
-    if (watch.installed) return;
-    watch.installed = true;
+    install_keyboard_frame();
+    LateRings& late = context_state<LateRings>();
+    if (late.installed) return;
+    late.installed = true;
     ImGuiContextHook hook;
-    hook.UserData = &watch;
-    hook.Type = ImGuiContextHookType_NewFramePre;
-    hook.Callback = before_new_frame;
-    ImGui::AddContextHook(GImGui, &hook);
-    hook.Type = ImGuiContextHookType_NewFramePost;
-    hook.Callback = after_new_frame;
-    ImGui::AddContextHook(GImGui, &hook);
+    hook.UserData = &late;
     hook.Type = ImGuiContextHookType_EndFramePre;
-    hook.Callback = before_end_frame;
+    hook.Callback = draw_late_rings;
     ImGui::AddContextHook(GImGui, &hook);
 }
 
@@ -288,10 +219,6 @@ void flatten_current_area_for_keyboard() {
     // frame the area begins.
     window->Flags |= ImGuiWindowFlags_NavFlattened;
     window->RootWindowForNav = window->ParentWindow->RootWindowForNav;
-}
-
-bool popup_closed_by_key_this_frame() {
-    return context_state<NavigationWatch>().popup_closed_frame == ImGui::GetFrameCount();
 }
 
 bool has_keyboard_focus(ImGuiID id) {
@@ -328,7 +255,11 @@ void focus_ring(ImVec2 min, ImVec2 max) {
         stroke_ring(draw, ring_min, ring_max, colour);
         return;
     }
-    context_state<NavigationWatch>().late_rings.push_back({draw, ring_min, ring_max, clip_min, clip_max, colour});
+    // A frame that never ended leaves none behind.
+    LateRings& late = context_state<LateRings>();
+    if (late.frame != ImGui::GetFrameCount()) late.rings.clear();
+    late.frame = ImGui::GetFrameCount();
+    late.rings.push_back({draw, ring_min, ring_max, clip_min, clip_max, colour});
 }
 
 Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {
@@ -358,7 +289,9 @@ Response interact(ImVec2 min, ImVec2 max, ImGuiID id, Sense sense) {
         bool hovered = false;
         bool held = false;
         response.clicked = ImGui::ButtonBehavior(rect, id, &hovered, &held);
-        response.hovered = hovered || held;
+        // The keyboard resting on a control scrolled wholly out of view would
+        // make it hovered, and its tooltip would float where it is not.
+        response.hovered = (hovered || held) && rect.GetWidth() > 0 && rect.GetHeight() > 0;
         response.focused = sense == Sense::Click && has_keyboard_focus(id);
         if (response.focused) focus_ring(min, max);
     } else {

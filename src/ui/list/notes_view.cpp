@@ -6,6 +6,7 @@
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/access.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 
@@ -150,6 +151,7 @@ void notes_view(float scale, std::string_view notes) {
             if (take_access_invocation(header_id))
                 ImGui::SetNextItemOpen(ImGui::GetStateStorage()->GetInt(header_id, 0) == 0);
             open = ImGui::CollapsingHeader((header + "###more-changes").c_str());
+            note_toolkit_stop();
             ImGui::PopStyleColor(4);
             report_access(AccessRole::Button, header, toolkit_item_response());
         }

@@ -3,7 +3,7 @@
 
 #include "ui/kit/access.hpp"
 #include "ui/kit/hairlines.hpp"
-#include "ui/kit/keyboard/place.hpp"
+#include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 

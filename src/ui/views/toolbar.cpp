@@ -6,7 +6,7 @@
 #include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
-#include "ui/kit/keyboard/place.hpp"
+#include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/toolbar_controls.hpp"

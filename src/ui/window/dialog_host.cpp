@@ -3,6 +3,7 @@
 
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/keyboard/arrows.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/theme.hpp"
@@ -179,11 +180,7 @@ void end_modal(bool close) {
     ImGuiContext& g = *GImGui;
     const ImGuiWindow* modal = g.CurrentWindow;
     ImGui::EndPopup();
-    // The toolkit lets an arrow that finds nothing wrap around a popup, to the
-    // other end. Menus keep that; in a dialog, Down from Cancel would wrap onto
-    // the action beside it, so an arrow that finds nothing leaves the keyboard
-    // where it is.
-    if (g.NavWindow == modal) g.NavMoveFlags &= ~(ImGuiNavMoveFlags_LoopY | ImGuiNavMoveFlags_WrapY);
+    keep_arrows_inside_dialog(modal);
 }
 
 void alert_step(UiApp& app) {

@@ -3,11 +3,10 @@
 
 #include "ui/i18n/languages.hpp"
 #include "ui/kit/access.hpp"
-#include "ui/kit/keyboard/area_switch.hpp"
+#include "ui/kit/keyboard/part_switch.hpp"
 #include "ui/kit/cjk_font.hpp"
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/hairlines.hpp"
-#include "ui/kit/keyboard/place.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/details_overlay.hpp"
@@ -247,9 +246,7 @@ void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
     draw_toasts(app, palette, pass.ui_time);
     // Ctrl+Tab goes from the top bar to the main area, the status bar and the
     // toasts while any are shown, and round.
-    keyboard_areas({kTopBarWindow, kCentralWindow, kStatusBarWindow, kToastsWindow});
-    // Everything is drawn: a control that held the keyboard and went hands it on.
-    keep_keyboard_place();
+    keyboard_parts({kTopBarWindow, kCentralWindow, kStatusBarWindow, kToastsWindow});
     // A size that stood in for a missing one is replaced in the next frame.
     if (fonts_wanted()) request_frame_at_once();
     if (kind == DesktopKind::Windows) window_frame(palette);

@@ -4,6 +4,7 @@
 #include "keyboard_fixture.hpp"
 
 #include "native/model/catalogue.hpp"
+#include "ui/kit/keyboard/stops.hpp"
 
 #include <imgui_internal.h>
 
@@ -20,6 +21,22 @@ namespace {
 
 // How far the focus ring reaches outside its control.
 constexpr float kRingReach = ui::kFocusRingGap + ui::kFocusRingWidth;
+
+// The label of the control with the keyboard when it shows nothing and a tooltip
+// shows all the same, or "".
+std::string keyboard_tooltip_of_hidden_control() {
+    const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+    if (tooltip == nullptr || !tooltip->Active) return "";
+    const ImGuiContext& g = *GImGui;
+    if (g.NavWindow == nullptr || g.NavId == 0) return "";
+    const ImRect& rel = g.NavWindow->NavRectRel[g.NavLayer];
+    const ImVec2 at = g.NavWindow->DC.CursorStartPos;
+    const ImRect control(ImVec2(rel.Min.x + at.x, rel.Min.y + at.y), ImVec2(rel.Max.x + at.x, rel.Max.y + at.y));
+    if (control.Overlaps(g.NavWindow->InnerClipRect)) return "";
+    for (const ui::AccessRecord& record : ui::access_records())
+        if (record.id == g.NavId) return record.label;
+    return "(hidden)";
+}
 
 // The child area drawn in the last frame whose name holds `part`.
 ImGuiWindow* area(std::string_view part) {
@@ -104,6 +121,8 @@ protected:
         if (table == nullptr) return false;
         ImRect view = table->InnerClipRect;
         const ui::AccessRecord* title = find("App");
+        // The row of titles stays at the table's top, above the rows scrolled.
+        if (title != nullptr && control.max.y <= title->max.y + 0.5f) return control.min.y >= table->InnerClipRect.Min.y - 0.5f;
         if (title != nullptr && control.min.y >= title->max.y) view.Min.y = std::max(view.Min.y, title->max.y);
         return shown_with_ring(control, *table, view) && shown_with_ring(control, *list, list->InnerClipRect);
     }
@@ -139,6 +158,47 @@ protected:
         return focus_key() != before || list_scroll() != scroll;
     }
 
+    // The apps in the list's order and the number of its columns, from a window
+    // tall enough to show it all.
+    std::vector<std::string> list_order(int& columns) {
+        resize(ImVec2(GetParam().display.x, 6000));
+        settle();
+        std::vector<const ui::AccessRecord*> cards;
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.role == ui::AccessRole::Button && record.label.ends_with(" details")) cards.push_back(&record);
+        std::ranges::sort(cards, [](const ui::AccessRecord* a, const ui::AccessRecord* b) {
+            return a->min.y != b->min.y ? a->min.y < b->min.y : a->min.x < b->min.x;
+        });
+        std::vector<std::string> order;
+        for (const ui::AccessRecord* card : cards) order.push_back(name_of(*card));
+        columns = static_cast<int>(std::ranges::count_if(
+            cards, [&](const ui::AccessRecord* card) { return card->min.y == cards[0]->min.y; }));
+        resize(GetParam().display);
+        settle();
+        return order;
+    }
+
+    // Up to the toolbar and along it to the search field.
+    bool to_search_field() {
+        for (int i = 0; i < 8 && step(kUp, installs_seen); ++i) {}
+        for (int i = 0; i < 8 && focused() != "Search apps"; ++i) step(kRight, installs_seen);
+        return focused() == "Search apps";
+    }
+
+    // The wheel over the list, until it has scrolled by at least that share of
+    // what it can scroll; then the pointer leaves.
+    void wheel_list_by(float share) {
+        ImGuiWindow* list = area("##app-list");
+        ASSERT_NE(list, nullptr);
+        ImGuiWindow* table = area("apps-table");
+        const float range = list->ScrollMax.y + (table != nullptr ? table->ScrollMax.y : 0);
+        const float target = list_scroll() + share * range;
+        const ImVec2 over = list->InnerClipRect.GetCenter();
+        for (int i = 0; i < 200 && list_scroll() < target; ++i) frame(over, false, -1);
+        for (int i = 0; i < 3; ++i) frame();
+        ASSERT_GE(list_scroll(), target);
+    }
+
     // The focused control and its place, so that two Install buttons differ.
     std::string focus_key() const {
         const ui::AccessRecord* now = focused_record();
@@ -152,22 +212,9 @@ protected:
 // keyboard, the list scrolling to show it. The last app's Install, taken by
 // Enter, opens its install dialog.
 TEST_P(ListKeyboardTest, TheArrowsReachEveryAppsButtonsInOrderAndTheListScrollsToShowThem) {
-    // The list's order and its columns, from a window tall enough to show it all.
-    resize(ImVec2(GetParam().display.x, 6000));
-    settle();
-    std::vector<const ui::AccessRecord*> cards;
-    for (const ui::AccessRecord& record : ui::access_records())
-        if (record.role == ui::AccessRole::Button && record.label.ends_with(" details")) cards.push_back(&record);
-    std::ranges::sort(cards, [](const ui::AccessRecord* a, const ui::AccessRecord* b) {
-        return a->min.y != b->min.y ? a->min.y < b->min.y : a->min.x < b->min.x;
-    });
-    ASSERT_EQ(cards.size(), app->apps.size());
-    std::vector<std::string> order;
-    for (const ui::AccessRecord* card : cards) order.push_back(name_of(*card));
-    const auto columns = static_cast<int>(
-        std::ranges::count_if(cards, [&](const ui::AccessRecord* card) { return card->min.y == cards[0]->min.y; }));
-    resize(GetParam().display);
-    settle();
+    int columns = 0;
+    const std::vector<std::string> order = list_order(columns);
+    ASSERT_EQ(order.size(), app->apps.size());
     const auto index = [&](const std::string& name) {
         const auto found = std::ranges::find(order, name);
         return found == order.end() ? -1 : static_cast<int>(found - order.begin());
@@ -219,6 +266,92 @@ TEST_P(ListKeyboardTest, TheArrowsReachEveryAppsButtonsInOrderAndTheListScrollsT
     const ui::AppEntry* shown = app->find_app(install->app_id);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->catalogue->name, order.back());
+}
+
+// Every Down from the search field moves the ring to the next control down the
+// list, shown whole with its ring: no press only scrolls while the next control
+// lies within a view's height, and the last row is reached.
+TEST_P(ListKeyboardTest, EachDownFromTheSearchFieldMovesTheRingDownTheListToAControlInView) {
+    int columns = 0;
+    const std::vector<std::string> order = list_order(columns);
+    ASSERT_GT(columns, 0);
+    const auto last_row = [&](const std::string& name) {
+        const auto found = std::ranges::find(order, name);
+        const auto at = static_cast<int>(found - order.begin());
+        return found != order.end() && at / columns == static_cast<int>(order.size() - 1) / columns;
+    };
+    ASSERT_TRUE(to_search_field());
+    std::string path = focus_key();
+    for (int i = 0; i < 200; ++i) {
+        const ui::AccessRecord* before = focused_record();
+        ASSERT_NE(before, nullptr) << "the keyboard went out of view:" << path;
+        const std::string was = focus_key();
+        const std::string was_owner = owner(*before);
+        const float was_at = centre(*before).y + list_scroll();
+        const float scroll = list_scroll();
+        step(kDown, installs_seen);
+        if (focus_key() == was && list_scroll() == scroll) break;
+        // Below the last row there is nothing to move to, only the list's end.
+        if (focus_key() == was) {
+            ASSERT_TRUE(last_row(was_owner)) << "Down only scrolled the list:" << path;
+            continue;
+        }
+        const ui::AccessRecord* now = focused_record();
+        ASSERT_NE(now, nullptr) << "the keyboard went out of view:" << path;
+        EXPECT_GE(centre(*now).y + list_scroll(), was_at - 1) << now->label << " lies above " << was << ":" << path;
+        path += " > " + focus_key();
+    }
+    ImGuiWindow* list = area("##app-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->Scroll.y, list->ScrollMax.y - 1) << "Down stopped before the list's end:" << path;
+    ASSERT_NE(focused_record(), nullptr);
+    EXPECT_TRUE(last_row(owner(*focused_record()))) << path;
+}
+
+// The wheel scrolls the list away from the control with the keyboard: the next
+// Down lands on the first control in view, Up on the last; End, then either
+// arrow, leaves the ring in view.
+TEST_P(ListKeyboardTest, AfterTheListScrollsAwayTheArrowsStartFromTheControlsInView) {
+    if (GetParam().view == ViewMode::Table)
+        GTEST_SKIP() << "in the table the rows scrolled out of view are not yet told from those in view";
+    ASSERT_TRUE(to_search_field());
+    // Onto the first card, or the table's first row below its titles.
+    for (int i = 0; i < 4 && (focused_record() == nullptr || owner(*focused_record()).empty()); ++i)
+        step(kDown, installs_seen);
+    ASSERT_TRUE(focused_record() != nullptr && in_list(*focused_record())) << focused();
+    const std::string first_card = focus_key();
+
+    for (const int key : {kDown, kUp}) {
+        SCOPED_TRACE(key == kDown ? "Down" : "Up");
+        wheel_list_by(0.4f);
+        ASSERT_TRUE(focused_record() == nullptr || !shown(*focused_record())) << focused() << " still shows";
+        step(key, installs_seen);
+        const ui::AccessRecord* now = focused_record();
+        ASSERT_NE(now, nullptr);
+        ASSERT_TRUE(in_list(*now)) << now->label;
+        EXPECT_NE(focus_key(), first_card);
+        EXPECT_TRUE(shown(*now)) << now->label;
+        // No control in view lies wholly above it (Down) or below it (Up).
+        for (const ui::AccessRecord& other : ui::access_records()) {
+            if (!other.focusable || !other.enabled || !in_list(other) || !shown(other) || owner(other).empty())
+                continue;
+            const bool passed_over = key == kDown ? other.max.y <= now->min.y : other.min.y >= now->max.y;
+            EXPECT_FALSE(passed_over) << other.label << " of " << owner(other) << " in view, and " << now->label
+                                      << " of " << owner(*now) << " took the keyboard";
+        }
+    }
+
+    for (const int key : {kDown, kUp}) {
+        SCOPED_TRACE(key == kDown ? "End, Down" : "End, Up");
+        step(kEnd, installs_seen);
+        ASSERT_NE(focused_record(), nullptr) << "End left no ring";
+        step(key, installs_seen);
+        const ui::AccessRecord* now = focused_record();
+        ASSERT_NE(now, nullptr) << "no ring after End";
+        if (in_list(*now)) {
+            EXPECT_TRUE(shown(*now)) << now->label;
+        }
+    }
 }
 
 // 900 x 560, and the default size at 150 %: the window's points are its pixels
@@ -293,26 +426,35 @@ TEST_F(NotesKeyboardTest, TheKeysScrollTheNotesAndSpaceOnTheHiddenExpanderDoesNo
 
     before = area->Scroll.y;
     press(kPageDown);
-    EXPECT_EQ(focused(), "") << "the expander went out of view, and its ring with it";
+    EXPECT_EQ(focused(), "") << "the expander went out of view, and its ring with it, and no control shows in the notes";
     EXPECT_GT(area->Scroll.y - before, page - 2 * line);
     EXPECT_LE(area->Scroll.y - before, page);
-    press(kEnd);
-    EXPECT_FLOAT_EQ(area->Scroll.y, area->ScrollMax.y);
-    // At the bottom the last change shows, and the expander is far out of view.
-    const ui::AccessRecord* last = find("Change 80 to the app");
-    ASSERT_NE(last, nullptr);
-    EXPECT_LE(last->max.y, area->InnerClipRect.Max.y);
+    const float paged = area->Scroll.y;
     for (const int key : {kSpace, kEnter}) {
         press(key);
         for (int i = 0; i < 3; ++i) frame();
         EXPECT_NE(find("Change 80 to the app"), nullptr) << "the hidden expander closed the notes";
-        EXPECT_FLOAT_EQ(area->Scroll.y, area->ScrollMax.y);
+        EXPECT_FLOAT_EQ(area->Scroll.y, paged);
         EXPECT_TRUE(links.empty());
         EXPECT_TRUE(app->dialog.has_value());
     }
+    // End shows the last change, and the keyboard goes to the last control in
+    // view, in the dialog's footer; Home back to the first, the expander.
+    press(kEnd);
+    EXPECT_FLOAT_EQ(area->Scroll.y, area->ScrollMax.y);
+    const ui::AccessRecord* last = find("Change 80 to the app");
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(last->max.y, area->InnerClipRect.Max.y);
+    const ui::AccessRecord* footer = focused_record();
+    ASSERT_NE(footer, nullptr) << "End left no ring";
+    EXPECT_GE(footer->min.y, area->InnerClipRect.Max.y) << footer->label;
     press(kHome);
     EXPECT_FLOAT_EQ(area->Scroll.y, 0);
-    EXPECT_EQ(focused(), label) << "back in view, the expander shows the keyboard again";
+    const ui::AccessRecord* top = focused_record();
+    ASSERT_NE(top, nullptr) << "Home left no ring";
+    ASSERT_NE(expander(), nullptr);
+    EXPECT_LE(top->min.y, expander()->min.y) << "Home took the keyboard to " << top->label << ", below the expander";
+    EXPECT_TRUE(app->dialog.has_value());
 }
 
 struct SheetCase {
@@ -460,6 +602,48 @@ TEST_P(SettingsKeyboardTest, EnterNeverActsOnAControlOutOfView) {
     }
 }
 
+// Home takes the keyboard to the sheet's first control, Language, and End to the
+// footer's last one, from wherever the keyboard was; and whatever control takes
+// the keyboard lies wholly above the footer, which stays where it is.
+TEST_P(SettingsKeyboardTest, HomeGoesToLanguageEndToTheFootersLastControlAndNoControlHidesUnderTheFooter) {
+    app->dialog = ui::dialogs::Settings{};
+    for (int i = 0; i < 30; ++i) frame();
+    ASSERT_NE(body(), nullptr);
+    const ImGuiID sheet = body()->RootWindow->ID;
+    // The footer's last control in reading order: of the controls drawn in the
+    // sheet below its body (not in the body's window), the lowest, the rightmost
+    // of its row.
+    std::string footer_last;
+    ImVec2 last_at(0, 0);
+    for (const ui::KeyboardStop& stop : ui::drawn_stops()) {
+        if (stop.window->ID != sheet || stop.rect.Min.y < body()->Rect().Max.y) continue;
+        if (stop.rect.Min.y > last_at.y || (stop.rect.Min.y == last_at.y && stop.rect.Min.x > last_at.x)) {
+            for (const ui::AccessRecord& record : ui::access_records())
+                if (record.id == stop.id) footer_last = record.label;
+            last_at = stop.rect.Min;
+        }
+    }
+    ASSERT_FALSE(footer_last.empty());
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(step(kHome), "Language");
+        EXPECT_EQ(body()->Scroll.y, 0);
+        EXPECT_EQ(step(kEnd), footer_last);
+        EXPECT_FLOAT_EQ(body()->Scroll.y, body()->ScrollMax.y);
+    }
+
+    // Up from the footer through the whole sheet, then Down back: step()
+    // checks each control of the body against the body's view, which ends
+    // above the footer.
+    walk(kUp);
+    EXPECT_EQ(focused(), "Language");
+    walk(kDown);
+    const ui::AccessRecord* end = focused_record();
+    ASSERT_NE(end, nullptr);
+    EXPECT_GE(end->min.y, body()->Rect().Max.y) << end->label << " is not in the footer";
+    EXPECT_TRUE(links.empty());
+}
+
 // Left and Right move along a row of the sheet, and in two columns across to the
 // control level with the one that holds the keyboard, and back.
 TEST_P(SettingsKeyboardTest, LeftAndRightMoveAlongARowAndAcrossTheColumns) {
@@ -490,7 +674,8 @@ TEST_P(SettingsKeyboardTest, LeftAndRightMoveAlongARowAndAcrossTheColumns) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SettingsKeyboardTest,
                          ::testing::Values(SheetCase{"DefaultSize", kDefaultWindow, false},
-                                           SheetCase{"Small800x500", ImVec2(800, 500), true}),
+                                           SheetCase{"Small800x500", ImVec2(800, 500), true},
+                                           SheetCase{"Zoom150", ImVec2(1120 / 1.5f, 760 / 1.5f), true}),
                          [](const ::testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.name); });
 
 // The tooltip of a control the keyboard is on lies beside it, below it here,
@@ -528,18 +713,66 @@ TEST_F(NotesKeyboardTest, TheDetailsSheetReadsByKeyboardAndOpensAgainAtItsTop) {
         ASSERT_NE(now, nullptr);
         EXPECT_TRUE(shown_with_ring(*now, *sheet, sheet->InnerClipRect)) << now->label;
         const std::string first = now->label;
-        press(kPageDown);
-        EXPECT_GT(sheet->Scroll.y, 0);
-        press(kEnd);
-        EXPECT_FLOAT_EQ(sheet->Scroll.y, sheet->ScrollMax.y);
-        press(kHome);
+        // Each key scrolls, and the keyboard stays on a control in view, where
+        // a tooltip may show; none shows of a control out of view.
+        for (const int key : {kPageDown, kPageDown, kEnd, kPageUp, kHome}) {
+            const float scroll = sheet->Scroll.y;
+            press(key);
+            frame();
+            if ((key == kPageDown || key == kEnd) && scroll < sheet->ScrollMax.y) {
+                EXPECT_GT(sheet->Scroll.y, scroll);
+            }
+            const ui::AccessRecord* held = focused_record();
+            // Where a page of text shows no control, the keyboard shows nowhere.
+            bool any_in_view = false;
+            std::string in_view;
+            for (const ui::AccessRecord& record : ui::access_records()) {
+                const bool shows = record.focusable && record.enabled && record.area_window == sheet->RootWindow->ID &&
+                                   shown_with_ring(record, *sheet, sheet->InnerClipRect);
+                any_in_view |= shows;
+                if (shows) in_view += " " + record.label;
+            }
+            if (!any_in_view) {
+                EXPECT_EQ(held, nullptr) << held->label << " shows its ring out of view, after key " << key;
+            } else {
+                ASSERT_NE(held, nullptr) << "no ring after key " << key << ", with in view:" << in_view;
+                if (sheet->Rect().Contains(centre(*held))) {
+                    EXPECT_TRUE(shown_with_ring(*held, *sheet, sheet->InnerClipRect)) << held->label;
+                }
+            }
+            EXPECT_EQ(keyboard_tooltip_of_hidden_control(), "") << "after key " << key;
+        }
         EXPECT_EQ(sheet->Scroll.y, 0);
-        EXPECT_EQ(focused(), first) << "the keys scrolled; the keyboard stayed";
+        EXPECT_EQ(focused(), first) << "Home: the first control in view";
         press(kEnd);
         press(kEscape);
         for (int i = 0; i < 30; ++i) frame();
         ASSERT_FALSE(app->selected_app.has_value());
     }
+}
+
+// The keyboard stays on a control of the details sheet while the sheet scrolls
+// it out of view (by its scroll bar): its tooltip goes with it.
+TEST_F(NotesKeyboardTest, TheTooltipOfAControlScrolledOutOfViewGoes) {
+    add_apps({"trackloom"});
+    settle();
+    app->selected_app = "marovela-piano";
+    for (int i = 0; i < 30; ++i) frame();
+    ImGuiWindow* sheet = area("details-drawer/");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_GT(sheet->ScrollMax.y, 0);
+    press(kDown);
+    for (int i = 0; i < 3; ++i) frame();
+    const ui::AccessRecord* held = focused_record();
+    ASSERT_NE(held, nullptr);
+    const std::string label = held->label;
+    ASSERT_NE(ImGui::FindWindowByName("##Tooltip_00"), nullptr) << label << " shows no tooltip";
+    ASSERT_TRUE(ImGui::FindWindowByName("##Tooltip_00")->Active) << label << " shows no tooltip";
+    ImGui::SetScrollY(sheet, sheet->ScrollMax.y);
+    for (int i = 0; i < 3; ++i) frame();
+    const ui::AccessRecord* hidden = find(label);
+    ASSERT_TRUE(hidden == nullptr || hidden->max.y < sheet->InnerClipRect.Min.y) << label << " still shows";
+    EXPECT_FALSE(ImGui::FindWindowByName("##Tooltip_00")->Active) << "the tooltip of " << label << " stayed";
 }
 
 // Down from a control outside the list (a banner's dismiss button) moves to the

@@ -1,13 +1,16 @@
-// Reading scrolled areas by keyboard.
+// Reading scrolled regions by keyboard.
 #include "ui/kit/keyboard/reading.hpp"
 
-#include "ui/kit/keyboard/place.hpp"
+#include "ui/kit/context_state.hpp"
+#include "ui/kit/keyboard/stops.hpp"
+#include "ui/kit/repaint.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace marovela::ui {
 namespace {
@@ -19,56 +22,9 @@ bool is_menu(const ImGuiWindow& window) {
     return (flags & ImGuiWindowFlags_Popup) != 0 && (flags & ImGuiWindowFlags_Modal) == 0;
 }
 
-// The nearest scrolling area around the control that holds the keyboard.
-ImGuiWindow* area_around(ImGuiWindow* nav) {
-    if (nav == nullptr || is_menu(*nav)) return nullptr;
-    for (ImGuiWindow* window = nav; window != nullptr;
-         window = (window->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window->ParentWindow : nullptr)
-        if (can_scroll(*window)) return window;
-    return nullptr;
-}
-
-// The area the keyboard reads: the one around the control that holds it, or,
-// when the control lies outside any (a dialog's footer, the list's toolbar), the
-// largest scrolling area of the same window. `last_frame` is the number of the
-// frame the toolkit last drew.
-ImGuiWindow* reading_area(ImGuiContext& g, ImGuiWindow* nav, int last_frame) {
-    if (ImGuiWindow* around = area_around(nav)) return around;
-    if (nav == nullptr || is_menu(*nav)) return nullptr;
-    ImGuiWindow* largest = nullptr;
-    float largest_area = 0;
-    for (ImGuiWindow* window : g.Windows) {
-        if ((window->Flags & ImGuiWindowFlags_ChildWindow) == 0 || window->RootWindow != nav->RootWindow ||
-            window->LastFrameActive != last_frame || !can_scroll(*window))
-            continue;
-        const float area = window->InnerClipRect.GetWidth() * window->InnerClipRect.GetHeight();
-        if (area > largest_area) {
-            largest = window;
-            largest_area = area;
-        }
-    }
-    return largest;
-}
-
-// One line of the area's text: what an arrow scrolls.
-float line_height(ImGuiContext& g, ImGuiWindow& area) { return area.CalcFontSize() + g.Style.ItemSpacing.y; }
-
 ImRect absolute(ImGuiWindow& window, const ImRect& relative) {
     const ImVec2 at = window.DC.CursorStartPos;
     return ImRect(relative.Min.x + at.x, relative.Min.y + at.y, relative.Max.x + at.x, relative.Max.y + at.y);
-}
-
-void scroll_to(ImGuiWindow& area, float y) { ImGui::SetScrollY(&area, std::clamp(y, 0.0f, area.ScrollMax.y)); }
-
-// The result the toolkit is about to take for the move it scored, as it chooses.
-const ImGuiNavItemData* pending_result(ImGuiContext& g) {
-    const ImGuiNavItemData& local = g.NavMoveResultLocal;
-    const ImGuiNavItemData& other = g.NavMoveResultOther;
-    const ImGuiNavItemData* result = local.ID != 0 ? &local : other.ID != 0 ? &other : nullptr;
-    if (result == &local && other.ID != 0 && other.Window != nullptr && other.Window->ParentWindow == g.NavWindow &&
-        (other.DistBox < local.DistBox || (other.DistBox == local.DistBox && other.DistCenter < local.DistCenter)))
-        result = &other;
-    return result;
 }
 
 void drop_move(ImGuiContext& g) {
@@ -82,50 +38,50 @@ bool pressed(ImGuiKey key) {
     return index >= 0 && ImGui::IsKeyPressed(index, /*repeat=*/true);
 }
 
+// Where the keyboard goes once a page key's scroll has been drawn.
+struct PageLanding {
+    int frame = 0;           // the frame that scrolled
+    ImGuiID region = 0;      // the reading region scrolled
+    bool last = false;       // the last control in view rather than the first
+    bool whole_part = false; // Home and End: of the window part, whatever held the keyboard
+};
+
+struct Reading {
+    std::optional<PageLanding> landing;
+};
+
 }  // namespace
 
-void read_before_keys(ImGuiContext& g) {
-    if (!g.NavMoveSubmitted || g.NavLayer != ImGuiNavLayer_Main) return;
-    constexpr ImGuiNavMoveFlags kNotAnArrow = ImGuiNavMoveFlags_Tabbing | ImGuiNavMoveFlags_AlsoScoreVisibleSet |
-                                              ImGuiNavMoveFlags_ScrollToEdgeY | ImGuiNavMoveFlags_Forwarded;
-    if ((g.NavMoveFlags & kNotAnArrow) != 0) return;
-    if (g.NavMoveDir == ImGuiDir_Left || g.NavMoveDir == ImGuiDir_Right) {
-        // The toolkit's Left and Right don't cross a region's columns; the region
-        // knows its controls and takes the one level with this one.
-        if (const std::optional<ColumnMove> side = column_side_move(g.NavMoveDir == ImGuiDir_Left)) {
-            g.NavMoveResultLocal = side->result;
-            g.NavMoveResultOther.Clear();
-            g.NavMoveResultLocalVisible.Clear();
+ImGuiWindow* region_around(ImGuiWindow* window) {
+    if (window == nullptr || is_menu(*window)) return nullptr;
+    for (; window != nullptr;
+         window = (window->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window->ParentWindow : nullptr)
+        if (can_scroll(*window)) return window;
+    return nullptr;
+}
+
+ImGuiWindow* reading_region(ImGuiContext& g, ImGuiWindow* nav, int frame) {
+    if (ImGuiWindow* around = region_around(nav)) return around;
+    if (nav == nullptr || is_menu(*nav)) return nullptr;
+    ImGuiWindow* largest = nullptr;
+    float largest_area = 0;
+    for (ImGuiWindow* window : g.Windows) {
+        if ((window->Flags & ImGuiWindowFlags_ChildWindow) == 0 || window->RootWindow != nav->RootWindow ||
+            window->LastFrameActive != frame || !can_scroll(*window))
+            continue;
+        const float area = window->InnerClipRect.GetWidth() * window->InnerClipRect.GetHeight();
+        if (area > largest_area) {
+            largest = window;
+            largest_area = area;
         }
-        return;
     }
-    if (g.NavMoveDir != ImGuiDir_Up && g.NavMoveDir != ImGuiDir_Down) return;
-    const bool down = g.NavMoveDir == ImGuiDir_Down;
-    // In a region laid out in columns the arrow follows the columns' order. Going
-    // on to another column's top is taken at once, wherever it lies: scrolling
-    // by a line on the way would only take the view further from it.
-    const ImGuiNavItemData* chosen = pending_result(g);
-    if (const std::optional<ColumnMove> column = column_move(down, chosen != nullptr ? chosen->ID : 0)) {
-        g.NavMoveResultLocal = column->result;
-        g.NavMoveResultOther.Clear();
-        g.NavMoveResultLocalVisible.Clear();
-        if (column->against_arrow) return;
-    }
-    ImGuiWindow* area = reading_area(g, g.NavWindow, g.FrameCount);
-    if (area == nullptr) return;
-    if (down ? area->Scroll.y >= area->ScrollMax.y - 0.5f : area->Scroll.y <= 0.5f) return;
-    // A control within the view's height, shown at least in part, is taken and
-    // scrolled into view whole (also sideways, in an area wider than its view).
-    // From outside the area, so is a control outside it (the banner's button
-    // above the search field).
-    if (const ImGuiNavItemData* result = pending_result(g); result != nullptr) {
-        const ImRect control = absolute(*result->Window, result->RectRel);
-        if (control.Min.y < area->InnerClipRect.Max.y && control.Max.y > area->InnerClipRect.Min.y) return;
-        if (area_around(g.NavWindow) == nullptr && !ImGui::IsWindowChildOf(result->Window, area, false)) return;
-    }
-    drop_move(g);
-    const float line = line_height(g, *area);
-    scroll_to(*area, area->Scroll.y + (down ? line : -line));
+    return largest;
+}
+
+float reading_line(ImGuiContext& g, ImGuiWindow& region) { return region.CalcFontSize() + g.Style.ItemSpacing.y; }
+
+void scroll_region_to(ImGuiWindow& region, float y) {
+    ImGui::SetScrollY(&region, std::clamp(y, 0.0f, region.ScrollMax.y));
 }
 
 void read_after_keys(ImGuiContext& g) {
@@ -150,25 +106,46 @@ void read_after_keys(ImGuiContext& g) {
             g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId = 0;
     }
 
-    // PageUp, PageDown, Home and End scroll; the keyboard stays where it is. A
-    // text field being edited keeps them.
+    // PageUp, PageDown, Home and End scroll. A text field being edited keeps them.
     if (g.ActiveId != 0 || (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0) return;
     const bool page_up = pressed(ImGuiKey_PageUp);
     const bool page_down = pressed(ImGuiKey_PageDown);
     const bool home = pressed(ImGuiKey_Home);
     const bool end = pressed(ImGuiKey_End);
     if (!page_up && !page_down && !home && !end) return;
-    ImGuiWindow* area = reading_area(g, nav, last_frame);
-    if (area == nullptr) return;
+    ImGuiWindow* region = reading_region(g, nav, last_frame);
+    if (region == nullptr) return;
     if ((g.NavMoveFlags & (ImGuiNavMoveFlags_AlsoScoreVisibleSet | ImGuiNavMoveFlags_ScrollToEdgeY)) != 0)
         drop_move(g);
-    const float page = std::max(area->InnerClipRect.GetHeight() - line_height(g, *area), line_height(g, *area));
+    const float line = reading_line(g, *region);
+    const float page = std::max(region->InnerClipRect.GetHeight() - line, line);
     if (home)
-        scroll_to(*area, 0);
+        scroll_region_to(*region, 0);
     else if (end)
-        scroll_to(*area, area->ScrollMax.y);
+        scroll_region_to(*region, region->ScrollMax.y);
     else
-        scroll_to(*area, area->Scroll.y + (page_down ? page : -page));
+        scroll_region_to(*region, region->Scroll.y + (page_down ? page : -page));
+    // What shows after the scroll is known once it is drawn: the keyboard is
+    // placed as the next frame starts, which comes at once.
+    context_state<Reading>().landing = PageLanding{g.FrameCount, region->ID, page_down || end, home || end};
+    request_frame_at_once();
+}
+
+void place_after_page_keys(ImGuiContext& g) {
+    std::optional<PageLanding>& landing = context_state<Reading>().landing;
+    if (!landing || landing->frame >= g.FrameCount) return;
+    const PageLanding at = *std::exchange(landing, std::nullopt);
+    ImGuiWindow* region = ImGui::FindWindowByID(at.region);
+    if (region == nullptr || !region->WasActive || g.ActiveId != 0) return;
+    const KeyboardStop* held = g.NavWindow != nullptr ? drawn_stop(g.NavId) : nullptr;
+    const KeyboardStop* target = nullptr;
+    if (at.whole_part) {
+        target = stop_in_view(*region->RootWindow, at.last);
+    } else {
+        if (held != nullptr && held->shows()) return;
+        target = stop_in_view(*region, at.last);
+    }
+    if (target != nullptr && (held == nullptr || target->id != held->id)) give_keyboard_to(*target);
 }
 
 }  // namespace marovela::ui

@@ -1,28 +1,47 @@
-// How the keyboard reads and follows scrolled areas (the app list, a sheet's body,
-// the release notes): Up and Down scroll by a line where no control lies that way
-// within the view, PageUp, PageDown, Home and End scroll by a page and to the
-// ends, the control taking the keyboard is scrolled into view together with its
-// focus ring, and Space or Enter on a control scrolled wholly out of view does
-// nothing. The toolkit's own handling of these keys would move the keyboard
-// instead: onto a control far out of view, or only between a dialog's buttons.
+// How the keyboard reads the scrolled regions of a window part (the app list, a
+// sheet's body, the release notes): PageUp, PageDown, Home and End scroll the
+// reading region by a page and to its ends and then keep the keyboard on a
+// control in view, the control taking the keyboard is scrolled into view
+// together with its focus ring, and Space or Enter on a control scrolled wholly
+// out of view does nothing. The toolkit's own handling of these keys would move
+// the keyboard instead: onto a control far out of view, or only between a
+// dialog's buttons. How the arrows read a region is the arrows' (arrows.hpp).
 //
-// The kit's navigation watch calls these as each frame starts (see
-// watch_keyboard_navigation); UI thread only.
+// The keyboard's frame entry (frame.hpp) calls the steps; the helpers serve the
+// arrows too. UI thread only.
 #pragma once
 
 struct ImGuiContext;
+struct ImGuiWindow;
 
 namespace marovela::ui {
 
-// Before the toolkit handles the keys: an arrow move that the last frame scored
-// and that found no control within the view of the area being read becomes a
-// scroll of that area by a line, while the area can still scroll that way.
-void read_before_keys(ImGuiContext& g);
+// The nearest region that can scroll around the window (the window itself or a
+// child window around it), or null; a menu has none.
+ImGuiWindow* region_around(ImGuiWindow* window);
 
-// After the toolkit handled the keys: PageUp, PageDown, Home and End scroll the
-// area being read; a control the keyboard just moved to is scrolled into view with
-// its ring; an activation of a control that the last frame showed nothing of is
-// dropped.
+// The reading region for a control in `nav`: the one around it, or, when the
+// control lies outside any (a dialog's footer, the list's toolbar), the largest
+// region that can scroll in the same window part, drawn in frame `frame`.
+ImGuiWindow* reading_region(ImGuiContext& g, ImGuiWindow* nav, int frame);
+
+// One line of the region's text: what an arrow scrolls by.
+float reading_line(ImGuiContext& g, ImGuiWindow& region);
+
+// Scrolls the region to that offset, within its range, from the frame being
+// drawn on.
+void scroll_region_to(ImGuiWindow& region, float y);
+
+// After the toolkit handled the keys: a control the keyboard just moved to is
+// scrolled into view with its ring; an activation of a control that the last
+// frame showed nothing of is dropped; PageUp, PageDown, Home and End scroll the
+// reading region and ask for the keyboard to be placed once the scroll is drawn.
 void read_after_keys(ImGuiContext& g);
+
+// As the frame after such a scroll starts: Home and End put the keyboard on the
+// first or last control in view of the window part; PageUp and PageDown on the
+// first or last control in view of the region, when the control that held it
+// went out of view. The keyboard stays where it is when no such control shows.
+void place_after_page_keys(ImGuiContext& g);
 
 }  // namespace marovela::ui

@@ -1,12 +1,13 @@
 // Tab and Shift+Tab round the keyboard stops of the last frame.
 #include "ui/kit/keyboard/tab_order.hpp"
 
-#include "ui/kit/keyboard/area_switch.hpp"
+#include "ui/kit/keyboard/part_switch.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -70,7 +71,7 @@ std::vector<KeyboardStop> tab_round(const ImGuiContext& g, const std::vector<Key
         take_in(modal);
         return round;
     }
-    const std::vector<ImGuiWindow*> areas = keyboard_area_windows();
+    const std::vector<ImGuiWindow*> areas = keyboard_part_windows();
     if (const ImGuiWindow* sheet = sheet_for_tab(g, stops, areas)) {
         take_in(sheet);
         return round;
@@ -160,7 +161,8 @@ void move_by_tab(ImGuiContext& g) {
     // on its next key event, so a held Tab is not taken twice.
     io.KeysDown[tab] = false;
     if (g.NavWindowingTarget != nullptr || menu_open(g)) return;
-    const std::vector<KeyboardStop> round = tab_round(g, last_frame_keyboard_stops());
+    const std::span<const KeyboardStop> drawn = drawn_stops();
+    const std::vector<KeyboardStop> round = tab_round(g, std::vector<KeyboardStop>(drawn.begin(), drawn.end()));
     if (round.empty()) return;
     move_keyboard_to(g, next_stop(round, marked_control(g), io.KeyShift));
 }

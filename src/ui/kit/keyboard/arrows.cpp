@@ -1,0 +1,294 @@
+// The arrows: the next control that way, the columns' order, and reading by line.
+#include "ui/kit/keyboard/arrows.hpp"
+
+#include "ui/kit/context_state.hpp"
+#include "ui/kit/keyboard/frame.hpp"
+#include "ui/kit/keyboard/reading.hpp"
+#include "ui/kit/keyboard/stops.hpp"
+#include "ui/kit/widget_core.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace marovela::ui {
+namespace {
+
+// The stops drawn in a window while a KeyboardColumns lived, by their place in
+// the frame's stops.
+struct ColumnRegion {
+    ImGuiWindow* window = nullptr;
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
+struct Columns {
+    std::vector<ColumnRegion> drawing;  // the frame being drawn
+    std::vector<ColumnRegion> drawn;    // the last frame drawn
+};
+
+Columns& columns_state() { return context_state<Columns>(); }
+
+ImVec2 plus(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
+
+ImRect absolute(ImGuiWindow& window, const ImRect& relative) {
+    const ImVec2 at = window.DC.CursorStartPos;
+    return ImRect(plus(relative.Min, at), plus(relative.Max, at));
+}
+
+bool is_menu(const ImGuiWindow& window) {
+    const ImGuiWindowFlags flags = window.RootWindow->Flags;
+    return (flags & ImGuiWindowFlags_Popup) != 0 && (flags & ImGuiWindowFlags_Modal) == 0;
+}
+
+// Where an Up or Down arrow goes in a column region of the last frame.
+struct ColumnMove {
+    ImGuiNavItemData result;
+    bool against_arrow = false;  // on to another column's top (or bottom, going up)
+};
+
+// The controls of a column region that an arrow can take, in drawing order.
+std::vector<const KeyboardStop*> column_stops(const ColumnRegion& region) {
+    const std::span<const KeyboardStop> stops = drawn_stops();
+    std::vector<const KeyboardStop*> taken;
+    for (std::size_t i = region.first; i < region.end && i < stops.size(); ++i) {
+        const KeyboardStop& stop = stops[i];
+        if (stop.window == region.window && !stop.disabled && stop.layer == ImGuiNavLayer_Main) taken.push_back(&stop);
+    }
+    return taken;
+}
+
+ColumnMove column_result(const KeyboardStop& to, const ImRect& from, bool down) {
+    ColumnMove move;
+    move.result.Window = to.window;
+    move.result.ID = to.id;
+    move.result.FocusScopeId = to.focus_scope;
+    move.result.RectRel = ImGui::WindowRectAbsToRel(to.window, to.rect);
+    move.result.DistBox = move.result.DistCenter = move.result.DistAxial = 0;
+    move.against_arrow = down ? to.rect.Min.y < from.Min.y : to.rect.Min.y > from.Min.y;
+    return move;
+}
+
+// The move for the arrow pressed (`down` or up) from the control that holds the
+// keyboard, given the toolkit's choice (0 for none); nothing when the toolkit's
+// choice stands.
+std::optional<ColumnMove> column_move(bool down, ImGuiID chosen) {
+    ImGuiContext& g = *GImGui;
+    if (g.NavId == 0 || g.NavWindow == nullptr) return std::nullopt;
+    for (const ColumnRegion& region : columns_state().drawn) {
+        const std::vector<const KeyboardStop*> stops = column_stops(region);
+        if (stops.empty()) continue;
+        const auto from = std::ranges::find_if(stops, [&](const KeyboardStop* s) { return s->id == g.NavId; });
+        if (from != stops.end()) {
+            // Leaving the region from its ends is the toolkit's.
+            if (down ? from + 1 == stops.end() : from == stops.begin()) return std::nullopt;
+            return column_result(**(down ? from + 1 : from - 1), (*from)->rect, down);
+        }
+        const bool into = std::ranges::any_of(stops, [&](const KeyboardStop* s) { return s->id == chosen; });
+        if (chosen != 0 && into) {
+            const ImRect held = absolute(*g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
+            return column_result(down ? *stops.front() : *stops.back(), held, down);
+        }
+    }
+    return std::nullopt;
+}
+
+// The move for Left (`left`) or Right from the control that holds the keyboard in
+// a column region of the last frame; nothing when the toolkit's choice stands.
+std::optional<ColumnMove> column_side_move(bool left) {
+    ImGuiContext& g = *GImGui;
+    if (g.NavId == 0 || g.NavWindow == nullptr) return std::nullopt;
+    for (const ColumnRegion& region : columns_state().drawn) {
+        const std::vector<const KeyboardStop*> stops = column_stops(region);
+        const auto from = std::ranges::find_if(stops, [&](const KeyboardStop* s) { return s->id == g.NavId; });
+        if (from == stops.end()) continue;
+        const ImRect& at = (*from)->rect;
+        // Level with it first (the rows' controls overlap it in height), then the
+        // nearest sideways: the control beside it in its row before one further
+        // along, and across the columns the one level with it.
+        const KeyboardStop* best = nullptr;
+        float best_rise = 0, best_gap = 0;
+        for (const KeyboardStop* stop : stops) {
+            const ImRect& r = stop->rect;
+            if (left ? r.Max.x > at.Min.x : r.Min.x < at.Max.x) continue;
+            const float rise = std::max({0.0f, r.Min.y - at.Max.y, at.Min.y - r.Max.y});
+            const float sideways = left ? at.Min.x - r.Max.x : r.Min.x - at.Max.x;
+            if (best == nullptr || rise < best_rise || (rise == best_rise && sideways < best_gap)) {
+                best = stop;
+                best_rise = rise;
+                best_gap = sideways;
+            }
+        }
+        if (best == nullptr) return std::nullopt;
+        return column_result(*best, at, /*down=*/true);
+    }
+    return std::nullopt;
+}
+
+// The result the toolkit is about to take for the move it scored, as it chooses.
+const ImGuiNavItemData* pending_result(ImGuiContext& g) {
+    const ImGuiNavItemData& local = g.NavMoveResultLocal;
+    const ImGuiNavItemData& other = g.NavMoveResultOther;
+    const ImGuiNavItemData* result = local.ID != 0 ? &local : other.ID != 0 ? &other : nullptr;
+    if (result == &local && other.ID != 0 && other.Window != nullptr && other.Window->ParentWindow == g.NavWindow &&
+        (other.DistBox < local.DistBox || (other.DistBox == local.DistBox && other.DistCenter < local.DistCenter)))
+        result = &other;
+    return result;
+}
+
+void take_result(ImGuiContext& g, const ImGuiNavItemData& result) {
+    g.NavMoveResultLocal = result;
+    g.NavMoveResultOther.Clear();
+    g.NavMoveResultLocalVisible.Clear();
+}
+
+void drop_move(ImGuiContext& g) {
+    g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
+    g.NavMoveDir = ImGuiDir_None;
+    g.NavAnyRequest = g.NavInitRequest;
+}
+
+// Whether the next control of an Up or Down arrow, from the control that holds
+// the keyboard in `nav`, fits in the region's view together with what lies
+// between the two: the rest of the region where the control lies outside it
+// (a sheet's footer), the region's start where the keyboard comes from outside
+// (the toolbar above the list). A control taller than half the view counts by
+// half a view of it, so that a large card still takes the keyboard when its top
+// is near. Null `to` is no control at all.
+bool fits_in_view(ImGuiContext& g, ImGuiWindow& region, const ImGuiNavItemData* to, bool down) {
+    if (to == nullptr) return false;
+    ImGuiWindow* nav = g.NavWindow;
+    const ImRect view = region.InnerClipRect;
+    const float content_top = view.Min.y - region.Scroll.y;
+    const float content_bottom = view.Max.y + (region.ScrollMax.y - region.Scroll.y);
+    const bool from_inside = region_around(nav) == &region;
+    const ImRect from = absolute(*nav, nav->NavRectRel[ImGuiNavLayer_Main]);
+    const float start = from_inside ? (down ? from.Max.y : from.Min.y) : (down ? content_top : content_bottom);
+    const float ring = kFocusRingGap + kFocusRingWidth;
+    float needed = 0;
+    if (ImGui::IsWindowChildOf(to->Window, &region, /*popup_hierarchy=*/false)) {
+        const ImRect control = absolute(*to->Window, to->RectRel);
+        const float between = std::max(0.0f, down ? control.Min.y - start : start - control.Max.y);
+        needed = between + std::min(control.GetHeight() + 2 * ring, view.GetHeight() / 2);
+    } else {
+        needed = std::max(0.0f, down ? content_bottom - start : start - content_top);
+    }
+    return needed <= view.GetHeight();
+}
+
+bool pressed(ImGuiKey key) {
+    const int index = ImGui::GetKeyIndex(key);
+    return index >= 0 && ImGui::IsKeyPressed(index, /*repeat=*/true);
+}
+
+ImGuiDir arrow_pressed() {
+    if (pressed(ImGuiKey_DownArrow)) return ImGuiDir_Down;
+    if (pressed(ImGuiKey_UpArrow)) return ImGuiDir_Up;
+    if (pressed(ImGuiKey_RightArrow)) return ImGuiDir_Right;
+    if (pressed(ImGuiKey_LeftArrow)) return ImGuiDir_Left;
+    return ImGuiDir_None;
+}
+
+}  // namespace
+
+KeyboardColumns::KeyboardColumns() : m_window(ImGui::GetCurrentWindow()), m_first(stops_of_this_frame().size()) {}
+
+KeyboardColumns::~KeyboardColumns() {
+    columns_state().drawing.push_back(ColumnRegion{m_window, m_first, stops_of_this_frame().size()});
+}
+
+void arrows_before_keys(ImGuiContext& g) {
+    if (!g.NavMoveSubmitted || g.NavLayer != ImGuiNavLayer_Main || g.NavWindow == nullptr) return;
+    constexpr ImGuiNavMoveFlags kNotAnArrow = ImGuiNavMoveFlags_Tabbing | ImGuiNavMoveFlags_AlsoScoreVisibleSet |
+                                              ImGuiNavMoveFlags_ScrollToEdgeY | ImGuiNavMoveFlags_Forwarded;
+    if ((g.NavMoveFlags & kNotAnArrow) != 0) return;
+    if (g.NavMoveDir == ImGuiDir_Left || g.NavMoveDir == ImGuiDir_Right) {
+        // The toolkit's Left and Right don't cross a region's columns; the region
+        // knows its controls and takes the one level with this one.
+        if (const std::optional<ColumnMove> side = column_side_move(g.NavMoveDir == ImGuiDir_Left))
+            take_result(g, side->result);
+        return;
+    }
+    if (g.NavMoveDir != ImGuiDir_Up && g.NavMoveDir != ImGuiDir_Down) return;
+    const bool down = g.NavMoveDir == ImGuiDir_Down;
+    // In a region laid out in columns the arrow follows the columns' order. Going
+    // on to another column's top is taken at once, wherever it lies: scrolling
+    // by a line on the way would only take the view further from it.
+    const ImGuiNavItemData* chosen = pending_result(g);
+    if (const std::optional<ColumnMove> column = column_move(down, chosen != nullptr ? chosen->ID : 0)) {
+        take_result(g, column->result);
+        if (column->against_arrow) return;
+    }
+    ImGuiWindow* region = reading_region(g, g.NavWindow, g.FrameCount);
+    if (region == nullptr) return;
+    if (down ? region->Scroll.y >= region->ScrollMax.y - 0.5f : region->Scroll.y <= 0.5f) return;
+    const ImGuiNavItemData* result = pending_result(g);
+    // From outside the region to a control outside it (the banner's button above
+    // the search field), the region is not being read.
+    const bool from_inside = region_around(g.NavWindow) == region;
+    if (result != nullptr && !from_inside && !ImGui::IsWindowChildOf(result->Window, region, false)) return;
+    // The control is taken, and scrolled into view whole (also sideways, in a
+    // region wider than its view), when it fits in the view with what lies
+    // between; leaving the region, its rest comes into view first.
+    if (fits_in_view(g, *region, result, down)) {
+        if (from_inside && !ImGui::IsWindowChildOf(result->Window, region, false))
+            scroll_region_to(*region, down ? region->ScrollMax.y : 0);
+        return;
+    }
+    drop_move(g);
+    const float line = reading_line(g, *region);
+    scroll_region_to(*region, region->Scroll.y + (down ? line : -line));
+}
+
+void arrows_after_keys(ImGuiContext& g) {
+    if ((g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0 || g.ActiveId != 0 ||
+        g.NavWindowingTarget != nullptr)
+        return;
+    const ImGuiDir dir = arrow_pressed();
+    if (dir == ImGuiDir_None) return;
+    if (g.NavWindow != nullptr && (is_menu(*g.NavWindow) || g.NavLayer != ImGuiNavLayer_Main)) return;
+    ImGuiWindow* part = part_with_keyboard();
+    if (part == nullptr || is_menu(*part)) return;
+    const bool forward = dir == ImGuiDir_Down || dir == ImGuiDir_Right;
+    const bool vertical = dir == ImGuiDir_Down || dir == ImGuiDir_Up;
+    const bool in_part = g.NavWindow != nullptr && g.NavWindow->RootWindow == part;
+    const KeyboardStop* held = in_part ? drawn_stop(g.NavId) : nullptr;
+    const KeyboardStop* target = nullptr;
+    if (held != nullptr) {
+        if (held->shows()) return;
+        // Scrolled wholly out of view: the arrow starts from what shows of its
+        // region. Where nothing does, the region is being read by line.
+        if (ImGuiWindow* region = region_around(held->window)) target = stop_in_view(*region, /*last=*/!forward);
+    } else if (vertical && (!in_part || g.NavId == 0 || !keyboard_control_was_drawn())) {
+        // The part has the keyboard but no control of it is marked. Left and
+        // Right are left alone there: with no control marked they turn the
+        // details' pictures.
+        target = stop_in_view(*part, /*last=*/false);
+    }
+    if (target == nullptr) return;
+    // This arrow places the keyboard; the move the toolkit made of it, or the
+    // first control it would look for, is dropped.
+    g.NavInitRequest = g.NavInitRequestFromMove = false;
+    g.NavInitResultId = 0;
+    drop_move(g);
+    give_keyboard_to(*target);
+    g.NavJustMovedToId = target->id;
+}
+
+void keep_arrows_inside_dialog(const ImGuiWindow* dialog) {
+    // The toolkit lets an arrow that finds nothing wrap around a popup, to the
+    // other end. Menus keep that; in a dialog, Down from Cancel would wrap onto
+    // the action beside it, so an arrow that finds nothing leaves the keyboard
+    // where it is.
+    ImGuiContext& g = *GImGui;
+    if (g.NavWindow == dialog) g.NavMoveFlags &= ~(ImGuiNavMoveFlags_LoopY | ImGuiNavMoveFlags_WrapY);
+}
+
+void end_columns_frame() {
+    Columns& state = columns_state();
+    state.drawn = std::move(state.drawing);
+    state.drawing.clear();
+}
+
+}  // namespace marovela::ui

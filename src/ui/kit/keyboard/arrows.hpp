@@ -1,0 +1,65 @@
+// The arrows move the keyboard from control to control. Up and Down take the
+// next control that way whenever it, and what lies between it and the control
+// that holds the keyboard, fit in the view of the region being read; the region
+// then scrolls so that the control shows whole with its ring. Only where the
+// text between two controls is taller than the view (long release notes, a long
+// description) does an arrow scroll the region by a line towards the next one.
+// Left and Right are the toolkit's, but for the columns below.
+//
+// The keyboard is always in view and always has a place: when the control that
+// holds it shows nothing (scrolled away by the wheel, the scroll bar, a page key,
+// a resize or a zoom), the next arrow starts from the first control in view of
+// its region (Down, Right) or the last (Up, Left); when the window part with the
+// keyboard has no control marked (after a language switch, a click on the title
+// area, a dialog closed by a click, at start), the first Up or Down puts the ring on
+// the part's first control in view.
+//
+// The keyboard's frame entry (frame.hpp) calls the steps; the settings sheet
+// marks its columns. UI thread only.
+#pragma once
+
+#include <imgui_internal.h>
+
+#include <cstddef>
+
+namespace marovela::ui {
+
+// While it lives, the controls drawn in the current window make a region laid out
+// in columns, each column drawn whole before the next: Up and Down follow their
+// drawing order, down one column and on from its last control to the first of the
+// next (Up the reverse), where the toolkit would cross to whichever control of
+// another column lies nearer and pass some by. An arrow arriving from outside
+// lands on the region's first control going down and its last going up; leaving
+// the region from its ends is the toolkit's. Left and Right go to the nearest
+// control on that side within the region (the one beside it in its row, else the
+// one across in the next column level with it), and are the toolkit's where the
+// region has none there.
+class KeyboardColumns {
+public:
+    KeyboardColumns();
+    ~KeyboardColumns();
+    KeyboardColumns(const KeyboardColumns&) = delete;
+    KeyboardColumns& operator=(const KeyboardColumns&) = delete;
+
+private:
+    ImGuiWindow* m_window;
+    std::size_t m_first;
+};
+
+// Before the toolkit applies the move an arrow asked for in the last frame: the
+// columns' order, and the choice between moving and scrolling by a line.
+void arrows_before_keys(ImGuiContext& g);
+
+// After the toolkit read the keys: an arrow pressed while the keyboard's control
+// shows nothing, or while its part has no control marked, lands in view at once.
+void arrows_after_keys(ImGuiContext& g);
+
+// The dialog ending now keeps an arrow that finds nothing where it is, instead
+// of letting it wrap round to the other end. Call right after its EndPopup.
+void keep_arrows_inside_dialog(const ImGuiWindow* dialog);
+
+// The frame ended: its column regions become the last frame's. Called by the
+// keyboard's frame entry only.
+void end_columns_frame();
+
+}  // namespace marovela::ui

@@ -1,0 +1,174 @@
+// The keyboard's steps, in the order every frame runs them.
+//
+// The toolkit handles the keys inside NewFrame: it first applies the move an
+// arrow asked for in the frame before (its controls were scored while that
+// frame was drawn), then reads this frame's keys (Ctrl+Tab, Space and Enter, the
+// arrows, the page keys). The steps run around that, at four points:
+//
+// Before the toolkit reads the keys (NewFrame's start):
+//   1. Ctrl+Tab: Tab held with Ctrl is taken from the toolkit and becomes a step
+//      of the part switch, before the toolkit would start its own.
+//   2. Space or Enter pressed while a move is still to land drops the move, so
+//      the key acts on the control whose ring the user sees.
+//   3. Tab and Shift+Tab go round the controls (tab_order.hpp): before the
+//      arrows, because a Tab asks for no arrow move, and the toolkit must not
+//      see a Tab it took.
+//   4. The arrows: the move found in the last frame is corrected before the
+//      toolkit applies it: the columns' order, and moving or reading by line.
+// After the toolkit read the keys (NewFrame's end):
+//   5. A menu or drop-down closed by the keys is noted, before any step below
+//      looks at the popups.
+//   6. Ctrl+Tab moves the switch on; from here the toolkit's switch is settled.
+//   7. A page key's scroll drawn in the last frame places the keyboard in view.
+//   8. An arrow pressed now lands in view when the keyboard's control shows
+//      nothing or its part has no control marked; it drops the toolkit's move.
+//      Before 9, so that the control it lands on is scrolled into view there.
+//   9. Reading: the control the keyboard moved to scrolls into view with its
+//      ring, Space or Enter on a control out of view is dropped, the page keys
+//      scroll.
+//  10. An arrow shows the ring even where nothing lies that way.
+//  11. Space or Enter pressed as the keyboard landed elsewhere activates
+//      nothing; Enter on a control that isn't a text field activates it.
+//      Last, because every step above may move the keyboard.
+// As the frame ends, everything drawn (EndFrame's start):
+//  12. A control that held the keyboard and went hands it on (place.hpp).
+//  13. Whether the keyboard's control was drawn is kept for step 8.
+//  14. The switch's clock is held back, so that the toolkit lists no windows.
+// After the frame ended:
+//  15. The clock is given back; the frame's stops and column regions become
+//      the last frame's, for the steps of the next one.
+#include "ui/kit/keyboard/frame.hpp"
+
+#include "ui/kit/context_state.hpp"
+#include "ui/kit/keyboard/arrows.hpp"
+#include "ui/kit/keyboard/part_switch.hpp"
+#include "ui/kit/keyboard/place.hpp"
+#include "ui/kit/keyboard/reading.hpp"
+#include "ui/kit/keyboard/stops.hpp"
+#include "ui/kit/keyboard/tab_order.hpp"
+#include "ui/kit/widget_core.hpp"
+
+#include <imgui_internal.h>
+
+#include <utility>
+
+namespace marovela::ui {
+namespace {
+
+// What the steps carry from one point of the frame to a later one.
+struct KeyboardFrame {
+    bool installed = false;
+    int popups_before = 0;
+    int popup_closed_frame = -1;
+    ImGuiID focus_before = 0;
+    bool activation_pressed = false;
+    ImGuiID held_at_end = 0;
+    bool held_was_drawn = false;
+};
+
+// Whether the mapped key is down in this frame and was up in the last; called
+// before the toolkit ages the keys, so the last frame's duration is still there.
+bool newly_down(const ImGuiIO& io, ImGuiKey key) {
+    const int index = io.KeyMap[key];
+    if (index < 0 || index >= IM_ARRAYSIZE(io.KeysDown)) return false;
+    return io.KeysDown[index] && io.KeysDownDuration[index] < 0;
+}
+
+void drop_late_move(ImGuiContext& g) {
+    g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
+    g.NavMoveDir = ImGuiDir_None;
+}
+
+void before_keys(ImGuiContext* context, ImGuiContextHook* hook) {
+    auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
+    ImGuiContext& g = *context;
+    frame.popups_before = g.OpenPopupStack.Size;
+    frame.focus_before = g.NavId;
+    frame.activation_pressed = newly_down(g.IO, ImGuiKey_Space) || newly_down(g.IO, ImGuiKey_Enter);
+
+    part_switch_before_keys(g);  // 1
+    // 2. A move the toolkit found in the last frame lands only now, as this frame
+    // starts (and a move that wrapped around a menu looks again in this frame
+    // and lands in the next).
+    if (frame.activation_pressed && (g.NavMoveSubmitted || g.NavMoveForwardToNextFrame)) drop_late_move(g);
+    move_by_tab(g);         // 3
+    arrows_before_keys(g);  // 4
+}
+
+void after_keys(ImGuiContext* context, ImGuiContextHook* hook) {
+    auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
+    ImGuiContext& g = *context;
+    if (g.OpenPopupStack.Size < frame.popups_before) frame.popup_closed_frame = g.FrameCount;  // 5
+    part_switch_after_keys(g);                                                                 // 6
+    place_after_page_keys(g);                                                                  // 7
+    arrows_after_keys(g);                                                                      // 8
+    read_after_keys(g);                                                                        // 9
+    // 10. The toolkit shows the ring only after a move that found a control.
+    if (g.NavMoveDir != ImGuiDir_None && g.NavId != 0 && g.NavDisableHighlight) {
+        g.NavDisableHighlight = false;
+        g.NavDisableMouseHover = g.NavMousePosDirty = true;
+    }
+    // 11. The keyboard landed on another control as this frame started (a
+    // dialog that just opened gave it its first control, a window took it):
+    // Space or Enter pressed in this same frame was meant for what the user saw,
+    // which is no longer there. Above all, the press that opened a dialog must
+    // not also act inside it.
+    if (frame.activation_pressed && g.NavId != frame.focus_before) {
+        g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId = 0;
+        return;
+    }
+    // This toolkit version activates buttons only by Space; Enter only asks a text
+    // field to start editing. Enter on a focused button, link, check box or menu
+    // entry activates it the same way, as a programmatic activation would.
+    if (g.NavActivateInputId != 0 && g.ActiveId == 0 && g.NavActivateId == 0)
+        g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId;
+}
+
+void before_end(ImGuiContext* context, ImGuiContextHook* hook) {
+    auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
+    ImGuiContext& g = *context;
+    keep_keyboard_place();  // 12
+    frame.held_at_end = g.NavId;  // 13
+    frame.held_was_drawn = g.NavId != 0 && g.NavIdIsAlive;
+    part_switch_before_end(g);  // 14
+}
+
+void after_end(ImGuiContext* context, ImGuiContextHook*) {
+    part_switch_after_end(*context);  // 15
+    end_stops_frame();
+    end_columns_frame();
+}
+
+}  // namespace
+
+void install_keyboard_frame() {
+    KeyboardFrame& frame = context_state<KeyboardFrame>();
+    if (frame.installed) return;
+    frame.installed = true;
+    ImGuiContextHook hook;
+    hook.UserData = &frame;
+    const std::pair<ImGuiContextHookType, ImGuiContextHookCallback> points[] = {
+        {ImGuiContextHookType_NewFramePre, before_keys},
+        {ImGuiContextHookType_NewFramePost, after_keys},
+        {ImGuiContextHookType_EndFramePre, before_end},
+        {ImGuiContextHookType_EndFramePost, after_end},
+    };
+    for (const auto& [type, callback] : points) {
+        hook.Type = type;
+        hook.Callback = callback;
+        ImGui::AddContextHook(GImGui, &hook);
+    }
+}
+
+bool keyboard_control_was_drawn() {
+    const KeyboardFrame& frame = context_state<KeyboardFrame>();
+    return frame.held_was_drawn && frame.held_at_end == GImGui->NavId;
+}
+
+bool popup_closed_by_key_this_frame() {
+    return context_state<KeyboardFrame>().popup_closed_frame == ImGui::GetFrameCount();
+}
+
+void disarm_menu_layer_toggle(ImGuiContext& context) { context.NavWindowingToggleLayer = false; }
+
+}  // namespace marovela::ui

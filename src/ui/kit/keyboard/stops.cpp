@@ -1,0 +1,150 @@
+// The keyboard stops of the frame being drawn and of the last one.
+#include "ui/kit/keyboard/stops.hpp"
+
+#include "ui/kit/context_state.hpp"
+#include "ui/kit/keyboard/frame.hpp"
+#include "ui/kit/repaint.hpp"
+#include "ui/kit/widget_core.hpp"
+
+#include <utility>
+
+namespace marovela::ui {
+namespace {
+
+struct Stops {
+    std::vector<KeyboardStop> drawing;  // the frame being drawn
+    std::vector<KeyboardStop> drawn;    // the last frame drawn
+};
+
+Stops& stops_state() { return context_state<Stops>(); }
+
+bool is_candidate(const KeyboardStop& stop, ImGuiWindow& within) {
+    return !stop.disabled && stop.layer == ImGuiNavLayer_Main && stop.shows() &&
+           ImGui::IsWindowChildOf(stop.window, &within, /*popup_hierarchy=*/false);
+}
+
+}  // namespace
+
+bool KeyboardStop::shows_whole() const {
+    return shows() && visible.GetWidth() >= rect.GetWidth() - 0.5f && visible.GetHeight() >= rect.GetHeight() - 0.5f;
+}
+
+void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
+    if (id == 0) return;
+    install_keyboard_frame();
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* window = g.CurrentWindow;
+    KeyboardStop stop;
+    stop.id = id;
+    stop.window = window;
+    stop.rect = ImRect(min, max);
+    // A table's cells clip only sideways; the window's own inner clipping holds
+    // what its scrolling and the windows around it leave in view.
+    ImRect clip = window->ClipRect;
+    clip.ClipWithFull(window->InnerClipRect);
+    stop.visible = stop.rect;
+    stop.visible.ClipWithFull(clip);
+    if (!stop.shows()) stop.visible = ImRect(stop.visible.Min, stop.visible.Min);
+    stop.scope.assign(window->IDStack.begin(), window->IDStack.end());
+    stop.layer = static_cast<ImGuiNavLayer>(window->DC.NavLayerCurrent);
+    stop.focus_scope = window->DC.NavFocusScopeIdCurrent;
+    stop.disabled = (g.CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
+    stops_state().drawing.push_back(std::move(stop));
+}
+
+void note_toolkit_stop() {
+    const ImGuiLastItemData& item = GImGui->LastItemData;
+    note_keyboard_stop(item.ID, item.NavRect.Min, item.NavRect.Max);
+    std::vector<KeyboardStop>& drawing = stops_state().drawing;
+    if (item.ID != 0 && !drawing.empty() && drawing.back().id == item.ID) drawing.back().item_flags = item.InFlags;
+}
+
+void mark_destructive(ImGuiID id) {
+    std::vector<KeyboardStop>& drawing = stops_state().drawing;
+    for (auto it = drawing.rbegin(); it != drawing.rend(); ++it) {
+        if (it->id != id) continue;
+        it->destructive = true;
+        return;
+    }
+}
+
+void mark_no_stand_in(ImGuiID id) {
+    std::vector<KeyboardStop>& drawing = stops_state().drawing;
+    for (auto it = drawing.rbegin(); it != drawing.rend(); ++it) {
+        if (it->id != id) continue;
+        it->stands_in = false;
+        return;
+    }
+}
+
+std::span<const KeyboardStop> drawn_stops() { return stops_state().drawn; }
+
+std::span<const KeyboardStop> stops_of_this_frame() { return stops_state().drawing; }
+
+const KeyboardStop* drawn_stop(ImGuiID id) {
+    if (id == 0) return nullptr;
+    for (const KeyboardStop& stop : stops_state().drawn)
+        if (stop.id == id) return &stop;
+    return nullptr;
+}
+
+ImGuiWindow* part_with_keyboard() {
+    ImGuiContext& g = *GImGui;
+    if (ImGuiWindow* modal = ImGui::GetTopMostPopupModal()) return modal;
+    // A window that is no longer drawn (a dialog closed by a click) keeps the
+    // toolkit's keyboard until another takes it.
+    if (g.NavWindow != nullptr && g.NavWindow->RootWindow->WasActive) return g.NavWindow->RootWindow;
+    for (int i = g.WindowsFocusOrder.Size - 1; i >= 0; --i) {
+        ImGuiWindow* window = g.WindowsFocusOrder[i];
+        if (window == nullptr || !window->WasActive) continue;
+        for (const KeyboardStop& stop : stops_state().drawn)
+            if (stop.part() == window) return window;
+    }
+    return nullptr;
+}
+
+const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last) {
+    auto& target = const_cast<ImGuiWindow&>(within);
+    // In reading order, top to bottom and then left to right, which is what the
+    // eye takes as first and last; the drawing order can differ (a footer's
+    // buttons laid out from the right, a table's titles drawn after its rows).
+    const auto earlier = [](const KeyboardStop& a, const KeyboardStop& b) {
+        return a.rect.Min.y != b.rect.Min.y ? a.rect.Min.y < b.rect.Min.y : a.rect.Min.x < b.rect.Min.x;
+    };
+    const KeyboardStop* whole = nullptr;
+    const KeyboardStop* partly = nullptr;
+    for (const KeyboardStop& stop : stops_state().drawn) {
+        if (!is_candidate(stop, target)) continue;
+        const KeyboardStop*& best = stop.shows_whole() ? whole : partly;
+        if (best == nullptr || (last ? earlier(*best, stop) : earlier(stop, *best))) best = &stop;
+    }
+    return whole != nullptr ? whole : partly;
+}
+
+const KeyboardStop* first_stop_in_view_of_part() {
+    const ImGuiWindow* part = part_with_keyboard();
+    return part != nullptr ? stop_in_view(*part, /*last=*/false) : nullptr;
+}
+
+void give_keyboard_to(const KeyboardStop& stop) {
+    ImGuiContext& g = *GImGui;
+    if (g.NavWindow == nullptr || g.NavWindow->RootWindow != stop.part()) ImGui::FocusWindow(stop.window);
+    g.NavWindow = stop.window;
+    ImGui::SetNavID(stop.id, stop.layer, stop.focus_scope, ImGui::WindowRectAbsToRel(stop.window, stop.rect));
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = g.NavMousePosDirty = true;
+    // The toolkit keeps only its own item spacing around a control it scrolls to;
+    // the ring reaches further.
+    ImRect ring = stop.rect;
+    ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
+    ImGui::ScrollToRectEx(stop.window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    request_frame_at_once();
+}
+
+void end_stops_frame() {
+    Stops& state = stops_state();
+    state.drawn = std::move(state.drawing);
+    state.drawing.clear();
+}
+
+}  // namespace marovela::ui
