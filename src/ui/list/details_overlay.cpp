@@ -7,6 +7,7 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/scrollbars.hpp"
@@ -318,6 +319,7 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     const bool took_keyboard = open && take_keyboard(pane);
     open_pane_at_top(pane);
     ImGui::BeginChild(pane, ImVec2(size.width, size.height), false, ImGuiWindowFlags_NoSavedSettings);
+    read_as_text();
     if (took_keyboard) land_on_first_control();
     ImDrawList* content = ImGui::GetWindowDrawList();
     const int first_content_vertex = content->VtxBuffer.Size;

@@ -5,6 +5,7 @@
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/scrollbars.hpp"
@@ -109,6 +110,7 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
     open_pane_at_top(ImGui::GetID("notes-dialog-scroll"));
     ImGui::BeginChild("notes-dialog-scroll", ImVec2(size.width, body_height), false,
                       ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NavFlattened);
+    read_as_text();
     ImGui::PopStyleVar();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
     if (release.notes.empty()) {

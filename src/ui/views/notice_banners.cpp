@@ -4,6 +4,7 @@
 #include "native/model/link_checks.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/scrollbars.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/dialog_frame.hpp"
@@ -124,6 +125,7 @@ bool alert_dialog(const Notice& alert) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     const ScrollbarStyle previous_bars = fade_scrollbars(ImGui::GetID("##alert-body"));
     if (ImGui::BeginChild("##alert-body", ImVec2(width, std::max(height, 1.0f)), false)) {
+        read_as_text();
         ImGui::PushTextWrapPos(0.0f);
         wrapped_text(alert.body, FontFamily::Proportional, kDefaultBodySize, palette.text_muted);
         ImGui::PopTextWrapPos();

@@ -142,13 +142,19 @@ protected:
     }
 
     // Presses the key and checks that the control now holding the keyboard
-    // shows whole, with its ring. Returns whether the focus or the list moved.
+    // shows whole, with its ring (one taller than the list's view, a card in a
+    // short list, shows from its top). Returns whether the focus or the list moved.
     bool step(int key, std::set<std::string>& installs) {
         const std::string before = focus_key();
         const float scroll = list_scroll();
         press(key);
         const ui::AccessRecord* now = focused_record();
-        if (now != nullptr && in_list(*now)) {
+        const ImRect view = area("##app-list") != nullptr ? area("##app-list")->InnerClipRect : ImRect();
+        if (now != nullptr && in_list(*now) && now->max.y - now->min.y + 12 > view.GetHeight()) {
+            EXPECT_TRUE(now->min.y >= view.Min.y && now->min.y < view.Min.y + 24)
+                << now->label << " of " << owner(*now) << " at " << now->min.y << " with the list showing from "
+                << view.Min.y;
+        } else if (now != nullptr && in_list(*now)) {
             EXPECT_TRUE(shown(*now)) << now->label << " of " << owner(*now) << " at " << now->min.y << ".."
                                      << now->max.y << " with the list showing "
                                      << area("##app-list")->InnerClipRect.Min.y << ".."
@@ -178,10 +184,13 @@ protected:
         return order;
     }
 
-    // Up to the toolbar and along it to the search field.
+    // Up to the toolbar and along it to the search field (from a banner above
+    // the toolbar, Down goes back to it).
     bool to_search_field() {
         for (int i = 0; i < 8 && step(kUp, installs_seen); ++i) {}
+        for (int i = 0; i < 4 && focused() == "Dismiss"; ++i) step(kDown, installs_seen);
         for (int i = 0; i < 8 && focused() != "Search apps"; ++i) step(kRight, installs_seen);
+        for (int i = 0; i < 8 && focused() != "Search apps"; ++i) step(kLeft, installs_seen);
         return focused() == "Search apps";
     }
 
@@ -197,6 +206,45 @@ protected:
         for (int i = 0; i < 200 && list_scroll() < target; ++i) frame(over, false, -1);
         for (int i = 0; i < 3; ++i) frame();
         ASSERT_GE(list_scroll(), target);
+    }
+
+    // From the search field, Down after Down to the list's last row, each
+    // moving the ring to a control in view below the last.
+    void expect_each_down_moves_the_ring() {
+        int columns = 0;
+        const std::vector<std::string> order = list_order(columns);
+        ASSERT_GT(columns, 0);
+        const auto last_row = [&](const std::string& name) {
+            const auto found = std::ranges::find(order, name);
+            const auto at = static_cast<int>(found - order.begin());
+            return found != order.end() && at / columns == static_cast<int>(order.size() - 1) / columns;
+        };
+        ASSERT_TRUE(to_search_field()) << "the keyboard is on " << focused();
+        std::string path = focus_key();
+        for (int i = 0; i < 200; ++i) {
+            const ui::AccessRecord* before = focused_record();
+            ASSERT_NE(before, nullptr) << "the keyboard went out of view:" << path;
+            const std::string was = focus_key();
+            const std::string was_owner = owner(*before);
+            const float was_at = centre(*before).y + list_scroll();
+            const float scroll = list_scroll();
+            step(kDown, installs_seen);
+            if (focus_key() == was && list_scroll() == scroll) break;
+            // Below the last row there is nothing to move to, only the list's end.
+            if (focus_key() == was) {
+                ASSERT_TRUE(last_row(was_owner)) << "Down only scrolled the list:" << path;
+                continue;
+            }
+            const ui::AccessRecord* now = focused_record();
+            ASSERT_NE(now, nullptr) << "the keyboard went out of view:" << path;
+            EXPECT_GE(centre(*now).y + list_scroll(), was_at - 1) << now->label << " lies above " << was << ":" << path;
+            path += " > " + focus_key();
+        }
+        ImGuiWindow* list = area("##app-list");
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->Scroll.y, list->ScrollMax.y - 1) << "Down stopped before the list's end:" << path;
+        ASSERT_NE(focused_record(), nullptr);
+        EXPECT_TRUE(last_row(owner(*focused_record()))) << path;
     }
 
     // The focused control and its place, so that two Install buttons differ.
@@ -272,42 +320,28 @@ TEST_P(ListKeyboardTest, TheArrowsReachEveryAppsButtonsInOrderAndTheListScrollsT
 // list, shown whole with its ring: no press only scrolls while the next control
 // lies within a view's height, and the last row is reached.
 TEST_P(ListKeyboardTest, EachDownFromTheSearchFieldMovesTheRingDownTheListToAControlInView) {
-    int columns = 0;
-    const std::vector<std::string> order = list_order(columns);
-    ASSERT_GT(columns, 0);
-    const auto last_row = [&](const std::string& name) {
-        const auto found = std::ranges::find(order, name);
-        const auto at = static_cast<int>(found - order.begin());
-        return found != order.end() && at / columns == static_cast<int>(order.size() - 1) / columns;
-    };
-    ASSERT_TRUE(to_search_field());
-    std::string path = focus_key();
-    for (int i = 0; i < 200; ++i) {
-        const ui::AccessRecord* before = focused_record();
-        ASSERT_NE(before, nullptr) << "the keyboard went out of view:" << path;
-        const std::string was = focus_key();
-        const std::string was_owner = owner(*before);
-        const float was_at = centre(*before).y + list_scroll();
-        const float scroll = list_scroll();
-        step(kDown, installs_seen);
-        if (focus_key() == was && list_scroll() == scroll) break;
-        // Below the last row there is nothing to move to, only the list's end.
-        if (focus_key() == was) {
-            ASSERT_TRUE(last_row(was_owner)) << "Down only scrolled the list:" << path;
-            continue;
-        }
-        const ui::AccessRecord* now = focused_record();
-        ASSERT_NE(now, nullptr) << "the keyboard went out of view:" << path;
-        EXPECT_GE(centre(*now).y + list_scroll(), was_at - 1) << now->label << " lies above " << was << ":" << path;
-        path += " > " + focus_key();
-    }
-    ImGuiWindow* list = area("##app-list");
-    ASSERT_NE(list, nullptr);
-    EXPECT_GE(list->Scroll.y, list->ScrollMax.y - 1) << "Down stopped before the list's end:" << path;
-    ASSERT_NE(focused_record(), nullptr);
-    EXPECT_TRUE(last_row(owner(*focused_record()))) << path;
+    expect_each_down_moves_the_ring();
 }
 
+// A banner above the list leaves it a view shorter than a card's picture: Down
+// still moves the ring from control to control, where reading the list by line
+// would only scroll it while the ring stayed on the search field.
+TEST_P(ListKeyboardTest, WithABannerAboveTheListEachDownStillMovesTheRing) {
+    Notice news;
+    news.id = "n1";
+    news.title = "Welcome";
+    news.body = "This feed comes from your own computer. Install the piano app, open it, then check for updates: "
+                "version 1.1.0 appears once 1.0.0 is installed. The list below is then shorter than a card.";
+    Notice more = news;
+    more.id = "n2";
+    more.title = "Also";
+    app->notices = {news, more};
+    settle();
+    ASSERT_NE(find("Dismiss"), nullptr);
+    ASSERT_NE(area("##app-list"), nullptr);
+    EXPECT_LT(area("##app-list")->InnerClipRect.GetHeight(), 240) << "the list shows more than the banner leaves it";
+    expect_each_down_moves_the_ring();
+}
 // The wheel scrolls the list away from the control with the keyboard: the next
 // Down lands on the first control in view, Up on the last; End, then either
 // arrow, leaves the ring in view.
@@ -708,11 +742,24 @@ TEST_F(NotesKeyboardTest, TheDetailsSheetReadsByKeyboardAndOpensAgainAtItsTop) {
         ASSERT_NE(sheet, nullptr);
         ASSERT_GT(sheet->ScrollMax.y, 0) << "the sheet shows whole in this window";
         EXPECT_EQ(sheet->Scroll.y, 0);
-        press(kDown);  // shows where the keyboard is
+        // The sheet took the keyboard as it opened, on its first control; Up,
+        // with nothing above, shows its ring.
+        press(kUp);
         const ui::AccessRecord* now = focused_record();
         ASSERT_NE(now, nullptr);
         EXPECT_TRUE(shown_with_ring(*now, *sheet, sheet->InnerClipRect)) << now->label;
-        const std::string first = now->label;
+        // The first control in reading order: top to bottom, then left to right.
+        std::string first;
+        ImVec2 first_at(1e9f, 1e9f);
+        for (const ui::AccessRecord& record : ui::access_records()) {
+            if (!record.focusable || !record.enabled || record.area_window != sheet->RootWindow->ID ||
+                !shown_with_ring(record, *sheet, sheet->InnerClipRect))
+                continue;
+            if (record.min.y < first_at.y || (record.min.y == first_at.y && record.min.x < first_at.x)) {
+                first = record.label;
+                first_at = record.min;
+            }
+        }
         // Each key scrolls, and the keyboard stays on a control in view, where
         // a tooltip may show; none shows of a control out of view.
         for (const int key : {kPageDown, kPageDown, kEnd, kPageUp, kHome}) {
@@ -761,7 +808,9 @@ TEST_F(NotesKeyboardTest, TheTooltipOfAControlScrolledOutOfViewGoes) {
     ImGuiWindow* sheet = area("details-drawer/");
     ASSERT_NE(sheet, nullptr);
     ASSERT_GT(sheet->ScrollMax.y, 0);
-    press(kDown);
+    // The sheet took the keyboard as it opened, on its first control; Up, with
+    // nothing above, shows its ring and tooltip.
+    press(kUp);
     for (int i = 0; i < 3; ++i) frame();
     const ui::AccessRecord* held = focused_record();
     ASSERT_NE(held, nullptr);

@@ -230,8 +230,11 @@ void arrows_before_keys(ImGuiContext& g) {
     if (result != nullptr && !from_inside && !ImGui::IsWindowChildOf(result->Window, region, false)) return;
     // The control is taken, and scrolled into view whole (also sideways, in a
     // region wider than its view), when it fits in the view with what lies
-    // between; leaving the region, its rest comes into view first.
-    if (fits_in_view(g, *region, result, down)) {
+    // between; leaving the region, its rest comes into view first. Only text is
+    // read by line: in a list or a form of controls the arrow takes the next
+    // control of the region wherever it lies.
+    const bool next_inside = result != nullptr && ImGui::IsWindowChildOf(result->Window, region, false);
+    if ((next_inside && !is_read_as_text(g, *region)) || fits_in_view(g, *region, result, down)) {
         if (from_inside && !ImGui::IsWindowChildOf(result->Window, region, false))
             scroll_region_to(*region, down ? region->ScrollMax.y : 0);
         return;

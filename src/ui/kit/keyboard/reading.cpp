@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace marovela::ui {
@@ -48,9 +49,26 @@ struct PageLanding {
 
 struct Reading {
     std::optional<PageLanding> landing;
+    std::unordered_map<ImGuiID, int> text_regions;  // region -> the frame that last marked it
 };
 
 }  // namespace
+
+void read_as_text() {
+    const ImGuiContext& g = *GImGui;
+    std::unordered_map<ImGuiID, int>& regions = context_state<Reading>().text_regions;
+    // Regions not drawn for a while are let go, so that the map stays as small
+    // as the few text regions a window shows.
+    std::erase_if(regions, [&](const auto& entry) { return entry.second < g.FrameCount - 60; });
+    regions[g.CurrentWindow->ID] = g.FrameCount;
+}
+
+bool is_read_as_text(const ImGuiContext& g, const ImGuiWindow& region) {
+    const std::unordered_map<ImGuiID, int>& regions = context_state<Reading>().text_regions;
+    const auto found = regions.find(region.ID);
+    // Asked as the next frame starts, before the toolkit counts it.
+    return found != regions.end() && found->second >= g.FrameCount - 1;
+}
 
 ImGuiWindow* region_around(ImGuiWindow* window) {
     if (window == nullptr || is_menu(*window)) return nullptr;
@@ -95,7 +113,7 @@ void read_after_keys(ImGuiContext& g) {
     if (g.NavJustMovedToId != 0 && g.NavLayer == ImGuiNavLayer_Main) {
         ImRect ring = absolute(*nav, nav->NavRectRel[ImGuiNavLayer_Main]);
         ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
-        ImGui::ScrollToRectEx(nav, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+        scroll_ring_into_view(*nav, ring);
     }
 
     // Space or Enter on a control that the last frame showed nothing of: the user

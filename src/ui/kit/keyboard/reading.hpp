@@ -16,6 +16,15 @@ struct ImGuiWindow;
 
 namespace marovela::ui {
 
+// The current window (a scrolled child) holds text to be read, such as release
+// notes or an app's description: there an arrow whose next control lies beyond
+// more text than the view shows scrolls by a line towards it. Everywhere else
+// an arrow always moves the keyboard to the next control. Call after its Begin,
+// in every frame it is drawn.
+void read_as_text();
+// Whether the region was marked so in the frame drawn last.
+bool is_read_as_text(const ImGuiContext& g, const ImGuiWindow& region);
+
 // The nearest region that can scroll around the window (the window itself or a
 // child window around it), or null; a menu has none.
 ImGuiWindow* region_around(ImGuiWindow* window);

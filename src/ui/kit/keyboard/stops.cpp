@@ -6,6 +6,7 @@
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/widget_core.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace marovela::ui {
@@ -137,8 +138,22 @@ void give_keyboard_to(const KeyboardStop& stop) {
     // the ring reaches further.
     ImRect ring = stop.rect;
     ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
-    ImGui::ScrollToRectEx(stop.window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    scroll_ring_into_view(*stop.window, ring);
     request_frame_at_once();
+}
+
+void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring) {
+    ImGui::ScrollToRectEx(&window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    // The toolkit keeps its item spacing above or below the control, and where
+    // the control and both spacings are taller than the view it shows the top:
+    // a card nearly as tall as the list's view lost its ring's lower edge. The
+    // spacing gives way to the ring there.
+    const ImRect view = window.InnerClipRect;
+    const float room = view.GetHeight() - ring.GetHeight();
+    if (room < 0 || (ring.Min.y >= view.Min.y && ring.Max.y <= view.Max.y)) return;
+    const float margin = std::min(GImGui->Style.ItemSpacing.y, room * 0.5f);
+    const float by = ring.Min.y < view.Min.y ? ring.Min.y - margin - view.Min.y : ring.Max.y + margin - view.Max.y;
+    ImGui::SetScrollY(&window, window.Scroll.y + by);
 }
 
 void end_stops_frame() {

@@ -81,6 +81,10 @@ const KeyboardStop* first_stop_in_view_of_part();
 // view, ring and all. Asks for the next frame at once.
 void give_keyboard_to(const KeyboardStop& stop);
 
+// Scrolls the window (and those around it) so that `ring`, a control with its
+// focus ring, shows whole, from the next frame on.
+void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring);
+
 // The frame ended: its stops become the last frame's. Called by the keyboard's
 // frame entry only.
 void end_stops_frame();
