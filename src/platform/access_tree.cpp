@@ -140,30 +140,47 @@ std::optional<std::uint64_t> AccessTree::focused() const {
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> AccessTree::control_at(float x, float y) const {
+std::optional<AccessNode> AccessTree::control_at(float x, float y) const {
     // Areas later in the snapshot are drawn over earlier ones, and so are controls.
     for (std::size_t a = m_children.size(); a-- > 0;) {
+        const AccessArea& area = m_snapshot.areas[a];
+        if (m_areas.at(area.id) != a)
+            continue;  // a repeated id names its first area only
         const auto& children = m_children[a];
+        // The seen part, not the whole rectangle: a control scrolled under the
+        // top bar, or out of its area's view, is not what a point there meets.
         for (std::size_t c = children.size(); c-- > 0;) {
             const AccessElement& e = m_snapshot.elements[children[c]];
-            if (x >= e.left && x < e.right && y >= e.top && y < e.bottom)
-                return e.id;
+            if (e.visible.holds(x, y))
+                return AccessNode{AccessNodeKind::Control, e.id};
         }
+        // A dialog's backdrop stops every click behind it, and an area's own
+        // window hides what lies under it: the point belongs to the area.
+        if (area.covers_window || area.bounds.holds(x, y))
+            return AccessNode{AccessNodeKind::Area, area.id};
     }
     return std::nullopt;
 }
 
 AccessRect AccessTree::area_bounds(std::uint64_t id) const {
     const auto found = m_areas.find(id);
-    if (found == m_areas.end() || m_children[found->second].empty())
+    if (found == m_areas.end())
         return {};
-    AccessRect bounds{1e30f, 1e30f, -1e30f, -1e30f};
+    if (const AccessArea& area = m_snapshot.areas[found->second]; !area.bounds.empty())
+        return area.bounds;
+    AccessRect bounds;
     for (const std::size_t index : m_children[found->second]) {
-        const AccessElement& e = m_snapshot.elements[index];
-        bounds.left = std::min(bounds.left, e.left);
-        bounds.top = std::min(bounds.top, e.top);
-        bounds.right = std::max(bounds.right, e.right);
-        bounds.bottom = std::max(bounds.bottom, e.bottom);
+        const AccessRect& seen = m_snapshot.elements[index].visible;
+        if (seen.empty())
+            continue;
+        if (bounds.empty()) {
+            bounds = seen;
+            continue;
+        }
+        bounds.left = std::min(bounds.left, seen.left);
+        bounds.top = std::min(bounds.top, seen.top);
+        bounds.right = std::max(bounds.right, seen.right);
+        bounds.bottom = std::max(bounds.bottom, seen.bottom);
     }
     return bounds;
 }

@@ -35,6 +35,8 @@ enum class AccessAreaKind : std::uint8_t { TopBar, Main, StatusBar, Dialog, Shee
 struct AccessRect {
     float left = 0, top = 0, right = 0, bottom = 0;
     bool empty() const { return right <= left || bottom <= top; }
+    // Right and bottom edges lie outside, so rectangles that share an edge never both hold a point.
+    bool holds(float x, float y) const { return x >= left && x < right && y >= top && y < bottom; }
     friend bool operator==(const AccessRect&, const AccessRect&) = default;
 };
 
@@ -112,9 +114,14 @@ public:
     std::optional<AccessNode> navigate(AccessNode from, AccessDirection direction) const;
     // The control that holds the keyboard focus.
     std::optional<std::uint64_t> focused() const;
-    // The control drawn last (so on top) that covers a point of the drawing area.
-    std::optional<std::uint64_t> control_at(float x, float y) const;
-    // What an area covers: the rectangle around its controls, empty when it has none.
+    // The topmost thing drawn at a point of the drawing area: a control whose seen
+    // part holds the point, or else an area that stops the point there (one whose
+    // backdrop covers the window, or whose window holds the point). Areas drawn
+    // later lie over earlier ones, and so do controls within an area; none where
+    // the point meets nothing but the window itself.
+    std::optional<AccessNode> control_at(float x, float y) const;
+    // What an area covers: its window's bounds when known, otherwise the
+    // rectangle around the seen parts of its controls; empty when there are none.
     AccessRect area_bounds(std::uint64_t id) const;
 
 private:

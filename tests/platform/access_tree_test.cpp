@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace marovela::platform {
@@ -25,11 +27,14 @@ AccessElement control(std::uint64_t id, std::size_t area, AccessControl kind = A
     return e;
 }
 
-AccessElement placed(AccessElement e, float left, float top, float right, float bottom) {
+// A control wholly seen, unless a part of it is given as what is seen.
+AccessElement placed(AccessElement e, float left, float top, float right, float bottom,
+                     std::optional<AccessRect> seen = std::nullopt) {
     e.left = left;
     e.top = top;
     e.right = right;
     e.bottom = bottom;
+    e.visible = seen.value_or(AccessRect{left, top, right, bottom});
     return e;
 }
 
@@ -110,14 +115,93 @@ TEST(AccessTree, AnswersTheFocusThePointAndAnAreasBounds) {
     const AccessTree tree(s);
     EXPECT_EQ(tree.focused(), 4u);
 
-    EXPECT_EQ(tree.control_at(60, 50), 5u) << "the dialog's control lies over the main area's";
-    EXPECT_EQ(tree.control_at(10, 50), 2u);
+    EXPECT_EQ(tree.control_at(60, 50), ctl(5)) << "the dialog's control lies over the main area's";
+    EXPECT_EQ(tree.control_at(10, 50), ctl(2));
     EXPECT_EQ(tree.control_at(100, 90), std::nullopt) << "right edges are outside";
     EXPECT_EQ(tree.control_at(400, 400), std::nullopt) << "controls outside the tree are never hit";
 
     EXPECT_EQ(tree.area_bounds(20), (AccessRect{0, 30, 220, 100}));
     EXPECT_EQ(tree.area_bounds(40), AccessRect{});
     EXPECT_EQ(tree.area_bounds(77), AccessRect{});
+}
+
+// A 900 x 560 window with the list scrolled: the top bar with Settings; the main
+// area's view below it with a card's tagline scrolled half under the top bar, a
+// card scrolled wholly out of view, the card's Install, and a line half under
+// the status bar; the status bar with a link. Over it, in the variants, an open
+// menu and the install dialog with its backdrop.
+enum : std::uint64_t { kTopBar = 10, kMain = 20, kStatus = 40, kMenu = 50, kDialog = 30 };
+enum : std::uint64_t { kSettings = 1, kTagline = 2, kGone = 3, kInstall = 4, kLowLine = 5, kLink = 6, kMenuItem = 7,
+                       kDialogInstall = 8 };
+
+AccessSnapshot scrolled_window(bool menu, bool dialog) {
+    AccessSnapshot s;
+    s.areas = {{kTopBar, AccessAreaKind::TopBar, "Top bar", {0, 0, 900, 48}},
+               {kMain, AccessAreaKind::Main, "Main area", {0, 48, 900, 520}},
+               {kStatus, AccessAreaKind::StatusBar, "Status bar", {0, 520, 900, 560}}};
+    s.elements = {placed(control(kSettings, 0), 850, 8, 890, 40),
+                  placed(control(kTagline, 1, AccessControl::Text), 20, 10, 880, 60, AccessRect{20, 48, 880, 60}),
+                  placed(control(kGone, 1), 20, -300, 880, -200, AccessRect{}),
+                  placed(control(kInstall, 1), 700, 100, 800, 136),
+                  placed(control(kLowLine, 1, AccessControl::Text), 20, 500, 600, 560, AccessRect{20, 500, 600, 520}),
+                  placed(control(kLink, 2, AccessControl::Hyperlink), 10, 530, 100, 550)};
+    if (menu) {
+        s.areas.push_back({kMenu, AccessAreaKind::Menu, "Menu", {600, 60, 800, 98}});
+        s.elements.push_back(placed(control(kMenuItem, s.areas.size() - 1), 610, 70, 790, 90));
+    }
+    if (dialog) {
+        s.areas.push_back({kDialog, AccessAreaKind::Dialog, "Dialog", {250, 150, 650, 400}, /*covers_window=*/true});
+        s.elements.push_back(placed(control(kDialogInstall, s.areas.size() - 1), 300, 300, 400, 336));
+    }
+    return s;
+}
+
+TEST(AccessTree, AnswersThePointWithTheTopmostThingDrawnThere) {
+    const AccessTree plain(scrolled_window(false, false));
+    const AccessTree with_menu(scrolled_window(true, false));
+    const AccessTree with_dialog(scrolled_window(true, true));
+    struct Case {
+        const char* name;
+        const AccessTree& tree;
+        float x, y;
+        std::optional<AccessNode> at;
+    };
+    const Case cases[] = {
+        {"Settings over the tagline scrolled under the top bar", plain, 870, 24, ctl(kSettings)},
+        {"the tagline's seen part", plain, 870, 54, ctl(kTagline)},
+        {"the top bar where it has no control", plain, 400, 24, area(kTopBar)},
+        {"the card's Install", plain, 750, 118, ctl(kInstall)},
+        {"the status bar over the line scrolled under it", plain, 300, 540, area(kStatus)},
+        {"the line's seen part", plain, 300, 510, ctl(kLowLine)},
+        {"the status bar's link", plain, 50, 540, ctl(kLink)},
+        {"the main area where it has no control", plain, 100, 300, area(kMain)},
+        {"outside every area", plain, 950, 24, std::nullopt},
+        {"the menu's item over the card", with_menu, 700, 80, ctl(kMenuItem)},
+        {"the menu's own window", with_menu, 700, 95, area(kMenu)},
+        {"beside the menu, the card's Install", with_menu, 750, 118, ctl(kInstall)},
+        {"the dialog's Install", with_dialog, 350, 318, ctl(kDialogInstall)},
+        {"the dialog's right edge is outside its Install", with_dialog, 400, 318, area(kDialog)},
+        {"the dialog's body", with_dialog, 270, 160, area(kDialog)},
+        {"the backdrop over Settings", with_dialog, 870, 24, area(kDialog)},
+        {"the backdrop over the open menu", with_dialog, 700, 80, area(kDialog)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describe(c.tree.control_at(c.x, c.y)), describe(c.at)) << c.name;
+
+    AccessSnapshot repeated = scrolled_window(false, false);
+    repeated.areas.push_back({kTopBar, AccessAreaKind::Dialog, "repeat", {}, /*covers_window=*/true});
+    EXPECT_EQ(describe(AccessTree(repeated).control_at(750, 118)), describe(ctl(kInstall)))
+        << "an area whose id repeats is no area of the tree";
+}
+
+TEST(AccessTree, AnAreaCoversItsWindowsBoundsOrElseWhatIsSeenOfItsControls) {
+    AccessSnapshot s = scrolled_window(false, true);
+    s.areas[1].bounds = {};  // the main area's window unknown
+    const AccessTree tree(s);
+    EXPECT_EQ(tree.area_bounds(kTopBar), (AccessRect{0, 0, 900, 48}));
+    EXPECT_EQ(tree.area_bounds(kDialog), (AccessRect{250, 150, 650, 400})) << "the dialog's window, not its backdrop";
+    EXPECT_EQ(tree.area_bounds(kMain), (AccessRect{20, 48, 880, 520}))
+        << "the seen parts only: neither the card scrolled out of view nor what lies under the bars";
 }
 
 TEST(AccessHub, HoldsTheLastPublishedTreeUntilTheWindowCloses) {
@@ -255,6 +339,29 @@ TEST(AccessHub, TellsOfAProgressChangeAtMostOncePerIntervalAndNeverLosesTheLastV
     EXPECT_TRUE(hub.publish(progress_frame("", std::nullopt, /*with_bar=*/false)).empty());
     EXPECT_TRUE(hub.publish(progress_frame("Downloading", 0.5)).empty())
         << "an indicator that went away and came back starts afresh";
+}
+
+// One download's bar keeps its id while its label and share change in every frame,
+// as the bytes come in: clients hear of each change once the interval has passed.
+TEST(AccessHub, TellsOfEveryPacedChangeOfABarWhoseLabelAndShareChange) {
+    testing::FakeClock clock;
+    AccessHub hub({}, clock, 250ms);
+    const std::pair<const char*, double> frames[] = {{"Downloading 1.0 of 4.0 MB", 0.25},
+                                                     {"Downloading 2.0 of 4.0 MB", 0.50},
+                                                     {"Downloading 3.0 of 4.0 MB", 0.75},
+                                                     {"Downloading 4.0 of 4.0 MB", 1.00}};
+    std::vector<std::string> told;
+    for (const auto& [label, share] : frames) {
+        for (const AccessProgressChange& change : hub.publish(progress_frame(label, share)).progress)
+            told.push_back(std::to_string(change.id) + ": " + change.old_name.value_or("-") + " -> " +
+                           change.new_name.value_or("-") + ", " + std::to_string(change.old_range.value_or(-1)) +
+                           " -> " + std::to_string(change.new_range.value_or(-1)));
+        clock.advance(300ms);
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "9: Downloading 1.0 of 4.0 MB -> Downloading 2.0 of 4.0 MB, 0.250000 -> 0.500000",
+                        "9: Downloading 2.0 of 4.0 MB -> Downloading 3.0 of 4.0 MB, 0.500000 -> 0.750000",
+                        "9: Downloading 3.0 of 4.0 MB -> Downloading 4.0 of 4.0 MB, 0.750000 -> 1.000000"}));
 }
 
 // A client's thread walks the current tree while the UI thread publishes frame

@@ -31,7 +31,9 @@ inline constexpr PROPERTYID kIsControlElementProperty = 30016;
 inline constexpr PROPERTYID kIsContentElementProperty = 30017;
 inline constexpr PROPERTYID kIsOffscreenProperty = 30022;
 inline constexpr PROPERTYID kValueValueProperty = 30045;
+inline constexpr PROPERTYID kValueIsReadOnlyProperty = 30046;
 inline constexpr PROPERTYID kRangeValueValueProperty = 30047;
+inline constexpr PROPERTYID kExpandCollapseStateProperty = 30070;
 inline constexpr PROPERTYID kSelectionItemIsSelectedProperty = 30079;
 inline constexpr PROPERTYID kToggleToggleStateProperty = 30086;
 
@@ -39,6 +41,7 @@ inline constexpr PROPERTYID kToggleToggleStateProperty = 30086;
 inline constexpr PATTERNID kInvokePattern = 10000;
 inline constexpr PATTERNID kValuePattern = 10002;
 inline constexpr PATTERNID kRangeValuePattern = 10003;
+inline constexpr PATTERNID kExpandCollapsePattern = 10005;
 inline constexpr PATTERNID kSelectionItemPattern = 10010;
 inline constexpr PATTERNID kTogglePattern = 10015;
 
@@ -68,6 +71,8 @@ inline constexpr HRESULT kNotSupported = static_cast<HRESULT>(0x80040204u);
 inline constexpr HRESULT kInvalidOperation = static_cast<HRESULT>(0x80131509u);
 
 enum class ToggleState : int { Off = 0, On = 1, Indeterminate = 2 };
+
+enum class ExpandCollapseState : int { Collapsed = 0, Expanded = 1, PartiallyExpanded = 2, LeafNode = 3 };
 
 enum class StructureChangeType : int {
     ChildAdded = 0, ChildRemoved = 1, ChildrenInvalidated = 2, ChildrenBulkAdded = 3, ChildrenBulkRemoved = 4,
@@ -107,6 +112,12 @@ struct IRangeValueProvider : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_SmallChange(double* change) = 0;
 };
 
+struct IExpandCollapseProvider : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Expand() = 0;
+    virtual HRESULT STDMETHODCALLTYPE Collapse() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ExpandCollapseState(ExpandCollapseState* state) = 0;
+};
+
 inline constexpr GUID kIidInvokeProvider{0x54fcb24b, 0xe18e, 0x47a2, {0xb4, 0xd3, 0xec, 0xcb, 0xe7, 0x75, 0x99, 0xa2}};
 inline constexpr GUID kIidToggleProvider{0x56d00bd0, 0xc4f4, 0x433c, {0xa8, 0x36, 0x1a, 0x52, 0xa5, 0x7e, 0x08, 0x92}};
 inline constexpr GUID kIidSelectionItemProvider{0x2acad808, 0xb2d4, 0x452d,
@@ -114,5 +125,7 @@ inline constexpr GUID kIidSelectionItemProvider{0x2acad808, 0xb2d4, 0x452d,
 inline constexpr GUID kIidValueProvider{0xc7935180, 0x6fb3, 0x4201, {0xb1, 0x74, 0x7d, 0xf7, 0x3a, 0xdb, 0xf6, 0x4a}};
 inline constexpr GUID kIidRangeValueProvider{0x36dc7aef, 0x33e6, 0x4691,
                                              {0xaf, 0xe1, 0x2b, 0xe7, 0x27, 0x4b, 0x3d, 0x33}};
+inline constexpr GUID kIidExpandCollapseProvider{0xd847d3a5, 0xcab0, 0x4a98,
+                                                 {0x8c, 0x32, 0xec, 0xb4, 0x5c, 0x59, 0xad, 0x24}};
 
 }  // namespace marovela::platform::windows::uia

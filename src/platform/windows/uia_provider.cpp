@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace marovela::platform::windows {
 namespace {
@@ -103,9 +105,11 @@ bool supports(const AccessElement& e, PATTERNID pattern) {
     switch (pattern) {
     case uia::kInvokePattern: return e.control == AccessControl::Button || e.control == AccessControl::Hyperlink;
     case uia::kTogglePattern: return e.control == AccessControl::CheckBox;
-    case uia::kSelectionItemPattern: return e.selected.has_value();
-    case uia::kValuePattern: return e.control == AccessControl::Edit;
+    // A list entry is always one of a choice; a segment or button only when it says whether it is chosen.
+    case uia::kSelectionItemPattern: return e.selected.has_value() || e.control == AccessControl::ListItem;
+    case uia::kValuePattern: return e.control == AccessControl::Edit || e.control == AccessControl::ComboBox;
     case uia::kRangeValuePattern: return e.control == AccessControl::ProgressBar && e.range.has_value();
+    case uia::kExpandCollapsePattern: return e.control == AccessControl::ComboBox;
     default: return false;
     }
 }
@@ -134,6 +138,15 @@ template <typename... Interfaces>
 class Counted : public Interfaces... {
 public:
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+    // Counts one more reference unless the last was already let go (the object is
+    // then being deleted): for a list that holds its members uncounted.
+    bool add_ref_while_alive() {
+        ULONG held = m_references.load();
+        while (held != 0)
+            if (m_references.compare_exchange_weak(held, held + 1))
+                return true;
+        return false;
+    }
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = --m_references;
         if (left == 0)
@@ -152,6 +165,8 @@ private:
 
 namespace detail {
 
+class AccessFragment;
+
 // The window's root provider. Its window and hub are set once; the event calls
 // belong to the UI thread.
 class AccessRoot final
@@ -167,6 +182,19 @@ public:
 
     // The provider of `node`, counted; the root itself for the window.
     IRawElementProviderFragment* fragment(AccessNode node);
+
+    // The fragments made for this window that clients may still hold: each one
+    // enlists at its making and leaves at its deletion.
+    void enlist(AccessFragment* fragment) {
+        const std::scoped_lock lock(m_fragments_mutex);
+        m_fragments.push_back(fragment);
+    }
+    void delist(AccessFragment* fragment) {
+        const std::scoped_lock lock(m_fragments_mutex);
+        std::erase(m_fragments, fragment);
+    }
+    // The live fragments, each counted for the caller to release.
+    std::vector<IRawElementProviderSimple*> live_fragments();
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -262,8 +290,8 @@ public:
         return S_OK;
     }
 
-    // IRawElementProviderFragmentRoot: a point or the focus outside every control
-    // is the window's own.
+    // IRawElementProviderFragmentRoot: a point outside every area and control, and
+    // the focus outside every control, are the window's own.
     HRESULT STDMETHODCALLTYPE ElementProviderFromPoint(double x, double y, IRawElementProviderFragment** out) override {
         if (out == nullptr)
             return E_POINTER;
@@ -274,8 +302,8 @@ public:
             return uia::kElementNotAvailable;
         if (!tree)
             return S_OK;
-        if (const auto id = tree->control_at(static_cast<float>(x - origin->x), static_cast<float>(y - origin->y)))
-            *out = fragment({AccessNodeKind::Control, *id});
+        if (const auto node = tree->control_at(static_cast<float>(x - origin->x), static_cast<float>(y - origin->y)))
+            *out = fragment(*node);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetFocus(IRawElementProviderFragment** out) override {
@@ -299,6 +327,8 @@ private:
     const HWND m_window;
     const std::shared_ptr<AccessHub> m_hub;
     const UiaEventCalls m_events;
+    std::mutex m_fragments_mutex;  // guards the list below, never held across a call out
+    std::vector<AccessFragment*> m_fragments;
 };
 
 // The provider of one area or control. It holds only the node's id and answers
@@ -307,9 +337,12 @@ private:
 class AccessFragment final
     : public Counted<IRawElementProviderSimple, IRawElementProviderFragment, uia::IInvokeProvider,
                      uia::IToggleProvider, uia::ISelectionItemProvider, uia::IValueProvider,
-                     uia::IRangeValueProvider> {
+                     uia::IRangeValueProvider, uia::IExpandCollapseProvider> {
 public:
-    AccessFragment(AccessRoot* root, AccessNode node) : m_root(root), m_node(node) { m_root->AddRef(); }
+    AccessFragment(AccessRoot* root, AccessNode node) : m_root(root), m_node(node) {
+        m_root->AddRef();
+        m_root->enlist(this);
+    }
 
     // IUnknown: a pattern's interface only while the control offers the pattern.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -407,10 +440,11 @@ public:
             const auto origin = client_origin(m_root->window());
             if (!origin)
                 return uia::kElementNotAvailable;
-            AccessRect r = tree.area_bounds(m_node.id);
-            if (const AccessElement* e = element(tree))
-                r = {e->left, e->top, e->right, e->bottom};
-            *out = UiaRect{origin->x + r.left, origin->y + r.top, r.right - r.left, r.bottom - r.top};
+            // What is seen of it: a control scrolled wholly out of view has an empty rectangle.
+            const AccessElement* e = element(tree);
+            const AccessRect r = e != nullptr ? e->visible : tree.area_bounds(m_node.id);
+            if (!r.empty())
+                *out = UiaRect{origin->x + r.left, origin->y + r.top, r.right - r.left, r.bottom - r.top};
             return S_OK;
         });
     }
@@ -437,8 +471,8 @@ public:
 
     // IInvokeProvider, IToggleProvider and ISelectionItemProvider: each queues a
     // click for the UI thread's next pass and returns at once.
-    HRESULT STDMETHODCALLTYPE Invoke() override { return queue_click(uia::kInvokePattern); }
-    HRESULT STDMETHODCALLTYPE Toggle() override { return queue_click(uia::kTogglePattern); }
+    HRESULT STDMETHODCALLTYPE Invoke() override { return queue(uia::kInvokePattern, {.action = AccessAction::Invoke}); }
+    HRESULT STDMETHODCALLTYPE Toggle() override { return queue(uia::kTogglePattern, {.action = AccessAction::Invoke}); }
     HRESULT STDMETHODCALLTYPE get_ToggleState(uia::ToggleState* out) override {
         if (out == nullptr)
             return E_POINTER;
@@ -447,12 +481,8 @@ public:
             *out = e.toggled.value_or(false) ? uia::ToggleState::On : uia::ToggleState::Off;
         });
     }
-    // The selectable segments and entries belong to groups of one choice: a
-    // selected one stays selected until another is chosen.
-    HRESULT STDMETHODCALLTYPE Select() override { return queue_click(uia::kSelectionItemPattern, /*unless_selected=*/true); }
-    HRESULT STDMETHODCALLTYPE AddToSelection() override {
-        return queue_click(uia::kSelectionItemPattern, /*unless_selected=*/true);
-    }
+    HRESULT STDMETHODCALLTYPE Select() override { return select(); }
+    HRESULT STDMETHODCALLTYPE AddToSelection() override { return select(); }
     HRESULT STDMETHODCALLTYPE RemoveFromSelection() override {
         const HRESULT shown = read(uia::kSelectionItemPattern, [](const AccessElement&) {});
         return FAILED(shown) ? shown : uia::kInvalidOperation;
@@ -470,19 +500,63 @@ public:
         return read(uia::kSelectionItemPattern, [](const AccessElement&) {});
     }
 
-    // IValueProvider and IRangeValueProvider: read only.
-    HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR) override { return uia::kInvalidOperation; }
+    // IValueProvider: a text field takes a client's text as typing would, in the
+    // UI thread's next pass; a drop-down tells its current choice, which only its
+    // list changes.
+    HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR value) override {
+        if (value == nullptr)
+            return E_POINTER;
+        const std::optional<std::string> text = to_utf8(value);
+        return answer([&](const AccessTree& tree) -> HRESULT {
+            const AccessElement* e = element(tree);
+            if (e == nullptr || !supports(*e, uia::kValuePattern))
+                return uia::kElementNotAvailable;
+            if (is_read_only(*e))
+                return uia::kInvalidOperation;
+            if (!takes_clicks(*e))
+                return uia::kElementNotEnabled;
+            if (!text)
+                return E_INVALIDARG;  // half of a surrogate pair: no text a field could hold
+            return m_root->hub().request({.id = e->id, .action = AccessAction::SetValue, .text = *text})
+                       ? S_OK
+                       : uia::kElementNotAvailable;
+        });
+    }
     HRESULT STDMETHODCALLTYPE get_Value(BSTR* out) override {
         if (out == nullptr)
             return E_POINTER;
         *out = nullptr;
         return read(uia::kValuePattern, [&](const AccessElement& e) { *out = bstr(e.value.value_or("")); });
     }
+    // Shared by the Value and the RangeValue pattern: only a text field is written to.
     HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* out) override {
         if (out == nullptr)
             return E_POINTER;
         *out = TRUE;
-        return answer([](const AccessTree&) { return S_OK; });
+        return answer([&](const AccessTree& tree) -> HRESULT {
+            const AccessElement* e = element(tree);
+            if (e == nullptr || !(supports(*e, uia::kValuePattern) || supports(*e, uia::kRangeValuePattern)))
+                return uia::kElementNotAvailable;
+            *out = is_read_only(*e) ? TRUE : FALSE;
+            return S_OK;
+        });
+    }
+
+    // IExpandCollapseProvider: a drop-down's list opens and closes in the UI
+    // thread's next pass, as its click would; asking for the state it is in asks nothing.
+    HRESULT STDMETHODCALLTYPE Expand() override {
+        return queue(uia::kExpandCollapsePattern, {.action = AccessAction::Expand},
+                     [](const AccessElement& e) { return e.expanded.value_or(false); });
+    }
+    HRESULT STDMETHODCALLTYPE Collapse() override {
+        return queue(uia::kExpandCollapsePattern, {.action = AccessAction::Collapse},
+                     [](const AccessElement& e) { return !e.expanded.value_or(false); });
+    }
+    HRESULT STDMETHODCALLTYPE get_ExpandCollapseState(uia::ExpandCollapseState* out) override {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = uia::ExpandCollapseState::Collapsed;
+        return read(uia::kExpandCollapsePattern, [&](const AccessElement& e) { *out = expand_collapse_state(e); });
     }
     HRESULT STDMETHODCALLTYPE SetValue(double) override { return uia::kInvalidOperation; }
     HRESULT STDMETHODCALLTYPE get_Value(double* out) override {
@@ -497,7 +571,10 @@ public:
     HRESULT STDMETHODCALLTYPE get_SmallChange(double* out) override { return range_constant(out, 0); }
 
 private:
-    ~AccessFragment() override { m_root->Release(); }
+    ~AccessFragment() override {
+        m_root->delist(this);
+        m_root->Release();
+    }
 
     // Runs `respond` on the current tree, or answers that the node is gone.
     template <typename Respond>
@@ -527,17 +604,37 @@ private:
         return read(uia::kRangeValuePattern, [](const AccessElement&) {});
     }
 
-    HRESULT queue_click(PATTERNID pattern, bool unless_selected = false) const {
+    // A disabled control takes no click, nor does one that something drawn over
+    // it (a dialog, the details sheet, the lightbox, a menu's backdrop) keeps a
+    // click from: a client is refused at once rather than acting behind it.
+    static bool takes_clicks(const AccessElement& e) { return e.enabled && !e.covered; }
+    static bool is_read_only(const AccessElement& e) { return e.control != AccessControl::Edit; }
+    static uia::ExpandCollapseState expand_collapse_state(const AccessElement& e) {
+        return e.expanded.value_or(false) ? uia::ExpandCollapseState::Expanded : uia::ExpandCollapseState::Collapsed;
+    }
+
+    // Queues `request` of the control for the UI thread's next pass, unless the
+    // control already is as asked (`done`), which needs nothing queued.
+    template <typename Done = bool (*)(const AccessElement&)>
+    HRESULT queue(PATTERNID pattern, AccessInvocation request,
+                  Done done = [](const AccessElement&) { return false; }) const {
         return answer([&](const AccessTree& tree) -> HRESULT {
             const AccessElement* e = element(tree);
             if (e == nullptr || !supports(*e, pattern))
                 return uia::kElementNotAvailable;
-            if (!e->enabled)
+            if (!takes_clicks(*e))
                 return uia::kElementNotEnabled;
-            if (unless_selected && e->selected.value_or(false))
+            if (done(*e))
                 return S_OK;
-            return m_root->hub().invoke(e->id) ? S_OK : uia::kElementNotAvailable;
+            request.id = e->id;
+            return m_root->hub().request(std::move(request)) ? S_OK : uia::kElementNotAvailable;
         });
+    }
+    // The selectable segments and entries belong to groups of one choice: a
+    // selected one stays selected until another is chosen.
+    HRESULT select() const {
+        return queue(uia::kSelectionItemPattern, {.action = AccessAction::Invoke},
+                     [](const AccessElement& e) { return e.selected.value_or(false); });
     }
 
     const AccessElement* element(const AccessTree& tree) const {
@@ -561,6 +658,8 @@ private:
             return uia::kValuePattern;
         if (IsEqualIID(iid, uia::kIidRangeValueProvider))
             return uia::kRangeValuePattern;
+        if (IsEqualIID(iid, uia::kIidExpandCollapseProvider))
+            return uia::kExpandCollapsePattern;
         return std::nullopt;
     }
 
@@ -571,6 +670,7 @@ private:
         case uia::kSelectionItemPattern: return static_cast<uia::ISelectionItemProvider*>(this);
         case uia::kValuePattern: return static_cast<uia::IValueProvider*>(this);
         case uia::kRangeValuePattern: return static_cast<uia::IRangeValueProvider*>(this);
+        case uia::kExpandCollapsePattern: return static_cast<uia::IExpandCollapseProvider*>(this);
         default: return nullptr;
         }
     }
@@ -584,6 +684,8 @@ private:
         case uia::kIsKeyboardFocusableProperty: return variant_bool(e.focusable);
         case uia::kIsEnabledProperty: return variant_bool(e.enabled);
         case uia::kIsControlElementProperty: case uia::kIsContentElementProperty: return variant_bool(true);
+        // Scrolled wholly out of view, it keeps its place in the tree but is not seen.
+        case uia::kIsOffscreenProperty: return variant_bool(e.visible.empty());
         case uia::kToggleToggleStateProperty:
             if (supports(e, uia::kTogglePattern))
                 return variant_int(static_cast<int>(e.toggled.value_or(false) ? uia::ToggleState::On
@@ -591,11 +693,19 @@ private:
             break;
         case uia::kSelectionItemIsSelectedProperty:
             if (supports(e, uia::kSelectionItemPattern))
-                return variant_bool(*e.selected);
+                return variant_bool(e.selected.value_or(false));
             break;
         case uia::kValueValueProperty:
             if (supports(e, uia::kValuePattern))
                 return variant_text(e.value.value_or(""));
+            break;
+        case uia::kValueIsReadOnlyProperty:
+            if (supports(e, uia::kValuePattern))
+                return variant_bool(is_read_only(e));
+            break;
+        case uia::kExpandCollapseStateProperty:
+            if (supports(e, uia::kExpandCollapsePattern))
+                return variant_int(static_cast<int>(expand_collapse_state(e)));
             break;
         case uia::kRangeValueValueProperty:
             if (supports(e, uia::kRangeValuePattern))
@@ -616,6 +726,7 @@ private:
         case uia::kHasKeyboardFocusProperty: case uia::kIsKeyboardFocusableProperty: return variant_bool(false);
         case uia::kIsEnabledProperty: case uia::kIsControlElementProperty: case uia::kIsContentElementProperty:
             return variant_bool(true);
+        case uia::kIsOffscreenProperty: return variant_bool(false);  // an area in the tree is shown
         default: break;
         }
         VARIANT empty;
@@ -633,6 +744,15 @@ IRawElementProviderFragment* AccessRoot::fragment(AccessNode node) {
         return this;
     }
     return new AccessFragment(this, node);
+}
+
+std::vector<IRawElementProviderSimple*> AccessRoot::live_fragments() {
+    std::vector<IRawElementProviderSimple*> live;
+    const std::scoped_lock lock(m_fragments_mutex);
+    for (AccessFragment* fragment : m_fragments)
+        if (fragment->add_ref_while_alive())
+            live.push_back(static_cast<IRawElementProviderSimple*>(fragment));
+    return live;
 }
 
 }  // namespace detail
@@ -653,8 +773,6 @@ const UiaLibrary& uia_library() {
             load<decltype(calls.raise_property_changed_event)>(module, "UiaRaiseAutomationPropertyChangedEvent");
         calls.clients_are_listening = load<decltype(calls.clients_are_listening)>(module, "UiaClientsAreListening");
         calls.disconnect_provider = load<decltype(calls.disconnect_provider)>(module, "UiaDisconnectProvider");
-        calls.disconnect_all_providers =
-            load<decltype(calls.disconnect_all_providers)>(module, "UiaDisconnectAllProviders");
         return calls;
     }();
     return library;
@@ -680,6 +798,13 @@ UiaEventCalls system_uia_event_calls() {
                                       const VARIANT& old_value, const VARIANT& new_value) {
         if (const auto raise = uia_library().raise_property_changed_event)
             raise(provider, property, old_value, new_value);
+    };
+    calls.disconnect = [](IRawElementProviderSimple* provider) {
+        // Only a process that gave a client a provider has anything for the system to let go.
+        if (!g_client_asked)
+            return;
+        if (const auto disconnect = uia_library().disconnect_provider)
+            disconnect(provider);
     };
     return calls;
 }
@@ -757,21 +882,22 @@ std::optional<LRESULT> AccessProvider::answer_get_object(WPARAM wparam, LPARAM l
 void AccessProvider::window_ending() {
     if (std::exchange(m_ended, true))
         return;
-    m_root->hub().close();
-    {
-        const std::scoped_lock lock(roots().mutex);
-        roots().by_window.erase(m_root->window());
+    if (g_client_asked)
+        if (const auto forget = uia_library().return_raw_element_provider)
+            forget(m_root->window(), 0, 0, nullptr);
+    // This window's providers only, while they still answer: the process's other
+    // windows (a second launcher window, a test's) keep their clients. Telling
+    // the system to let go of every provider would cut those off too.
+    if (const auto& disconnect = m_root->events().disconnect) {
+        for (IRawElementProviderSimple* fragment : m_root->live_fragments()) {
+            disconnect(fragment);
+            fragment->Release();
+        }
+        disconnect(m_root->simple());
     }
-    // Only a process that gave a client a provider has anything for the system to let go.
-    if (!g_client_asked)
-        return;
-    const UiaLibrary& library = uia_library();
-    if (library.return_raw_element_provider != nullptr)
-        library.return_raw_element_provider(m_root->window(), 0, 0, nullptr);
-    if (library.disconnect_all_providers != nullptr)
-        library.disconnect_all_providers();
-    else if (library.disconnect_provider != nullptr)
-        library.disconnect_provider(m_root->simple());
+    m_root->hub().close();
+    const std::scoped_lock lock(roots().mutex);
+    roots().by_window.erase(m_root->window());
 }
 
 IRawElementProviderSimple* AccessProvider::root() const { return m_root->simple(); }

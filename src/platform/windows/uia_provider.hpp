@@ -36,20 +36,23 @@ struct UiaLibrary {
     HRESULT(WINAPI* raise_property_changed_event)(IRawElementProviderSimple*, PROPERTYID, VARIANT, VARIANT) = nullptr;
     BOOL(WINAPI* clients_are_listening)() = nullptr;
     HRESULT(WINAPI* disconnect_provider)(IRawElementProviderSimple*) = nullptr;
-    HRESULT(WINAPI* disconnect_all_providers)() = nullptr;
 };
 
 // The library, loaded on the first call (from any thread) and kept for the process.
 const UiaLibrary& uia_library();
 
-// How the provider tells clients what changed. The system's calls by default; a
-// test puts its own in to see what would be raised.
+// How the provider tells clients what changed, and the system that a provider is
+// gone. The system's calls by default; a test puts its own in to see what would
+// be raised or let go.
 struct UiaEventCalls {
     std::function<bool()> clients_listening;
     std::function<void(IRawElementProviderSimple*, EVENTID)> raise_event;
     std::function<void(IRawElementProviderSimple*, uia::StructureChangeType)> raise_structure_changed;
     std::function<void(IRawElementProviderSimple*, PROPERTYID, const VARIANT& old_value, const VARIANT& new_value)>
         raise_property_changed;
+    // Called for each of a window's providers (its areas' and controls' that
+    // clients may hold, then its root) when the window ends.
+    std::function<void(IRawElementProviderSimple*)> disconnect;
 };
 UiaEventCalls system_uia_event_calls();
 
@@ -79,8 +82,9 @@ public:
     // a UI Automation client, none for any other object asked (the default
     // window procedure answers those).
     std::optional<LRESULT> answer_get_object(WPARAM wparam, LPARAM lparam);
-    // The window is being destroyed: every provider goes dark and the system
-    // lets go of them. Once; later calls do nothing.
+    // The window is being destroyed: the system lets go of this window's providers
+    // (never another window's) and every one of them goes dark. Once; later calls
+    // do nothing.
     void window_ending();
 
     // The root provider (not counted: AddRef to keep it).

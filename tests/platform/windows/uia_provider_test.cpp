@@ -1,8 +1,10 @@
 // The Windows window's UI Automation provider, through its own COM interfaces (wine's
-// clients can't reach it): the tree of a real window's published frames, each
-// control's properties and patterns, runtime ids that follow a control from frame
-// to frame, providers that go dark with their control or window, invocations
-// queued for the UI thread, and events raised only while a client listens.
+// clients can't reach patterns): the tree of a real window's published frames, each
+// control's properties and patterns, what is seen where, runtime ids that follow a
+// control from frame to frame, providers that go dark with their control or window
+// (and only their window's), invocations and typed text queued for the UI thread
+// and refused for what a click can't reach, and events raised only while a client
+// listens.
 #include "platform/window_frame.hpp"
 #include "platform/windows/uia_provider.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -102,6 +104,10 @@ std::string name_of(const Com<T>& provider) {
 Com<IRawElementProviderFragment> step(const Com<IRawElementProviderFragment>& from, NavigateDirection direction,
                                       HRESULT* result = nullptr) {
     Com<IRawElementProviderFragment> to;
+    if (!from) {
+        ADD_FAILURE() << "a step from nothing";
+        return to;
+    }
     const HRESULT r = from->Navigate(direction, to.out());
     if (result != nullptr)
         *result = r;
@@ -125,9 +131,11 @@ std::vector<int> runtime_id(const Com<IRawElementProviderFragment>& fragment) {
     return parts;
 }
 
+// A control wholly seen at `r`.
 AccessElement element(std::uint64_t id, std::size_t area, AccessControl control, std::string name,
                       AccessRect r = {0, 0, 10, 10}) {
     AccessElement e;
+    e.visible = r;
     e.id = id;
     e.area = area;
     e.control = control;
@@ -254,7 +262,9 @@ TEST_F(UiaProvider, EachControlTellsItsTypeNameStateRectangleAndPatterns) {
         {with(element(104, 0, AccessControl::CheckBox, "Update automatically", {10, 130, 30, 150}),
               [](AccessElement& e) { e.toggled = true; }),
          uia::kCheckBoxControl, {uia::kTogglePattern}},
-        {element(105, 0, AccessControl::ComboBox, "Langue : français", {10, 160, 200, 190}), uia::kComboBoxControl, {}},
+        {with(element(105, 0, AccessControl::ComboBox, "Langue", {10, 160, 200, 190}),
+              [](AccessElement& e) { e.value = "français"; }),
+         uia::kComboBoxControl, {uia::kValuePattern, uia::kExpandCollapsePattern}},
         {with(element(106, 0, AccessControl::Edit, "Search", {210, 160, 400, 190}),
               [](AccessElement& e) { e.value = "pia"; }),
          uia::kEditControl, {uia::kValuePattern}},
@@ -301,8 +311,9 @@ TEST_F(UiaProvider, EachControlTellsItsTypeNameStateRectangleAndPatterns) {
         EXPECT_DOUBLE_EQ(r.width, e.right - e.left);
         EXPECT_DOUBLE_EQ(r.height, e.bottom - e.top);
 
+        EXPECT_EQ(property(simple.get(), uia::kIsOffscreenProperty), "bool false") << "wholly seen";
         for (const PATTERNID pattern : {uia::kInvokePattern, uia::kTogglePattern, uia::kSelectionItemPattern,
-                                        uia::kValuePattern, uia::kRangeValuePattern}) {
+                                        uia::kValuePattern, uia::kRangeValuePattern, uia::kExpandCollapsePattern}) {
             Com<IUnknown> provider;
             ASSERT_EQ(simple->GetPatternProvider(pattern, provider.out()), S_OK);
             const bool offered = std::find(c.patterns.begin(), c.patterns.end(), pattern) != c.patterns.end();
@@ -323,10 +334,18 @@ TEST_F(UiaProvider, EachControlTellsItsTypeNameStateRectangleAndPatterns) {
             ASSERT_EQ(value->get_Value(&text), S_OK);
             EXPECT_EQ(utf8(text), *e.value);
             SysFreeString(text);
-            BOOL read_only = FALSE;
+            const bool field = e.control == AccessControl::Edit;
+            BOOL read_only = -1;
             EXPECT_EQ(value->get_IsReadOnly(&read_only), S_OK);
-            EXPECT_TRUE(read_only);
-            EXPECT_EQ(value->SetValue(L"x"), uia::kInvalidOperation);
+            EXPECT_EQ(read_only != FALSE, !field) << "a text field is typed in; a drop-down's choice is made in its list";
+            EXPECT_EQ(property(simple.get(), uia::kValueIsReadOnlyProperty), field ? "bool false" : "bool true");
+            EXPECT_EQ(value->SetValue(L"x"), field ? S_OK : uia::kInvalidOperation);
+        }
+        if (auto choice = simple.as<uia::IExpandCollapseProvider>(uia::kIidExpandCollapseProvider)) {
+            uia::ExpandCollapseState state{-1};
+            ASSERT_EQ(choice->get_ExpandCollapseState(&state), S_OK);
+            EXPECT_EQ(state, uia::ExpandCollapseState::Collapsed);
+            EXPECT_EQ(property(simple.get(), uia::kExpandCollapseStateProperty), "int 0");
         }
         if (auto range = simple.as<uia::IRangeValueProvider>(uia::kIidRangeValueProvider)) {
             double value = -1, minimum = -1, maximum = -1;
@@ -341,6 +360,9 @@ TEST_F(UiaProvider, EachControlTellsItsTypeNameStateRectangleAndPatterns) {
         node = step(node, NavigateDirection_NextSibling);
     }
     EXPECT_FALSE(node) << "the area holds the table's controls and no more";
+    EXPECT_EQ(m_frame->take_access_invocations(),
+              (std::vector<AccessInvocation>{{.id = 106, .action = AccessAction::SetValue, .text = "x"}}))
+        << "only the text field took the text";
 }
 
 TEST_F(UiaProvider, ClientsWalkTheAreasAndTheirControlsInDrawingOrderBothWays) {
@@ -413,6 +435,8 @@ TEST_F(UiaProvider, AControlKeepsItsRuntimeIdFromFrameToFrameAndItsProviderFollo
     s.elements[1].name = "Installing";
     s.elements[1].left += 5;
     s.elements[1].right += 5;
+    s.elements[1].visible.left += 5;
+    s.elements[1].visible.right += 5;
     m_frame->publish_access(s);
     EXPECT_EQ(name_of(install), "text Installing") << "the provider a client holds follows its control";
     EXPECT_EQ(runtime_id(find("Installing")), runtime_id(install));
@@ -489,6 +513,262 @@ TEST_F(UiaProvider, AnInvocationFromAClientsThreadIsQueuedForTheUiThreadAndWakes
     EXPECT_EQ(m_frame->take_access_invocations(), (std::vector<AccessInvocation>{{.id = kInstall}, {.id = 51}}))
         << "the card's Install, then the check box, for the next pass to click";
     EXPECT_TRUE(m_frame->take_access_invocations().empty());
+}
+
+// The list scrolled in a 900 x 560 window: the top bar with Settings, a card's
+// tagline half under the top bar, a card's Install scrolled wholly out of view and
+// one seen; in the variant, the install dialog over all with its backdrop.
+AccessSnapshot scrolled_list(bool dialog) {
+    AccessSnapshot s;
+    s.areas = {{1, AccessAreaKind::TopBar, "Top bar", {0, 0, 900, 48}},
+               {2, AccessAreaKind::Main, "Apps", {0, 48, 900, 520}},
+               {3, AccessAreaKind::StatusBar, "Status", {0, 520, 900, 560}}};
+    AccessElement tagline = element(61, 1, AccessControl::Text, "A grand piano", {20, 10, 880, 60});
+    tagline.visible = {20, 48, 880, 60};
+    AccessElement gone = element(62, 1, AccessControl::Button, "Install", {700, -300, 800, -264});
+    gone.visible = {};
+    s.elements = {element(kSettings, 0, AccessControl::Button, "Settings", {850, 8, 890, 40}), tagline, gone,
+                  element(63, 1, AccessControl::Button, "Open", {700, 100, 800, 136})};
+    if (dialog) {
+        s.areas.push_back({4, AccessAreaKind::Dialog, "Install Marovela Piano", {250, 150, 650, 400}, true});
+        s.elements.push_back(element(kDialogInstall, 3, AccessControl::Button, "Install", {300, 300, 400, 336}));
+        for (std::size_t i = 0; i + 1 < s.elements.size(); ++i)
+            s.elements[i].covered = true;
+    }
+    return s;
+}
+
+std::string rect_text(const UiaRect& r) {
+    return std::to_string(int(r.left)) + "," + std::to_string(int(r.top)) + " " + std::to_string(int(r.width)) + "x" +
+           std::to_string(int(r.height));
+}
+
+TEST_F(UiaProvider, EachControlIsWhereItIsSeenAndAPointAnswersWhatIsDrawnOnTop) {
+    m_frame->publish_access(scrolled_list(false));
+    struct Case {
+        const char* name;
+        int skip;
+        std::string offscreen, rect;
+    };
+    const auto at = [](int x, int y, int w, int h) {
+        return std::to_string(kWindowLeft + x) + "," + std::to_string(kWindowTop + y) + " " + std::to_string(w) + "x" +
+               std::to_string(h);
+    };
+    const Case cases[] = {
+        {"Settings", 0, "bool false", at(850, 8, 40, 32)},
+        {"A grand piano", 0, "bool false", at(20, 48, 860, 12)},
+        {"Install", 0, "bool true", "0,0 0x0"},
+        {"Open", 0, "bool false", at(700, 100, 100, 36)},
+        {"Apps", 0, "bool false", at(0, 48, 900, 472)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto node = find(c.name, c.skip);
+        ASSERT_TRUE(node) << "a control scrolled out of view keeps its place in the tree";
+        EXPECT_EQ(property(as<IRawElementProviderSimple>(node).get(), uia::kIsOffscreenProperty), c.offscreen);
+        UiaRect r{};
+        ASSERT_EQ(node->get_BoundingRectangle(&r), S_OK);
+        EXPECT_EQ(rect_text(r), c.rect);
+    }
+
+    const auto root = as<IRawElementProviderFragmentRoot>(m_root);
+    const auto name_at = [&](int x, int y) {
+        Com<IRawElementProviderFragment> found;
+        EXPECT_EQ(root->ElementProviderFromPoint(kWindowLeft + x, kWindowTop + y, found.out()), S_OK);
+        return found ? name_of(found) : std::string("the window");
+    };
+    EXPECT_EQ(name_at(870, 24), "text Settings") << "the top bar over the tagline scrolled under it";
+    EXPECT_EQ(name_at(870, 54), "text A grand piano");
+    EXPECT_EQ(name_at(400, 24), "text Top bar");
+    m_frame->publish_access(scrolled_list(true));
+    EXPECT_EQ(name_at(350, 318), "text Install");
+    EXPECT_EQ(name_at(870, 24), "text Install Marovela Piano") << "the backdrop answers the dialog, not Settings";
+    EXPECT_EQ(name_at(750, 118), "text Install Marovela Piano") << "nor the card's Open behind it";
+    UiaRect dialog{};
+    ASSERT_EQ(find("Install Marovela Piano")->get_BoundingRectangle(&dialog), S_OK);
+    EXPECT_EQ(rect_text(dialog), at(250, 150, 400, 250)) << "the dialog's window, not its backdrop";
+}
+
+// Behind a dialog, the details sheet, the lightbox or a menu's backdrop a click
+// can't reach a control, and neither can a client: each pattern refuses at once
+// and queues nothing, as for a disabled control, while the control tells that it
+// is enabled as it is.
+TEST_F(UiaProvider, AControlACoverOrItsStateKeepsAClickFromRefusesEveryClientAtOnce) {
+    struct Case {
+        const char* name;
+        bool enabled, covered;
+    };
+    const Case cases[] = {{"covered", true, true}, {"disabled", false, false}, {"disabled and covered", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccessSnapshot s;
+        s.areas = {{2, AccessAreaKind::Main, "Apps"}, {4, AccessAreaKind::Sheet, "Details", {}, true}};
+        AccessElement install = element(71, 0, AccessControl::Button, "Install");
+        AccessElement check = element(72, 0, AccessControl::CheckBox, "Update automatically");
+        check.toggled = false;
+        AccessElement segment = element(73, 0, AccessControl::Button, "Installed");
+        segment.selected = false;
+        AccessElement search = element(74, 0, AccessControl::Edit, "Search");
+        search.value = "";
+        AccessElement language = element(75, 0, AccessControl::ComboBox, "Language");
+        language.value = "English";
+        language.expanded = false;
+        AccessElement item = element(76, 0, AccessControl::ListItem, "Deutsch");
+        s.elements = {install, check, segment, search, language, item,
+                      element(77, 1, AccessControl::Button, "Close")};
+        for (std::size_t i = 0; i < 6; ++i) {
+            s.elements[i].enabled = c.enabled;
+            s.elements[i].covered = c.covered;
+        }
+        m_frame->publish_access(s);
+        const auto simple = [&](const char* name) { return as<IRawElementProviderSimple>(find(name)); };
+        const auto invoke = simple("Install").as<uia::IInvokeProvider>(uia::kIidInvokeProvider);
+        const auto toggle = simple("Update automatically").as<uia::IToggleProvider>(uia::kIidToggleProvider);
+        const auto select = simple("Installed").as<uia::ISelectionItemProvider>(uia::kIidSelectionItemProvider);
+        const auto type = simple("Search").as<uia::IValueProvider>(uia::kIidValueProvider);
+        const auto open = simple("Language").as<uia::IExpandCollapseProvider>(uia::kIidExpandCollapseProvider);
+        const auto choose = simple("Deutsch").as<uia::ISelectionItemProvider>(uia::kIidSelectionItemProvider);
+        ASSERT_TRUE(invoke && toggle && select && type && open && choose);
+        EXPECT_EQ(invoke->Invoke(), uia::kElementNotEnabled);
+        EXPECT_EQ(toggle->Toggle(), uia::kElementNotEnabled);
+        EXPECT_EQ(select->Select(), uia::kElementNotEnabled);
+        EXPECT_EQ(select->AddToSelection(), uia::kElementNotEnabled);
+        EXPECT_EQ(type->SetValue(L"piano"), uia::kElementNotEnabled);
+        EXPECT_EQ(open->Expand(), uia::kElementNotEnabled);
+        EXPECT_EQ(open->Collapse(), uia::kElementNotEnabled);
+        EXPECT_EQ(choose->Select(), uia::kElementNotEnabled);
+        EXPECT_EQ(property(simple("Install").get(), uia::kIsEnabledProperty), c.enabled ? "bool true" : "bool false");
+        EXPECT_EQ(as<IRawElementProviderSimple>(find("Close")).as<uia::IInvokeProvider>(uia::kIidInvokeProvider)
+                      ->Invoke(),
+                  S_OK)
+            << "the sheet's own button takes the click";
+        EXPECT_EQ(m_frame->take_access_invocations(), (std::vector<AccessInvocation>{{.id = 77}}));
+    }
+}
+
+TEST_F(UiaProvider, AFieldTakesTypedTextAndADropDownTellsItsChoiceAndOpensAndCloses) {
+    AccessSnapshot s;
+    s.areas = {{2, AccessAreaKind::Main, "Apps"}, {5, AccessAreaKind::Menu, "Menu"}};
+    AccessElement search = element(81, 0, AccessControl::Edit, "Search");
+    search.value = "pi";
+    AccessElement language = element(82, 0, AccessControl::ComboBox, "Language");
+    language.value = "English";
+    language.expanded = false;
+    s.elements = {search, language};
+    m_frame->publish_access(s);
+
+    const auto field = as<IRawElementProviderSimple>(find("Search"));
+    const auto type = field.as<uia::IValueProvider>(uia::kIidValueProvider);
+    ASSERT_TRUE(type);
+    EXPECT_EQ(property(field.get(), uia::kValueIsReadOnlyProperty), "bool false");
+    EXPECT_EQ(type->SetValue(L"piano"), S_OK);
+    EXPECT_EQ(type->SetValue(L"Flügel 日本"), S_OK);
+    EXPECT_EQ(type->SetValue(L""), S_OK) << "an empty text clears the field";
+    const wchar_t half_pair[] = {L'a', 0xD800, 0};
+    EXPECT_EQ(type->SetValue(half_pair), E_INVALIDARG);
+    EXPECT_EQ(type->SetValue(nullptr), E_POINTER);
+    EXPECT_EQ(property(field.get(), uia::kValueValueProperty), "text pi") << "the field changes in the UI's pass";
+
+    const auto choice = as<IRawElementProviderSimple>(find("Language"));
+    const auto value = choice.as<uia::IValueProvider>(uia::kIidValueProvider);
+    const auto open = choice.as<uia::IExpandCollapseProvider>(uia::kIidExpandCollapseProvider);
+    ASSERT_TRUE(value && open);
+    BSTR current = nullptr;
+    ASSERT_EQ(value->get_Value(&current), S_OK);
+    EXPECT_EQ(utf8(current), "English");
+    SysFreeString(current);
+    EXPECT_EQ(value->SetValue(L"Deutsch"), uia::kInvalidOperation) << "a choice is made in the list";
+    EXPECT_EQ(open->Collapse(), S_OK) << "closed already: nothing to ask";
+    EXPECT_EQ(open->Expand(), S_OK);
+    EXPECT_EQ(m_frame->take_access_invocations(),
+              (std::vector<AccessInvocation>{{.id = 81, .action = AccessAction::SetValue, .text = "piano"},
+                                             {.id = 81, .action = AccessAction::SetValue, .text = "Flügel 日本"},
+                                             {.id = 81, .action = AccessAction::SetValue, .text = ""},
+                                             {.id = 82, .action = AccessAction::Expand}}));
+
+    // The next frame: the list open in its menu, the current language chosen.
+    s.elements[1].expanded = true;
+    AccessElement english = element(83, 1, AccessControl::ListItem, "English");
+    english.selected = true;
+    AccessElement deutsch = element(84, 1, AccessControl::ListItem, "Deutsch");
+    s.elements.insert(s.elements.end(), {english, deutsch});
+    m_frame->publish_access(s);
+    uia::ExpandCollapseState state{};
+    ASSERT_EQ(open->get_ExpandCollapseState(&state), S_OK);
+    EXPECT_EQ(state, uia::ExpandCollapseState::Expanded);
+    EXPECT_EQ(property(choice.get(), uia::kExpandCollapseStateProperty), "int 1");
+    EXPECT_EQ(open->Expand(), S_OK) << "open already: nothing to ask";
+    EXPECT_EQ(open->Collapse(), S_OK);
+    for (const char* name : {"English", "Deutsch"}) {
+        const auto item = as<IRawElementProviderSimple>(find(name));
+        EXPECT_EQ(property(item.get(), uia::kControlTypeProperty), "int " + std::to_string(uia::kListItemControl));
+        const auto select = item.as<uia::ISelectionItemProvider>(uia::kIidSelectionItemProvider);
+        ASSERT_TRUE(select) << name;
+        BOOL selected = -1;
+        ASSERT_EQ(select->get_IsSelected(&selected), S_OK);
+        EXPECT_EQ(selected != FALSE, std::string(name) == "English");
+        EXPECT_EQ(select->Select(), S_OK);
+    }
+    EXPECT_EQ(m_frame->take_access_invocations(),
+              (std::vector<AccessInvocation>{{.id = 82, .action = AccessAction::Collapse}, {.id = 84}}))
+        << "the chosen entry is chosen already";
+}
+
+// Each provider a client got of one window, and that window's root, are let go
+// of when the window ends; another window's never are, and they go on answering.
+TEST_F(UiaProvider, ClosingOneWindowLetsGoOfThatWindowsProvidersOnly) {
+    HWND other_window = CreateWindowExW(0, L"STATIC", L"uia other window", WS_POPUP, 0, 0, 300, 200, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other_window, nullptr);
+    std::vector<IUnknown*> let_go;
+    windows::UiaEventCalls calls;
+    calls.disconnect = [&](IRawElementProviderSimple* provider) {
+        Com<IUnknown> identity;
+        provider->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(identity.out()));
+        let_go.push_back(identity.get());
+    };
+    auto ending = std::make_unique<windows::AccessProvider>(m_window, [] {}, calls);
+    auto staying = std::make_unique<windows::AccessProvider>(other_window, [] {}, calls);
+    ending->publish(window_frame_with_dialog());
+    staying->publish(window_frame_with_dialog());
+
+    const auto children = [](IRawElementProviderSimple* root) {
+        std::vector<Com<IRawElementProviderFragment>> held;
+        Com<IRawElementProviderFragment> fragment = as<IRawElementProviderFragment>(Com<IRawElementProviderSimple>(
+            [&] { root->AddRef(); return root; }()));
+        for (auto node = step(fragment, NavigateDirection_FirstChild); node;) {
+            auto next = step(node, NavigateDirection_NextSibling);
+            held.push_back(std::move(node));
+            node = std::move(next);
+        }
+        return held;
+    };
+    const auto ending_areas = children(ending->root());
+    const auto staying_areas = children(staying->root());
+    ASSERT_EQ(ending_areas.size(), 4u);
+    {
+        const auto let_go_before = children(ending->root());  // released before the window ends
+    }
+    std::vector<IUnknown*> expected = {as<IUnknown>(Com<IRawElementProviderSimple>([&] {
+        ending->root()->AddRef();
+        return ending->root();
+    }())).get()};
+    for (const auto& area : ending_areas)
+        expected.push_back(as<IUnknown>(area).get());
+
+    ending.reset();
+    std::sort(let_go.begin(), let_go.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(let_go, expected) << "this window's root and the providers clients still hold, each once";
+    std::vector<std::string> staying_names;
+    for (const auto& area : staying_areas)
+        staying_names.push_back(name_of(area));
+    EXPECT_EQ(staying_names, (std::vector<std::string>{"text Top bar", "text Apps", "text Status",
+                                                        "text Install Marovela Piano"}))
+        << "the other window's providers still answer";
+    EXPECT_EQ(name_of(ending_areas[0]), "failed " + std::to_string(0x80040201ul));
+    staying.reset();
+    DestroyWindow(other_window);
 }
 
 // What the provider would raise: "focus <name>", "structure", "<property> <old> -> <new>".
