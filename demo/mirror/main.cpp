@@ -178,8 +178,10 @@ private:
         const std::uint64_t slice = std::max<std::uint64_t>(m_bytes_per_second / 10, 1);
         for (std::uint64_t at = start; at < content.size(); at += slice) {
             const std::string_view piece = std::string_view(content).substr(at, slice);
-            if (!connection.send(piece) || !connection.stall(std::chrono::milliseconds(100)))
+            if (!connection.send(piece) || !connection.stall(std::chrono::milliseconds(100))) {
+                log_line("unfinished /files/" + m_releases[index].file_name + ": the connection broke");
                 return;
+            }
         }
         // The system accepts the last bytes long before the client reads them: a
         // client lagging behind can hold much of the file unread in its socket's

@@ -67,7 +67,9 @@ def main(mirror_program, apps):
             connection, head, body = get(port, path)
             size = content_length(head)
             read_exactly(connection, body, size // 2)
-            # Give the mirror the time to hand the rest of the file to the system.
+            # Give the mirror the time to hand the rest of the file to the system;
+            # should it still be sending, the close breaks its send instead, which
+            # must not count either.
             time.sleep(1)
             connection.close()
             wait_for("the mirror to see the reset or publish",
