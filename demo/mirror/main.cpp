@@ -1,9 +1,10 @@
 // The demo mirror: a release feed and its files on a free loopback port, so that
 // the launcher can do its whole job on a machine without the maker's hosts. It
 // serves the piano app's portable ZIP for Windows x64 at version 1.0.0 with an
-// announcement; once that ZIP has been downloaded in full, the feed offers 1.1.0,
-// so that the next check finds an update. Files go out at a limited rate, so the
-// progress of a download can be seen (and a download can be interrupted).
+// announcement; once that ZIP has been downloaded in full (a client took all of it
+// and closed the connection), the feed offers 1.1.0, so that the next check finds
+// an update. Files go out at a limited rate, so the progress of a download can be
+// seen (and a download can be interrupted).
 //
 //   marovela-demo-mirror --apps FOLDER --work FOLDER [--rate BYTES_PER_SECOND] [--padding MIB]
 //
@@ -11,6 +12,7 @@
 // ZIPs are written into the --work folder. The first line on standard output is
 // the feed's address; one line per request follows. Runs until it is ended.
 #include "platform/files.hpp"
+#include "platform/loopback_socket.hpp"
 #include "platform/sha256.hpp"
 #include "support/loopback_server.hpp"
 #include "support/zip_writer.hpp"
@@ -33,6 +35,11 @@ namespace fs = std::filesystem;
 using namespace marovela::testing;
 
 constexpr std::string_view kAppId = "marovela-piano";
+// How long a client that has all of a file may keep its connection open before
+// the file no longer counts as served.
+constexpr std::chrono::seconds kClientEndLimit{30};
+
+using marovela::platform::PeerEnd;
 
 struct DemoRelease {
     std::string version;
@@ -171,8 +178,21 @@ private:
         const std::uint64_t slice = std::max<std::uint64_t>(m_bytes_per_second / 10, 1);
         for (std::uint64_t at = start; at < content.size(); at += slice) {
             const std::string_view piece = std::string_view(content).substr(at, slice);
-            if (!connection.send(piece) || !connection.stall(std::chrono::milliseconds(100)))
+            if (!connection.send(piece) || !connection.stall(std::chrono::milliseconds(100))) {
+                log_line("unfinished /files/" + m_releases[index].file_name + ": the connection broke");
                 return;
+            }
+        }
+        // The system accepts the last bytes long before the client reads them: a
+        // client lagging behind can hold much of the file unread in its socket's
+        // buffer when it is killed. So the file counts as served only when the
+        // client, told that nothing follows, closes the connection in order; one
+        // that goes with bytes unread resets it instead.
+        const PeerEnd end = wait_for_client_end(connection);
+        if (end != PeerEnd::Orderly) {
+            log_line("unfinished /files/" + m_releases[index].file_name + ": " +
+                     (end == PeerEnd::Reset ? "the client reset the connection" : "the client kept the connection"));
+            return;
         }
         // The first release served in full makes way for the next one.
         if (index + 1 < m_releases.size()) {
@@ -180,6 +200,16 @@ private:
             if (m_published.compare_exchange_strong(expected, index + 1))
                 log_line("published " + m_releases[index + 1].version);
         }
+    }
+
+    // Ends the answer and waits, bounded, for the client to close the connection.
+    static PeerEnd wait_for_client_end(LoopbackConnection& connection) {
+        // The server keeps the socket; it is only lent for these two calls.
+        marovela::platform::LoopbackConnection socket(connection.socket());
+        socket.shut_down_sending();
+        const PeerEnd end = socket.wait_for_peer_end(kClientEndLimit);
+        socket.release();
+        return end;
     }
 
     std::string feed_text() const {

@@ -22,6 +22,13 @@ enum class SocketFailure : std::uint8_t {
     Other,
 };
 
+// How the peer ended a connection whose end this side waited for.
+enum class PeerEnd : std::uint8_t {
+    Orderly,   // the peer's end of the stream arrived: it closed after taking what it was sent
+    Reset,     // the connection broke, e.g. the peer closed or died with bytes still unread
+    TimedOut,  // the peer still held the connection open when the time ran out
+};
+
 class LoopbackConnection {
 public:
     LoopbackConnection() = default;
@@ -38,6 +45,11 @@ public:
     bool send_all(std::string_view bytes);
     // Ends the sending direction, so that the peer reads the end of the message.
     bool shut_down_sending();
+    // Waits up to `timeout` for the peer to end the connection, reading and
+    // dropping whatever it still sends meanwhile. Only an orderly end tells that
+    // the peer took every byte: the system accepts sent bytes long before the
+    // peer's program reads them.
+    PeerEnd wait_for_peer_end(std::chrono::milliseconds timeout);
     // Limits each following receive to `timeout` (at least 1 ms).
     bool set_receive_timeout(std::chrono::milliseconds timeout);
     // At most `size` bytes; 0 when the peer ended its sending.
@@ -46,6 +58,8 @@ public:
     std::uint16_t local_port() const;
     std::uint16_t remote_port() const;
     void close();
+    // Gives the socket back without closing it, to a caller that lent it.
+    std::intptr_t release();
 
 private:
     static constexpr std::intptr_t kNone = -1;

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <latch>
+#include <string>
+#include <vector>
 #include <thread>
 
 namespace marovela::platform {
@@ -69,6 +73,72 @@ TEST(LoopbackSocket, ResetIsClosed) {
     EXPECT_EQ(read.error(), SocketFailure::Closed);
 }
 #endif
+
+// What the client does with a message the server sent in full and then ended.
+enum class ClientEnd { ReadsAllAndCloses, SendsReadsAllAndCloses, ClosesWithHalfUnread, StaysOpen };
+
+struct PeerEndCase {
+    const char* name;
+    ClientEnd client;
+    PeerEnd expected;
+};
+
+// A server that ended its message learns whether the client took all of it: only
+// an orderly close says so; bytes left unread make the client's system reset the
+// connection, and a client that keeps it open is not waited for beyond the limit.
+TEST(LoopbackSocket, WaitForPeerEndTellsAnOrderlyCloseFromAResetAndSilence) {
+    const PeerEndCase cases[] = {
+        {"reads all, closes", ClientEnd::ReadsAllAndCloses, PeerEnd::Orderly},
+        {"sends, reads all, closes", ClientEnd::SendsReadsAllAndCloses, PeerEnd::Orderly},
+#ifndef _WIN32
+        // Wine closes a socket with unread bytes gracefully; see below.
+        {"closes with half unread", ClientEnd::ClosesWithHalfUnread, PeerEnd::Reset},
+#endif
+        {"stays open", ClientEnd::StaysOpen, PeerEnd::TimedOut},
+    };
+    const std::string message(64 * 1024, 'm');
+    for (const PeerEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto listener = listen_on_loopback_port(0);
+        ASSERT_TRUE(listener.has_value()) << listener.error();
+        auto client = connect_to_loopback_port(listener->port(), testing::kPatience);
+        ASSERT_TRUE(client.has_value());
+        auto served = listener->accept();
+        ASSERT_TRUE(served.has_value());
+        ASSERT_TRUE(client->set_receive_timeout(testing::kPatience));
+
+        std::latch ended(1);
+        std::thread reader([&] {
+            std::vector<char> buffer(16384);
+            std::size_t taken = 0;
+            if (c.client == ClientEnd::SendsReadsAllAndCloses) {
+                EXPECT_TRUE(client->send_all(std::string(64 * 1024, 'r')));
+            }
+            const std::size_t wanted = c.client == ClientEnd::ClosesWithHalfUnread ? message.size() / 2 : SIZE_MAX;
+            while (taken < wanted) {
+                auto got = client->receive(buffer.data(), std::min(buffer.size(), wanted - taken));
+                ASSERT_TRUE(got.has_value());
+                if (*got == 0)
+                    break;
+                taken += *got;
+            }
+            if (c.client == ClientEnd::ClosesWithHalfUnread) {
+                // Once the server has sent it all, the rest waits in this socket's buffer.
+                ended.wait();
+                client->close();
+            } else if (c.client != ClientEnd::StaysOpen) {
+                EXPECT_EQ(taken, message.size());
+                client->close();
+            }
+        });
+        EXPECT_TRUE(served->send_all(message));
+        EXPECT_TRUE(served->shut_down_sending());
+        ended.count_down();
+        const auto limit = c.expected == PeerEnd::TimedOut ? 100ms : testing::kPatience;
+        EXPECT_EQ(served->wait_for_peer_end(limit), c.expected);
+        reader.join();
+    }
+}
 
 // This user's own sockets: Linux reads the owner from /proc/net/tcp; wine's TCP
 // table does not always name the owning process, which the check reports as

@@ -3,8 +3,10 @@
 
 #include "platform/os_error.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
@@ -91,6 +93,29 @@ bool LoopbackConnection::send_all(std::string_view bytes) {
 
 bool LoopbackConnection::shut_down_sending() { return ::shutdown(as_fd(m_handle), SHUT_WR) == 0; }
 
+PeerEnd LoopbackConnection::wait_for_peer_end(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buffer[16384];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd wait{.fd = as_fd(m_handle), .events = POLLIN, .revents = 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return PeerEnd::Reset;
+        if (ready == 0)
+            return PeerEnd::TimedOut;
+        // The socket may be a blocking one: this receive must not wait past the poll.
+        const ssize_t got = ::recv(as_fd(m_handle), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0)
+            return PeerEnd::Orderly;
+        if (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+            return PeerEnd::Reset;
+    }
+}
+
 bool LoopbackConnection::set_receive_timeout(std::chrono::milliseconds timeout) {
     auto ms = std::max<std::int64_t>(timeout.count(), 1);
     timeval value{};
@@ -113,6 +138,8 @@ void LoopbackConnection::close() {
     if (m_handle != kNone)
         ::close(as_fd(std::exchange(m_handle, kNone)));
 }
+
+std::intptr_t LoopbackConnection::release() { return std::exchange(m_handle, kNone); }
 
 LoopbackListener::~LoopbackListener() {
     if (m_handle != kNone)

@@ -9,6 +9,7 @@
 #include <iphlpapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -148,6 +149,38 @@ std::expected<std::size_t, SocketFailure> LoopbackConnection::receive(char* buff
     return static_cast<std::size_t>(got);
 }
 
+PeerEnd LoopbackConnection::wait_for_peer_end(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<char> buffer(16384);
+    for (;;) {
+        const auto left = std::max<std::int64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count(),
+            0);
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(as_socket(m_handle), &readable);
+        timeval limit{};
+        limit.tv_sec = static_cast<long>(left / 1000);
+        limit.tv_usec = static_cast<long>((left % 1000) * 1000);
+        const int ready = ::select(0, &readable, nullptr, nullptr, &limit);
+        if (ready == SOCKET_ERROR && ::WSAGetLastError() == WSAEINTR)
+            continue;
+        if (ready == SOCKET_ERROR)
+            return PeerEnd::Reset;
+        if (ready == 0)
+            return PeerEnd::TimedOut;
+        // Readable: this receive returns at once, with bytes, the end or the error.
+        const int got = ::recv(as_socket(m_handle), buffer.data(), static_cast<int>(buffer.size()), 0);
+        if (got == 0)
+            return PeerEnd::Orderly;
+        if (got == SOCKET_ERROR) {
+            const int code = ::WSAGetLastError();
+            if (code != WSAEINTR && code != WSAEWOULDBLOCK)
+                return PeerEnd::Reset;
+        }
+    }
+}
+
 std::uint16_t LoopbackConnection::local_port() const { return port_of(as_socket(m_handle), false); }
 std::uint16_t LoopbackConnection::remote_port() const { return port_of(as_socket(m_handle), true); }
 
@@ -155,6 +188,8 @@ void LoopbackConnection::close() {
     if (m_handle != kNone)
         ::closesocket(as_socket(std::exchange(m_handle, kNone)));
 }
+
+std::intptr_t LoopbackConnection::release() { return std::exchange(m_handle, kNone); }
 
 LoopbackListener::~LoopbackListener() {
     if (m_handle != kNone)
