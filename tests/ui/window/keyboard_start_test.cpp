@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace marovela::testing {
 namespace {
@@ -119,6 +120,39 @@ TEST_F(KeyboardStartTest, AfterADialogClosedByAClickTheFirstArrowPutsTheRingInVi
         const std::string first = focused();
         settle();
         EXPECT_EQ(focused(), first) << "the ring stays";
+    }
+}
+
+// A banner above the list leaves it a view in which the piano card's buttons lie
+// wholly below what shows: from the search field, every Down still moves the
+// ring to the card's next control, shown with its ring, where the toolkit found
+// nothing to move to and the list only scrolled with the ring left on the field.
+TEST_F(KeyboardStartTest, WithABannerDownFromTheSearchFieldMovesTheRingIntoTheList) {
+    Notice welcome;
+    welcome.id = "welcome";
+    welcome.title = "Welcome to the demo mirror";
+    welcome.body = "This feed comes from your own computer. Install the piano app, open it, then check for updates: "
+                   "version 1.1.0 appears once 1.0.0 is installed.";
+    app->notices = {welcome};
+    settle();
+    for (int i = 0; i < 12 && focused() != "Search apps"; ++i) press(kTab);
+    ASSERT_EQ(focused(), "Search apps");
+    std::string path = "Search apps";
+    for (int i = 0; i < 3; ++i) {
+        const ImGuiID before = focused_record() != nullptr ? focused_record()->id : 0;
+        press(kDown);
+        for (int f = 0; f < 3; ++f) frame();
+        const ui::AccessRecord* now = focused_record();
+        ASSERT_NE(now, nullptr) << "no ring after" << path;
+        path += " > " + now->label;
+        EXPECT_NE(now->id, before) << "Down left the ring where it was:" << path;
+        const ImGuiWindow* list = nullptr;
+        for (const ImGuiWindow* window : GImGui->Windows)
+            if (std::string_view(window->Name).find("##app-list") != std::string_view::npos) list = window;
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->InnerClipRect.Contains(ImRect(now->min, now->max)))
+            << now->label << " at " << now->min.y << ".." << now->max.y << " out of the list's view " << list->InnerClipRect.Min.y
+            << ".." << list->InnerClipRect.Max.y << ":" << path;
     }
 }
 

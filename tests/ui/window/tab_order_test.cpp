@@ -121,6 +121,35 @@ TEST_F(TabOrderTest, ATextFieldReachedByTabTakesTypedTextAtOnce) {
     EXPECT_EQ(app->email_text, "me@ex");
 }
 
+// Up and Down in a one-line field that Tab put the caret in end the editing,
+// keeping what was typed, and move the ring on as from any control (Down into
+// the list; Up finds nothing above the search field and leaves the ring there):
+// the field would otherwise hold the arrows while its caret shows.
+TEST_F(TabOrderTest, UpOrDownInAFieldReachedByTabLeavesItWithItsText) {
+    for (const int key : {kDown, kUp}) {
+        SCOPED_TRACE(key == kDown ? "Down" : "Up");
+        several_apps();
+        app->search_text.clear();
+        settle();
+        ImGui::ClearActiveID();
+        for (int i = 0; i < 12 && focused() != "Search apps"; ++i) tabs(1);
+        ASSERT_EQ(focused(), "Search apps");
+        const ImGuiID field = focused_record()->id;
+        ASSERT_EQ(GImGui->ActiveId, field) << "no caret in the field";
+        ImGui::GetIO().AddInputCharacter('o');
+        frame();
+        ASSERT_EQ(app->search_text, "o");
+        press(key);
+        frame();
+        EXPECT_EQ(GImGui->ActiveId, 0u) << "the field kept the arrow";
+        ASSERT_NE(focused_record(), nullptr) << "no ring after the arrow";
+        if (key == kDown) {
+            EXPECT_NE(focused_record()->id, field) << "the ring stayed on the field";
+        }
+        EXPECT_EQ(app->search_text, "o");
+    }
+}
+
 // Tab stays inside an open dialog or sheet: from no control with the ring it
 // goes through the dialog's (sheet's) controls and round, never to the window
 // behind.

@@ -8,6 +8,7 @@
 #include "ui/kit/widget_core.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -137,6 +138,31 @@ const ImGuiNavItemData* pending_result(ImGuiContext& g) {
     return result;
 }
 
+// The control an Up or Down arrow goes to in `region` from `from` (the control
+// with the keyboard, inside the region or above or below it) by the stops of
+// the last frame, when the toolkit found none: it scores only what it was shown
+// of the region, and from a control outside a list the list's next control may
+// lie wholly below its view. The nearest row that way, and in it the control
+// nearest sideways.
+const KeyboardStop* next_stop_in_region(ImGuiWindow& region, const ImRect& from, bool down) {
+    const KeyboardStop* best = nullptr;
+    for (const KeyboardStop& stop : drawn_stops()) {
+        if (stop.disabled || stop.layer != ImGuiNavLayer_Main || !ImGui::IsWindowChildOf(stop.window, &region, false))
+            continue;
+        const ImRect& r = stop.rect;
+        if (down ? r.Min.y < from.Max.y - 0.5f : r.Max.y > from.Min.y + 0.5f) continue;
+        if (best == nullptr) {
+            best = &stop;
+            continue;
+        }
+        const float row = down ? r.Min.y - best->rect.Min.y : best->rect.Max.y - r.Max.y;
+        const float sideways = std::abs(r.GetCenter().x - from.GetCenter().x) -
+                               std::abs(best->rect.GetCenter().x - from.GetCenter().x);
+        if (row < -0.5f || (row <= 0.5f && sideways < 0)) best = &stop;
+    }
+    return best;
+}
+
 void take_result(ImGuiContext& g, const ImGuiNavItemData& result) {
     g.NavMoveResultLocal = result;
     g.NavMoveResultOther.Clear();
@@ -224,6 +250,13 @@ void arrows_before_keys(ImGuiContext& g) {
     if (region == nullptr) return;
     if (down ? region->Scroll.y >= region->ScrollMax.y - 0.5f : region->Scroll.y <= 0.5f) return;
     const ImGuiNavItemData* result = pending_result(g);
+    if (result == nullptr && !is_read_as_text(g, *region)) {
+        const ImRect held = absolute(*g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
+        if (const KeyboardStop* next = next_stop_in_region(*region, held, down)) {
+            take_result(g, column_result(*next, held, down).result);
+            return;
+        }
+    }
     // From outside the region to a control outside it (the banner's button above
     // the search field), the region is not being read.
     const bool from_inside = region_around(g.NavWindow) == region;

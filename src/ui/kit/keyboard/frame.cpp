@@ -13,8 +13,11 @@
 //   3. Tab and Shift+Tab go round the controls (tab_order.hpp): before the
 //      arrows, because a Tab asks for no arrow move, and the toolkit must not
 //      see a Tab it took.
-//   4. The arrows: the move found in the last frame is corrected before the
-//      toolkit applies it: the columns' order, and moving or reading by line.
+//   4. The arrows: Up or Down in a one-line text field being edited (one that
+//      Tab reached) ends the editing, keeping the text, so that the toolkit
+//      reads the arrow as a move; the move found in the last frame is corrected
+//      before the toolkit applies it: the columns' order, and moving or reading
+//      by line.
 // After the toolkit read the keys (NewFrame's end):
 //   5. A menu or drop-down closed by the keys is noted, before any step below
 //      looks at the popups.
@@ -74,6 +77,15 @@ bool newly_down(const ImGuiIO& io, ImGuiKey key) {
     return io.KeysDown[index] && io.KeysDownDuration[index] < 0;
 }
 
+// A one-line text field takes Left and Right for its caret but not Up and Down,
+// which the toolkit still ignores while the field is being edited.
+void leave_text_field_by_arrow(ImGuiContext& g) {
+    if (g.ActiveId == 0 || g.InputTextState.ID != g.ActiveId) return;
+    if ((g.ActiveIdUsingNavDirMask & ((1u << ImGuiDir_Up) | (1u << ImGuiDir_Down))) != 0) return;
+    if (!newly_down(g.IO, ImGuiKey_UpArrow) && !newly_down(g.IO, ImGuiKey_DownArrow)) return;
+    ImGui::ClearActiveID();
+}
+
 void drop_late_move(ImGuiContext& g) {
     g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
     g.NavMoveDir = ImGuiDir_None;
@@ -91,8 +103,9 @@ void before_keys(ImGuiContext* context, ImGuiContextHook* hook) {
     // starts (and a move that wrapped around a menu looks again in this frame
     // and lands in the next).
     if (frame.activation_pressed && (g.NavMoveSubmitted || g.NavMoveForwardToNextFrame)) drop_late_move(g);
-    move_by_tab(g);         // 3
-    arrows_before_keys(g);  // 4
+    move_by_tab(g);                // 3
+    leave_text_field_by_arrow(g);  // 4
+    arrows_before_keys(g);         // 4
 }
 
 void after_keys(ImGuiContext* context, ImGuiContextHook* hook) {
