@@ -5,6 +5,7 @@
 #include "keyboard_fixture.hpp"
 
 #include "ui/i18n/lookup.hpp"
+#include "ui/test_catalogues.hpp"
 
 #include <imgui_internal.h>
 
@@ -19,6 +20,9 @@ namespace {
 class KeyboardStartTest : public KeyboardTest {
 protected:
     KeyboardStartTest() : KeyboardTest(ImVec2(900, 560)) {
+        // The switch to German parses its catalogue: the program's tests share
+        // the small fixture catalogues, which only take before that.
+        use_test_catalogues();
         add_apps({"trackloom"});
         installable_piano();
         // Where the system draws the caption, a click in the window's corner is
