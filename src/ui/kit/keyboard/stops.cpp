@@ -60,22 +60,20 @@ void note_toolkit_stop() {
     if (item.ID != 0 && !drawing.empty() && drawing.back().id == item.ID) drawing.back().item_flags = item.InFlags;
 }
 
-void mark_destructive(ImGuiID id) {
+// The stop of the frame being drawn with that identity, the latest noted; null
+// when none was.
+static KeyboardStop* stop_drawn_now(ImGuiID id) {
     std::vector<KeyboardStop>& drawing = stops_state().drawing;
-    for (auto it = drawing.rbegin(); it != drawing.rend(); ++it) {
-        if (it->id != id) continue;
-        it->destructive = true;
-        return;
-    }
+    const auto found = std::find_if(drawing.rbegin(), drawing.rend(), [&](const KeyboardStop& s) { return s.id == id; });
+    return found == drawing.rend() ? nullptr : &*found;
+}
+
+void mark_destructive(ImGuiID id) {
+    if (KeyboardStop* stop = stop_drawn_now(id)) stop->destructive = true;
 }
 
 void mark_no_stand_in(ImGuiID id) {
-    std::vector<KeyboardStop>& drawing = stops_state().drawing;
-    for (auto it = drawing.rbegin(); it != drawing.rend(); ++it) {
-        if (it->id != id) continue;
-        it->stands_in = false;
-        return;
-    }
+    if (KeyboardStop* stop = stop_drawn_now(id)) stop->stands_in = false;
 }
 
 std::span<const KeyboardStop> drawn_stops() { return stops_state().drawn; }

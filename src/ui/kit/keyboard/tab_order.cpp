@@ -38,7 +38,7 @@ bool is_sheet(const ImGuiWindow& root, const std::vector<ImGuiWindow*>& areas) {
 
 // The sheet the keyboard goes round: the one holding it, else the one drawn in
 // front of the others; none when the keyboard is in an area or no sheet shows.
-const ImGuiWindow* sheet_for_tab(const ImGuiContext& g, const std::vector<KeyboardStop>& stops,
+const ImGuiWindow* sheet_for_tab(const ImGuiContext& g, std::span<const KeyboardStop> stops,
                                  const std::vector<ImGuiWindow*>& areas) {
     const ImGuiWindow* held = g.NavWindow != nullptr ? g.NavWindow->RootWindow : nullptr;
     if (held != nullptr && contains(areas, held)) return nullptr;
@@ -59,7 +59,7 @@ const ImGuiWindow* sheet_for_tab(const ImGuiContext& g, const std::vector<Keyboa
 
 // The stops Tab goes round, in their order: those of the open dialog, else of the
 // open sheet, else of the window's areas, area by area in their order.
-std::vector<KeyboardStop> tab_round(const ImGuiContext& g, const std::vector<KeyboardStop>& stops) {
+std::vector<KeyboardStop> tab_round(const ImGuiContext& g, std::span<const KeyboardStop> stops) {
     std::vector<KeyboardStop> round;
     std::unordered_set<ImGuiID> taken;
     const auto take_in = [&](const ImGuiWindow* root) {
@@ -161,8 +161,7 @@ void move_by_tab(ImGuiContext& g) {
     // on its next key event, so a held Tab is not taken twice.
     io.KeysDown[tab] = false;
     if (g.NavWindowingTarget != nullptr || menu_open(g)) return;
-    const std::span<const KeyboardStop> drawn = drawn_stops();
-    const std::vector<KeyboardStop> round = tab_round(g, std::vector<KeyboardStop>(drawn.begin(), drawn.end()));
+    const std::vector<KeyboardStop> round = tab_round(g, drawn_stops());
     if (round.empty()) return;
     move_keyboard_to(g, next_stop(round, marked_control(g), io.KeyShift));
 }
