@@ -7,32 +7,33 @@ started. Processes of other runs on the same machine carry another value, and
 the developer's own carry none, so only this run's are counted. This check and
 the processes it runs under (the run's script) are not leftovers.
 
+The wine servers the run started stay up until this check on purpose, with the
+services their prefix's boot started. The check first names the Windows
+programs still running on them, other than those services, then stops those
+servers (each by its own prefix, never by a prefix this check was given in its
+environment), and only then looks for the rest. A process is signalled only if
+it still carries the run's mark right before the signal.
+
 Processes that end within the grace period (an X server that was just asked to
 stop) are not counted.
 
-Usage: leftovers.py [--grace SECONDS]
+Usage: leftovers.py [--grace SECONDS] [--wineserver PROGRAM]
 Exit status: 0 when nothing of the run is left, 1 when something was (named on
 standard output and ended), 2 when the run exported no mark."""
 
 import argparse
 import os
-import signal
+import subprocess
 import sys
 import time
 from pathlib import Path
 
+from processes import kill_if, stat_fields
+
 MARK = "MAROVELA_TEST_RUN"
-
-
-def stat_fields(pid):
-    """The process's state and parent id, or None once it has gone."""
-    try:
-        stat = Path(f"/proc/{pid}/stat").read_text()
-    except OSError:
-        return None
-    # The command name in brackets may hold spaces and brackets of its own.
-    state, parent = stat[stat.rindex(")") + 2:].split()[:2]
-    return state, int(parent)
+# How long stopping one wine server may take before the check goes on without it
+# (what it leaves is then named and ended below).
+WINESERVER_TIMEOUT = 60
 
 
 def ancestors():
@@ -45,17 +46,67 @@ def ancestors():
     return found
 
 
-def mark_of(pid):
+def environment_value(pid, name):
+    """The value of one variable in the environment the process was started with."""
     try:
         environment = Path(f"/proc/{pid}/environ").read_bytes()
     except OSError:
         # Another user's process, or one that has just gone.
         return None
-    prefix = MARK.encode() + b"="
+    prefix = name.encode() + b"="
     for entry in environment.split(b"\0"):
         if entry.startswith(prefix):
             return entry[len(prefix):].decode(errors="replace")
     return None
+
+
+def mark_of(pid):
+    return environment_value(pid, MARK)
+
+
+def first_argument(pid):
+    try:
+        return Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+    except OSError:
+        return ""
+
+
+def is_left_windows_program(pid):
+    """Whether the process runs a Windows program that is not one of its wine
+    server's services: wine gives a Windows process the Windows path of its
+    program as its first argument, and the services the boot starts lie in the
+    prefix's own Windows folder."""
+    program = first_argument(pid).lower()
+    return program.endswith(".exe") and not program.startswith("c:\\windows\\")
+
+
+def wine_prefixes(pids):
+    """The prefixes of the wine servers among the processes: each server runs
+    with the environment of the wine process that started it."""
+    prefixes = set()
+    for pid in pids:
+        try:
+            name = Path(f"/proc/{pid}/comm").read_text().strip()
+        except OSError:
+            continue
+        if name != "wineserver":
+            continue
+        prefix = environment_value(pid, "WINEPREFIX")
+        home = environment_value(pid, "HOME")
+        if prefix or home:
+            prefixes.add(prefix or f"{home}/.wine")
+    return sorted(prefixes)
+
+
+def stop_wine_servers(prefixes, wineserver):
+    for prefix in prefixes:
+        environment = dict(os.environ, WINEPREFIX=prefix)
+        for option in ("-k", "-w"):
+            try:
+                subprocess.run([wineserver, option], env=environment, stderr=subprocess.DEVNULL,
+                               timeout=WINESERVER_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                break
 
 
 def describe(pid):
@@ -82,34 +133,50 @@ def left_running(mark, exempt):
     return sorted(found)
 
 
+def end_if_still_marked(pids, mark):
+    """Kills each process that still carries the mark when it is signalled."""
+    for pid in pids:
+        kill_if(pid, lambda candidate: mark_of(candidate) == mark)
+
+
+def wait_out(find, grace):
+    """What find() still returns once the grace period is over, or sooner once
+    it returns nothing."""
+    end = time.monotonic() + grace
+    left = find()
+    if left and grace > 0:
+        print(f"leftovers: waiting up to {grace:g} s for {', '.join(describe(pid) for pid in left)}", flush=True)
+    while left and time.monotonic() < end:
+        time.sleep(0.2)
+        left = find()
+    return left
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--grace", type=float, default=15.0,
                         help="seconds to wait for processes that are already ending")
+    parser.add_argument("--wineserver", default="/usr/lib/wine/wineserver",
+                        help="the wine server program that stops the run's wine servers")
     options = parser.parse_args()
     mark = os.environ.get(MARK)
     if not mark:
         print(f"leftovers: {MARK} is not set, so this run's processes can't be told from others")
         return 2
     exempt = ancestors()
-    end = time.monotonic() + options.grace
-    left = left_running(mark, exempt)
-    if left and options.grace > 0:
-        print(f"leftovers: waiting up to {options.grace:g} s for {', '.join(describe(pid) for pid in left)}",
-              flush=True)
-    while left and time.monotonic() < end:
-        time.sleep(0.2)
-        left = left_running(mark, exempt)
-    if not left:
+    # Stopping a wine server ends the Windows programs on it: name those first.
+    programs = wait_out(lambda: [pid for pid in left_running(mark, exempt) if is_left_windows_program(pid)],
+                        options.grace)
+    named = [describe(pid) for pid in programs]
+    stop_wine_servers(wine_prefixes(left_running(mark, exempt)), options.wineserver)
+    left = wait_out(lambda: left_running(mark, exempt), options.grace)
+    named += [describe(pid) for pid in left if pid not in programs]
+    if not named:
         return 0
     print("leftovers: processes this run started are still running:")
-    for pid in left:
-        print(f"  {describe(pid)}")
-    for pid in left:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+    for process in named:
+        print(f"  {process}")
+    end_if_still_marked(left, mark)
     print("leftovers: ended them")
     return 1
 
