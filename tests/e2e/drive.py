@@ -6,7 +6,9 @@ clicks through the X server with xdotool, and the files the launcher keeps.
 Every process a test starts ends with the test: each launcher runs in a process
 group of its own, and the harness adopts what a launcher's children leave
 orphaned (it is their subreaper), so that closing the session can end and reap
-them all, also after a failure."""
+them all, also after a failure. A test that ctest stops at its time limit is
+killed at once, with no chance to close: the leftover check at the end of
+scripts/test names and ends what it left."""
 
 import ctypes
 import json
@@ -20,6 +22,9 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+from processes import kill_if, stat_fields
 
 ROLES = ["Label", "Link", "Button", "ProgressIndicator", "Image", "CheckBox", "ComboBox", "TextField", "Selectable"]
 APP_ID = "marovela-piano"
@@ -50,15 +55,9 @@ def descendants():
     """The ids of the processes below this one, its own children first."""
     children = {}
     for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            stat = (entry / "stat").read_text()
-        except OSError:
-            continue
-        # The command name in brackets may hold spaces; the parent's id follows it.
-        parent = int(stat[stat.rindex(")") + 2:].split()[1])
-        children.setdefault(parent, []).append(int(entry.name))
+        fields = stat_fields(entry.name) if entry.name.isdigit() else None
+        if fields:
+            children.setdefault(fields[1], []).append(int(entry.name))
     found, pending = [], [os.getpid()]
     while pending:
         below = children.get(pending.pop(0), [])
@@ -74,9 +73,25 @@ def process_name(pid):
         return "?"
 
 
+def is_below_this_process(pid):
+    me, seen = os.getpid(), set()
+    while pid > 1 and pid not in seen:
+        seen.add(pid)
+        fields = stat_fields(pid)
+        if not fields:
+            return False
+        pid = fields[1]
+        if pid == me:
+            return True
+    return False
+
+
 def end_descendants():
     """Ends every process still below this one and reaps those that were its
-    children or became them; returns what was ended, by id and command line."""
+    children or became them; returns what was ended, by id and command line. A
+    process listed below this one may have ended, and its id gone to another
+    process, by the time it is signalled, so each is signalled only if it is
+    still below this one then."""
     ended = []
     for _ in range(50):
         left = descendants()
@@ -85,21 +100,21 @@ def end_descendants():
         if not left:
             break
         for pid in running:
-            ended.append(f"{pid} {process_name(pid)}")
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+            name = process_name(pid)
+            if kill_if(pid, is_below_this_process):
+                ended.append(f"{pid} {name}")
         _reap_children(block=bool(running))
     return ended
 
 
+def report_left_behind():
+    for process in end_descendants():
+        print(f"ended a process the test left behind: {process}")
+
+
 def _is_zombie(pid):
-    try:
-        stat = Path(f"/proc/{pid}/stat").read_text()
-    except OSError:
-        return True
-    return stat[stat.rindex(")") + 2] == "Z"
+    fields = stat_fields(pid)
+    return not fields or fields[0] == "Z"
 
 
 def _reap_children(block):
@@ -127,11 +142,22 @@ def environment_of(pid):
     return {key.decode(errors="replace"): value.decode(errors="replace") for key, value in pairs}
 
 
+def bus_daemon(address):
+    """The process id of the bus daemon that answers at this address, as the
+    daemon itself reports it, or None when no bus answers there."""
+    answer = subprocess.run(["dbus-send", f"--bus={address}", "--print-reply", "--dest=org.freedesktop.DBus",
+                             "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                             "string:org.freedesktop.DBus"], capture_output=True, text=True, timeout=60)
+    found = re.search(r"uint32 (\d+)", answer.stdout)
+    return int(found.group(1)) if found else None
+
+
 class SessionBus:
     """A D-Bus session bus of the test's own, listening in the test's folder, so
     that no launcher finds the bus of the user running the test, and none, finding
     no bus at all, has the D-Bus library start one for it: that start forks the
-    launcher while its worker threads run."""
+    launcher while its worker threads run. A wine program under an X display
+    without a bus has one started the same way."""
 
     def __init__(self, folder):
         self.process = subprocess.Popen(
@@ -242,7 +268,9 @@ class Launcher:
 
     def _expect_own_bus(self):
         """The launcher must see the test's own session bus: with none, the D-Bus
-        library would start one for it from a fork of the running launcher."""
+        library would start one for it from a fork of the running launcher. The
+        bus is told by the daemon that answers at the address the launcher sees,
+        not by that address, which is only what the test gave it."""
         # Popen may return while the new program is still being set up, before
         # the kernel shows its environment.
         def started():
@@ -250,8 +278,10 @@ class Launcher:
                 raise Failure(f"the launcher ended at once with {self.process.returncode}")
             return environment_of(self.process.pid)
         seen = wait_for("the launcher's environment", started, timeout=30, step=0.01).get("DBUS_SESSION_BUS_ADDRESS")
-        check(seen == self.session.bus.address,
-              f"the launcher sees the session bus {seen!r}, not the test's own {self.session.bus.address!r}")
+        check(seen, "the launcher sees no session bus")
+        daemon, own = bus_daemon(seen), self.session.bus.process.pid
+        check(daemon == own, f"the launcher sees the session bus {seen!r}, whose daemon is process {daemon}, "
+                             f"not the test's own (process {own})")
 
     def _first_frame(self):
         if self.process.poll() is not None:
@@ -330,13 +360,20 @@ class Launcher:
             self.stderr.close()
 
     def kill(self):
-        """Ends the launcher at once, with every process of its group."""
+        """Ends the launcher at once, with every process of its group. Until the
+        launcher is reaped its id, and so its group's, can't go to another
+        process; once it is, what it left in its group is below the test (its
+        subreaper) and ends with the rest the test left."""
         try:
-            os.killpg(self.process.pid, signal.SIGKILL)
+            if self.process.returncode is None:
+                os.killpg(self.process.pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
-        self.process.wait(30)
-        self.stderr.close()
+        finally:
+            # Popen signals only a launcher it has not reaped yet.
+            self.process.kill()
+            self.process.wait(30)
+            self.stderr.close()
 
 
 class Session:
@@ -427,19 +464,31 @@ class Session:
         subprocess.run(["import", "-window", "root", str(self.screens / f"{self.shots:02d}-{name}.png")], check=True)
 
     def close(self, keep=False):
+        """Ends everything the session started. Each step is taken even when one
+        before it failed, so that one failure leaves nothing else running; the
+        failures are raised together at the end."""
+        failures = []
+
+        def attempt(what, step):
+            try:
+                step()
+            except Exception as error:
+                failures.append(f"{what}: {error!r}")
+
         # A test that failed half-way leaves its launcher running, which would
         # hold the single-instance port against the next test. A launcher that
         # ended may have left children in its group.
         for launcher in self.launchers:
-            launcher.kill()
-        self.mirror.stop()
-        self.bus.stop()
+            attempt(f"ending launcher {launcher.process.pid}", launcher.kill)
+        attempt("stopping the mirror", self.mirror.stop)
+        attempt("stopping the session bus", self.bus.stop)
         # What is still below the test now was started by a launcher and outlived
         # its group (a detached program, or one that made a session of its own).
-        for process in end_descendants():
-            print(f"ended a process the test left behind: {process}")
+        attempt("ending what the test left behind", report_left_behind)
         if not keep:
             shutil.rmtree(self.root, ignore_errors=True)
+        if failures:
+            raise Failure("closing the session: " + "; ".join(failures))
 
     def finish(self, ok):
         """Closes the session; after a failure it prints what the mirror was asked
@@ -457,13 +506,7 @@ def check(condition, message):
 
 def run(main):
     """Runs a test's main with the command line's arguments and exits with its
-    status; a Failure ends the test with 1. A stop asked from outside (ctest's
-    time limit) ends it the same way, so that the session still closes and ends
-    what the test started."""
-    def stop(signum, _frame):
-        raise Failure(f"stopped by signal {signum}")
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
+    status; a Failure ends the test with 1."""
     try:
         sys.exit(main(*sys.argv[1:]))
     except Failure as failure:

@@ -44,6 +44,18 @@ def expect_no_bank_toast(launcher, session, seconds=12):
     check(not asked, f"the mirror was asked for sound banks: {asked}")
 
 
+def update_state(launcher, session):
+    """Where the update to 1.1.0 stands as the window and the record show it now:
+    downloading, recorded as installed, offered, or not begun (None)."""
+    if launcher.find("Downloading", prefix=True):
+        return "downloading"
+    if (session.record() or {}).get("version") == "1.1.0":
+        return "recorded"
+    if launcher.find("Update", "Button", prefix=True):
+        return "offered"
+    return None
+
+
 def main(launcher_program, peer, mirror, apps, screens=None):
     session = Session(launcher_program, peer, mirror, apps, screens=screens)
     ok = False
@@ -87,27 +99,28 @@ def main(launcher_program, peer, mirror, apps, screens=None):
               "the mirror did not publish the newer release")
         feed_asks = lambda: sum(1 for line in session.mirror.requests() if line.startswith("GET /feed.json"))
         asked = feed_asks()
-        deadline = time.monotonic() + 150
         # The launcher updates on its own when automatic updates are on (the
-        # default); otherwise the card offers Update.
-        offered = lambda: (launcher.find("Update", "Button", prefix=True) or launcher.find("Downloading", prefix=True)
-                           or (session.record() or {}).get("version") == "1.1.0")
-        while not offered():
-            if time.monotonic() > deadline:
-                raise Failure("no update was offered")
-            if feed_asks() == asked:
-                launcher.click("Check for updates", prefix=True)
-                time.sleep(5)
-            else:
-                time.sleep(0.2)
-        if launcher.find("Update", "Button", prefix=True):
-            session.shoot("update-offered")
-            launcher.click("Update", "Button", prefix=True)
-        # An automatic update can run its whole download while the loop above
-        # sleeps after asking the feed, so the record of the new release counts
-        # as the update's start too.
-        wait_for("the update to start", lambda: launcher.find("Downloading", prefix=True) or
-                 (session.record() or {}).get("version") == "1.1.0", timeout=30)
+        # default); otherwise the card offers Update. Only an update that had run
+        # before the test first looked showed its download unseen: after that the
+        # test looks far more often than the padded release takes to download.
+        state = update_state(launcher, session)
+        if state == "recorded":
+            print("the update had already run when the test first looked for it")
+        else:
+            deadline, clicked = time.monotonic() + 150, None
+            while state is None:
+                if time.monotonic() > deadline:
+                    raise Failure("no update was offered")
+                if feed_asks() == asked and (clicked is None or time.monotonic() - clicked >= 5):
+                    launcher.click("Check for updates", prefix=True)
+                    clicked = time.monotonic()
+                time.sleep(0.1)
+                state = update_state(launcher, session)
+            check(state != "recorded", "the update ran without showing Downloading")
+            if state == "offered":
+                session.shoot("update-offered")
+                launcher.click("Update", "Button", prefix=True)
+                launcher.wait_item("Downloading", prefix=True, timeout=30)
         session.shoot("updating")
         wait_for("the update to finish", lambda: session.record() and session.record().get("version") == "1.1.0",
                  timeout=120)
