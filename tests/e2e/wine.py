@@ -32,4 +32,11 @@ def boot_prefix(session):
 
 
 def stop_wine(session):
+    """Stops the session's wine server with every program on it, and waits for it
+    to end, so that closing the session finds nothing of it left to kill."""
     subprocess.run([WINESERVER, "-k"], env=session.env, stderr=subprocess.DEVNULL)
+    try:
+        subprocess.run([WINESERVER, "-w"], env=session.env, stderr=subprocess.DEVNULL, timeout=60)
+    except subprocess.TimeoutExpired:
+        # The session's close ends what is still below the test.
+        pass

@@ -31,6 +31,10 @@ from pathlib import Path
 from processes import kill_if, stat_fields
 
 MARK = "MAROVELA_TEST_RUN"
+# The programs a wine prefix's boot and its desktop start, which run as long as
+# the prefix's server does.
+WINE_SERVICES = {f"c:\\windows\\system32\\{name}.exe"
+                 for name in ("services", "winedevice", "plugplay", "svchost", "rpcss", "explorer")}
 # How long stopping one wine server may take before the check goes on without it
 # (what it leaves is then named and ended below).
 WINESERVER_TIMEOUT = 60
@@ -74,22 +78,22 @@ def first_argument(pid):
 def is_left_windows_program(pid):
     """Whether the process runs a Windows program that is not one of its wine
     server's services: wine gives a Windows process the Windows path of its
-    program as its first argument, and the services the boot starts lie in the
-    prefix's own Windows folder."""
+    program as its first argument."""
     program = first_argument(pid).lower()
-    return program.endswith(".exe") and not program.startswith("c:\\windows\\")
+    return program.endswith(".exe") and program not in WINE_SERVICES
 
 
 def wine_prefixes(pids):
-    """The prefixes of the wine servers among the processes: each server runs
-    with the environment of the wine process that started it."""
+    """The prefixes of the wine servers among the processes (wineserver64 or
+    wineserver32 behind the wineserver command): each server runs with the
+    environment of the wine process that started it."""
     prefixes = set()
     for pid in pids:
         try:
             name = Path(f"/proc/{pid}/comm").read_text().strip()
         except OSError:
             continue
-        if name != "wineserver":
+        if not name.startswith("wineserver"):
             continue
         prefix = environment_value(pid, "WINEPREFIX")
         home = environment_value(pid, "HOME")

@@ -25,7 +25,7 @@ fail() { echo "FAIL: $*"; cat "$work/out" 2>/dev/null; exit 1; }
 gone() { ! kill -0 "$1" 2>/dev/null || grep -q '^State:.*Z' "/proc/$1/status"; }
 
 # Copies of sleep under names of their own, so that the check's report names them.
-for name in stray-standin other-run-standin late-standin wineserver left-standin.exe service-standin \
+for name in stray-standin other-run-standin late-standin wineserver64 left-standin.exe service-standin \
     reused-standin; do
     cp "$(command -v sleep)" "$work/$name"
 done
@@ -42,7 +42,7 @@ other=$!
 # Windows path as its first argument), and a server of the caller's own prefix,
 # which the run never started.
 mkdir "$work/run-prefix" "$work/caller-prefix"
-WINEPREFIX="$work/run-prefix" "$work/wineserver" 600 &
+WINEPREFIX="$work/run-prefix" "$work/wineserver64" 600 &
 run_server=$!
 WINEPREFIX="$work/run-prefix" "$work/left-standin.exe" 600 &
 left_program=$!
@@ -50,7 +50,7 @@ WINEPREFIX="$work/run-prefix" python3 -c 'import os, sys; os.execv(sys.argv[1], 
     "$work/service-standin" 'C:\windows\system32\services.exe' 600 &
 service=$!
 echo "$run_server $left_program $service" >"$work/run-prefix/processes"
-env -u MAROVELA_TEST_RUN WINEPREFIX="$work/caller-prefix" "$work/wineserver" 600 &
+env -u MAROVELA_TEST_RUN WINEPREFIX="$work/caller-prefix" "$work/wineserver64" 600 &
 caller_server=$!
 echo "$caller_server" >"$work/caller-prefix/processes"
 # The wine server program's stand-in stops a prefix's server as the real one
@@ -69,7 +69,7 @@ grep -q "^status 1$" "$work/out" || fail "a stray process of the run did not fai
 grep -q "^  $stray stray-standin " "$work/out" || fail "the check did not name the stray process"
 grep -q "^  $left_program left-standin.ex" "$work/out" ||
     fail "the check did not name the Windows program left on the run's wine server"
-if grep -q "other-run-standin\|^  [0-9]* sh \|services.exe\|^  [0-9]* wineserver " "$work/out"; then
+if grep -q "other-run-standin\|^  [0-9]* sh \|services.exe\|^  [0-9]* wineserver64 " "$work/out"; then
     fail "the check counted a process that isn't a leftover"
 fi
 grep -q "^-k $work/run-prefix$" "$work/stopped" 2>/dev/null || fail "the check did not stop the run's wine server"
