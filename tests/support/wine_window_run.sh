@@ -4,9 +4,9 @@
 # xvfb-run). A server that other test processes without a display share, or that
 # was booted without one, makes no windows for a process that has a display
 # ("couldn't create the window"); one of this run's own does. Wine under a
-# display that finds no session bus has one started for it, which outlives the
-# run, so the run needs a bus of its own too (ctest starts it under
-# dbus-run-session).
+# display that finds no session bus has the D-Bus library start one for it
+# (dbus-launch --autolaunch), so the run needs a bus of its own too (ctest starts
+# it under dbus-run-session).
 # Usage: wine_window_run.sh PREFIX WINE PROGRAM [ARGUMENT...]
 set -eu
 prefix=$1
