@@ -26,14 +26,14 @@ constexpr double kEdgeMargin = 0.005;
 // in every frame until it is full; without frames it stays half dimmed.
 bool backdrop_fading(const ImGuiContext& g) { return ImGui::GetTopMostPopupModal() != nullptr && g.DimBgRatio < 1.0f; }
 
-// The switch between the window's areas (Ctrl+Tab) dims the rest of the window
-// and outlines the area it stands on: both fade in, by the frame's time, while
+// The switch between the window's parts (Ctrl+Tab) dims the rest of the window
+// and outlines the part it stands on: both fade in, by the frame's time, while
 // Ctrl is held, and out after it is released. Without frames the dim would stay
 // over the window. The toolkit lets the switch go only once both are gone, but a
 // modal holds the dim full (it is then the modal's own backdrop, drawn in place
 // of the switch's), so the switch may stay for as long as the dialog is open:
 // only the outline and a dim that still fades count, never the switch itself.
-bool area_switch_fading(const ImGuiContext& g) {
+bool part_switch_fading(const ImGuiContext& g) {
     if (g.NavWindowingTarget != nullptr) return g.DimBgRatio < 1.0f || g.NavWindowingHighlightAlpha < 1.0f;
     if (g.NavWindowingTargetAnim == nullptr) return false;
     const bool dim_held_by_modal = ImGui::GetTopMostPopupModal() != nullptr;
@@ -88,7 +88,7 @@ bool toolkit_still_sizing() {
 
 std::optional<double> take_frame_repaint() {
     const ImGuiContext& g = *GImGui;
-    if (toolkit_still_sizing() || backdrop_fading(g) || area_switch_fading(g) || keyboard_moves_next_frame(g))
+    if (toolkit_still_sizing() || backdrop_fading(g) || part_switch_fading(g) || keyboard_moves_next_frame(g))
         request_frame_at_once();
     if (const std::optional<double> edge = next_caret_edge(g)) request_frame_after(*edge + kEdgeMargin);
     return std::exchange(context_state<FrameRepaint>().answer, std::nullopt);

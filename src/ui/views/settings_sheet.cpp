@@ -123,6 +123,9 @@ bool settings_footer(UiApp& app, HostServices& host, bool stacked, float width) 
     ImGui::SetCursorScreenPos(ImVec2(top_left.x + 24, top_left.y + 16));
     bool done = false;
     {
+        // Down from Quit goes on to Done beside it, so that a held Down ends on
+        // Done, the sheet's last control, as Up from Done comes back by Quit.
+        const KeyboardColumns order;
         AreaLimits inner(top_left.x + 24, top_left.x + width - 24);
         const ImVec2 row_origin = ImGui::GetCursorScreenPos();
         begin_row(kRowHeight, false);

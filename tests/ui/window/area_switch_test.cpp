@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace marovela::testing {
@@ -99,6 +100,37 @@ TEST_F(AreaSwitchTest, CtrlTabGoesRoundTheAreasInTheirOrderEachArrivingWithItsRi
 TEST_F(AreaSwitchTest, CtrlShiftTabGoesRoundTheOtherWay) {
     settle();
     expect_round(/*back=*/true);
+}
+
+// Back into the main area, whose list the wheel scrolled while the keyboard was
+// in the status bar, Ctrl+Tab leaves the ring on a control in view: the control
+// the keyboard held there went out of view.
+TEST_F(AreaSwitchTest, CtrlTabIntoAScrolledPartLandsOnAControlInView) {
+    resize(ImVec2(900, 560));
+    every_app_installable();
+    settle();
+    for (int press = 0; press < 3 && area() != "##central"; ++press) ctrl_tab(false);
+    ASSERT_EQ(area(), "##central");
+    for (int i = 0; i < 8 && (focused_record() == nullptr || focused_record()->label != "Install"); ++i) press(kDown);
+    ASSERT_EQ(focused(), "Install");
+    const ImGuiID held = GImGui->NavId;
+    ctrl_tab(false);
+    ASSERT_EQ(area(), "##status-bar");
+    ImGuiWindow* list = nullptr;
+    for (ImGuiWindow* window : GImGui->Windows)
+        if (window->WasActive && std::string_view(window->Name).find("##app-list") != std::string_view::npos)
+            list = window;
+    ASSERT_NE(list, nullptr);
+    ImGui::SetScrollY(list, list->ScrollMax.y);
+    for (int i = 0; i < 3; ++i) frame();
+    ctrl_tab(true);
+    frame();
+    ASSERT_EQ(area(), "##central");
+    const ui::AccessRecord* ring = focused_record();
+    ASSERT_NE(ring, nullptr) << "no ring";
+    EXPECT_TRUE(GImGui->NavWindow->InnerClipRect.Contains(ImRect(ring->min, ring->max)))
+        << ring->label << " is out of view";
+    EXPECT_NE(GImGui->NavId, held);
 }
 
 // The top bar takes the keyboard on its settings button, not on the window's

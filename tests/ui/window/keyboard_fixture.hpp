@@ -6,6 +6,8 @@
 
 #include "main_window_fixture.hpp"
 
+#include "native/model/catalogue.hpp"
+
 #include <imgui_internal.h>
 
 #include <initializer_list>
@@ -67,6 +69,22 @@ protected:
         for (const ui::AccessRecord& record : ui::access_records())
             if (record.focused) return &record;
         return nullptr;
+    }
+
+    // Every app of the catalogue in the list, each with a release to install:
+    // a list longer than the window.
+    void every_app_installable() {
+        for (const CatalogueEntry& row : catalogue()) {
+            if (app->find_app(row.id) != nullptr) continue;
+            ui::AppEntry entry;
+            entry.catalogue = &row;
+            app->apps.push_back(entry);
+        }
+        for (ui::AppEntry& entry : app->apps) {
+            entry.local_known = true;
+            const std::string asset = std::string(entry.id()) + "-1.0.0-windows-x64-portable.zip";
+            entry.release = ui::UiReleaseState::from(release_state(release_of("1.0.0", {asset})));
+        }
     }
 
     // The label of the control with visible keyboard focus, or "" for none.

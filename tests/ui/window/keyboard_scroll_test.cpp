@@ -3,7 +3,6 @@
 // keyboard shows whole, with its ring; a control out of view never acts.
 #include "keyboard_fixture.hpp"
 
-#include "native/model/catalogue.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 
 #include <imgui_internal.h>
@@ -65,21 +64,6 @@ bool shown_with_ring(const ui::AccessRecord& control, const ImGuiWindow& area, I
     return wholly_inside(control, view.Min, view.Max);
 }
 
-// Every app of the catalogue, each with a release to install.
-void every_app_installable(ui::UiApp& app) {
-    for (const CatalogueEntry& row : catalogue()) {
-        if (app.find_app(row.id) != nullptr) continue;
-        ui::AppEntry entry;
-        entry.catalogue = &row;
-        app.apps.push_back(entry);
-    }
-    for (ui::AppEntry& entry : app.apps) {
-        entry.local_known = true;
-        const std::string asset = std::string(entry.id()) + "-1.0.0-windows-x64-portable.zip";
-        entry.release = ui::UiReleaseState::from(release_state(release_of("1.0.0", {asset})));
-    }
-}
-
 struct ListCase {
     const char* name;
     ImVec2 display;
@@ -89,7 +73,7 @@ struct ListCase {
 class ListKeyboardTest : public KeyboardWindowTest, public ::testing::WithParamInterface<ListCase> {
 protected:
     ListKeyboardTest() : KeyboardWindowTest(GetParam().display) {
-        every_app_installable(*app);
+        every_app_installable();
         app->settings.view = GetParam().view;
     }
 
@@ -123,7 +107,8 @@ protected:
         const ui::AccessRecord* title = find("App");
         // The row of titles stays at the table's top, above the rows scrolled.
         if (title != nullptr && control.max.y <= title->max.y + 0.5f) return control.min.y >= table->InnerClipRect.Min.y - 0.5f;
-        if (title != nullptr && control.min.y >= title->max.y) view.Min.y = std::max(view.Min.y, title->max.y);
+        // A row scrolled partly under the titles shows only in part.
+        if (title != nullptr) view.Min.y = std::max(view.Min.y, title->max.y);
         return shown_with_ring(control, *table, view) && shown_with_ring(control, *list, list->InnerClipRect);
     }
 
@@ -346,8 +331,6 @@ TEST_P(ListKeyboardTest, WithABannerAboveTheListEachDownStillMovesTheRing) {
 // Down lands on the first control in view, Up on the last; End, then either
 // arrow, leaves the ring in view.
 TEST_P(ListKeyboardTest, AfterTheListScrollsAwayTheArrowsStartFromTheControlsInView) {
-    if (GetParam().view == ViewMode::Table)
-        GTEST_SKIP() << "in the table the rows scrolled out of view are not yet told from those in view";
     ASSERT_TRUE(to_search_field());
     // Onto the first card, or the table's first row below its titles.
     for (int i = 0; i < 4 && (focused_record() == nullptr || owner(*focused_record()).empty()); ++i)
@@ -366,9 +349,12 @@ TEST_P(ListKeyboardTest, AfterTheListScrollsAwayTheArrowsStartFromTheControlsInV
         EXPECT_NE(focus_key(), first_card);
         EXPECT_TRUE(shown(*now)) << now->label;
         // No control in view lies wholly above it (Down) or below it (Up).
+        const ui::AccessRecord* title = find("App");
         for (const ui::AccessRecord& other : ui::access_records()) {
             if (!other.focusable || !other.enabled || !in_list(other) || !shown(other) || owner(other).empty())
                 continue;
+            // The table's titles stay above the rows scrolled under them.
+            if (title != nullptr && other.max.y <= title->max.y + 0.5f) continue;
             const bool passed_over = key == kDown ? other.max.y <= now->min.y : other.min.y >= now->max.y;
             EXPECT_FALSE(passed_over) << other.label << " of " << owner(other) << " in view, and " << now->label
                                       << " of " << owner(*now) << " took the keyboard";
@@ -676,6 +662,33 @@ TEST_P(SettingsKeyboardTest, HomeGoesToLanguageEndToTheFootersLastControlAndNoCo
     ASSERT_NE(end, nullptr);
     EXPECT_GE(end->min.y, body()->Rect().Max.y) << end->label << " is not in the footer";
     EXPECT_TRUE(links.empty());
+}
+
+// End right after the settings opened by a click (the keyboard in none of its
+// controls) takes the keyboard to the footer's last control, as Home takes it to
+// Language, with the ring in view.
+TEST_P(SettingsKeyboardTest, EndOrHomeRightAfterTheSheetOpenedByAClickPlacesTheRing) {
+    settle();
+    for (const int key : {kEnd, kHome}) {
+        SCOPED_TRACE(key == kEnd ? "End" : "Home");
+        click("Settings");
+        ASSERT_TRUE(app->dialog.has_value());
+        press(key);
+        frame();
+        const ui::AccessRecord* now = focused_record();
+        ASSERT_NE(now, nullptr) << "no ring";
+        ASSERT_NE(body(), nullptr);
+        EXPECT_EQ(now->area_window, body()->RootWindow->ID) << now->label << " is not in the sheet";
+        EXPECT_TRUE(GImGui->NavWindow->InnerClipRect.Contains(ImRect(now->min, now->max))) << now->label;
+        if (key == kHome) {
+            EXPECT_EQ(now->label, "Language");
+        } else {
+            EXPECT_GE(now->min.y, body()->Rect().Max.y) << now->label << " is not in the footer";
+        }
+        press(kEscape);
+        for (int i = 0; i < 30; ++i) frame();
+        ASSERT_FALSE(app->dialog.has_value());
+    }
 }
 
 // Left and Right move along a row of the sheet, and in two columns across to the

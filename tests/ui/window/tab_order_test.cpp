@@ -19,6 +19,8 @@ namespace {
 
 class TabOrderTest : public KeyboardTest {
 protected:
+    explicit TabOrderTest(ImVec2 display = kDefaultWindow) : KeyboardTest(display) {}
+
     // A control as the tests follow it: its identity and, for messages, its label.
     struct Control {
         ImGuiID id = 0;
@@ -120,6 +122,82 @@ TEST_F(TabOrderTest, ATextFieldReachedByTabTakesTypedTextAtOnce) {
     EXPECT_EQ(GImGui->ActiveId, 0u);
     EXPECT_EQ(app->email_text, "me@ex");
 }
+
+struct HiddenFieldCase {
+    const char* name;
+    ImVec2 display;
+    const char* field;
+    bool back;  // reached by Shift+Tab
+};
+
+class HiddenFieldTabTest : public TabOrderTest, public ::testing::WithParamInterface<HiddenFieldCase> {
+protected:
+    HiddenFieldTabTest() : TabOrderTest(GetParam().display) {}
+
+    // What the field holds.
+    std::string field_text() const {
+        if (std::string_view(GetParam().field) == "E-mail") return app->email_text;
+        return app->settings.install_locations.root.value_or("");
+    }
+};
+
+// In the settings of a small or zoomed window, a text field lying wholly out of
+// the sheet's view when Tab (Shift+Tab) reaches it scrolls into view with its
+// caret, and the letters typed next go into it.
+TEST_P(HiddenFieldTabTest, AFieldOutOfViewReachedByTabTakesTheLettersTypedNext) {
+    const HiddenFieldCase& c = GetParam();
+    app->dialog = ui::dialogs::Settings{};
+    for (int i = 0; i < 30; ++i) frame();
+    const std::vector<Control> sheet = reachable({ui::AccessArea::Dialog});
+    const auto field = std::find_if(sheet.begin(), sheet.end(), [&](const Control& s) { return s.label == c.field; });
+    ASSERT_NE(field, sheet.end());
+    ASSERT_NE(c.back ? field + 1 : field, c.back ? sheet.end() : sheet.begin());
+    // The control Tab (Shift+Tab) reaches the field from.
+    const Control from = c.back ? *(field + 1) : *(field - 1);
+    press(c.back ? kEnd : kHome);
+    for (int i = 0; i < 60 && focused() != from.label; ++i) tabs(1, c.back);
+    ASSERT_EQ(focused(), from.label);
+
+    // The sheet's body scrolled to the end that hides the field.
+    ImGuiWindow* body = nullptr;
+    for (ImGuiWindow* window : GImGui->Windows)
+        if (window->WasActive && std::string_view(window->Name).find("settings-body") != std::string_view::npos)
+            body = window;
+    ASSERT_NE(body, nullptr);
+    const auto hidden = [&] {
+        const ui::AccessRecord* record = find(c.field);
+        const ImRect view = body->InnerClipRect;
+        return record != nullptr && (record->max.y <= view.Min.y || record->min.y >= view.Max.y);
+    };
+    for (const float to : {0.0f, body->ScrollMax.y}) {
+        if (hidden()) break;
+        ImGui::SetScrollY(body, to);
+        for (int i = 0; i < 3; ++i) frame();
+    }
+    ASSERT_TRUE(hidden()) << c.field << " shows at this size";
+
+    ImGui::GetIO().KeyShift = c.back;
+    press(kTab);
+    ImGui::GetIO().KeyShift = false;
+    ASSERT_EQ(focused(), c.field);
+    EXPECT_TRUE(in_view(*focused_record()));
+    EXPECT_EQ(GImGui->ActiveId, field->id) << "no caret in the field";
+    for (const char letter : std::string_view("abc")) {
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(letter));
+        frame();
+    }
+    EXPECT_EQ(field_text(), "abc");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallWindows, HiddenFieldTabTest,
+    ::testing::Values(HiddenFieldCase{"Email900x560", ImVec2(900, 560), "E-mail", false},
+                      HiddenFieldCase{"Email900x560Back", ImVec2(900, 560), "E-mail", true},
+                      HiddenFieldCase{"FolderZoom150", ImVec2(1120 / 1.5f, 760 / 1.5f), "Install folder", false},
+                      HiddenFieldCase{"FolderZoom150Back", ImVec2(1120 / 1.5f, 760 / 1.5f), "Install folder", true},
+                      HiddenFieldCase{"EmailZoom150Back", ImVec2(1120 / 1.5f, 760 / 1.5f), "E-mail", true},
+                      HiddenFieldCase{"Folder900x560", ImVec2(900, 560), "Install folder", false}),
+    [](const ::testing::TestParamInfo<HiddenFieldCase>& info) { return std::string(info.param.name); });
 
 // Up and Down in a one-line field that Tab put the caret in end the editing,
 // keeping what was typed, and move the ring on as from any control (Down into

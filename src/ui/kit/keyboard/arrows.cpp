@@ -3,6 +3,7 @@
 
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/keyboard/frame.hpp"
+#include "ui/kit/keyboard/nav_state.hpp"
 #include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -30,18 +31,6 @@ struct Columns {
 };
 
 Columns& columns_state() { return context_state<Columns>(); }
-
-ImVec2 plus(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
-
-ImRect absolute(ImGuiWindow& window, const ImRect& relative) {
-    const ImVec2 at = window.DC.CursorStartPos;
-    return ImRect(plus(relative.Min, at), plus(relative.Max, at));
-}
-
-bool is_menu(const ImGuiWindow& window) {
-    const ImGuiWindowFlags flags = window.RootWindow->Flags;
-    return (flags & ImGuiWindowFlags_Popup) != 0 && (flags & ImGuiWindowFlags_Modal) == 0;
-}
 
 // Where an Up or Down arrow goes in a column region of the last frame.
 struct ColumnMove {
@@ -88,7 +77,7 @@ std::optional<ColumnMove> column_move(bool down, ImGuiID chosen) {
         }
         const bool into = std::ranges::any_of(stops, [&](const KeyboardStop* s) { return s->id == chosen; });
         if (chosen != 0 && into) {
-            const ImRect held = absolute(*g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
+            const ImRect held = ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
             return column_result(down ? *stops.front() : *stops.back(), held, down);
         }
     }
@@ -169,12 +158,6 @@ void take_result(ImGuiContext& g, const ImGuiNavItemData& result) {
     g.NavMoveResultLocalVisible.Clear();
 }
 
-void drop_move(ImGuiContext& g) {
-    g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
-    g.NavMoveDir = ImGuiDir_None;
-    g.NavAnyRequest = g.NavInitRequest;
-}
-
 // Whether the next control of an Up or Down arrow, from the control that holds
 // the keyboard in `nav`, fits in the region's view together with what lies
 // between the two: the rest of the region where the control lies outside it
@@ -189,12 +172,12 @@ bool fits_in_view(ImGuiContext& g, ImGuiWindow& region, const ImGuiNavItemData* 
     const float content_top = view.Min.y - region.Scroll.y;
     const float content_bottom = view.Max.y + (region.ScrollMax.y - region.Scroll.y);
     const bool from_inside = region_around(nav) == &region;
-    const ImRect from = absolute(*nav, nav->NavRectRel[ImGuiNavLayer_Main]);
+    const ImRect from = ImGui::WindowRectRelToAbs(nav, nav->NavRectRel[ImGuiNavLayer_Main]);
     const float start = from_inside ? (down ? from.Max.y : from.Min.y) : (down ? content_top : content_bottom);
     const float ring = kFocusRingGap + kFocusRingWidth;
     float needed = 0;
     if (ImGui::IsWindowChildOf(to->Window, &region, /*popup_hierarchy=*/false)) {
-        const ImRect control = absolute(*to->Window, to->RectRel);
+        const ImRect control = ImGui::WindowRectRelToAbs(to->Window, to->RectRel);
         const float between = std::max(0.0f, down ? control.Min.y - start : start - control.Max.y);
         needed = between + std::min(control.GetHeight() + 2 * ring, view.GetHeight() / 2);
     } else {
@@ -203,16 +186,11 @@ bool fits_in_view(ImGuiContext& g, ImGuiWindow& region, const ImGuiNavItemData* 
     return needed <= view.GetHeight();
 }
 
-bool pressed(ImGuiKey key) {
-    const int index = ImGui::GetKeyIndex(key);
-    return index >= 0 && ImGui::IsKeyPressed(index, /*repeat=*/true);
-}
-
 ImGuiDir arrow_pressed() {
-    if (pressed(ImGuiKey_DownArrow)) return ImGuiDir_Down;
-    if (pressed(ImGuiKey_UpArrow)) return ImGuiDir_Up;
-    if (pressed(ImGuiKey_RightArrow)) return ImGuiDir_Right;
-    if (pressed(ImGuiKey_LeftArrow)) return ImGuiDir_Left;
+    if (key_pressed(ImGuiKey_DownArrow)) return ImGuiDir_Down;
+    if (key_pressed(ImGuiKey_UpArrow)) return ImGuiDir_Up;
+    if (key_pressed(ImGuiKey_RightArrow)) return ImGuiDir_Right;
+    if (key_pressed(ImGuiKey_LeftArrow)) return ImGuiDir_Left;
     return ImGuiDir_None;
 }
 
@@ -251,7 +229,7 @@ void arrows_before_keys(ImGuiContext& g) {
     if (down ? region->Scroll.y >= region->ScrollMax.y - 0.5f : region->Scroll.y <= 0.5f) return;
     const ImGuiNavItemData* result = pending_result(g);
     if (result == nullptr && !is_read_as_text(g, *region)) {
-        const ImRect held = absolute(*g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
+        const ImRect held = ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
         if (const KeyboardStop* next = next_stop_in_region(*region, held, down)) {
             take_result(g, column_result(*next, held, down).result);
             return;
@@ -273,8 +251,17 @@ void arrows_before_keys(ImGuiContext& g) {
         return;
     }
     drop_move(g);
-    const float line = reading_line(g, *region);
-    scroll_region_to(*region, region->Scroll.y + (down ? line : -line));
+    float by = reading_line(g, *region);
+    // Past the last control of a list (no control that way, and no text to
+    // read) the region scrolls on only while the ring of the control with the
+    // keyboard stays in view: a held arrow at the end of the list keeps it.
+    if (result == nullptr && !is_read_as_text(g, *region) && from_inside) {
+        ImRect ring = ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
+        ring.Expand(kFocusRingGap + kFocusRingWidth);
+        const ImRect view = region->InnerClipRect;
+        by = std::min(by, std::max(0.0f, down ? ring.Min.y - view.Min.y : view.Max.y - ring.Max.y));
+    }
+    scroll_region_to(*region, region->Scroll.y + (down ? by : -by));
 }
 
 void arrows_after_keys(ImGuiContext& g) {
@@ -292,10 +279,18 @@ void arrows_after_keys(ImGuiContext& g) {
     const KeyboardStop* held = in_part ? drawn_stop(g.NavId) : nullptr;
     const KeyboardStop* target = nullptr;
     if (held != nullptr) {
+        // Shown as this frame is drawn: also a control the toolkit's move just
+        // landed on, which it scrolls into view only now, so that a held arrow
+        // goes on from there.
         if (held->shows()) return;
         // Scrolled wholly out of view: the arrow starts from what shows of its
-        // region. Where nothing does, the region is being read by line.
-        if (ImGuiWindow* region = region_around(held->window)) target = stop_in_view(*region, /*last=*/!forward);
+        // region, else of its window part (the list's toolbar, when the wheel
+        // left only a card's picture in view). Where nothing shows of a region
+        // of text, the text is being read by line.
+        ImGuiWindow* region = region_around(held->window);
+        if (region != nullptr) target = stop_in_view(*region, /*last=*/!forward);
+        if (target == nullptr && (region == nullptr || !is_read_as_text(g, *region)))
+            target = stop_in_view(*part, /*last=*/!forward);
     } else if (vertical && (!in_part || g.NavId == 0 || !keyboard_control_was_drawn())) {
         // The part has the keyboard but no control of it is marked. Left and
         // Right are left alone there: with no control marked they turn the
@@ -308,7 +303,7 @@ void arrows_after_keys(ImGuiContext& g) {
     g.NavInitRequest = g.NavInitRequestFromMove = false;
     g.NavInitResultId = 0;
     drop_move(g);
-    give_keyboard_to(*target);
+    give_keyboard_to(*target, KeyboardLanding::InView);
     g.NavJustMovedToId = target->id;
 }
 

@@ -9,10 +9,13 @@
 // The keyboard is always in view and always has a place: when the control that
 // holds it shows nothing (scrolled away by the wheel, the scroll bar, a page key,
 // a resize or a zoom), the next arrow starts from the first control in view of
-// its region (Down, Right) or the last (Up, Left); when the window part with the
-// keyboard has no control marked (after a language switch, a click on the title
-// area, a dialog closed by a click, at start), the first Up or Down puts the ring on
-// the part's first control in view.
+// its region (Down, Right) or the last (Up, Left), or of its window part where
+// none of the region's shows; when the window part with the keyboard has no
+// control marked (after a language switch, a click on the title area, a dialog
+// closed by a click, at start), the first Up or Down puts the ring on the part's
+// first control in view. "In view" is where a control is drawn in the frame the
+// arrow acts in (view.hpp), so that a held arrow's repeats go on from the
+// control the last one moved to.
 //
 // The keyboard's frame entry (frame.hpp) calls the steps; the settings sheet
 // marks its columns. UI thread only.

@@ -22,6 +22,8 @@
 //   5. A menu or drop-down closed by the keys is noted, before any step below
 //      looks at the popups.
 //   6. Ctrl+Tab moves the switch on; from here the toolkit's switch is settled.
+//      A switch let go gave its part the keyboard back: where that control no
+//      longer shows, the part's first control in view takes it.
 //   7. A page key's scroll drawn in the last frame places the keyboard in view.
 //   8. An arrow pressed now lands in view when the keyboard's control shows
 //      nothing or its part has no control marked; it drops the toolkit's move.

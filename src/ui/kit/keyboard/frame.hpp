@@ -8,6 +8,7 @@
 // at four points of every frame, in the order written down there. The pieces:
 //
 //   stops       every control the keyboard can take, drawn in this frame and the last
+//   view        what shows of them now, once the scroll asked for is drawn
 //   arrows      Up, Down, Left, Right; the settings' columns; reading by line
 //   reading     the scrolled regions: page keys, scrolling the keyboard into view
 //   place       where the keyboard goes when its control is no longer drawn

@@ -3,6 +3,7 @@
 
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/keyboard/frame.hpp"
+#include "ui/kit/keyboard/stops.hpp"
 
 #include <imgui_internal.h>
 
@@ -16,6 +17,7 @@ namespace {
 struct PartSwitch {
     std::vector<std::string> names;
     int step = 0;                // +1 or -1 asked for by a Ctrl+Tab of this frame
+    bool switching = false;      // the switch stood on a part as this frame started
     float switch_timer = -1;     // the toolkit's switching clock, kept while its list is held back
 };
 
@@ -29,6 +31,7 @@ PartSwitch& switch_state() { return context_state<PartSwitch>(); }
 // next key event, so a held Tab is not taken twice.
 void part_switch_before_keys(ImGuiContext& g) {
     PartSwitch* state = &switch_state();
+    state->switching = g.NavWindowingTarget != nullptr;
     ImGuiIO& io = g.IO;
     const int tab = io.KeyMap[ImGuiKey_Tab];
     if (state->names.empty() || tab < 0 || tab >= IM_ARRAYSIZE(io.KeysDown)) return;
@@ -49,6 +52,18 @@ std::vector<ImGuiWindow*> drawn_parts(const PartSwitch& state) {
     return parts;
 }
 
+// The switch let go as this frame started, and the toolkit gave the keyboard
+// back to the control it last held in the part: where that control no longer
+// shows (the wheel scrolled it away while another part had the keyboard), the
+// part's first control in view takes it instead, so that the ring shows.
+void land_in_view(ImGuiContext& g) {
+    if (g.NavWindowingTarget != nullptr || g.NavWindow == nullptr || g.NavId == 0) return;
+    const KeyboardStop* held = drawn_stop(g.NavId);
+    if (held == nullptr || held->shows()) return;
+    if (const KeyboardStop* first = stop_in_view(*g.NavWindow->RootWindow, /*last=*/false))
+        give_keyboard_to(*first, KeyboardLanding::InView);
+}
+
 }  // namespace
 
 // After the toolkit has read the keys: starts the switch, or moves it on, to the
@@ -56,6 +71,7 @@ std::vector<ImGuiWindow*> drawn_parts(const PartSwitch& state) {
 // Ctrl in a later frame lets the toolkit give that part the keyboard.
 void part_switch_after_keys(ImGuiContext& g) {
     PartSwitch* state = &switch_state();
+    if (std::exchange(state->switching, false)) land_in_view(g);
     const int step = std::exchange(state->step, 0);
     if (step == 0 || ImGui::GetTopMostPopupModal() != nullptr) return;
     const std::vector<ImGuiWindow*> parts = drawn_parts(*state);

@@ -3,7 +3,6 @@
 
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/keyboard/stops.hpp"
-#include "ui/kit/repaint.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -75,11 +74,6 @@ float centre_distance(const ImRect& a, const ImRect& b) {
 ImVec2 plus(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
 ImVec2 minus(ImVec2 a, ImVec2 b) { return ImVec2(a.x - b.x, a.y - b.y); }
 
-ImRect in_window(const ImGuiWindow* window, const ImRect& rect) {
-    const ImVec2 origin = window->DC.CursorStartPos;
-    return ImRect(minus(rect.Min, origin), minus(rect.Max, origin));
-}
-
 const Stop* find_stop(ImGuiID id) {
     for (const Stop& stop : stops_of_this_frame())
         if (stop.id == id) return &stop;
@@ -93,7 +87,7 @@ bool may_take(const Stop& stop, const ImGuiWindow* root) {
 
 void remember(KeyboardPlace& state, const Stop& held) {
     const std::span<const Stop> stops = stops_of_this_frame();
-    Place place{held.id, held.window->ID, in_window(held.window, held.rect), held.scope, {}, {}};
+    Place place{held.id, held.window->ID, ImGui::WindowRectAbsToRel(held.window, held.rect), held.scope, {}, {}};
     const ImGuiWindow* root = held.window->RootWindowForNav;
     const auto at = std::find_if(stops.begin(), stops.end(), [&](const Stop& s) { return s.id == held.id; });
     for (auto it = at + 1; it != stops.end() && place.after.size() < kNeighbours; ++it)
@@ -139,14 +133,6 @@ const Stop* successor(const Place& place, const ImRect& left, const ImGuiWindow*
     return nullptr;
 }
 
-void move_keyboard(const Stop& to) {
-    ImGuiContext& g = *GImGui;
-    g.NavWindow = to.window;
-    ImGui::SetNavID(to.id, to.layer, to.focus_scope, in_window(to.window, to.rect));
-    // The ring shows from the next frame, which comes at once.
-    request_frame_at_once();
-}
-
 // A control new in this frame, in the parked place and scope, takes the keyboard
 // back from the one that stood in for it.
 void unpark(KeyboardPlace& state, const Stop& holder) {
@@ -157,7 +143,7 @@ void unpark(KeyboardPlace& state, const Stop& holder) {
         if (stop.id == holder.id || drawn_before(stop.id) || !may_take(stop, root)) continue;
         if (!starts_with(stop.scope, parked.scope) || !stop.rect.Overlaps(left)) continue;
         state.parked.reset();
-        move_keyboard(stop);
+        give_keyboard_to(stop, KeyboardLanding::InPlace);
         return;
     }
 }
@@ -181,14 +167,13 @@ void keep_keyboard_place() {
     if (!g.NavWindow->Active || g.NavInitRequest) return;
     const auto place = std::find_if(state.places.begin(), state.places.end(), [&](const Place& p) { return p.id == g.NavId; });
     if (place == state.places.end()) return;
-    const ImGuiWindow* window = ImGui::FindWindowByID(place->window);
+    ImGuiWindow* window = ImGui::FindWindowByID(place->window);
     if (window == nullptr || !window->Active) return;
-    const ImVec2 origin = window->DC.CursorStartPos;
-    const ImRect left(plus(place->rect_in_window.Min, origin), plus(place->rect_in_window.Max, origin));
+    const ImRect left = ImGui::WindowRectRelToAbs(window, place->rect_in_window);
     const Stop* next = successor(*place, left, window->RootWindowForNav);
     if (next == nullptr) return;
     state.parked = Parked{next->id, minus(left.Min, next->rect.Min), minus(left.Max, next->rect.Min), place->scope};
-    move_keyboard(*next);
+    give_keyboard_to(*next, KeyboardLanding::InPlace);
 }
 
 }  // namespace marovela::ui

@@ -2,7 +2,9 @@
 #include "ui/kit/keyboard/reading.hpp"
 
 #include "ui/kit/context_state.hpp"
+#include "ui/kit/keyboard/nav_state.hpp"
 #include "ui/kit/keyboard/stops.hpp"
+#include "ui/kit/keyboard/view.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/widget_core.hpp"
 
@@ -17,27 +19,6 @@ namespace marovela::ui {
 namespace {
 
 bool can_scroll(const ImGuiWindow& window) { return window.ScrollMax.y > 0; }
-
-bool is_menu(const ImGuiWindow& window) {
-    const ImGuiWindowFlags flags = window.RootWindow->Flags;
-    return (flags & ImGuiWindowFlags_Popup) != 0 && (flags & ImGuiWindowFlags_Modal) == 0;
-}
-
-ImRect absolute(ImGuiWindow& window, const ImRect& relative) {
-    const ImVec2 at = window.DC.CursorStartPos;
-    return ImRect(relative.Min.x + at.x, relative.Min.y + at.y, relative.Max.x + at.x, relative.Max.y + at.y);
-}
-
-void drop_move(ImGuiContext& g) {
-    g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
-    g.NavMoveDir = ImGuiDir_None;
-    g.NavAnyRequest = g.NavInitRequest;
-}
-
-bool pressed(ImGuiKey key) {
-    const int index = ImGui::GetKeyIndex(key);
-    return index >= 0 && ImGui::IsKeyPressed(index, /*repeat=*/true);
-}
 
 // Where the keyboard goes once a page key's scroll has been drawn.
 struct PageLanding {
@@ -111,25 +92,27 @@ void read_after_keys(ImGuiContext& g) {
     // toolkit keeps only its own item spacing around it, and counts a control
     // a point past the edge as shown.
     if (g.NavJustMovedToId != 0 && g.NavLayer == ImGuiNavLayer_Main) {
-        ImRect ring = absolute(*nav, nav->NavRectRel[ImGuiNavLayer_Main]);
+        ImRect ring = ImGui::WindowRectRelToAbs(nav, nav->NavRectRel[ImGuiNavLayer_Main]);
         ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
         scroll_ring_into_view(*nav, ring);
     }
 
-    // Space or Enter on a control that the last frame showed nothing of: the user
-    // can't see what they would act on.
+    // Space or Enter on a control that shows nothing as this frame is drawn: the
+    // user can't see what they would act on. A text field that Tab's move just
+    // scrolled into view shows, and keeps the editing the move started.
     if (g.NavActivateId != 0 || g.NavActivateInputId != 0 || g.NavActivateDownId != 0) {
-        const ImRect control = absolute(*nav, nav->NavRectRel[g.NavLayer]);
-        if (control.GetWidth() > 0 && control.GetHeight() > 0 && !control.Overlaps(nav->InnerClipRect))
+        const ImRect control = ImGui::WindowRectRelToAbs(nav, nav->NavRectRel[g.NavLayer]);
+        const ImRect shown = shown_after_scroll(*nav, control, nav->InnerClipRect);
+        if (control.GetWidth() > 0 && control.GetHeight() > 0 && (shown.GetWidth() <= 0 || shown.GetHeight() <= 0))
             g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId = 0;
     }
 
     // PageUp, PageDown, Home and End scroll. A text field being edited keeps them.
     if (g.ActiveId != 0 || (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0) return;
-    const bool page_up = pressed(ImGuiKey_PageUp);
-    const bool page_down = pressed(ImGuiKey_PageDown);
-    const bool home = pressed(ImGuiKey_Home);
-    const bool end = pressed(ImGuiKey_End);
+    const bool page_up = key_pressed(ImGuiKey_PageUp);
+    const bool page_down = key_pressed(ImGuiKey_PageDown);
+    const bool home = key_pressed(ImGuiKey_Home);
+    const bool end = key_pressed(ImGuiKey_End);
     if (!page_up && !page_down && !home && !end) return;
     ImGuiWindow* region = reading_region(g, nav, last_frame);
     if (region == nullptr) return;
@@ -163,7 +146,8 @@ void place_after_page_keys(ImGuiContext& g) {
         if (held != nullptr && held->shows()) return;
         target = stop_in_view(*region, at.last);
     }
-    if (target != nullptr && (held == nullptr || target->id != held->id)) give_keyboard_to(*target);
+    if (target != nullptr && (held == nullptr || target->id != held->id))
+        give_keyboard_to(*target, KeyboardLanding::InView);
 }
 
 }  // namespace marovela::ui

@@ -3,6 +3,7 @@
 
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/keyboard/frame.hpp"
+#include "ui/kit/keyboard/view.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/widget_core.hpp"
 
@@ -26,8 +27,17 @@ bool is_candidate(const KeyboardStop& stop, ImGuiWindow& within) {
 
 }  // namespace
 
+ImRect KeyboardStop::visible_now() const { return shown_after_scroll(*window, rect, clip); }
+
+bool KeyboardStop::shows() const {
+    const ImRect visible = visible_now();
+    return visible.GetWidth() > 0 && visible.GetHeight() > 0;
+}
+
 bool KeyboardStop::shows_whole() const {
-    return shows() && visible.GetWidth() >= rect.GetWidth() - 0.5f && visible.GetHeight() >= rect.GetHeight() - 0.5f;
+    const ImRect visible = visible_now();
+    return visible.GetWidth() >= rect.GetWidth() - 0.5f && visible.GetHeight() >= rect.GetHeight() - 0.5f &&
+           visible.GetWidth() > 0 && visible.GetHeight() > 0;
 }
 
 void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
@@ -41,11 +51,8 @@ void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
     stop.rect = ImRect(min, max);
     // A table's cells clip only sideways; the window's own inner clipping holds
     // what its scrolling and the windows around it leave in view.
-    ImRect clip = window->ClipRect;
-    clip.ClipWithFull(window->InnerClipRect);
-    stop.visible = stop.rect;
-    stop.visible.ClipWithFull(clip);
-    if (!stop.shows()) stop.visible = ImRect(stop.visible.Min, stop.visible.Min);
+    stop.clip = window->ClipRect;
+    stop.clip.ClipWithFull(window->InnerClipRect);
     stop.scope.assign(window->IDStack.begin(), window->IDStack.end());
     stop.layer = static_cast<ImGuiNavLayer>(window->DC.NavLayerCurrent);
     stop.focus_scope = window->DC.NavFocusScopeIdCurrent;
@@ -120,14 +127,11 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last) {
     return whole != nullptr ? whole : partly;
 }
 
-const KeyboardStop* first_stop_in_view_of_part() {
-    const ImGuiWindow* part = part_with_keyboard();
-    return part != nullptr ? stop_in_view(*part, /*last=*/false) : nullptr;
-}
+namespace {
 
-void give_keyboard_to(const KeyboardStop& stop) {
-    ImGuiContext& g = *GImGui;
-    if (g.NavWindow == nullptr || g.NavWindow->RootWindow != stop.part()) ImGui::FocusWindow(stop.window);
+// Puts the keyboard on the stop with its ring and scrolls it whole into view,
+// ring and all.
+void land_in_view(ImGuiContext& g, const KeyboardStop& stop) {
     g.NavWindow = stop.window;
     ImGui::SetNavID(stop.id, stop.layer, stop.focus_scope, ImGui::WindowRectAbsToRel(stop.window, stop.rect));
     g.NavDisableHighlight = false;
@@ -137,6 +141,55 @@ void give_keyboard_to(const KeyboardStop& stop) {
     ImRect ring = stop.rect;
     ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
     scroll_ring_into_view(*stop.window, ring);
+}
+
+// Hands the move to the toolkit as if it had found it itself for a Tab press in
+// the last frame: as this frame starts it scrolls the control into view, moves
+// the keyboard there and, for a text field, starts editing it.
+void land_by_tab(ImGuiContext& g, const KeyboardStop& stop) {
+    g.NavLayer = stop.layer;
+    ImGuiNavItemData& result = g.NavMoveResultLocal;
+    result.Clear();
+    result.Window = stop.window;
+    result.ID = stop.id;
+    result.FocusScopeId = stop.focus_scope;
+    result.InFlags = stop.item_flags;
+    result.RectRel = ImGui::WindowRectAbsToRel(stop.window, stop.rect);
+    result.DistBox = result.DistCenter = result.DistAxial = 0;
+    g.NavMoveResultOther.Clear();
+    g.NavMoveResultLocalVisible.Clear();
+    g.NavTabbingResultFirst.Clear();
+    g.NavTabbingDir = +1;
+    g.NavTabbingCounter = 0;
+    g.NavMoveSubmitted = true;
+    g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
+    g.NavMoveDir = g.NavMoveClipDir = ImGuiDir_None;
+    g.NavMoveFlags = ImGuiNavMoveFlags_Tabbing;
+    g.NavMoveScrollFlags = ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY;
+    g.NavMoveKeyMods = g.IO.KeyMods;
+    // A part's first control that was being looked for would land after this.
+    g.NavInitRequest = g.NavInitRequestFromMove = false;
+    g.NavInitResultId = 0;
+    // The ring shows on every control Tab reaches, a text field's too (the
+    // toolkit's Tab leaves it off there), and the pointer's hover gives way.
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = g.NavMousePosDirty = true;
+    g.NavInputSource = ImGuiInputSource_Keyboard;
+}
+
+}  // namespace
+
+void give_keyboard_to(const KeyboardStop& stop, KeyboardLanding how) {
+    ImGuiContext& g = *GImGui;
+    if (g.NavWindow == nullptr || g.NavWindow->RootWindow != stop.part()) ImGui::FocusWindow(stop.window);
+    switch (how) {
+        case KeyboardLanding::InView: land_in_view(g, stop); break;
+        case KeyboardLanding::InPlace:
+            g.NavWindow = stop.window;
+            ImGui::SetNavID(stop.id, stop.layer, stop.focus_scope, ImGui::WindowRectAbsToRel(stop.window, stop.rect));
+            break;
+        case KeyboardLanding::ByTab: land_by_tab(g, stop); break;
+    }
     request_frame_at_once();
 }
 

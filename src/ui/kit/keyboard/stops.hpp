@@ -23,8 +23,8 @@ namespace marovela::ui {
 struct KeyboardStop {
     ImGuiWindow* window = nullptr;
     ImGuiID id = 0;
-    ImRect rect;     // the whole control, clipped or not
-    ImRect visible;  // the part of it that shows; empty (zero area) when none does
+    ImRect rect;  // the whole control, clipped or not
+    ImRect clip;  // what its window showed around it
     ImGuiNavLayer layer = ImGuiNavLayer_Main;
     ImGuiID focus_scope = 0;
     ImGuiItemFlags item_flags = 0;  // the toolkit's flags of its own controls (a text field is Inputable)
@@ -33,7 +33,11 @@ struct KeyboardStop {
     bool stands_in = true;  // may take the keyboard in place of a control that went
     std::vector<ImGuiID> scope;  // the window's ID stack where the control was drawn
 
-    bool shows() const { return visible.GetWidth() > 0 && visible.GetHeight() > 0; }
+    // What shows of it in the frame being started, once the scroll asked for
+    // before its windows are drawn again is applied (view.hpp); zero area when
+    // none of it does. As a frame starts, for a stop of the last frame.
+    ImRect visible_now() const;
+    bool shows() const;
     bool shows_whole() const;
     // The window part the control lies in.
     ImGuiWindow* part() const { return window->RootWindow; }
@@ -66,20 +70,30 @@ const KeyboardStop* drawn_stop(ImGuiID id);
 // dialog closed by a click leaves the keyboard in no window). Null when none.
 ImGuiWindow* part_with_keyboard();
 
-// The first (or, with `last`, the last) control in reading order that shows in
-// the last frame drawn, among the enabled stops of the main layer within
-// `within` (a window part or a scrolled region, with the windows inside it); a
-// control that shows whole goes before one that shows in part. Null when none
-// shows.
+// The first (or, with `last`, the last) control in reading order that shows now
+// (KeyboardStop::shows), among the enabled stops of the main layer of the last
+// frame within `within` (a window part or a scrolled region, with the windows
+// inside it); a control that shows whole goes before one that shows in part.
+// Null when none shows.
 const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last);
 
-// The first control in view of the part that has the keyboard: where the
-// keyboard goes when that part has it but no control of it is marked.
-const KeyboardStop* first_stop_in_view_of_part();
+// How a stop takes the keyboard.
+enum class KeyboardLanding {
+    // With its ring, scrolled whole into view, ring and all: where an arrow, a
+    // page key or Ctrl+Tab places the keyboard. After the toolkit read the keys.
+    InView,
+    // Where it lies, its ring showing as the last control's did: a control
+    // standing in for one that went. As the frame ends, for a stop of this frame.
+    InPlace,
+    // As the toolkit's own Tab lands, as this frame starts: scrolled into view
+    // with its ring, and a text field edited at once, its caret where it lay,
+    // so that what is typed next goes in. Before the toolkit reads the keys.
+    ByTab,
+};
 
-// Puts the keyboard on the stop, with its ring, and scrolls the stop whole into
-// view, ring and all. Asks for the next frame at once.
-void give_keyboard_to(const KeyboardStop& stop);
+// Puts the keyboard on the stop, as `how` says, and asks for the next frame at
+// once so that the ring shows where it went.
+void give_keyboard_to(const KeyboardStop& stop, KeyboardLanding how);
 
 // Scrolls the window (and those around it) so that `ring`, a control with its
 // focus ring, shows whole, from the next frame on.

@@ -88,8 +88,6 @@ ImGuiID marked_control(const ImGuiContext& g) {
     return g.NavId;
 }
 
-bool shows_some(const KeyboardStop& stop) { return stop.visible.GetWidth() > 0 && stop.visible.GetHeight() > 0; }
-
 // The stop Tab goes to (Shift+Tab when `back`): the one after (before) the marked
 // control, round from the end; without one, the first (last) control in view.
 const KeyboardStop& next_stop(const std::vector<KeyboardStop>& round, ImGuiID from, bool back) {
@@ -99,48 +97,13 @@ const KeyboardStop& next_stop(const std::vector<KeyboardStop>& round, ImGuiID fr
         const std::ptrdiff_t index = ((at - round.begin()) + (back ? -1 : 1) + count) % count;
         return round[static_cast<std::size_t>(index)];
     }
+    const auto shows = [](const KeyboardStop& stop) { return stop.shows(); };
     if (back) {
-        const auto last = std::find_if(round.rbegin(), round.rend(), shows_some);
+        const auto last = std::find_if(round.rbegin(), round.rend(), shows);
         return last != round.rend() ? *last : round.back();
     }
-    const auto first = std::find_if(round.begin(), round.end(), shows_some);
+    const auto first = std::find_if(round.begin(), round.end(), shows);
     return first != round.end() ? *first : round.front();
-}
-
-// Hands the move to the toolkit as if it had found it itself for a Tab press in
-// the last frame: as this frame starts it scrolls the control into view, moves
-// the keyboard there and, for a text field, starts editing it, so that what is
-// typed next goes into the field.
-void move_keyboard_to(ImGuiContext& g, const KeyboardStop& to) {
-    if (g.NavWindow != to.window) ImGui::FocusWindow(to.window);
-    g.NavLayer = to.layer;
-    ImGuiNavItemData& result = g.NavMoveResultLocal;
-    result.Clear();
-    result.Window = to.window;
-    result.ID = to.id;
-    result.FocusScopeId = to.focus_scope;
-    result.InFlags = to.item_flags;
-    result.RectRel = ImGui::WindowRectAbsToRel(to.window, to.rect);
-    result.DistBox = result.DistCenter = result.DistAxial = 0;
-    g.NavMoveResultOther.Clear();
-    g.NavMoveResultLocalVisible.Clear();
-    g.NavTabbingResultFirst.Clear();
-    g.NavTabbingDir = +1;
-    g.NavTabbingCounter = 0;
-    g.NavMoveSubmitted = true;
-    g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
-    g.NavMoveDir = g.NavMoveClipDir = ImGuiDir_None;
-    g.NavMoveFlags = ImGuiNavMoveFlags_Tabbing;
-    g.NavMoveScrollFlags = ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY;
-    g.NavMoveKeyMods = g.IO.KeyMods;
-    // An area's first control that was being looked for would land after this.
-    g.NavInitRequest = g.NavInitRequestFromMove = false;
-    g.NavInitResultId = 0;
-    // The ring shows on every control Tab reaches, a text field's too (the
-    // toolkit's Tab leaves it off there), and the pointer's hover gives way.
-    g.NavDisableHighlight = false;
-    g.NavDisableMouseHover = g.NavMousePosDirty = true;
-    g.NavInputSource = ImGuiInputSource_Keyboard;
 }
 
 bool menu_open(const ImGuiContext& g) {
@@ -163,7 +126,7 @@ void move_by_tab(ImGuiContext& g) {
     if (g.NavWindowingTarget != nullptr || menu_open(g)) return;
     const std::vector<KeyboardStop> round = tab_round(g, drawn_stops());
     if (round.empty()) return;
-    move_keyboard_to(g, next_stop(round, marked_control(g), io.KeyShift));
+    give_keyboard_to(next_stop(round, marked_control(g), io.KeyShift), KeyboardLanding::ByTab);
 }
 
 }  // namespace marovela::ui

@@ -10,7 +10,7 @@
 // marked (at start, after a click on the title area or on a dialog's backdrop),
 // Tab starts from the first control in view, Shift+Tab from the last. While a
 // menu or drop-down list is open Tab does nothing. Ctrl+Tab stays the switch
-// between the areas (area_switch.hpp).
+// between the areas (part_switch.hpp).
 //
 // UI thread only.
 #pragma once

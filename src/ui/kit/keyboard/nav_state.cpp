@@ -1,0 +1,22 @@
+// The toolkit's navigation state as the keyboard's steps read and steer it.
+#include "ui/kit/keyboard/nav_state.hpp"
+
+namespace marovela::ui {
+
+bool is_menu(const ImGuiWindow& window) {
+    const ImGuiWindowFlags flags = window.RootWindow->Flags;
+    return (flags & ImGuiWindowFlags_Popup) != 0 && (flags & ImGuiWindowFlags_Modal) == 0;
+}
+
+bool key_pressed(ImGuiKey key) {
+    const int index = ImGui::GetKeyIndex(key);
+    return index >= 0 && ImGui::IsKeyPressed(index, /*repeat=*/true);
+}
+
+void drop_move(ImGuiContext& g) {
+    g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
+    g.NavMoveDir = ImGuiDir_None;
+    g.NavAnyRequest = g.NavInitRequest;
+}
+
+}  // namespace marovela::ui

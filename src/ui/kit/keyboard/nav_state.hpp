@@ -1,0 +1,22 @@
+// Readings and writes of the toolkit's navigation state that several of the
+// keyboard's steps share. UI thread only.
+#pragma once
+
+#include <imgui_internal.h>
+
+namespace marovela::ui {
+
+// Whether the window lies in a menu or drop-down list (a popup that isn't a
+// dialog), where the toolkit's own arrows hold.
+bool is_menu(const ImGuiWindow& window);
+
+// Whether the mapped key went down in this frame or repeats in it, as the
+// toolkit counts a held key's repeats.
+bool key_pressed(ImGuiKey key);
+
+// Drops the move an arrow or a page key asked for, so that the toolkit neither
+// scores it in this frame nor applies it in the next; a first control being
+// looked for is still looked for.
+void drop_move(ImGuiContext& g);
+
+}  // namespace marovela::ui

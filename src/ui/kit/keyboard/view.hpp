@@ -1,0 +1,24 @@
+// What the keyboard takes as "in view": where a control drawn in the last frame
+// shows in the frame being started, once the scroll asked for before its windows
+// are drawn again is applied (by the move an arrow or Tab just landed, a page
+// key, the wheel). The toolkit scrolls to the control it moves the keyboard to
+// only as the control's window is drawn, so by the last frame's records alone a
+// control just moved to counts as scrolled away, and a control about to scroll
+// away as shown: a held arrow then took the keyboard back to the first control
+// in view, and Tab's move onto a field out of view lost the field's editing.
+// The arrows, Tab, the page keys and Ctrl+Tab all decide by this.
+//
+// UI thread only, as a frame starts: after the last frame ended and before any
+// window of the new one is drawn.
+#pragma once
+
+#include <imgui_internal.h>
+
+namespace marovela::ui {
+
+// The part of `rect` that shows once the scroll asked for is drawn: `rect` is a
+// place drawn in `window` in the last frame, where the window showed `clip` of
+// its content around it. Zero area (at the place's corner) when none of it does.
+ImRect shown_after_scroll(const ImGuiWindow& window, const ImRect& rect, const ImRect& clip);
+
+}  // namespace marovela::ui
