@@ -222,11 +222,11 @@ bool feed_toolkit(ImGuiIO& io, const InputBatch& batch, float points_per_line, T
         io.AddFocusEvent(*batch.focus);
         fed = true;
     }
-    // The toolkit arms the toggle in the pass where Alt goes down alone and
-    // toggles in the pass where it comes up; disarmed before every pass, it never
-    // toggles.
+    // The keyboard's steps run in every pass over this input, also before the
+    // window has drawn a control of the kit: among them the one that keeps a
+    // lone Alt from toggling the toolkit's menu layer.
     if (ImGuiContext* context = ImGui::GetCurrentContext(); context != nullptr && &context->IO == &io)
-        ui::disarm_menu_layer_toggle(*context);
+        ui::install_keyboard_frame();
     return fed;
 }
 

@@ -3,8 +3,10 @@
 #include "ui/kit/access.hpp"
 
 #include "platform/text/lossy_utf8.hpp"
+#include "platform/text/unicode.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/kit/keyboard/requests.hpp"
 #include "ui/kit/repaint.hpp"
 
 #include <imgui_internal.h>
@@ -192,8 +194,17 @@ void find_reach(const AccessFrame& frame, Reach& reach) {
 }
 
 bool covered_by(const Reach& reach, ImGuiID window, ImGuiID control) {
-    return control != reach.open_list_owner && reach.covered_windows.contains(window);
+    const bool owns_open_list = reach.open_list_owner != 0 && control == reach.open_list_owner;
+    return !owns_open_list && reach.covered_windows.contains(window);
 }
+
+}  // namespace
+
+bool covered_as_frame_ended(ImGuiID root_window, ImGuiID control) {
+    return covered_by(context_state<AccessFrame>().reach, root_window, control);
+}
+
+namespace {
 
 void finish_frame(ImGuiContext*, ImGuiContextHook*) {
     AccessFrame& frame = access_frame();
@@ -241,7 +252,7 @@ bool reachable(ImGuiID id) {
     if (area_disabled()) return false;
     const ImGuiWindow* window = GImGui->CurrentWindow;
     if (window == nullptr) return false;
-    if (covered_by(context_state<AccessFrame>().reach, window->RootWindow->ID, id)) return false;
+    if (covered_as_frame_ended(window->RootWindow->ID, id)) return false;
     ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
     return modal == nullptr || ImGui::IsWindowWithinBeginStackOf(window->RootWindow, modal);
 }
@@ -263,12 +274,29 @@ std::optional<Request> take_request(ImGuiID id, Accepts accepts) {
     return request;
 }
 
-// The text as typing would put it into a one-line field: valid UTF-8 without
-// control characters, which no key types there.
-std::string typed_text(std::string_view text) {
-    std::string valid = text::replace_invalid_utf8(text);
-    std::erase_if(valid, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-    return valid;
+// Characters no key types into a one-line field: the C0 and C1 controls, DEL,
+// and the bidirectional embeddings, overrides and isolates, which would turn
+// the text shown around them (and the rest of the row) the other way.
+bool never_typed(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The text as typing would put it into a one-line field that holds at most
+// `limit` bytes: valid UTF-8 without the characters no key types there, cut
+// after its last whole character that fits.
+std::string typed_text(std::string_view text, std::size_t limit) {
+    const std::string valid = text::replace_invalid_utf8(text);
+    std::string typed;
+    for (std::size_t at = 0; at < valid.size();) {
+        char32_t c = 0;
+        const std::size_t length = std::max<std::size_t>(1, text::decode_at(valid, at, c));
+        if (!never_typed(c)) {
+            if (typed.size() + length > limit) break;
+            typed.append(valid, at, length);
+        }
+        at += length;
+    }
+    return typed;
 }
 
 }  // namespace
@@ -394,15 +422,19 @@ bool take_access_invocation(ImGuiID id) {
         .has_value();
 }
 
-bool take_access_text(ImGuiID id, std::string& text) {
-    const std::optional<Request> request =
+bool take_access_text(ImGuiID id, std::string& text, std::size_t limit) {
+    std::optional<Request> request =
         take_request(id, [](platform::AccessAction action) { return action == platform::AccessAction::SetValue; });
     if (!request) return false;
     // A field being edited shows the toolkit's own copy of its text and would
-    // write that back over the new one: it is let go first, and the keyboard
-    // stays on it.
-    if (GImGui->ActiveId == id) ImGui::ClearActiveID();
-    text = typed_text(request->text);
+    // write that back over the new one: it is let go as the next frame starts,
+    // the keyboard staying on it, and the text goes in then.
+    if (GImGui->ActiveId == id) {
+        stop_editing(id);
+        requests().pending.push_back(std::move(*request));
+        return false;
+    }
+    text = typed_text(request->text, limit);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/access_tree.hpp"
 #include "ui/kit/widget_core.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,6 +38,15 @@ void mark_access_area(AccessArea area, bool covers_window = false);
 // that stops every click on what was drawn below it (the details sheet's scrim,
 // the picture lightbox). Call after the window's Begin, in every frame it shows.
 void mark_access_backdrop();
+
+// Whether the control with that identity, in the window part whose root window
+// has the identity `root_window`, lay covered as the last frame ended: behind an
+// open dialog, under an open menu or drop-down list (but for the drop-down whose
+// list it is), or below a backdrop (the details sheet's scrim, the lightbox).
+// The one rule for what a click can't reach: the records say so to clients, a
+// client's request doesn't act on it, and the keyboard takes no such control.
+// With `control` 0, whether the window part as a whole lay covered.
+bool covered_as_frame_ended(ImGuiID root_window, ImGuiID control);
 
 // The identity of the next widget of `kind` in the current ID scope, from its
 // place among the widgets of that kind drawn there so far in this frame: the
@@ -76,11 +86,18 @@ void queue_access_invocations(std::span<const platform::AccessInvocation> reques
 // control that acts on it asks for the next frame, which shows what the
 // invocation changed. Called where the control senses its clicks.
 bool take_access_invocation(ImGuiID id);
+// The most bytes a one-line text field of the kit holds: what a client may put
+// into one (a path as long as the systems take, an e-mail address, a search).
+inline constexpr std::size_t kTextFieldLimit = 4095;
+
 // When a client put text into the field with that identity for this frame,
-// replaces `text` with it as typing would (control characters dropped, a broken
-// UTF-8 sequence read as U+FFFD) and answers true, once. A field a click could
-// not reach keeps its text. Call just before the toolkit draws the field: a
-// field being edited is let go, so that it shows the new text.
-bool take_access_text(ImGuiID id, std::string& text);
+// replaces `text` with it as typing would and answers true, once: the controls
+// no key types (C0 and C1 controls, DEL, bidirectional embeddings, overrides and
+// isolates) dropped, a broken UTF-8 sequence read as U+FFFD, and the text cut
+// after its last whole character within `limit`, the field's own limit in
+// bytes. A field a click could not reach keeps its text. Call just before the
+// toolkit draws the field: a field being edited is let go first and takes the
+// text in the next frame, so that it shows the new text.
+bool take_access_text(ImGuiID id, std::string& text, std::size_t limit);
 
 }  // namespace marovela::ui

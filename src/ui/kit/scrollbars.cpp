@@ -1,6 +1,8 @@
 // Thin and fading scroll bars of scrolling panes.
 #include "ui/kit/scrollbars.hpp"
 
+#include "ui/kit/keyboard/requests.hpp"
+
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -110,9 +112,9 @@ ScrollbarStyle thin_scrollbars(ImGuiID pane, Rgba track_base, bool dark, Rgba ha
 
 void open_pane_at_top(ImGuiID pane) {
     ImGuiWindow* window = pane_window(pane);
+    if (window != nullptr) forget_keyboard_place_once_hidden(window->ID);
     if (window != nullptr && window->WasActive) return;
     ImGui::SetNextWindowScroll(ImVec2(0, 0));
-    if (window != nullptr) window->NavLastIds[0] = 0;
 }
 
 void restore_scrollbars(const ScrollbarStyle& previous) {

@@ -210,17 +210,6 @@ void watch_keyboard_navigation() {
     ImGui::AddContextHook(GImGui, &hook);
 }
 
-void flatten_current_area_for_keyboard() {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    if ((window->Flags & ImGuiWindowFlags_ChildWindow) == 0 || window->ParentWindow == nullptr) return;
-    // What the toolkit's own flattening does as the area begins, done just after:
-    // the flag keeps the area from being a stop of its own when it ends, and the
-    // keyboard's root is the one of the area around it. Both are set anew every
-    // frame the area begins.
-    window->Flags |= ImGuiWindowFlags_NavFlattened;
-    window->RootWindowForNav = window->ParentWindow->RootWindowForNav;
-}
-
 bool has_keyboard_focus(ImGuiID id) {
     const ImGuiContext& g = *GImGui;
     // The toolkit draws no ring for its own widget scrolled out of view.

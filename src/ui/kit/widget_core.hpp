@@ -71,12 +71,6 @@ void focus_ring(ImVec2 min, ImVec2 max);
 // Whether the item with that identity has visible keyboard focus.
 bool has_keyboard_focus(ImGuiID id);
 
-// Lets the arrows move into and out of the scrolled area the toolkit just began
-// for a table (or any child window it began itself) as if its controls lay in
-// the area around it. The toolkit makes such an area one stop that Space enters,
-// and a table gives no way to ask otherwise; call right after BeginTable.
-void flatten_current_area_for_keyboard();
-
 // True when the toolkit closed a menu or drop-down while starting this frame (on
 // Escape, with keyboard navigation on): that Escape belongs to the menu, and
 // whatever lies under it must not take it as well. False before the kit has seen

@@ -7,6 +7,7 @@
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/access.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/keyboard/requests.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"

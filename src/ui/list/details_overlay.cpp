@@ -8,6 +8,7 @@
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/keyboard/reading.hpp"
+#include "ui/kit/keyboard/requests.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/scrollbars.hpp"
@@ -35,18 +36,21 @@ constexpr ImGuiWindowFlags kAreaFlags = ImGuiWindowFlags_NoDecoration | ImGuiWin
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
 // The sheet itself takes the keyboard: its buttons and links are reached by the
-// arrows like the window's.
+// arrows like the window's; so does the lightbox, over it.
 constexpr ImGuiWindowFlags kSheetFlags = kAreaFlags & ~ImGuiWindowFlags_NoNav;
 
 // Where the keyboard was before the sheet took it, so that it goes back there
-// when the sheet closes; and the sheet's pane that has it now.
+// when the sheet closes; the sheet's pane that has it now; and whether the
+// lightbox over the pane holds it.
 struct SheetKeyboard {
     ImGuiID pane = 0;
+    ImGuiID pane_window = 0;
     ImGuiID return_to = 0;
+    bool in_lightbox = false;
 };
 
-// Gives the keyboard to the sheet's pane when the sheet opens or shows another
-// app; call just before the pane begins. True when it did.
+// Whether the sheet's pane is to take the keyboard as it begins: when the sheet
+// opens or shows another app. Call just before the pane begins.
 bool take_keyboard(ImGuiID pane) {
     SheetKeyboard& keyboard = context_state<SheetKeyboard>();
     if (keyboard.pane == pane) return false;
@@ -56,17 +60,7 @@ bool take_keyboard(ImGuiID pane) {
     // back the window's own last control.
     if (keyboard.pane == 0) keyboard.return_to = current != nullptr ? current->ID : 0;
     keyboard.pane = pane;
-    ImGui::SetNextWindowFocus();
     return true;
-}
-
-// Puts the keyboard on the control the pane starts on, its first (the toolkit's
-// rule for a window's first focus), just after the pane took the keyboard. The
-// toolkit only focuses a pane asked to take the keyboard: no control would hold
-// it, no ring would show, and the first arrow would only find that control.
-void land_on_first_control() {
-    ImGuiWindow* pane = ImGui::GetCurrentWindow();
-    if (GImGui->NavWindow == pane) ImGui::NavInitWindow(pane, /*force_reinit=*/true);
 }
 
 // Hands the keyboard back to the area that had it before the sheet opened.
@@ -74,8 +68,8 @@ void give_keyboard_back() {
     SheetKeyboard& keyboard = context_state<SheetKeyboard>();
     if (keyboard.pane == 0) return;
     keyboard.pane = 0;
-    if (ImGuiWindow* back = ImGui::FindWindowByID(keyboard.return_to); back != nullptr && back->WasActive)
-        ImGui::FocusWindow(back);
+    keyboard.in_lightbox = false;
+    give_keyboard_back_to(keyboard.return_to);
 }
 
 // Moves the sheet's openness a frame's time towards open or closed and answers it
@@ -143,9 +137,15 @@ void lightbox(UiApp& app, const AppDetails& details, const Palette& palette, ImV
     ImGui::SetNextWindowSize(screen);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::Begin("details-lightbox", nullptr, kAreaFlags);
+    ImGui::Begin("details-lightbox", nullptr, kSheetFlags);
     ImGui::PopStyleVar(2);
     keep_in_front();
+    // It holds the keyboard while it is open, on its own buttons: Tab goes round
+    // them, and nothing below the backdrop acts on a key.
+    if (SheetKeyboard& keyboard = context_state<SheetKeyboard>(); !keyboard.in_lightbox) {
+        keyboard.in_lightbox = true;
+        take_keyboard_here();
+    }
     // Its dark backdrop over the whole window stops every click on the sheet.
     mark_access_area(AccessArea::Sheet);
     mark_access_backdrop();
@@ -164,6 +164,11 @@ void lightbox(UiApp& app, const AppDetails& details, const Palette& palette, ImV
                             palette.text_faint, /*lightbox_style=*/true);
     hairline_rect(draw, ImVec2(min.x - 1, min.y - 1), ImVec2(max.x + 1, max.y + 1), Rgba{40, 40, 40, 40});
 
+    // The close button first, at the window's top right corner: the one the
+    // keyboard starts on.
+    ImGui::SetCursorScreenPos(ImVec2(screen_min.x + screen.x - 16 - 34, screen_min.y + 16));
+    const Response close = lightbox_close_button();
+
     const std::string caption = lightbox_caption({}, i, n);
     if (!caption.empty()) {
         const Galley galley = text_galley(FontFamily::Monospace, 11, caption, 1.65f);
@@ -172,7 +177,7 @@ void lightbox(UiApp& app, const AppDetails& details, const Palette& palette, ImV
                      Rgba{190, 190, 190, 190});
     }
 
-    bool on_button = false;
+    bool on_button = close.hovered;
     if (n >= 2) {
         const float top = (min.y + max.y) * 0.5f - 18;
         const Response previous = picture_nav_button(ImVec2(min.x - 16 - 36, top), ImVec2(min.x - 16, top + 36),
@@ -181,21 +186,11 @@ void lightbox(UiApp& app, const AppDetails& details, const Palette& palette, ImV
                                                  "zoom-next", false, t("Next picture (→)"), palette);
         if (previous.clicked) app.picture_index = previous_picture(app.picture_index, n);
         if (next.clicked) app.picture_index = next_picture(app.picture_index, n);
-        on_button = previous.hovered || next.hovered;
+        on_button = on_button || previous.hovered || next.hovered;
     }
     const bool backdrop_click = !on_button && ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
     ImGui::End();
-
-    ImGui::SetNextWindowPos(ImVec2(screen_min.x + screen.x - 16 - 34, screen_min.y + 16));
-    ImGui::SetNextWindowSize(ImVec2(34, 34));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::Begin("details-lightbox-close", nullptr, kAreaFlags);
-    ImGui::PopStyleVar();
-    keep_in_front();
-    mark_access_area(AccessArea::Sheet);
-    const bool close = lightbox_close_button();
-    ImGui::End();
-    if (close || backdrop_click) app.lightbox_open = false;
+    if (close.clicked || backdrop_click) app.lightbox_open = false;
 }
 
 }  // namespace
@@ -320,7 +315,10 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     open_pane_at_top(pane);
     ImGui::BeginChild(pane, ImVec2(size.width, size.height), false, ImGuiWindowFlags_NoSavedSettings);
     read_as_text();
-    if (took_keyboard) land_on_first_control();
+    // The toolkit would only focus the pane: no control would hold the keyboard,
+    // no ring would show, and the first arrow would only find the first control.
+    if (took_keyboard) take_keyboard_here();
+    context_state<SheetKeyboard>().pane_window = ImGui::GetCurrentWindow()->ID;
     ImDrawList* content = ImGui::GetWindowDrawList();
     const int first_content_vertex = content->VtxBuffer.Size;
     details_panel(app, entry, *details, palette, neighbours, size.wide);
@@ -331,7 +329,14 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     fade_vertices(draw, first_vertex, opacity);
     ImGui::End();
 
-    if (open && app.lightbox_open) lightbox(app, *details, palette, screen_min, screen);
+    const bool lightbox_shown = open && app.lightbox_open;
+    if (lightbox_shown) lightbox(app, *details, palette, screen_min, screen);
+    // The lightbox closed: the keyboard goes back to the sheet, to the control
+    // it held there (the picture that opened it).
+    if (SheetKeyboard& keyboard = context_state<SheetKeyboard>(); keyboard.in_lightbox && !lightbox_shown) {
+        keyboard.in_lightbox = false;
+        if (open) give_keyboard_back_to(keyboard.pane_window);
+    }
     // Escape, the scrim or a button of the sheet closed or switched it in this
     // frame: the animation starts in the next, which must come without input.
     if (app.selected_app != app.drawer_app) request_frame_at_once();

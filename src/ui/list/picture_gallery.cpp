@@ -102,7 +102,7 @@ void picture_placeholder(ImVec2 min, ImVec2 max, std::string_view id, const std:
     sense_placeholder(min, max, id, error, message);
 }
 
-bool lightbox_close_button() { return small_button(/*cancel=*/true, t("Close (Esc)")).clicked; }
+Response lightbox_close_button() { return small_button(/*cancel=*/true, t("Close (Esc)")); }
 
 void picture_gallery(UiApp& app, const AppDetails& details, const Palette& palette, Rgba app_colour) {
     const std::size_t n = details.pictures.size();

@@ -7,6 +7,7 @@
 #include "native/model/catalogue.hpp"
 #include "ui/app/ui_app.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/widget_core.hpp"
 
 #include <imgui.h>
 
@@ -28,8 +29,8 @@ void picture_gallery(UiApp& app, const AppDetails& details, const Palette& palet
 void picture_placeholder(ImVec2 min, ImVec2 max, std::string_view id, const std::optional<std::string>& error,
                          Rgba fill, Rgba text_colour, bool lightbox_style);
 
-// The lightbox's "Close (Esc)" button in the current area; true when clicked.
-bool lightbox_close_button();
+// The lightbox's "Close (Esc)" button at the layout cursor of the current area.
+Response lightbox_close_button();
 
 // Draws the picture at `address` fitted into the box, keeping its shape. Returns
 // the rectangle it took, or none when it can't be shown (it doesn't decode).

@@ -37,7 +37,7 @@ bool text_field(std::string_view id, std::string& text, std::string_view hint, f
     ImGui::SetNextItemWidth(field_width);
     // A client's text goes in as the user's typing would, and the caller sees
     // it as a change the same way.
-    const bool set = take_access_text(ImGui::GetID(label.c_str()), text);
+    const bool set = take_access_text(ImGui::GetID(label.c_str()), text, kTextFieldLimit);
     const bool changed = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), text.data(), text.capacity() + 1,
                                                   ImGuiInputTextFlags_CallbackResize, grow_string, &text) ||
                          set;

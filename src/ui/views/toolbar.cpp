@@ -113,7 +113,7 @@ void search_field(std::string& text) {
     ImGui::SetNextItemWidth(kSearchFieldWidth);
     const std::string hint(t("Search apps"));
     // A client's text goes in as typing would, and the list filters by it alike.
-    (void)take_access_text(ImGui::GetID("##search"), text);
+    (void)take_access_text(ImGui::GetID("##search"), text, kTextFieldLimit);
     ImGui::InputTextWithHint(
         "##search", hint.c_str(), text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
         [](ImGuiInputTextCallbackData* data) {

@@ -3,7 +3,6 @@
 
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
-#include "ui/kit/keyboard/arrows.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/theme.hpp"
@@ -177,10 +176,7 @@ ModalOutcome show_modal(const std::string& identity, float margin, ImVec2 size, 
 
 void end_modal(bool close) {
     if (close) ImGui::CloseCurrentPopup();
-    ImGuiContext& g = *GImGui;
-    const ImGuiWindow* modal = g.CurrentWindow;
     ImGui::EndPopup();
-    keep_arrows_inside_dialog(modal);
 }
 
 void alert_step(UiApp& app) {

@@ -2,7 +2,7 @@
 #include "ui/window/top_bar.hpp"
 
 #include "ui/i18n/lookup.hpp"
-#include "ui/kit/keyboard/part_switch.hpp"
+#include "ui/kit/keyboard/requests.hpp"
 #include "ui/kit/caption_button.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"

@@ -426,6 +426,15 @@ TEST(AccessFields, AClientsTextGoesIntoTheFieldAsTypingWouldOnce) {
         {"beyond the first plane", "Grand \U0001F3B9", "Grand \U0001F3B9"},
         {"control characters no key types", "pi\nano\t\x7f", "piano"},
         {"a broken sequence", "pi\xC3" "ano", "pi\uFFFDano"},
+        {"C1 controls", "pi\u0085a\u009Bno\u0080", "piano"},
+        {"bidirectional embeddings, overrides and isolates", "\u202Epi\u202Aa\u202Cno\u2066\u2067\u2068\u2069",
+         "piano"},
+        {"marks and spaces a key types kept", "\u200Fpi\u00A0ano", "\u200Fpi\u00A0ano"},
+        {"longer than the field holds", std::string(kTextFieldLimit + 50, 'a'), std::string(kTextFieldLimit, 'a')},
+        {"a character across the field's limit", std::string(kTextFieldLimit - 1, 'a') + "\u00E9",
+         std::string(kTextFieldLimit - 1, 'a')},
+        {"dropped characters take no room", "\u0085\u202E" + std::string(kTextFieldLimit, 'a'),
+         std::string(kTextFieldLimit, 'a')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,6 +11,9 @@
 
 #include "image_writer.hpp"
 
+#include <set>
+#include <string>
+
 namespace marovela::testing {
 namespace {
 
@@ -216,6 +219,82 @@ TEST_F(DetailsOverlayTest, AnIdNoEntryCarriesDrawsNothingAndKeepsTheState) {
     EXPECT_EQ(app->selected_app, "qiv-scope");
     EXPECT_EQ(app->drawer_app, "qiv-scope");
     EXPECT_FALSE(find("App details"));
+}
+
+// The overlay driven by the keyboard, with the toolkit's keyboard navigation on
+// as the window has it, over a piano app whose sheet offers Install.
+class DetailsKeyboardTest : public DetailsOverlayTest {
+protected:
+    static constexpr int kTab = 9;
+    static constexpr int kEnter = 13;
+    static constexpr int kSpace = 32;
+
+    DetailsKeyboardTest() {
+        ImGuiIO& io = ImGui::GetIO();
+        io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+        io.KeyMap[ImGuiKey_Tab] = kTab;
+        io.KeyMap[ImGuiKey_Enter] = kEnter;
+        io.KeyMap[ImGuiKey_Space] = kSpace;
+        entry(kPiano).local_known = true;
+        entry(kPiano).release = ui::UiReleaseState::from(
+            release_state(release_of("1.0.0", {"marovela-piano-1.0.0-windows-x64-portable.zip"})));
+    }
+
+    // The record of the control with the ring, or null for none.
+    static const ui::AccessRecord* ring() {
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.focused) return &record;
+        return nullptr;
+    }
+    std::string ring_label() const { return ring() != nullptr ? ring()->label : "(no ring)"; }
+
+    // Tab until the ring is on the control with that label, at most `presses`
+    // times; the labels passed on the way.
+    std::string tab_to(std::string_view label, int presses = 12) {
+        std::string path;
+        for (int i = 0; i < presses && ring_label() != label; ++i) {
+            press(kTab);
+            path += " > " + ring_label();
+        }
+        return path;
+    }
+};
+
+// The lightbox holds the keyboard while it is open: Tab goes round its own
+// buttons, never to the sheet's controls under its backdrop; Enter and Space act
+// on its button with the ring, never on the sheet's Install below; Escape closes
+// it and gives the keyboard back to the sheet, on the control it held there.
+TEST_F(DetailsKeyboardTest, TheLightboxHoldsTheKeyboardWhileItIsOpen) {
+    open(kPiano);
+    const std::string to_install = tab_to("Install", 30);
+    ASSERT_EQ(ring_label(), "Install") << to_install;
+    app->lightbox_open = true;  // as the picture's click or Enter opens it
+    settle();
+    std::set<std::string> visited;
+    for (int i = 0; i < 6; ++i) {
+        press(kTab);
+        const ui::AccessRecord* held = ring();
+        ASSERT_NE(held, nullptr) << "no ring after Tab " << i;
+        EXPECT_FALSE(held->covered) << held->label << " lies under the lightbox";
+        visited.insert(held->label);
+    }
+    EXPECT_EQ(visited, (std::set<std::string>{"Close (Esc)", "Previous picture (←)", "Next picture (→)"}));
+    for (const int key : {kEnter, kSpace}) {
+        SCOPED_TRACE(key == kEnter ? "Enter" : "Space");
+        const std::string to_next = tab_to("Next picture (→)");
+        ASSERT_EQ(ring_label(), "Next picture (→)") << to_next;
+        ASSERT_FALSE(ring()->covered);
+        const std::size_t before = app->picture_index;
+        press(key);
+        EXPECT_EQ(app->picture_index, (before + 1) % 3) << "the lightbox's Next acts";
+        EXPECT_FALSE(app->dialog.has_value()) << "a control below the lightbox acted";
+        EXPECT_TRUE(app->lightbox_open);
+    }
+    press_escape();
+    settle();
+    EXPECT_FALSE(app->lightbox_open);
+    EXPECT_EQ(app->selected_app, kPiano) << "Escape closed the sheet too";
+    EXPECT_EQ(ring_label(), "Install") << "the keyboard is not back where it was on the sheet";
 }
 
 class NarrowDetailsOverlay : public DetailsOverlayTest {

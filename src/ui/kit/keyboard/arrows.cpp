@@ -44,7 +44,8 @@ std::vector<const KeyboardStop*> column_stops(const ColumnRegion& region) {
     std::vector<const KeyboardStop*> taken;
     for (std::size_t i = region.first; i < region.end && i < stops.size(); ++i) {
         const KeyboardStop& stop = stops[i];
-        if (stop.window == region.window && !stop.disabled && stop.layer == ImGuiNavLayer_Main) taken.push_back(&stop);
+        if (stop.window == region.window && !stop.disabled && !stop.covered && stop.layer == ImGuiNavLayer_Main)
+            taken.push_back(&stop);
     }
     return taken;
 }
@@ -136,7 +137,8 @@ const ImGuiNavItemData* pending_result(ImGuiContext& g) {
 const KeyboardStop* next_stop_in_region(ImGuiWindow& region, const ImRect& from, bool down) {
     const KeyboardStop* best = nullptr;
     for (const KeyboardStop& stop : drawn_stops()) {
-        if (stop.disabled || stop.layer != ImGuiNavLayer_Main || !ImGui::IsWindowChildOf(stop.window, &region, false))
+        if (stop.disabled || stop.covered || stop.layer != ImGuiNavLayer_Main ||
+            !ImGui::IsWindowChildOf(stop.window, &region, false))
             continue;
         const ImRect& r = stop.rect;
         if (down ? r.Min.y < from.Max.y - 0.5f : r.Max.y > from.Min.y + 0.5f) continue;
@@ -307,13 +309,13 @@ void arrows_after_keys(ImGuiContext& g) {
     g.NavJustMovedToId = target->id;
 }
 
-void keep_arrows_inside_dialog(const ImGuiWindow* dialog) {
+void keep_arrows_inside_dialog(ImGuiContext& g) {
     // The toolkit lets an arrow that finds nothing wrap around a popup, to the
-    // other end. Menus keep that; in a dialog, Down from Cancel would wrap onto
-    // the action beside it, so an arrow that finds nothing leaves the keyboard
-    // where it is.
-    ImGuiContext& g = *GImGui;
-    if (g.NavWindow == dialog) g.NavMoveFlags &= ~(ImGuiNavMoveFlags_LoopY | ImGuiNavMoveFlags_WrapY);
+    // other end, as each popup ends; it wraps once the frame has ended. Menus
+    // keep that; in a dialog, Down from Cancel would wrap onto the action beside
+    // it, so an arrow that finds nothing leaves the keyboard where it is.
+    if (g.NavWindow != nullptr && (g.NavWindow->Flags & ImGuiWindowFlags_Modal) != 0)
+        g.NavMoveFlags &= ~(ImGuiNavMoveFlags_LoopY | ImGuiNavMoveFlags_WrapY);
 }
 
 void end_columns_frame() {

@@ -57,9 +57,9 @@ void arrows_before_keys(ImGuiContext& g);
 // shows nothing, or while its part has no control marked, lands in view at once.
 void arrows_after_keys(ImGuiContext& g);
 
-// The dialog ending now keeps an arrow that finds nothing where it is, instead
-// of letting it wrap round to the other end. Call right after its EndPopup.
-void keep_arrows_inside_dialog(const ImGuiWindow* dialog);
+// As the frame ends: an arrow that finds nothing in a dialog leaves the
+// keyboard where it is, instead of wrapping round to the other end.
+void keep_arrows_inside_dialog(ImGuiContext& g);
 
 // The frame ended: its column regions become the last frame's. Called by the
 // keyboard's frame entry only.

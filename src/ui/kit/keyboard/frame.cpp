@@ -6,49 +6,66 @@
 // arrows, the page keys). The steps run around that, at four points:
 //
 // Before the toolkit reads the keys (NewFrame's start):
-//   1. Ctrl+Tab: Tab held with Ctrl is taken from the toolkit and becomes a step
+//   1. The Alt key's toggle between a window's menu layer and its controls is
+//      disarmed: the toolkit arms it in the frame where Alt goes down alone and
+//      toggles in the one where it comes up, so disarmed before every frame it
+//      never toggles (the window has no menu bar, and the letters typed next
+//      must go on into the field).
+//   2. A text field a screen reader's text waits for is let go (requests.hpp).
+//   3. Ctrl+Tab: Tab held with Ctrl is taken from the toolkit and becomes a step
 //      of the part switch, before the toolkit would start its own.
-//   2. Space or Enter pressed while a move is still to land drops the move, so
+//   4. Space or Enter pressed while a move is still to land drops the move, so
 //      the key acts on the control whose ring the user sees.
-//   3. Tab and Shift+Tab go round the controls (tab_order.hpp): before the
+//   5. Tab and Shift+Tab go round the controls (tab_order.hpp): before the
 //      arrows, because a Tab asks for no arrow move, and the toolkit must not
 //      see a Tab it took.
-//   4. The arrows: Up or Down in a one-line text field being edited (one that
+//   6. The arrows: Up or Down in a one-line text field being edited (one that
 //      Tab reached) ends the editing, keeping the text, so that the toolkit
 //      reads the arrow as a move; the move found in the last frame is corrected
 //      before the toolkit applies it: the columns' order, and moving or reading
 //      by line.
 // After the toolkit read the keys (NewFrame's end):
-//   5. A menu or drop-down closed by the keys is noted, before any step below
+//   7. A menu or drop-down closed by the keys is noted, before any step below
 //      looks at the popups.
-//   6. Ctrl+Tab moves the switch on; from here the toolkit's switch is settled.
+//   8. Ctrl+Tab moves the switch on; from here the toolkit's switch is settled.
 //      A switch let go gave its part the keyboard back: where that control no
 //      longer shows, the part's first control in view takes it.
-//   7. A page key's scroll drawn in the last frame places the keyboard in view.
-//   8. An arrow pressed now lands in view when the keyboard's control shows
-//      nothing or its part has no control marked; it drops the toolkit's move.
-//      Before 9, so that the control it lands on is scrolled into view there.
-//   9. Reading: the control the keyboard moved to scrolls into view with its
+//   9. A window a view asked for in the last frame takes the keyboard (the
+//      details sheet as it opens, on its first control; the area it came from
+//      as it closes): before the steps below, which start from where it is.
+//  10. A page key's scroll drawn in the last frame places the keyboard in view.
+//  11. An arrow pressed now lands in view when the keyboard's control shows
+//      nothing, lies covered, or its part has no control marked; it drops the
+//      toolkit's move. Before 12, so that the control it lands on is scrolled
+//      into view there.
+//  12. Reading: the control the keyboard moved to scrolls into view with its
 //      ring, Space or Enter on a control out of view is dropped, the page keys
 //      scroll.
-//  10. An arrow shows the ring even where nothing lies that way.
-//  11. Space or Enter pressed as the keyboard landed elsewhere activates
-//      nothing; Enter on a control that isn't a text field activates it.
-//      Last, because every step above may move the keyboard.
+//  13. An arrow shows the ring even where nothing lies that way.
+//  14. Space or Enter pressed as the keyboard landed elsewhere, or on a control
+//      that lies covered, activates nothing; Enter on a control that isn't a
+//      text field activates it. Last, because every step above may move the
+//      keyboard.
 // As the frame ends, everything drawn (EndFrame's start):
-//  12. A control that held the keyboard and went hands it on (place.hpp).
-//  13. Whether the keyboard's control was drawn is kept for step 8.
-//  14. The switch's clock is held back, so that the toolkit lists no windows.
+//  15. A part looking for its first control lands on the one it marked.
+//  16. An arrow that found nothing in a dialog leaves the keyboard where it is,
+//      before the toolkit wraps it round as the frame ends.
+//  17. A control that held the keyboard and went hands it on (place.hpp).
+//  18. Whether the keyboard's control was drawn is kept for step 11.
+//  19. The switch's clock is held back, so that the toolkit lists no windows.
 // After the frame ended:
-//  15. The clock is given back; the frame's stops and column regions become
-//      the last frame's, for the steps of the next one.
+//  20. The clock is given back; the frame's stops and column regions become
+//      the last frame's, its stops marked where they lie covered; a pane not
+//      drawn in the frame forgets its last control.
 #include "ui/kit/keyboard/frame.hpp"
 
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/keyboard/arrows.hpp"
+#include "ui/kit/keyboard/nav_state.hpp"
 #include "ui/kit/keyboard/part_switch.hpp"
 #include "ui/kit/keyboard/place.hpp"
 #include "ui/kit/keyboard/reading.hpp"
+#include "ui/kit/keyboard/requests.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/keyboard/tab_order.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -88,11 +105,6 @@ void leave_text_field_by_arrow(ImGuiContext& g) {
     ImGui::ClearActiveID();
 }
 
-void drop_late_move(ImGuiContext& g) {
-    g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
-    g.NavMoveDir = ImGuiDir_None;
-}
-
 void before_keys(ImGuiContext* context, ImGuiContextHook* hook) {
     auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
     ImGuiContext& g = *context;
@@ -100,35 +112,40 @@ void before_keys(ImGuiContext* context, ImGuiContextHook* hook) {
     frame.focus_before = g.NavId;
     frame.activation_pressed = newly_down(g.IO, ImGuiKey_Space) || newly_down(g.IO, ImGuiKey_Enter);
 
-    part_switch_before_keys(g);  // 1
-    // 2. A move the toolkit found in the last frame lands only now, as this frame
+    g.NavWindowingToggleLayer = false;  // 1
+    requests_before_keys(g);            // 2
+    part_switch_before_keys(g);         // 3
+    // 4. A move the toolkit found in the last frame lands only now, as this frame
     // starts (and a move that wrapped around a menu looks again in this frame
     // and lands in the next).
-    if (frame.activation_pressed && (g.NavMoveSubmitted || g.NavMoveForwardToNextFrame)) drop_late_move(g);
-    move_by_tab(g);                // 3
-    leave_text_field_by_arrow(g);  // 4
-    arrows_before_keys(g);         // 4
+    if (frame.activation_pressed && (g.NavMoveSubmitted || g.NavMoveForwardToNextFrame)) drop_move(g);
+    move_by_tab(g);                // 5
+    leave_text_field_by_arrow(g);  // 6
+    arrows_before_keys(g);         // 6
 }
 
 void after_keys(ImGuiContext* context, ImGuiContextHook* hook) {
     auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
     ImGuiContext& g = *context;
-    if (g.OpenPopupStack.Size < frame.popups_before) frame.popup_closed_frame = g.FrameCount;  // 5
-    part_switch_after_keys(g);                                                                 // 6
-    place_after_page_keys(g);                                                                  // 7
-    arrows_after_keys(g);                                                                      // 8
-    read_after_keys(g);                                                                        // 9
-    // 10. The toolkit shows the ring only after a move that found a control.
+    if (g.OpenPopupStack.Size < frame.popups_before) frame.popup_closed_frame = g.FrameCount;  // 7
+    part_switch_after_keys(g);                                                                 // 8
+    requests_after_keys(g);                                                                    // 9
+    place_after_page_keys(g);                                                                  // 10
+    arrows_after_keys(g);                                                                      // 11
+    read_after_keys(g);                                                                        // 12
+    // 13. The toolkit shows the ring only after a move that found a control.
     if (g.NavMoveDir != ImGuiDir_None && g.NavId != 0 && g.NavDisableHighlight) {
         g.NavDisableHighlight = false;
         g.NavDisableMouseHover = g.NavMousePosDirty = true;
     }
-    // 11. The keyboard landed on another control as this frame started (a
+    // 14. The keyboard landed on another control as this frame started (a
     // dialog that just opened gave it its first control, a window took it):
     // Space or Enter pressed in this same frame was meant for what the user saw,
     // which is no longer there. Above all, the press that opened a dialog must
-    // not also act inside it.
-    if (frame.activation_pressed && g.NavId != frame.focus_before) {
+    // not also act inside it. Nor does the key act on a control that lies
+    // covered (below the lightbox, behind a dialog), which no click reaches.
+    const KeyboardStop* held = drawn_stop(g.NavId);
+    if (frame.activation_pressed && (g.NavId != frame.focus_before || (held != nullptr && held->covered))) {
         g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId = 0;
         return;
     }
@@ -142,16 +159,19 @@ void after_keys(ImGuiContext* context, ImGuiContextHook* hook) {
 void before_end(ImGuiContext* context, ImGuiContextHook* hook) {
     auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
     ImGuiContext& g = *context;
-    keep_keyboard_place();  // 12
-    frame.held_at_end = g.NavId;  // 13
+    requests_before_end(g);        // 15
+    keep_arrows_inside_dialog(g);  // 16
+    keep_keyboard_place();         // 17
+    frame.held_at_end = g.NavId;   // 18
     frame.held_was_drawn = g.NavId != 0 && g.NavIdIsAlive;
-    part_switch_before_end(g);  // 14
+    part_switch_before_end(g);  // 19
 }
 
 void after_end(ImGuiContext* context, ImGuiContextHook*) {
-    part_switch_after_end(*context);  // 15
+    part_switch_after_end(*context);  // 20
     end_stops_frame();
     end_columns_frame();
+    requests_after_end(*context);
 }
 
 }  // namespace
@@ -183,7 +203,5 @@ bool keyboard_control_was_drawn() {
 bool popup_closed_by_key_this_frame() {
     return context_state<KeyboardFrame>().popup_closed_frame == ImGui::GetFrameCount();
 }
-
-void disarm_menu_layer_toggle(ImGuiContext& context) { context.NavWindowingToggleLayer = false; }
 
 }  // namespace marovela::ui

@@ -5,7 +5,8 @@
 // found, the first control a window looks for, the Ctrl+Tab switch's clock, the
 // activation of Space and Enter, the Alt key's layer toggle. Only the files of
 // this folder write that state, and only through the steps that frame.cpp runs
-// at four points of every frame, in the order written down there. The pieces:
+// at four points of every frame, in the order written down there; a view only
+// says what it wants through requests.hpp. The pieces:
 //
 //   stops       every control the keyboard can take, drawn in this frame and the last
 //   view        what shows of them now, once the scroll asked for is drawn
@@ -13,6 +14,7 @@
 //   reading     the scrolled regions: page keys, scrolling the keyboard into view
 //   place       where the keyboard goes when its control is no longer drawn
 //   part_switch Ctrl+Tab between the window parts
+//   requests    what the views ask: a window to take the keyboard, a part's landing
 //
 // Three different things are easily called an "area": the accessibility area a
 // control is reported in (AccessArea, widget_core.hpp), a reading region (a
@@ -23,22 +25,15 @@
 // UI thread only; everything is kept per toolkit context.
 #pragma once
 
-struct ImGuiContext;
-
 namespace marovela::ui {
 
 // Hooks the keyboard's steps into the current toolkit context. Idempotent; the
-// kit's controls call it as they are drawn, so a frame with one has them.
+// kit's controls call it as they are drawn, so a frame with one has them, and
+// the window loop calls it before it feeds the toolkit its first input.
 void install_keyboard_frame();
 
 // Whether the control that held the keyboard as the last frame ended was drawn
 // in it (the toolkit's own word). False when no control held it.
 bool keyboard_control_was_drawn();
-
-// Disarms the toolkit's Alt key toggle between a window's menu layer and its
-// controls. The window loop calls it after feeding each batch of input: the
-// toolkit arms the toggle in the pass where Alt goes down alone and toggles in
-// the pass where it comes up, so disarmed before every pass it never toggles.
-void disarm_menu_layer_toggle(ImGuiContext& context);
 
 }  // namespace marovela::ui

@@ -123,18 +123,4 @@ std::vector<ImGuiWindow*> keyboard_part_windows() {
     return windows;
 }
 
-void land_here_on_arrival(ImGuiID id, ImVec2 min, ImVec2 max) {
-    ImGuiContext& g = *GImGui;
-    ImGuiWindow* window = g.CurrentWindow;
-    // A part's first control is looked for in this frame: still, or found already.
-    const bool looking = g.NavInitRequest || g.NavInitResultId != 0;
-    if (!looking || g.NavWindow != window->RootWindowForNav || g.NavLayer != window->DC.NavLayerCurrent) return;
-    // What the toolkit's default focus does, also for a part that has been shown
-    // for a while (the toolkit's own asks only in the frame a window appears).
-    g.NavInitRequest = false;
-    g.NavInitResultId = id;
-    g.NavInitResultRectRel = ImGui::WindowRectAbsToRel(window, ImRect(min, max));
-    g.NavAnyRequest = g.NavMoveScoringItems;
-}
-
 }  // namespace marovela::ui

@@ -29,11 +29,6 @@ void keyboard_parts(std::initializer_list<std::string_view> window_names);
 // the toolkit doesn't know (never drawn) are left out.
 std::vector<ImGuiWindow*> keyboard_part_windows();
 
-// Makes the control just added, with that identity and rectangle, the one its
-// part's keyboard lands on when the part takes the keyboard without a control of
-// its own to go back to (the toolkit would take the part's first control).
-void land_here_on_arrival(ImGuiID id, ImVec2 min, ImVec2 max);
-
 // The keyboard's frame entry runs these (frame.hpp).
 // Before the toolkit reads the keys: Tab held with Ctrl becomes one step of the
 // switch, and the toolkit never sees it.

@@ -1,6 +1,7 @@
 // The keyboard stops of the frame being drawn and of the last one.
 #include "ui/kit/keyboard/stops.hpp"
 
+#include "ui/kit/access.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/keyboard/frame.hpp"
 #include "ui/kit/keyboard/view.hpp"
@@ -21,7 +22,7 @@ struct Stops {
 Stops& stops_state() { return context_state<Stops>(); }
 
 bool is_candidate(const KeyboardStop& stop, ImGuiWindow& within) {
-    return !stop.disabled && stop.layer == ImGuiNavLayer_Main && stop.shows() &&
+    return !stop.disabled && !stop.covered && stop.layer == ImGuiNavLayer_Main && stop.shows() &&
            ImGui::IsWindowChildOf(stop.window, &within, /*popup_hierarchy=*/false);
 }
 
@@ -99,12 +100,14 @@ ImGuiWindow* part_with_keyboard() {
     if (ImGuiWindow* modal = ImGui::GetTopMostPopupModal()) return modal;
     // A window that is no longer drawn (a dialog closed by a click) keeps the
     // toolkit's keyboard until another takes it.
-    if (g.NavWindow != nullptr && g.NavWindow->RootWindow->WasActive) return g.NavWindow->RootWindow;
+    if (g.NavWindow != nullptr && g.NavWindow->RootWindow->WasActive &&
+        !covered_as_frame_ended(g.NavWindow->RootWindow->ID, 0))
+        return g.NavWindow->RootWindow;
     for (int i = g.WindowsFocusOrder.Size - 1; i >= 0; --i) {
         ImGuiWindow* window = g.WindowsFocusOrder[i];
         if (window == nullptr || !window->WasActive) continue;
         for (const KeyboardStop& stop : stops_state().drawn)
-            if (stop.part() == window) return window;
+            if (stop.part() == window && !stop.covered) return window;
     }
     return nullptr;
 }
@@ -209,6 +212,7 @@ void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring) {
 
 void end_stops_frame() {
     Stops& state = stops_state();
+    for (KeyboardStop& stop : state.drawing) stop.covered = covered_as_frame_ended(stop.part()->ID, stop.id);
     state.drawn = std::move(state.drawing);
     state.drawing.clear();
 }

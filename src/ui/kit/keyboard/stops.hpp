@@ -31,6 +31,10 @@ struct KeyboardStop {
     bool disabled = false;
     bool destructive = false;
     bool stands_in = true;  // may take the keyboard in place of a control that went
+    // Covered as its frame ended (behind a dialog, under a menu, below a
+    // backdrop), by the accessibility records' rule (access.hpp): no keyboard
+    // stop then, for Tab, the arrows or a landing. Known once the frame ended.
+    bool covered = false;
     std::vector<ImGuiID> scope;  // the window's ID stack where the control was drawn
 
     // What shows of it in the frame being started, once the scroll asked for
@@ -66,15 +70,16 @@ std::span<const KeyboardStop> stops_of_this_frame();
 const KeyboardStop* drawn_stop(ImGuiID id);
 
 // The window part that has the keyboard: the open modal dialog's, else the
-// window holding it, else the front-most part with stops in the last frame (a
-// dialog closed by a click leaves the keyboard in no window). Null when none.
+// window holding it, unless it lay covered, else the front-most part with stops
+// not covered in the last frame (a dialog closed by a click leaves the keyboard
+// in no window). Null when none.
 ImGuiWindow* part_with_keyboard();
 
 // The first (or, with `last`, the last) control in reading order that shows now
-// (KeyboardStop::shows), among the enabled stops of the main layer of the last
-// frame within `within` (a window part or a scrolled region, with the windows
-// inside it); a control that shows whole goes before one that shows in part.
-// Null when none shows.
+// (KeyboardStop::shows), among the enabled stops not covered of the main layer
+// of the last frame within `within` (a window part or a scrolled region, with
+// the windows inside it); a control that shows whole goes before one that
+// shows in part. Null when none shows.
 const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last);
 
 // How a stop takes the keyboard.

@@ -1,6 +1,7 @@
 // Tab and Shift+Tab round the keyboard stops of the last frame.
 #include "ui/kit/keyboard/tab_order.hpp"
 
+#include "ui/kit/access.hpp"
 #include "ui/kit/keyboard/part_switch.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 
@@ -22,7 +23,8 @@ bool takes_keyboard(const ImGuiWindow& window) {
 }
 
 bool is_tab_stop(const KeyboardStop& stop) {
-    return stop.id != 0 && !stop.disabled && (stop.item_flags & ImGuiItemFlags_NoNav) == 0 && takes_keyboard(*stop.window);
+    return stop.id != 0 && !stop.disabled && !stop.covered && (stop.item_flags & ImGuiItemFlags_NoNav) == 0 &&
+           takes_keyboard(*stop.window);
 }
 
 bool contains(const std::vector<ImGuiWindow*>& windows, const ImGuiWindow* window) {
@@ -37,11 +39,12 @@ bool is_sheet(const ImGuiWindow& root, const std::vector<ImGuiWindow*>& areas) {
 }
 
 // The sheet the keyboard goes round: the one holding it, else the one drawn in
-// front of the others; none when the keyboard is in an area or no sheet shows.
+// front of the others; none when the keyboard is in an area that lies open (not
+// below a sheet's backdrop) or no sheet shows.
 const ImGuiWindow* sheet_for_tab(const ImGuiContext& g, std::span<const KeyboardStop> stops,
                                  const std::vector<ImGuiWindow*>& areas) {
     const ImGuiWindow* held = g.NavWindow != nullptr ? g.NavWindow->RootWindow : nullptr;
-    if (held != nullptr && contains(areas, held)) return nullptr;
+    if (held != nullptr && contains(areas, held) && !covered_as_frame_ended(held->ID, 0)) return nullptr;
     const ImGuiWindow* front = nullptr;
     int front_index = -1;
     for (const KeyboardStop& stop : stops) {

@@ -1,0 +1,122 @@
+// What the views ask of the keyboard, done at the frame entry's points.
+#include "ui/kit/keyboard/requests.hpp"
+
+#include "ui/kit/context_state.hpp"
+#include "ui/kit/keyboard/frame.hpp"
+#include "ui/kit/repaint.hpp"
+
+#include <imgui_internal.h>
+
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+namespace marovela::ui {
+namespace {
+
+// A window that is to take the keyboard as the next frame starts.
+struct Handover {
+    ImGuiID window = 0;
+    bool first_control = false;  // else the control it last held
+    int frame = 0;               // the frame that asked
+};
+
+// The control a part lands on, marked in the frame being drawn.
+struct Arrival {
+    ImGuiID id = 0;
+    ImGuiWindow* root = nullptr;  // the part's window for the keyboard
+    ImGuiNavLayer layer = ImGuiNavLayer_Main;
+    ImRect rect_in_window;
+    int frame = -1;
+};
+
+struct Requests {
+    std::optional<Handover> handover;
+    Arrival arrival;
+    std::unordered_set<ImGuiID> panes;
+    ImGuiID let_go = 0;
+};
+
+Requests& requests_state() {
+    install_keyboard_frame();
+    return context_state<Requests>();
+}
+
+}  // namespace
+
+void take_keyboard_here() {
+    const ImGuiWindow* window = GImGui->CurrentWindow;
+    if (window != nullptr) requests_state().handover = Handover{window->ID, true, ImGui::GetFrameCount()};
+}
+
+void give_keyboard_back_to(ImGuiID window) {
+    if (window != 0) requests_state().handover = Handover{window, false, ImGui::GetFrameCount()};
+}
+
+void land_here_on_arrival(ImGuiID id, ImVec2 min, ImVec2 max) {
+    ImGuiWindow* window = GImGui->CurrentWindow;
+    requests_state().arrival = Arrival{id, window->RootWindowForNav,
+                                       static_cast<ImGuiNavLayer>(window->DC.NavLayerCurrent),
+                                       ImGui::WindowRectAbsToRel(window, ImRect(min, max)), ImGui::GetFrameCount()};
+}
+
+void forget_keyboard_place_once_hidden(ImGuiID pane) {
+    if (pane != 0) requests_state().panes.insert(pane);
+}
+
+void stop_editing(ImGuiID field) { requests_state().let_go = field; }
+
+void flatten_current_area_for_keyboard() {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if ((window->Flags & ImGuiWindowFlags_ChildWindow) == 0 || window->ParentWindow == nullptr) return;
+    // What the toolkit's own flattening does as the area begins, done just after:
+    // the flag keeps the area from being a stop of its own when it ends, and the
+    // keyboard's root is the one of the area around it. Both are set anew every
+    // frame the area begins.
+    window->Flags |= ImGuiWindowFlags_NavFlattened;
+    window->RootWindowForNav = window->ParentWindow->RootWindowForNav;
+}
+
+void requests_before_keys(ImGuiContext& g) {
+    Requests& state = context_state<Requests>();
+    const ImGuiID field = std::exchange(state.let_go, 0);
+    if (field != 0 && g.ActiveId == field) ImGui::ClearActiveID();
+}
+
+void requests_after_keys(ImGuiContext& g) {
+    std::optional<Handover>& handover = context_state<Requests>().handover;
+    if (!handover || handover->frame >= g.FrameCount) return;
+    const Handover to = *std::exchange(handover, std::nullopt);
+    ImGuiWindow* window = ImGui::FindWindowByID(to.window);
+    if (window == nullptr || !window->WasActive) return;
+    ImGui::FocusWindow(window);
+    // The toolkit looks for the window's first control while this frame is drawn
+    // and puts the keyboard there as the next one starts, which comes at once.
+    if (to.first_control) ImGui::NavInitWindow(window, /*force_reinit=*/true);
+    request_frame_at_once();
+}
+
+void requests_before_end(ImGuiContext& g) {
+    const Arrival& arrival = context_state<Requests>().arrival;
+    if (arrival.frame != g.FrameCount) return;
+    // A part's first control is looked for in this frame: still, or found already.
+    const bool looking = g.NavInitRequest || g.NavInitResultId != 0;
+    if (!looking || g.NavWindow != arrival.root || g.NavLayer != arrival.layer) return;
+    // What the toolkit's default focus does, also for a part that has been shown
+    // for a while (the toolkit's own asks only in the frame a window appears).
+    g.NavInitRequest = false;
+    g.NavInitResultId = arrival.id;
+    g.NavInitResultRectRel = arrival.rect_in_window;
+}
+
+void requests_after_end(ImGuiContext&) {
+    std::erase_if(context_state<Requests>().panes, [](ImGuiID id) {
+        ImGuiWindow* pane = ImGui::FindWindowByID(id);
+        if (pane == nullptr) return true;
+        if (pane->Active) return false;
+        pane->NavLastIds[ImGuiNavLayer_Main] = 0;
+        return true;
+    });
+}
+
+}  // namespace marovela::ui
