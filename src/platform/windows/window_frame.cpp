@@ -22,6 +22,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -197,6 +198,13 @@ BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 
 class Win32Frame final : public WindowFrame {
 public:
+    // The device goes whole before its window: every texture and view still
+    // made of it, the renderer's objects, the state bound to the context, then
+    // the swap chain and the device itself. Under wine the device is an OpenGL
+    // context current on a thread of wine's own; a view left behind would keep
+    // the device, that thread and its current context alive until the process
+    // ends, when OpenGL's dispatch layer may already be torn down as the thread
+    // is killed, and the process dies in its exit.
     ~Win32Frame() override {
         {
             const std::scoped_lock lock(m_wake->mutex);
@@ -204,7 +212,14 @@ public:
         }
         if (m_renderer)
             ImGui_ImplDX11_Shutdown();
+        for (ID3D11ShaderResourceView* texture : m_textures)
+            texture->Release();
+        m_textures.clear();
         release(m_target);
+        if (m_context != nullptr) {
+            m_context->ClearState();
+            m_context->Flush();
+        }
         release(m_swap_chain);
         release(m_context);
         release(m_device);
@@ -421,10 +436,17 @@ public:
         ID3D11ShaderResourceView* view = nullptr;
         const HRESULT made = m_device->CreateShaderResourceView(texture, &view_desc, &view);
         texture->Release();
-        return SUCCEEDED(made) ? view : nullptr;
+        if (FAILED(made))
+            return nullptr;
+        m_textures.insert(view);
+        return view;
     }
 
-    void destroy_texture(void* texture) override { static_cast<ID3D11ShaderResourceView*>(texture)->Release(); }
+    void destroy_texture(void* texture) override {
+        auto* view = static_cast<ID3D11ShaderResourceView*>(texture);
+        if (m_textures.erase(view) != 0)
+            view->Release();
+    }
 
     // The system asks for the pointer's shape whenever it moves; a change while
     // the pointer already rests over the drawing area shows at once.
@@ -951,6 +973,9 @@ private:
     ID3D11DeviceContext* m_context = nullptr;
     IDXGISwapChain* m_swap_chain = nullptr;
     ID3D11RenderTargetView* m_target = nullptr;
+    // The toolkit's textures not yet destroyed: the frame destroys those left
+    // when it closes, as the UI's caches drop theirs without a word.
+    std::unordered_set<ID3D11ShaderResourceView*> m_textures;
     bool m_renderer = false;
     bool m_class_registered = false;
     std::unique_ptr<windows::AccessProvider> m_access;  // from the window's creation on
