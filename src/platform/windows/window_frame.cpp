@@ -17,6 +17,7 @@
 #include <imgui.h>
 #include <imgui_impl_dx11.h>
 
+#include <algorithm>
 #include <bitset>
 #include <chrono>
 #include <cmath>
@@ -317,7 +318,11 @@ public:
     // window was sent anything; seen again, the wait ends so that the loop draws
     // the current state. Its deadline and the wakes from other threads end the
     // wait only at a look, so that a loop that would draw back to back (something
-    // on the window moves) runs a pass per look.
+    // on the window moves) runs a pass per look. A minimised window is seen
+    // again only once restored, which the system tells it with messages of its
+    // own; so it looks only when one comes or something is due (its deadline, a
+    // wake), and otherwise sleeps: four looks a second cost a loaded machine
+    // more than its 2 % of a core at rest under wine.
     std::vector<FrameEvent> wait_events(std::optional<double> timeout_seconds) override {
         using Clock = std::chrono::steady_clock;
         const std::optional<double> seconds = timeout_seconds;
@@ -332,9 +337,12 @@ public:
         bool woken = false;
         while (true) {
             DWORD wait = INFINITE;
-            if (m_unseen)
-                wait = milliseconds_until(m_next_look);
-            else if (seconds)
+            if (m_unseen) {
+                if (woken || !IsIconic(m_window))
+                    wait = milliseconds_until(m_next_look);
+                else if (seconds)
+                    wait = milliseconds_until(std::max(m_next_look, deadline));
+            } else if (seconds)
                 wait = milliseconds_until(deadline);
             const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             m_stirred = m_quiet = m_woken = false;
