@@ -151,6 +151,8 @@ public:
     // (the font atlas). By default its pixels are made white RGBA for
     // `create_texture`; a renderer with a one-channel format keeps a quarter.
     virtual void* create_coverage_texture(std::span<const std::uint8_t> alpha, int width, int height);
+    // A texture lives until it is destroyed or its frame closes, which destroys
+    // every texture it still has.
     virtual void destroy_texture(void* texture) = 0;
 
     // Shows `shape` while the pointer is over the drawing area, until the next

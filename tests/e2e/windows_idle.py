@@ -1,9 +1,14 @@
 """The Windows program at rest under wine, in wine's virtual desktop (where a
 window can be minimised): with the pointer resting inside its window, and then
-minimised by its own caption button, it uses under 2 % of a core. The use is the
+minimised by its own caption button, it uses under 2 % of a core, and minimised
+it wakes less than once a second (it has no work then but the rare timed check,
+and a wake costs a loaded machine far more than the idle one). The use is the
 processor time its process consumed over 8 s, read from /proc: a loaded machine
 gives the program less time, never more, so the test doesn't depend on how fast
-the machine answers.
+the machine answers. Each measure also says what ran: the frames the window drew
+(the item log's frame number), the wakes per second, and, when a measure is over
+the limit, the busiest threads of the process with their names, processor time
+and wakes, so that one failing run shows where the time went.
 
 Usage: windows_idle.py LAUNCHER_EXE MIRROR APPS_FOLDER"""
 
@@ -16,6 +21,7 @@ from drive import Session, check, run, wait_for
 from wine import WINE, boot_prefix, stop_wine
 
 LIMIT_PERCENT = 2.0
+MINIMISED_WAKES_LIMIT = 1.0  # a second, over all the process's threads
 MEASURE_SECONDS = 8.0
 # Hover fades and the first frames after a move or a minimise end well within this.
 SETTLE_SECONDS = 3.0
@@ -37,19 +43,56 @@ def launcher_process(name):
     return None
 
 
-def cpu_seconds(pid):
-    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+def cpu_seconds(stat_path):
+    fields = Path(stat_path).read_text().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def use_percent(pid, what):
+def threads(pid):
+    """Each thread of the process as {thread id: (name, processor seconds,
+    wakes)}; a wake is a voluntary switch, a sleep that something ended. Wine
+    names a thread after the Windows name given it, where it knows one."""
+    out = {}
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            name = (task / "comm").read_text().strip()
+            used = cpu_seconds(task / "stat")
+            status = (task / "status").read_text()
+        except (OSError, IndexError, ValueError):
+            continue  # the thread ended meanwhile
+        wakes = next((int(line.split()[1]) for line in status.splitlines()
+                      if line.startswith("voluntary_ctxt_switches:")), 0)
+        out[int(task.name)] = (name, used, wakes)
+    return out
+
+
+def last_frame(launcher):
+    """The number of the last frame the window drew and logged, or 0."""
+    return max((item.frame for item in launcher.items()), default=0)
+
+
+def use(pid, launcher, what, wakes_limit=None):
+    """The process's use of a core in percent, and its wakes a second."""
     time.sleep(SETTLE_SECONDS)
-    before, start = cpu_seconds(pid), time.monotonic()
+    before, before_threads, first_frame = cpu_seconds(f"/proc/{pid}/stat"), threads(pid), last_frame(launcher)
+    start = time.monotonic()
     time.sleep(MEASURE_SECONDS)
-    used = cpu_seconds(pid) - before
-    percent = used / (time.monotonic() - start) * 100
-    print(f"{what}: {used:.3f} s of processor time in {MEASURE_SECONDS:.0f} s ({percent:.2f} % of a core)")
-    return percent
+    used = cpu_seconds(f"/proc/{pid}/stat") - before
+    after_threads, frames = threads(pid), last_frame(launcher) - first_frame
+    elapsed = time.monotonic() - start
+    percent = used / elapsed * 100
+    ran = []
+    for tid, (name, seconds, wakes) in after_threads.items():
+        _, seconds_before, wakes_before = before_threads.get(tid, (name, 0.0, 0))
+        ran.append((seconds - seconds_before, (wakes - wakes_before) / elapsed, tid, name))
+    wakes = sum(r[1] for r in ran)
+    print(f"{what}: {used:.3f} s of processor time in {MEASURE_SECONDS:.0f} s ({percent:.2f} % of a core); "
+          f"{frames} frames drawn, {wakes:.1f} wakes a second in {len(ran)} threads")
+    if percent >= LIMIT_PERCENT or (wakes_limit is not None and wakes >= wakes_limit):
+        print("  the busiest threads (processor seconds, wakes a second, thread id, name):")
+        for seconds, thread_wakes, tid, name in sorted(ran, reverse=True)[:8]:
+            print(f"  {seconds:7.3f} s {thread_wakes:7.1f}/s {tid:>8} {name}")
+    return percent, wakes
 
 
 def minimised(window):
@@ -72,14 +115,15 @@ def main(launcher_exe, mirror, apps):
 
         # The pointer rests over the window's background, below the list.
         subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "--sync", "560", "700"], check=True)
-        inside = use_percent(pid, "the pointer resting inside the window")
+        inside, _ = use(pid, launcher, "the pointer resting inside the window")
 
         launcher.click("Minimize")
         wait_for("the window to be minimised", lambda: minimised(launcher.window), timeout=30)
-        at_rest_minimised = use_percent(pid, "minimised")
+        at_rest_minimised, minimised_wakes = use(pid, launcher, "minimised", MINIMISED_WAKES_LIMIT)
 
         check(inside < LIMIT_PERCENT, f"with the pointer resting inside, {inside:.2f} % of a core")
         check(at_rest_minimised < LIMIT_PERCENT, f"minimised, {at_rest_minimised:.2f} % of a core")
+        check(minimised_wakes < MINIMISED_WAKES_LIMIT, f"minimised, {minimised_wakes:.1f} wakes a second")
         ok = True
         print("Windows program at rest: under 2 % of a core")
     finally:

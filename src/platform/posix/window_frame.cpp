@@ -106,8 +106,13 @@ public:
         for (SDL_Cursor* cursor : m_cursors)
             if (cursor != nullptr)
                 SDL_FreeCursor(cursor);
-        if (m_gl != nullptr)
+        // The context, current on this thread since it was made, is let go
+        // here and deleted before its window: one left current would be let go
+        // again by OpenGL's dispatch layer when the thread or the process ends.
+        if (m_gl != nullptr) {
+            SDL_GL_MakeCurrent(m_window, nullptr);
             SDL_GL_DeleteContext(m_gl);
+        }
         if (m_window != nullptr)
             SDL_DestroyWindow(m_window);
         SDL_Quit();

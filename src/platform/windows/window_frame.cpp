@@ -17,11 +17,13 @@
 #include <imgui.h>
 #include <imgui_impl_dx11.h>
 
+#include <algorithm>
 #include <bitset>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -197,6 +199,13 @@ BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 
 class Win32Frame final : public WindowFrame {
 public:
+    // The device goes whole before its window: every texture and view still
+    // made of it, the renderer's objects, the state bound to the context, then
+    // the swap chain and the device itself. Under wine the device is an OpenGL
+    // context current on a thread of wine's own; a view left behind would keep
+    // the device, that thread and its current context alive until the process
+    // ends, when OpenGL's dispatch layer may already be torn down as the thread
+    // is killed, and the process dies in its exit.
     ~Win32Frame() override {
         {
             const std::scoped_lock lock(m_wake->mutex);
@@ -204,7 +213,14 @@ public:
         }
         if (m_renderer)
             ImGui_ImplDX11_Shutdown();
+        for (ID3D11ShaderResourceView* texture : m_textures)
+            texture->Release();
+        m_textures.clear();
         release(m_target);
+        if (m_context != nullptr) {
+            m_context->ClearState();
+            m_context->Flush();
+        }
         release(m_swap_chain);
         release(m_context);
         release(m_device);
@@ -302,7 +318,11 @@ public:
     // window was sent anything; seen again, the wait ends so that the loop draws
     // the current state. Its deadline and the wakes from other threads end the
     // wait only at a look, so that a loop that would draw back to back (something
-    // on the window moves) runs a pass per look.
+    // on the window moves) runs a pass per look. A minimised window is seen
+    // again only once restored, which the system tells it with messages of its
+    // own; so it looks only when one comes or something is due (its deadline, a
+    // wake), and otherwise sleeps: four looks a second cost a loaded machine
+    // more than its 2 % of a core at rest under wine.
     std::vector<FrameEvent> wait_events(std::optional<double> timeout_seconds) override {
         using Clock = std::chrono::steady_clock;
         const std::optional<double> seconds = timeout_seconds;
@@ -317,9 +337,12 @@ public:
         bool woken = false;
         while (true) {
             DWORD wait = INFINITE;
-            if (m_unseen)
-                wait = milliseconds_until(m_next_look);
-            else if (seconds)
+            if (m_unseen) {
+                if (woken || !IsIconic(m_window))
+                    wait = milliseconds_until(m_next_look);
+                else if (seconds)
+                    wait = milliseconds_until(std::max(m_next_look, deadline));
+            } else if (seconds)
                 wait = milliseconds_until(deadline);
             const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             m_stirred = m_quiet = m_woken = false;
@@ -421,10 +444,17 @@ public:
         ID3D11ShaderResourceView* view = nullptr;
         const HRESULT made = m_device->CreateShaderResourceView(texture, &view_desc, &view);
         texture->Release();
-        return SUCCEEDED(made) ? view : nullptr;
+        if (FAILED(made))
+            return nullptr;
+        m_textures.insert(view);
+        return view;
     }
 
-    void destroy_texture(void* texture) override { static_cast<ID3D11ShaderResourceView*>(texture)->Release(); }
+    void destroy_texture(void* texture) override {
+        auto* view = static_cast<ID3D11ShaderResourceView*>(texture);
+        if (m_textures.erase(view) != 0)
+            view->Release();
+    }
 
     // The system asks for the pointer's shape whenever it moves; a change while
     // the pointer already rests over the drawing area shows at once.
@@ -951,6 +981,9 @@ private:
     ID3D11DeviceContext* m_context = nullptr;
     IDXGISwapChain* m_swap_chain = nullptr;
     ID3D11RenderTargetView* m_target = nullptr;
+    // The toolkit's textures not yet destroyed: the frame destroys those left
+    // when it closes, as the UI's caches drop theirs without a word.
+    std::unordered_set<ID3D11ShaderResourceView*> m_textures;
     bool m_renderer = false;
     bool m_class_registered = false;
     std::unique_ptr<windows::AccessProvider> m_access;  // from the window's creation on

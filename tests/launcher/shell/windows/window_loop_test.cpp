@@ -5,12 +5,14 @@
 // what a lost capture or focus cancels and releases, the keys and buttons the
 // system's modal loops take and give back, F10 and Alt, the window's rim and
 // drawn caption, the pointer's shape, and what keeps a window at rest (a move to
-// the same place, a minimised window's empty area, an unseen window).
+// the same place, a minimised window's empty area, an unseen window), and a
+// closed frame that takes its device and window class with it.
 #include "launcher/shell/input_batch.hpp"
 #include "launcher/shell/shell_quit.hpp"
 #include "support/real_window.hpp"
 
 #include <windows.h>
+#include <d3d11.h>
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -19,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -589,6 +592,44 @@ TEST_F(WindowsFrameLoop, TheRimResizesAndTheCaptionMovesTheWindowWithoutAClickRe
     POINT corner{rect.right - 1, rect.bottom - 1};
     ClientToScreen(window, &corner);
     EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTCLIENT);
+}
+
+// The device ends with its frame, whatever the UI left of it: a texture it never
+// destroyed, drawn in the last frame and so still bound to the renderer. A
+// device kept alive would keep, under wine, the OpenGL context that wine draws
+// it with current on a thread of its own until the process ends, which then
+// let it go once more than it was made current and died in its exit.
+TEST_F(WindowsFrameLoop, AClosedFrameEndsItsDeviceWithTheTexturesTheUiLeft) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.Fonts->Build();
+    ASSERT_TRUE(frame->start_renderer().has_value());
+    const std::vector<std::uint8_t> pixels(2 * 2 * 4, 255);
+    void* left = frame->create_texture(pixels, 2, 2);
+    void* destroyed = frame->create_texture(pixels, 2, 2);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(destroyed, nullptr);
+    frame->destroy_texture(destroyed);
+
+    ShowWindow(window, SW_SHOWNORMAL);
+    (void)drain();
+    const platform::DrawArea area = frame->draw_area();
+    io.DisplaySize = ImVec2(std::max(area.width, 1.0f), std::max(area.height, 1.0f));
+    io.DeltaTime = 1.0f / 60.0f;
+    frame->begin_frame();
+    ImGui::NewFrame();
+    ImGui::Begin("picture");
+    ImGui::Image(left, ImVec2(2, 2));
+    ImGui::End();
+    ImGui::Render();
+    const float clear[4] = {0, 0, 0, 1};
+    frame->end_frame(clear);
+
+    ID3D11Device* device = nullptr;
+    static_cast<ID3D11ShaderResourceView*>(left)->GetDevice(&device);
+    ASSERT_NE(device, nullptr);
+    frame.reset();
+    EXPECT_EQ(device->Release(), 0u) << "the device outlived its frame";
 }
 
 TEST_F(WindowsFrameLoop, AClosedFrameTakesItsWindowClassWithIt) {
