@@ -6,7 +6,9 @@ with the keyboard alone: the window holds the three areas; the arrows bring the
 keyboard to the card's Install, and the tree says so; Enter opens the install
 dialog, a window of its own whose Install holds the keyboard; Enter there starts
 a slow download, shown as one progress bar that keeps its AutomationId across
-reads a second apart.
+reads a second apart. Then, in a window of 900 x 560, Settings opened by the
+keyboard: Down held for three seconds from Language walks the sheet's controls
+in order, never back, and ends on Done.
 
 A client that finds no launcher window fails the test. Without wine or xdotool
 the test is skipped, unless CI is set, when it fails.
@@ -23,7 +25,7 @@ from drive import Failure, Session, check, run, wait_for
 from wine import WINE, boot_prefix, stop_wine
 
 TITLE = "Marovela Launcher"
-PANE, WINDOW, BUTTON, PROGRESS_BAR = 50033, 50032, 50000, 50012
+PANE, WINDOW, BUTTON, COMBO_BOX, PROGRESS_BAR = 50033, 50032, 50000, 50003, 50012
 AREAS = ["Top bar", "Main area", "Status bar"]
 # Slow enough that the download lasts through several reads of the tree.
 RATE = 96 * 1024
@@ -125,6 +127,62 @@ def key(window, name):
     subprocess.run(["xdotool", "key", name], check=True)
 
 
+def settings_focused(tree):
+    """The focused control when it lies in the open Settings sheet."""
+    focused = tree.focused()
+    return focused if (focused and focused["area"] and focused["area"]["type"] == WINDOW
+                       and focused["area"]["name"] == "Settings") else None
+
+
+def hold_down_through_settings(session, client, launcher):
+    """In a small window, Tab to the settings button and Enter open the sheet; the
+    keyboard goes to Language; Down held for three seconds (the X server repeats
+    it, as a keyboard does) must move from control to control in the sheet's
+    order, never back, and end on Done with the ring in view."""
+    subprocess.run(["xdotool", "windowsize", "--sync", launcher.window, "900", "560"], check=True)
+    tree = read_tree(session, client)
+    for _ in range(40):
+        focused = tree.focused()
+        if focused and focused["name"] == "Settings" and focused["type"] == BUTTON:
+            break
+        key(launcher.window, "Tab")
+        tree = wait_tree(session, client, "Tab to move", lambda t: t.focused() != focused, timeout=60)
+    else:
+        raise Failure(f"Tab never reached the settings button:\n{tree}")
+    key(launcher.window, "Return")
+    tree = wait_tree(session, client, "the Settings sheet with a control focused", settings_focused)
+    for _ in range(10):
+        focused = settings_focused(tree)
+        if focused["name"] == "Language" and focused["type"] == COMBO_BOX:
+            break
+        key(launcher.window, "Up")
+        tree = wait_tree(session, client, "Up to move", lambda t: settings_focused(t) != focused, timeout=60)
+    else:
+        raise Failure(f"Up never reached Language:\n{tree}")
+    order = [e["automation_id"] for e in tree.elements if e["area"] is settings_focused(tree)["area"]]
+
+    subprocess.run(["xdotool", "windowfocus", "--sync", launcher.window], check=True)
+    subprocess.run(["xdotool", "keydown", "Down"], check=True)
+    seen = []
+    try:
+        until = time.monotonic() + 3
+        while time.monotonic() < until:
+            focused = settings_focused(read_tree(session, client))
+            if focused:
+                seen.append(focused)
+    finally:
+        subprocess.run(["xdotool", "keyup", "Down"], check=True)
+    tree = read_tree(session, client)
+    last = settings_focused(tree)
+    names = " -> ".join(e["name"] for e in seen)
+    places = [order.index(e["automation_id"]) for e in seen if e["automation_id"] in order]
+    check(all(a <= b for a, b in zip(places, places[1:])), f"the held Down moved back: {names}")
+    check(last and last["name"] == "Done" and last["type"] == BUTTON,
+          f"the held Down ended on {last and last['name']!r}, not Done: {names}\n{tree}")
+    check(not last.get("offscreen"), f"Done holds the keyboard off screen:\n{tree}")
+    print(f"Down held 3 s in Settings at 900 x 560: {names} -> Done")
+
+
 def card_install(tree):
     focused = tree.focused()
     return focused if (focused and focused["name"] == "Install" and focused["type"] == BUTTON
@@ -210,8 +268,10 @@ def main(launcher_exe, mirror, apps, client_program):
               f"the progress bar's AutomationId changed from {first['automation_id']} to "
               f"{bars(again)[0]['automation_id']} ({first['name']!r} -> {bars(again)[0]['name']!r})")
         print(f"one progress bar, AutomationId {first['automation_id']} across reads a second apart")
+
+        hold_down_through_settings(session, client, launcher)
         ok = True
-        print("Windows access: a client in another process read the areas, the focus, the dialog and the progress")
+        print("Windows access: a client in another process read the areas, the focus, the dialog, the progress and a held Down")
     finally:
         if client:
             client.close()

@@ -4,7 +4,7 @@
 // import library for it) and prints one line of JSON per element, depth first:
 //
 //   {"depth":1,"type":50033,"name":"Main area","automation_id":"...","enabled":true,
-//    "focusable":false,"focused":false}
+//    "focusable":false,"focused":false,"offscreen":false}
 //
 // A property the system couldn't read is null. The end-to-end tests run it under
 // wine beside the launcher and check what it prints.
@@ -171,13 +171,14 @@ void print_tree(const Calls& calls, HUIANODE node, int depth, int& budget) {
     if (budget-- <= 0)
         return;
     std::printf("{\"depth\":%d,\"type\":%s,\"name\":%s,\"automation_id\":%s,\"enabled\":%s,\"focusable\":%s,"
-                "\"focused\":%s}\n",
+                "\"focused\":%s,\"offscreen\":%s}\n",
                 depth, property(calls, node, uia::kControlTypeProperty).c_str(),
                 property(calls, node, uia::kNameProperty).c_str(),
                 property(calls, node, uia::kAutomationIdProperty).c_str(),
                 property(calls, node, uia::kIsEnabledProperty).c_str(),
                 property(calls, node, uia::kIsKeyboardFocusableProperty).c_str(),
-                property(calls, node, uia::kHasKeyboardFocusProperty).c_str());
+                property(calls, node, uia::kHasKeyboardFocusProperty).c_str(),
+                property(calls, node, uia::kIsOffscreenProperty).c_str());
     if (depth >= 8)
         return;
     for (HUIANODE child = step(calls, node, NavigateDirection_FirstChild); child != nullptr;) {
