@@ -664,15 +664,19 @@ TEST_P(SettingsKeyboardTest, HomeGoesToLanguageEndToTheFootersLastControlAndNoCo
     EXPECT_TRUE(links.empty());
 }
 
-// End right after the settings opened by a click (the keyboard in none of its
-// controls) takes the keyboard to the footer's last control, as Home takes it to
-// Language, with the ring in view.
+// End right after the settings opened by a click (the keyboard on the sheet's
+// default control, with no ring) takes the keyboard to the footer's last
+// control, as Home takes it to Language, with the ring in view: also when that
+// control is the default one.
 TEST_P(SettingsKeyboardTest, EndOrHomeRightAfterTheSheetOpenedByAClickPlacesTheRing) {
     settle();
     for (const int key : {kEnd, kHome}) {
         SCOPED_TRACE(key == kEnd ? "End" : "Home");
         click("Settings");
         ASSERT_TRUE(app->dialog.has_value());
+        // The sheet has settled: the toolkit gave its default control the
+        // keyboard without a ring, as the click asked for none.
+        for (int i = 0; i < 30; ++i) frame();
         press(key);
         frame();
         const ui::AccessRecord* now = focused_record();

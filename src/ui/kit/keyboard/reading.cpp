@@ -139,15 +139,15 @@ void place_after_page_keys(ImGuiContext& g) {
     ImGuiWindow* region = ImGui::FindWindowByID(at.region);
     if (region == nullptr || !region->WasActive || g.ActiveId != 0) return;
     const KeyboardStop* held = g.NavWindow != nullptr ? drawn_stop(g.NavId) : nullptr;
-    const KeyboardStop* target = nullptr;
-    if (at.whole_part) {
-        target = stop_in_view(*region->RootWindow, at.last);
-    } else {
-        if (held != nullptr && held->shows()) return;
-        target = stop_in_view(*region, at.last);
-    }
-    if (target != nullptr && (held == nullptr || target->id != held->id))
-        give_keyboard_to(*target, KeyboardLanding::InView);
+    // PageUp and PageDown leave the keyboard on its control while any of it shows.
+    if (!at.whole_part && held != nullptr && held->shows()) return;
+    const KeyboardStop* target = stop_in_view(at.whole_part ? *region->RootWindow : *region, at.last);
+    if (target == nullptr) return;
+    // The control may already hold the keyboard without its ring: a sheet opened
+    // by a click gives its default control the keyboard unmarked, and End there
+    // lands on that same control. Home and End still show where the keyboard is.
+    if (held != nullptr && target->id == held->id && !g.NavDisableHighlight) return;
+    give_keyboard_to(*target, KeyboardLanding::InView);
 }
 
 }  // namespace marovela::ui
