@@ -135,9 +135,9 @@ def settings_focused(tree):
 
 
 def hold_down_through_settings(session, client, launcher):
-    """In a small window, Tab to the settings button and Enter open the sheet; the
-    keyboard goes to Language; Down held for three seconds (the X server repeats
-    it, as a keyboard does) must move from control to control in the sheet's
+    """In a small window, Tab to the settings button and Enter open the sheet;
+    Home takes the keyboard to Language; Down held for three seconds (the X
+    server repeats it, as a keyboard does) must move from control to control in the sheet's
     order, never back, and end on Done with the ring in view."""
     subprocess.run(["xdotool", "windowsize", "--sync", launcher.window, "900", "560"], check=True)
     tree = read_tree(session, client)
@@ -150,15 +150,11 @@ def hold_down_through_settings(session, client, launcher):
     else:
         raise Failure(f"Tab never reached the settings button:\n{tree}")
     key(launcher.window, "Return")
-    tree = wait_tree(session, client, "the Settings sheet with a control focused", settings_focused)
-    for _ in range(10):
-        focused = settings_focused(tree)
-        if focused["name"] == "Language" and focused["type"] == COMBO_BOX:
-            break
-        key(launcher.window, "Up")
-        tree = wait_tree(session, client, "Up to move", lambda t: settings_focused(t) != focused, timeout=60)
-    else:
-        raise Failure(f"Up never reached Language:\n{tree}")
+    wait_tree(session, client, "the Settings sheet with a control focused", settings_focused)
+    key(launcher.window, "Home")
+    tree = wait_tree(session, client, "Home to bring the keyboard to Language",
+                     lambda t: (settings_focused(t) or {}).get("name") == "Language"
+                     and settings_focused(t)["type"] == COMBO_BOX)
     order = [e["automation_id"] for e in tree.elements if e["area"] is settings_focused(tree)["area"]]
 
     subprocess.run(["xdotool", "windowfocus", "--sync", launcher.window], check=True)
@@ -174,7 +170,7 @@ def hold_down_through_settings(session, client, launcher):
         subprocess.run(["xdotool", "keyup", "Down"], check=True)
     tree = read_tree(session, client)
     last = settings_focused(tree)
-    names = " -> ".join(e["name"] for e in seen)
+    names = " -> ".join(e["name"] for i, e in enumerate(seen) if i == 0 or e != seen[i - 1])
     places = [order.index(e["automation_id"]) for e in seen if e["automation_id"] in order]
     check(all(a <= b for a, b in zip(places, places[1:])), f"the held Down moved back: {names}")
     check(last and last["name"] == "Done" and last["type"] == BUTTON,
