@@ -19,7 +19,7 @@
 namespace marovela::testing {
 namespace {
 
-enum class Place { Settings, List, Table, InstallDialog };
+enum class Place { Settings, List, PianoAndRange, Table, InstallDialog };
 
 struct HoldCase {
     const char* name;
@@ -36,6 +36,19 @@ protected:
         switch (GetParam().place) {
         case Place::Settings: app->dialog = ui::dialogs::Settings{}; break;
         case Place::List: every_app_installable(); break;
+        // The piano app to install above the range's apps still to come, whose
+        // cards have no control of their own but the card itself, below a
+        // banner that leaves the list a short view.
+        case Place::PianoAndRange: {
+            installable_piano();
+            Notice welcome;
+            welcome.id = "welcome";
+            welcome.title = "Welcome";
+            welcome.body = "A banner of two lines above the list, as the demo mirror shows one: it leaves the list "
+                           "a view shorter than a card when the window is small or zoomed.";
+            app->notices = {welcome};
+            break;
+        }
         case Place::Table:
             every_app_installable();
             app->settings.view = ViewMode::Table;
@@ -162,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{"List900x560Slow", Place::List, kSmall, kSlow},
                       HoldCase{"ListDefaultSlow", Place::List, kDefaultWindow, kSlow},
                       HoldCase{"ListZoom150Slow", Place::List, kZoomed, kSlow},
+                      HoldCase{"PianoAndRange900x560", Place::PianoAndRange, kSmall, kSixtieth},
+                      HoldCase{"PianoAndRangeZoom150Slow", Place::PianoAndRange, kZoomed, kSlow},
                       HoldCase{"Table900x560Slow", Place::Table, kSmall, kSlow},
                       HoldCase{"TableZoom150Slow", Place::Table, kZoomed, kSlow},
                       HoldCase{"InstallDialog900x560Slow", Place::InstallDialog, kSmall, kSlow},

@@ -230,7 +230,12 @@ void arrows_before_keys(ImGuiContext& g) {
     if (region == nullptr) return;
     if (down ? region->Scroll.y >= region->ScrollMax.y - 0.5f : region->Scroll.y <= 0.5f) return;
     const ImGuiNavItemData* result = pending_result(g);
-    if (result == nullptr && !is_read_as_text(g, *region)) {
+    const bool from_inside = region_around(g.NavWindow) == region;
+    // Where the toolkit found nothing, or would leave the region from inside it
+    // while a control of the region still lies that way (the toolkit scores only
+    // what shows of the region), the region's next control is taken.
+    const bool leaves = result != nullptr && from_inside && !ImGui::IsWindowChildOf(result->Window, region, false);
+    if ((result == nullptr || leaves) && !is_read_as_text(g, *region)) {
         const ImRect held = ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
         if (const KeyboardStop* next = next_stop_in_region(*region, held, down)) {
             take_result(g, column_result(*next, held, down).result);
@@ -239,15 +244,15 @@ void arrows_before_keys(ImGuiContext& g) {
     }
     // From outside the region to a control outside it (the banner's button above
     // the search field), the region is not being read.
-    const bool from_inside = region_around(g.NavWindow) == region;
     if (result != nullptr && !from_inside && !ImGui::IsWindowChildOf(result->Window, region, false)) return;
     // The control is taken, and scrolled into view whole (also sideways, in a
     // region wider than its view), when it fits in the view with what lies
-    // between; leaving the region, its rest comes into view first. Only text is
-    // read by line: in a list or a form of controls the arrow takes the next
-    // control of the region wherever it lies.
-    const bool next_inside = result != nullptr && ImGui::IsWindowChildOf(result->Window, region, false);
-    if ((next_inside && !is_read_as_text(g, *region)) || fits_in_view(g, *region, result, down)) {
+    // between. Only text is read by line: in a list or a form of controls the
+    // arrow takes the next control wherever it lies, and leaving the region it
+    // scrolls to the region's end, so that a held arrow goes on steadily with
+    // its ring in view where it would otherwise scroll the rest of a list past
+    // with the ring off screen.
+    if ((result != nullptr && !is_read_as_text(g, *region)) || fits_in_view(g, *region, result, down)) {
         if (from_inside && !ImGui::IsWindowChildOf(result->Window, region, false))
             scroll_region_to(*region, down ? region->ScrollMax.y : 0);
         return;
