@@ -112,6 +112,16 @@ protected:
         return shown_with_ring(control, *table, view) && shown_with_ring(control, *list, list->InnerClipRect);
     }
 
+    // Where the rows of the table drawn in the window show from, below the row
+    // of titles that stays as they scroll.
+    static float rows_top(const ImGuiWindow& window) {
+        ImGuiContext& g = *GImGui;
+        for (int i = 0; i < g.Tables.GetMapSize(); ++i)
+            if (const ImGuiTable* table = g.Tables.TryGetMapData(i); table != nullptr && table->InnerWindow == &window)
+                return table->Bg2ClipRectForDrawCmd.Min.y;
+        return window.InnerClipRect.Min.y;
+    }
+
     static bool in_list(const ui::AccessRecord& control) {
         ImGuiWindow* list = area("##app-list");
         return list != nullptr && list->Rect().Contains(centre(control));
@@ -128,13 +138,17 @@ protected:
 
     // Presses the key and checks that the control now holding the keyboard
     // shows whole, with its ring (one taller than the list's view, a card in a
-    // short list, shows from its top). Returns whether the focus or the list moved.
+    // short list or a row below the table's titles, shows from its top).
+    // Returns whether the focus or the list moved.
     bool step(int key, std::set<std::string>& installs) {
         const std::string before = focus_key();
         const float scroll = list_scroll();
         press(key);
         const ui::AccessRecord* now = focused_record();
-        const ImRect view = area("##app-list") != nullptr ? area("##app-list")->InnerClipRect : ImRect();
+        ImRect view = area("##app-list") != nullptr ? area("##app-list")->InnerClipRect : ImRect();
+        // In the table, the rows scroll below its row of titles.
+        if (ImGuiWindow* table = GetParam().view == ViewMode::Table ? area("apps-table") : nullptr)
+            view.Min.y = std::min(std::max(view.Min.y, rows_top(*table)), view.Max.y);
         if (now != nullptr && in_list(*now) && now->max.y - now->min.y + 12 > view.GetHeight()) {
             EXPECT_TRUE(now->min.y >= view.Min.y && now->min.y < view.Min.y + 24)
                 << now->label << " of " << owner(*now) << " at " << now->min.y << " with the list showing from "

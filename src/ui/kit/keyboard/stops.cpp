@@ -196,13 +196,39 @@ void give_keyboard_to(const KeyboardStop& stop, KeyboardLanding how) {
     request_frame_at_once();
 }
 
+namespace {
+
+// How far down from the window's top the rows of a table in it that stay as
+// the rest scrolls (the row of titles) reach, as last drawn; 0 for none. What
+// scrolls under them is hidden.
+float frozen_rows_height(const ImGuiWindow& window) {
+    ImGuiContext& g = *GImGui;
+    for (int i = 0; i < g.Tables.GetMapSize(); ++i) {
+        const ImGuiTable* table = g.Tables.TryGetMapData(i);
+        if (table == nullptr || table->InnerWindow != &window || table->FreezeRowsRequest <= 0) continue;
+        // The toolkit freezes the rows only once the table scrolls; before, the
+        // first row, the titles, is as tall as it was drawn.
+        const float frozen = table->FreezeRowsCount > 0
+                                 ? table->Bg2ClipRectForDrawCmd.Min.y - window.InnerClipRect.Min.y
+                                 : table->LastFirstRowHeight;
+        return std::max(0.0f, frozen);
+    }
+    return 0;
+}
+
+}  // namespace
+
 void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring) {
-    ImGui::ScrollToRectEx(&window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    // Scrolled up to, the ring stays below a table's row of titles.
+    const float titles = frozen_rows_height(window);
+    ImGui::ScrollToRectEx(&window, ImRect(ring.Min.x, ring.Min.y - titles, ring.Max.x, ring.Max.y),
+                          ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
     // The toolkit keeps its item spacing above or below the control, and where
     // the control and both spacings are taller than the view it shows the top:
     // a card nearly as tall as the list's view lost its ring's lower edge. The
     // spacing gives way to the ring there.
-    const ImRect view = window.InnerClipRect;
+    ImRect view = window.InnerClipRect;
+    view.Min.y = std::min(view.Min.y + titles, view.Max.y);
     const float room = view.GetHeight() - ring.GetHeight();
     if (room < 0 || (ring.Min.y >= view.Min.y && ring.Max.y <= view.Max.y)) return;
     const float margin = std::min(GImGui->Style.ItemSpacing.y, room * 0.5f);
