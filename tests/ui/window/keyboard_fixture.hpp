@@ -135,6 +135,17 @@ protected:
             release_state(release_of("1.0.0", {"marovela-piano-1.0.0-windows-x64-portable.zip"})));
     }
 
+    // The demo mirror's banner of two lines above the list: in a small or
+    // zoomed window it leaves the list a view shorter than a card.
+    void show_welcome_banner() {
+        Notice welcome;
+        welcome.id = "welcome";
+        welcome.title = "Welcome to the demo mirror";
+        welcome.body = "This feed comes from your own computer. Install the piano app, open it, then check for "
+                       "updates: version 1.1.0 appears once 1.0.0 is installed.";
+        app->notices = {welcome};
+    }
+
     // A piano app that is installed, so that its card and sheet offer
     // "Uninstall" in their menus.
     void installed_piano() {

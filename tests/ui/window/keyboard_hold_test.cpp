@@ -37,18 +37,12 @@ protected:
         case Place::Settings: app->dialog = ui::dialogs::Settings{}; break;
         case Place::List: every_app_installable(); break;
         // The piano app to install above the range's apps still to come, whose
-        // cards have no control of their own but the card itself, below a
-        // banner that leaves the list a short view.
-        case Place::PianoAndRange: {
+        // cards have no control, below a banner that leaves the list a short
+        // view: the piano card's controls are all the list has.
+        case Place::PianoAndRange:
             installable_piano();
-            Notice welcome;
-            welcome.id = "welcome";
-            welcome.title = "Welcome";
-            welcome.body = "A banner of two lines above the list, as the demo mirror shows one: it leaves the list "
-                           "a view shorter than a card when the window is small or zoomed.";
-            app->notices = {welcome};
+            show_welcome_banner();
             break;
-        }
         case Place::Table:
             every_app_installable();
             app->settings.view = ViewMode::Table;

@@ -132,12 +132,7 @@ TEST_F(KeyboardStartTest, AfterADialogClosedByAClickTheFirstArrowPutsTheRingInVi
 // ring to the card's next control, shown with its ring, where the toolkit found
 // nothing to move to and the list only scrolled with the ring left on the field.
 TEST_F(KeyboardStartTest, WithABannerDownFromTheSearchFieldMovesTheRingIntoTheList) {
-    Notice welcome;
-    welcome.id = "welcome";
-    welcome.title = "Welcome to the demo mirror";
-    welcome.body = "This feed comes from your own computer. Install the piano app, open it, then check for updates: "
-                   "version 1.1.0 appears once 1.0.0 is installed.";
-    app->notices = {welcome};
+    show_welcome_banner();
     settle();
     for (int i = 0; i < 12 && focused() != "Search apps"; ++i) press(kTab);
     ASSERT_EQ(focused(), "Search apps");
