@@ -118,9 +118,22 @@ Run measure(const std::vector<std::string>& command, const char* marker, double 
     return run;
 }
 
-// The process whose command line starts with `program`'s file name: wine gives
-// each Windows process its Windows command line.
-pid_t process_of(const std::string& program) {
+// Whether the process was started with `variable` set to `value` (wine passes
+// its Unix environment on to the Windows processes it starts).
+bool started_with(const char* pid, const std::string& variable, const std::string& value) {
+    std::ifstream in(std::string("/proc/") + pid + "/environ");
+    const std::string wanted = variable + "=" + value;
+    for (std::string entry; std::getline(in, entry, '\0');)
+        if (entry == wanted)
+            return true;
+    return false;
+}
+
+// The process of the bench's own wine prefix whose command line starts with
+// `program`'s file name: wine gives each Windows process its Windows command
+// line. Another launcher on the machine (a developer's, another run's) is not
+// the one measured.
+pid_t process_of(const std::string& program, const std::string& prefix) {
     std::string name = std::filesystem::path(program).filename().string();
     std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
     DIR* proc = opendir("/proc");
@@ -135,7 +148,8 @@ pid_t process_of(const std::string& program) {
         std::getline(in, first, '\0');
         std::ranges::replace(first, '\\', '/');
         std::ranges::transform(first, first.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (first.size() >= name.size() && first.ends_with("/" + name)) {
+        if (first.size() >= name.size() && first.ends_with("/" + name) &&
+            started_with(entry->d_name, "WINEPREFIX", prefix)) {
             found = std::stoi(entry->d_name);
             break;
         }
@@ -198,7 +212,7 @@ double windows_idle_percent(const std::string& program, double idle_seconds) {
     while (Clock::now() < give_up && (launcher < 0 || !std::filesystem::exists(items))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (launcher < 0)
-            launcher = process_of(program);
+            launcher = process_of(program, prefix);
     }
     if (launcher > 0 && std::filesystem::exists(items)) {
         // The pointer rests over the middle of the screen, where the window opens.

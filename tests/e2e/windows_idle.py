@@ -17,7 +17,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from drive import Session, check, run, wait_for
+from drive import Session, check, descendants, run, wait_for
 from wine import WINE, boot_prefix, stop_wine
 
 LIMIT_PERCENT = 2.0
@@ -28,18 +28,18 @@ SETTLE_SECONDS = 3.0
 
 
 def launcher_process(name):
-    """The process whose command line starts with the launcher's program: wine
-    gives each Windows process the Windows command line (the desktop's explorer
-    names the program too, but later on its line)."""
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
+    """The process below this test whose command line starts with the launcher's
+    program: wine gives each Windows process the Windows command line (the
+    desktop's explorer names the program too, but later on its line). Only the
+    test's own processes count: another run's launcher may be at work on the same
+    machine, and its use is not this one's."""
+    for pid in descendants():
         try:
-            first = (entry / "cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+            first = Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
         except OSError:
             continue
         if first.replace("\\", "/").lower().endswith(name.lower()):
-            return int(entry.name)
+            return pid
     return None
 
 
