@@ -17,8 +17,10 @@ Usage: windows_access.py LAUNCHER_EXE MIRROR APPS_FOLDER UIA_CLIENT_EXE"""
 
 import json
 import os
+import queue
 import shutil
 import subprocess
+import threading
 import time
 
 from drive import Failure, Session, check, run, wait_for
@@ -61,13 +63,26 @@ class Tree:
 
 class Client:
     """The client in its own process, kept running: each read asks it for the tree
-    as the window shows it now (a wine process is slow to start)."""
+    as the window shows it now (a wine process is slow to start). A read that gets
+    no answer within READ_SECONDS fails the test: a client stuck in a call into
+    the launcher would otherwise hold the run for good."""
+
+    READ_SECONDS = 120
 
     def __init__(self, session, program):
-        self.errors = open(session.root / "uia_client.err", "w")
+        self.errors_path = session.root / "uia_client.err"
+        self.errors = open(self.errors_path, "w")
         self.process = subprocess.Popen([WINE, program, TITLE, "60", "serve"], env=session.env, text=True,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.errors)
+        # The lines the client prints, read as they come, None at its end.
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read_lines, daemon=True).start()
         self.first = True
+
+    def _read_lines(self):
+        for line in self.process.stdout:
+            self.lines.put(line)
+        self.lines.put(None)
 
     def read(self):
         if not self.first:
@@ -75,9 +90,14 @@ class Client:
             self.process.stdin.flush()
         self.first = False
         lines = []
+        until = time.monotonic() + self.READ_SECONDS
         while True:
-            line = self.process.stdout.readline()
-            if not line:
+            try:
+                line = self.lines.get(timeout=max(0.0, until - time.monotonic()))
+            except queue.Empty:
+                raise Failure(f"the client gave no answer in {self.READ_SECONDS} s "
+                              f"({len(lines)} elements read of this tree)") from None
+            if line is None:
                 self.process.wait(30)
                 if self.process.returncode == 2:
                     raise Failure("the client found no launcher window")
@@ -93,10 +113,10 @@ class Client:
 
     def close(self):
         if self.process.poll() is None:
-            self.process.stdin.close()
             try:
+                self.process.stdin.close()
                 self.process.wait(30)
-            except subprocess.TimeoutExpired:
+            except (OSError, subprocess.TimeoutExpired):
                 self.process.kill()
                 self.process.wait()
         self.errors.close()
