@@ -70,8 +70,7 @@ class Client:
     READ_SECONDS = 120
 
     def __init__(self, session, program):
-        self.errors_path = session.root / "uia_client.err"
-        self.errors = open(self.errors_path, "w")
+        self.errors = open(session.root / "uia_client.err", "w")
         self.process = subprocess.Popen([WINE, program, TITLE, "60", "serve"], env=session.env, text=True,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.errors)
         # The lines the client prints, read as they come, None at its end.
