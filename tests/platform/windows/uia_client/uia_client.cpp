@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -135,6 +136,50 @@ std::string property(const Calls& calls, HUIANODE node, PROPERTYID id) {
     return out;
 }
 
+// Wine's own interface of a node, as its uiautomationcore hands nodes between
+// processes: the first call gives the node's provider.
+struct WineUiaNode : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_provider(int index, IUnknown** provider) = 0;
+};
+constexpr GUID kWineUiaNode = {0xbccb6799, 0xd831, 0x4057, {0xbd, 0x50, 0x64, 0x25, 0x82, 0x3f, 0xf1, 0xa3}};
+
+bool under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Under wine 8 each node call gets a provider from the window's process and lets
+// it go at once; when the last provider there is let go, the process withdraws
+// their interface from RPC and waits for its calls to end, and that wait can miss
+// its wake-up (rpcrt4 reads the count of calls and sets its event under no common
+// lock), which leaves the window's process unable to hand out any object again.
+// A loaded machine makes that likely within a few thousand calls. Holding one
+// provider of the window for the client's life keeps the interface in place, so
+// it is never withdrawn. Answers the held node and provider, or nulls; nothing to
+// do outside wine.
+std::pair<IUnknown*, IUnknown*> hold_a_provider(HWND window) {
+    if (!under_wine())
+        return {};
+    using FromLresult = HRESULT(WINAPI*)(LRESULT, REFIID, WPARAM, void**);
+    const HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+    const auto from_lresult = oleacc != nullptr ? load<FromLresult>(oleacc, "ObjectFromLresult") : nullptr;
+    DWORD_PTR answer = 0;
+    if (from_lresult == nullptr ||
+        !SendMessageTimeoutW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(uia::kRootObjectId), SMTO_ABORTIFHUNG,
+                             30000, &answer) ||
+        answer == 0)
+        return {};
+    WineUiaNode* node = nullptr;
+    if (FAILED(from_lresult(static_cast<LRESULT>(answer), kWineUiaNode, 0, reinterpret_cast<void**>(&node))))
+        return {};
+    IUnknown* provider = nullptr;
+    if (FAILED(node->get_provider(0, &provider)) || provider == nullptr) {
+        node->Release();
+        return {};
+    }
+    return {node, provider};
+}
+
 // The node a step away, counted (the caller releases it); null where the walk ends.
 HUIANODE step(const Calls& calls, HUIANODE from, NavigateDirection direction) {
     Condition everything{ConditionType::True};
@@ -218,6 +263,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uia_client: the window gave no node (0x%08lx)\n", static_cast<unsigned long>(result));
         return 3;
     }
+    const auto [held_node, held_provider] = hold_a_provider(window);
+    if (held_provider == nullptr && under_wine())
+        std::fprintf(stderr, "uia_client: holds no provider of the window; on a loaded machine a call may hang\n");
     const bool serve = argc > 3 && std::string(argv[3]) == "serve";
     char line[64];
     do {
@@ -228,6 +276,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     } while (serve && std::fgets(line, sizeof line, stdin) != nullptr);
     calls.node_release(root);
+    if (held_provider != nullptr)
+        held_provider->Release();
+    if (held_node != nullptr)
+        held_node->Release();
     CoUninitialize();
     return 0;
 }
