@@ -7,8 +7,8 @@ keyboard to the card's Install, and the tree says so; Enter opens the install
 dialog, a window of its own whose Install holds the keyboard; Enter there starts
 a slow download, shown as one progress bar that keeps its AutomationId across
 reads a second apart. Then, in a window of 900 x 560, Settings opened by the
-keyboard: Down held for three seconds from Language walks the sheet's controls
-in order, never back, and ends on Done.
+keyboard (Shift+Tab back to its button): Down held for three seconds from
+Language walks the sheet's controls in order, never back, and ends on Done.
 
 A client that finds no launcher window fails the test. Without wine or xdotool
 the test is skipped, unless CI is set, when it fails.
@@ -154,20 +154,27 @@ def settings_focused(tree):
 
 
 def hold_down_through_settings(session, client, launcher):
-    """In a small window, Tab to the settings button and Enter open the sheet;
-    Home takes the keyboard to Language; Down held for three seconds (the X
-    server repeats it, as a keyboard does) must move from control to control in the sheet's
-    order, never back, and end on Done with the ring in view."""
+    """In a small window, Shift+Tab back from the card to the settings button and
+    Enter open the sheet; Home takes the keyboard to Language; Down held for three
+    seconds (the X server repeats it, as a keyboard does) must move from control
+    to control in the sheet's order, never back, and end on Done with the ring in
+    view.
+
+    Backwards, because the toast that shows for a few seconds as the install ends
+    lies after the status bar in Tab's round: Tab onto it just before it goes
+    gives the keyboard back to the status bar, where a test waiting for the
+    keyboard to move would wait in vain. From the card back to the top bar the
+    round meets no toast."""
     subprocess.run(["xdotool", "windowsize", "--sync", launcher.window, "900", "560"], check=True)
     tree = read_tree(session, client)
     for _ in range(40):
         focused = tree.focused()
         if focused and focused["name"] == "Settings" and focused["type"] == BUTTON:
             break
-        key(launcher.window, "Tab")
-        tree = wait_tree(session, client, "Tab to move", lambda t: t.focused() != focused, timeout=60)
+        key(launcher.window, "shift+Tab")
+        tree = wait_tree(session, client, "Shift+Tab to move", lambda t: t.focused() != focused, timeout=60)
     else:
-        raise Failure(f"Tab never reached the settings button:\n{tree}")
+        raise Failure(f"Shift+Tab never reached the settings button:\n{tree}")
     key(launcher.window, "Return")
     wait_tree(session, client, "the Settings sheet with a control focused", settings_focused)
     key(launcher.window, "Home")
