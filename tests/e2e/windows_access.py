@@ -70,7 +70,8 @@ class Client:
     READ_SECONDS = 120
 
     def __init__(self, session, program):
-        self.errors = open(session.root / "uia_client.err", "w")
+        self.errors_path = session.root / "uia_client.err"
+        self.errors = open(self.errors_path, "w")
         self.process = subprocess.Popen([WINE, program, TITLE, "60", "serve"], env=session.env, text=True,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.errors)
         # The lines the client prints, read as they come, None at its end.
@@ -94,8 +95,12 @@ class Client:
             try:
                 line = self.lines.get(timeout=max(0.0, until - time.monotonic()))
             except queue.Empty:
+                # What the client said of itself (that it holds no provider of the
+                # window, say) tells why in the same failing run.
+                said = self.errors_path.read_text(errors="replace").strip()
                 raise Failure(f"the client gave no answer in {self.READ_SECONDS} s "
-                              f"({len(lines)} elements read of this tree)") from None
+                              f"({len(lines)} elements read of this tree)"
+                              + (f"; it said: {said}" if said else "")) from None
             if line is None:
                 self.process.wait(30)
                 if self.process.returncode == 2:
