@@ -246,6 +246,109 @@ protected:
         EXPECT_TRUE(last_row(owner(*focused_record()))) << path;
     }
 
+    // The test of that name below.
+    void expect_arrows_reach_every_apps_buttons() {
+        int columns = 0;
+        const std::vector<std::string> order = list_order(columns);
+        ASSERT_EQ(order.size(), app->apps.size());
+        const auto index = [&](const std::string& name) {
+            const auto found = std::ranges::find(order, name);
+            return found == order.end() ? -1 : static_cast<int>(found - order.begin());
+        };
+
+        // Up to the toolbar, and along it to the search field at its end.
+        std::set<std::string> installs;
+        for (int i = 0; i < 8 && step(kUp, installs); ++i) {}
+        for (int i = 0; i < 8 && focused() != "Search apps"; ++i) step(kRight, installs);
+        ASSERT_EQ(focused(), "Search apps");
+
+        // Each app's menu in turn, by the arrows a reader would take towards it,
+        // and the Install beside it where the app has one.
+        std::set<std::string> installable;
+        for (int target = 0; target < static_cast<int>(order.size()); ++target) {
+            const std::string menu = "\u2026@" + order[target];
+            for (int i = 0; i < 40 && focus_key() != menu; ++i) {
+                const ui::AccessRecord* now = focused_record();
+                ASSERT_NE(now, nullptr) << "the keyboard went out of view";
+                const int at = index(owner(*now));
+                int key = kDown;
+                if (at >= 0 && at / columns > target / columns)
+                    key = kUp;
+                else if (at >= 0 && at / columns == target / columns && at != target)
+                    key = at < target ? kRight : kLeft;
+                else if (at == target && (now->label == "Install" || GetParam().view == ViewMode::Table))
+                    key = kRight;  // along the card's action row, or the table's row
+                step(key, installs);
+            }
+            ASSERT_EQ(focus_key(), menu);
+            for (const ui::AccessRecord& record : ui::access_records())
+                if (record.label == "Install" && owner(record) == order[target]) installable.insert(order[target]);
+            if (!installable.contains(order[target])) continue;
+            step(kLeft, installs);
+            EXPECT_EQ(focus_key(), "Install@" + order[target]);
+            step(kRight, installs);
+        }
+        EXPECT_GE(installable.size(), 3u);
+        EXPECT_EQ(installs, installable);
+
+        // The last app of the list is one to install.
+        ASSERT_TRUE(installable.contains(order.back()));
+        step(kLeft, installs);
+        ASSERT_EQ(focus_key(), "Install@" + order.back());
+        press(kEnter);
+        ASSERT_TRUE(app->dialog.has_value());
+        const auto* install = std::get_if<ui::dialogs::Install>(&*app->dialog);
+        ASSERT_NE(install, nullptr);
+        const ui::AppEntry* shown = app->find_app(install->app_id);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->catalogue->name, order.back());
+    }
+
+    // The test of that name below.
+    void expect_arrows_start_in_view_after_the_wheel() {
+        ASSERT_TRUE(to_search_field());
+        // Onto the first card, or the table's first row below its titles.
+        for (int i = 0; i < 4 && (focused_record() == nullptr || owner(*focused_record()).empty()); ++i)
+            step(kDown, installs_seen);
+        ASSERT_TRUE(focused_record() != nullptr && in_list(*focused_record())) << focused();
+        const std::string first_card = focus_key();
+
+        for (const int key : {kDown, kUp}) {
+            SCOPED_TRACE(key == kDown ? "Down" : "Up");
+            wheel_list_by(0.4f);
+            ASSERT_TRUE(focused_record() == nullptr || !shown(*focused_record())) << focused() << " still shows";
+            step(key, installs_seen);
+            const ui::AccessRecord* now = focused_record();
+            ASSERT_NE(now, nullptr);
+            ASSERT_TRUE(in_list(*now)) << now->label;
+            EXPECT_NE(focus_key(), first_card);
+            EXPECT_TRUE(shown(*now)) << now->label;
+            // No control in view lies wholly above it (Down) or below it (Up).
+            const ui::AccessRecord* title = find("App");
+            for (const ui::AccessRecord& other : ui::access_records()) {
+                if (!other.focusable || !other.enabled || !in_list(other) || !shown(other) || owner(other).empty())
+                    continue;
+                // The table's titles stay above the rows scrolled under them.
+                if (title != nullptr && other.max.y <= title->max.y + 0.5f) continue;
+                const bool passed_over = key == kDown ? other.max.y <= now->min.y : other.min.y >= now->max.y;
+                EXPECT_FALSE(passed_over) << other.label << " of " << owner(other) << " in view, and " << now->label
+                                          << " of " << owner(*now) << " took the keyboard";
+            }
+        }
+
+        for (const int key : {kDown, kUp}) {
+            SCOPED_TRACE(key == kDown ? "End, Down" : "End, Up");
+            step(kEnd, installs_seen);
+            ASSERT_NE(focused_record(), nullptr) << "End left no ring";
+            step(key, installs_seen);
+            const ui::AccessRecord* now = focused_record();
+            ASSERT_NE(now, nullptr) << "no ring after End";
+            if (in_list(*now)) {
+                EXPECT_TRUE(shown(*now)) << now->label;
+            }
+        }
+    }
+
     // The focused control and its place, so that two Install buttons differ.
     std::string focus_key() const {
         const ui::AccessRecord* now = focused_record();
@@ -259,60 +362,7 @@ protected:
 // keyboard, the list scrolling to show it. The last app's Install, taken by
 // Enter, opens its install dialog.
 TEST_P(ListKeyboardTest, TheArrowsReachEveryAppsButtonsInOrderAndTheListScrollsToShowThem) {
-    int columns = 0;
-    const std::vector<std::string> order = list_order(columns);
-    ASSERT_EQ(order.size(), app->apps.size());
-    const auto index = [&](const std::string& name) {
-        const auto found = std::ranges::find(order, name);
-        return found == order.end() ? -1 : static_cast<int>(found - order.begin());
-    };
-
-    // Up to the toolbar, and along it to the search field at its end.
-    std::set<std::string> installs;
-    for (int i = 0; i < 8 && step(kUp, installs); ++i) {}
-    for (int i = 0; i < 8 && focused() != "Search apps"; ++i) step(kRight, installs);
-    ASSERT_EQ(focused(), "Search apps");
-
-    // Each app's menu in turn, by the arrows a reader would take towards it,
-    // and the Install beside it where the app has one.
-    std::set<std::string> installable;
-    for (int target = 0; target < static_cast<int>(order.size()); ++target) {
-        const std::string menu = "\u2026@" + order[target];
-        for (int i = 0; i < 40 && focus_key() != menu; ++i) {
-            const ui::AccessRecord* now = focused_record();
-            ASSERT_NE(now, nullptr) << "the keyboard went out of view";
-            const int at = index(owner(*now));
-            int key = kDown;
-            if (at >= 0 && at / columns > target / columns)
-                key = kUp;
-            else if (at >= 0 && at / columns == target / columns && at != target)
-                key = at < target ? kRight : kLeft;
-            else if (at == target && (now->label == "Install" || GetParam().view == ViewMode::Table))
-                key = kRight;  // along the card's action row, or the table's row
-            step(key, installs);
-        }
-        ASSERT_EQ(focus_key(), menu);
-        for (const ui::AccessRecord& record : ui::access_records())
-            if (record.label == "Install" && owner(record) == order[target]) installable.insert(order[target]);
-        if (!installable.contains(order[target])) continue;
-        step(kLeft, installs);
-        EXPECT_EQ(focus_key(), "Install@" + order[target]);
-        step(kRight, installs);
-    }
-    EXPECT_GE(installable.size(), 3u);
-    EXPECT_EQ(installs, installable);
-
-    // The last app of the list is one to install.
-    ASSERT_TRUE(installable.contains(order.back()));
-    step(kLeft, installs);
-    ASSERT_EQ(focus_key(), "Install@" + order.back());
-    press(kEnter);
-    ASSERT_TRUE(app->dialog.has_value());
-    const auto* install = std::get_if<ui::dialogs::Install>(&*app->dialog);
-    ASSERT_NE(install, nullptr);
-    const ui::AppEntry* shown = app->find_app(install->app_id);
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->catalogue->name, order.back());
+    expect_arrows_reach_every_apps_buttons();
 }
 
 // Every Down from the search field moves the ring to the next control down the
@@ -345,47 +395,7 @@ TEST_P(ListKeyboardTest, WithABannerAboveTheListEachDownStillMovesTheRing) {
 // Down lands on the first control in view, Up on the last; End, then either
 // arrow, leaves the ring in view.
 TEST_P(ListKeyboardTest, AfterTheListScrollsAwayTheArrowsStartFromTheControlsInView) {
-    ASSERT_TRUE(to_search_field());
-    // Onto the first card, or the table's first row below its titles.
-    for (int i = 0; i < 4 && (focused_record() == nullptr || owner(*focused_record()).empty()); ++i)
-        step(kDown, installs_seen);
-    ASSERT_TRUE(focused_record() != nullptr && in_list(*focused_record())) << focused();
-    const std::string first_card = focus_key();
-
-    for (const int key : {kDown, kUp}) {
-        SCOPED_TRACE(key == kDown ? "Down" : "Up");
-        wheel_list_by(0.4f);
-        ASSERT_TRUE(focused_record() == nullptr || !shown(*focused_record())) << focused() << " still shows";
-        step(key, installs_seen);
-        const ui::AccessRecord* now = focused_record();
-        ASSERT_NE(now, nullptr);
-        ASSERT_TRUE(in_list(*now)) << now->label;
-        EXPECT_NE(focus_key(), first_card);
-        EXPECT_TRUE(shown(*now)) << now->label;
-        // No control in view lies wholly above it (Down) or below it (Up).
-        const ui::AccessRecord* title = find("App");
-        for (const ui::AccessRecord& other : ui::access_records()) {
-            if (!other.focusable || !other.enabled || !in_list(other) || !shown(other) || owner(other).empty())
-                continue;
-            // The table's titles stay above the rows scrolled under them.
-            if (title != nullptr && other.max.y <= title->max.y + 0.5f) continue;
-            const bool passed_over = key == kDown ? other.max.y <= now->min.y : other.min.y >= now->max.y;
-            EXPECT_FALSE(passed_over) << other.label << " of " << owner(other) << " in view, and " << now->label
-                                      << " of " << owner(*now) << " took the keyboard";
-        }
-    }
-
-    for (const int key : {kDown, kUp}) {
-        SCOPED_TRACE(key == kDown ? "End, Down" : "End, Up");
-        step(kEnd, installs_seen);
-        ASSERT_NE(focused_record(), nullptr) << "End left no ring";
-        step(key, installs_seen);
-        const ui::AccessRecord* now = focused_record();
-        ASSERT_NE(now, nullptr) << "no ring after End";
-        if (in_list(*now)) {
-            EXPECT_TRUE(shown(*now)) << now->label;
-        }
-    }
+    expect_arrows_start_in_view_after_the_wheel();
 }
 
 // 900 x 560, and the default size at 150 %: the window's points are its pixels
@@ -396,6 +406,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"GridZoom150", ImVec2(1120 / 1.5f, 760 / 1.5f), ViewMode::Grid},
                       ListCase{"Table900x560", ImVec2(900, 560), ViewMode::Table},
                       ListCase{"TableZoom150", ImVec2(1120 / 1.5f, 760 / 1.5f), ViewMode::Table}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+// 900 x 560 at 150 %: the list shows less than a card's height, and the toolkit,
+// scoring a card by the strip of it in view, would take the card itself for the
+// control beside its Install. (A banner there leaves the list too little room to
+// show a whole control, so the banner's case is left to the larger windows.)
+class ZoomedSmallWindowListKeyboardTest : public ListKeyboardTest {};
+
+TEST_P(ZoomedSmallWindowListKeyboardTest, TheArrowsReachEveryAppsButtonsInOrderAndTheListScrollsToShowThem) {
+    expect_arrows_reach_every_apps_buttons();
+}
+
+TEST_P(ZoomedSmallWindowListKeyboardTest, EachDownFromTheSearchFieldMovesTheRingDownTheListToAControlInView) {
+    expect_each_down_moves_the_ring();
+}
+
+TEST_P(ZoomedSmallWindowListKeyboardTest, AfterTheListScrollsAwayTheArrowsStartFromTheControlsInView) {
+    expect_arrows_start_in_view_after_the_wheel();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallZoomedWindows, ZoomedSmallWindowListKeyboardTest,
+    ::testing::Values(ListCase{"Grid900x560Zoom150", ImVec2(900 / 1.5f, 560 / 1.5f), ViewMode::Grid},
+                      ListCase{"Table900x560Zoom150", ImVec2(900 / 1.5f, 560 / 1.5f), ViewMode::Table}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 // Release notes of many changes, most of them under the expander.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,30 @@ std::optional<ColumnMove> column_move(bool down, ImGuiID chosen) {
     return std::nullopt;
 }
 
+// The control nearest on the left (`left`) or the right of `at` among `stops`,
+// or null: level with it first (the rows' controls overlap it in height), then
+// the nearest sideways, the control beside it in its row before one further
+// along, and across the columns the one level with it. With `level_only` only a
+// control overlapping it in height counts.
+const KeyboardStop* stop_beside(std::span<const KeyboardStop* const> stops, const ImRect& at, bool left,
+                                bool level_only) {
+    const KeyboardStop* best = nullptr;
+    float best_rise = 0, best_gap = 0;
+    for (const KeyboardStop* stop : stops) {
+        const ImRect& r = stop->rect;
+        if (left ? r.Max.x > at.Min.x : r.Min.x < at.Max.x) continue;
+        const float rise = std::max({0.0f, r.Min.y - at.Max.y, at.Min.y - r.Max.y});
+        if (level_only && rise > 0) continue;
+        const float sideways = left ? at.Min.x - r.Max.x : r.Min.x - at.Max.x;
+        if (best == nullptr || rise < best_rise || (rise == best_rise && sideways < best_gap)) {
+            best = stop;
+            best_rise = rise;
+            best_gap = sideways;
+        }
+    }
+    return best;
+}
+
 // The move for Left (`left`) or Right from the control that holds the keyboard in
 // a column region of the last frame; nothing when the toolkit's choice stands.
 std::optional<ColumnMove> column_side_move(bool left) {
@@ -94,25 +119,9 @@ std::optional<ColumnMove> column_side_move(bool left) {
         const std::vector<const KeyboardStop*> stops = column_stops(region);
         const auto from = std::ranges::find_if(stops, [&](const KeyboardStop* s) { return s->id == g.NavId; });
         if (from == stops.end()) continue;
-        const ImRect& at = (*from)->rect;
-        // Level with it first (the rows' controls overlap it in height), then the
-        // nearest sideways: the control beside it in its row before one further
-        // along, and across the columns the one level with it.
-        const KeyboardStop* best = nullptr;
-        float best_rise = 0, best_gap = 0;
-        for (const KeyboardStop* stop : stops) {
-            const ImRect& r = stop->rect;
-            if (left ? r.Max.x > at.Min.x : r.Min.x < at.Max.x) continue;
-            const float rise = std::max({0.0f, r.Min.y - at.Max.y, at.Min.y - r.Max.y});
-            const float sideways = left ? at.Min.x - r.Max.x : r.Min.x - at.Max.x;
-            if (best == nullptr || rise < best_rise || (rise == best_rise && sideways < best_gap)) {
-                best = stop;
-                best_rise = rise;
-                best_gap = sideways;
-            }
-        }
+        const KeyboardStop* best = stop_beside(stops, (*from)->rect, left, /*level_only=*/false);
         if (best == nullptr) return std::nullopt;
-        return column_result(*best, at, /*down=*/true);
+        return column_result(*best, (*from)->rect, /*down=*/true);
     }
     return std::nullopt;
 }
@@ -212,8 +221,28 @@ void arrows_before_keys(ImGuiContext& g) {
     if (g.NavMoveDir == ImGuiDir_Left || g.NavMoveDir == ImGuiDir_Right) {
         // The toolkit's Left and Right don't cross a region's columns; the region
         // knows its controls and takes the one level with this one.
-        if (const std::optional<ColumnMove> side = column_side_move(g.NavMoveDir == ImGuiDir_Left))
+        const bool left = g.NavMoveDir == ImGuiDir_Left;
+        if (const std::optional<ColumnMove> side = column_side_move(left)) {
             take_result(g, side->result);
+            return;
+        }
+        // The toolkit measures a control that encloses the one with the keyboard
+        // (a card around its buttons) from its centre, and where the view shows
+        // only a strip of it, takes it sideways before the button beside this
+        // one. The control beside it in its row is taken instead, or none.
+        const ImGuiNavItemData* chosen = pending_result(g);
+        const KeyboardStop* held = drawn_stop(g.NavId);
+        const KeyboardStop* around = chosen != nullptr ? drawn_stop(chosen->ID) : nullptr;
+        if (held == nullptr || around == nullptr || around == held || !around->rect.Contains(held->rect)) return;
+        std::vector<const KeyboardStop*> row;
+        for (const KeyboardStop& stop : drawn_stops())
+            if (stop.window == held->window && !stop.disabled && !stop.covered && stop.layer == ImGuiNavLayer_Main &&
+                !stop.rect.Contains(held->rect))
+                row.push_back(&stop);
+        if (const KeyboardStop* beside = stop_beside(row, held->rect, left, /*level_only=*/true))
+            take_result(g, column_result(*beside, held->rect, /*down=*/true).result);
+        else
+            drop_move(g);
         return;
     }
     if (g.NavMoveDir != ImGuiDir_Up && g.NavMoveDir != ImGuiDir_Down) return;

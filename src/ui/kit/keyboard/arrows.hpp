@@ -4,7 +4,9 @@
 // then scrolls so that the control shows whole with its ring. Only where the
 // text between two controls is taller than the view (long release notes, a long
 // description) does an arrow scroll the region by a line towards the next one.
-// Left and Right are the toolkit's, but for the columns below.
+// Left and Right are the toolkit's, but for the columns below, and never onto a
+// control that encloses the one with the keyboard (a card around its buttons):
+// they take the control beside it in its row, or stay.
 //
 // The keyboard is always in view and always has a place: when the control that
 // holds it shows nothing (scrolled away by the wheel, the scroll bar, a page key,
