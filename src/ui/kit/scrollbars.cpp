@@ -13,7 +13,7 @@ namespace {
 std::uint8_t saturate(unsigned value) { return static_cast<std::uint8_t>(std::min(255u, value)); }
 
 // The pane as the toolkit kept it from the last frame: a child area of the
-// current one, begun under that id.
+// current one, begun under that id, or a window of its own by that id.
 ImGuiWindow* pane_window(ImGuiID pane) {
     ImGuiContext& g = *GImGui;
     if (g.CurrentWindow == nullptr) return nullptr;
@@ -21,6 +21,7 @@ ImGuiWindow* pane_window(ImGuiID pane) {
         if ((window->Flags & ImGuiWindowFlags_ChildWindow) != 0 && window->ChildId == pane &&
             window->ParentWindow == g.CurrentWindow)
             return window;
+        if ((window->Flags & ImGuiWindowFlags_ChildWindow) == 0 && window->ID == pane) return window;
     }
     return nullptr;
 }

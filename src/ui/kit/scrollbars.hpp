@@ -1,9 +1,10 @@
 // The scroll bars of scrolling panes: the thin style of the launcher's sheets and
 // dialogs, and the fading every pane's bars follow: hidden at rest, shown faintly
 // while the pointer is in the pane and fully while it is on a bar or drags one.
-// A pane is known by the id its BeginChild gets; its state comes from where the
-// pointer is now and from the pane as the toolkit kept it from the last frame, so
-// the bars follow the pointer in the frame it moves and ask for no extra frame.
+// A pane is known by the id its BeginChild gets (a window of its own by the
+// toolkit's id of its name); its state comes from where the pointer is now and
+// from the pane as the toolkit kept it from the last frame, so the bars follow
+// the pointer in the frame it moves and ask for no extra frame.
 // UI thread only, between NewFrame and Render.
 #pragma once
 

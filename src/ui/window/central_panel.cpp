@@ -15,6 +15,12 @@
 #include <algorithm>
 
 namespace marovela::ui {
+namespace {
+
+// The least height of the list's view.
+constexpr float kShortestList = 160;
+
+}  // namespace
 
 std::size_t update_count(const UiApp& app) {
     return static_cast<std::size_t>(std::ranges::count_if(
@@ -58,7 +64,11 @@ void central_panel(UiApp& app, ImU32 text_muted) {
     // and back as if the list were part of the panel.
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NavFlattened |
                                    (table ? ImGuiWindowFlags_HorizontalScrollbar : ImGuiWindowFlags_None);
-    if (ImGui::BeginChild("##app-list", ImVec2(0, 0), false, flags)) {
+    // The list fills the rest of the panel, but keeps room for a row of its
+    // controls: where the banners leave it less (a small window at a large
+    // zoom), the panel scrolls, banners and toolbar with the list.
+    const float height = ImGui::GetContentRegionAvail().y < kShortestList ? kShortestList : 0.0f;
+    if (ImGui::BeginChild("##app-list", ImVec2(0, height), false, flags)) {
         app_list_view(app, visible, text_muted);
     }
     ImGui::EndChild();

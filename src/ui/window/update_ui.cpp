@@ -8,6 +8,7 @@
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/repaint.hpp"
+#include "ui/kit/scrollbars.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/details_overlay.hpp"
 #include "ui/views/toast_layer.hpp"
@@ -148,19 +149,27 @@ void reduced_motion(UiApp& app, HostServices& host) {
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                          ImGuiWindowFlags_NoScrollWithMouse;
+// The main area scrolls as a whole where the list, which keeps room for a row of
+// its controls, would not fit below the banners and the toolbar.
+constexpr ImGuiWindowFlags kScrollingPanelFlags =
+    kPanelFlags & ~(ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
 
 // A fixed area of the window filled with the palette's window fill, with an
 // inner margin of `side` left and right and `top` above the content; its
 // controls tell accessibility clients they lie in `area`.
 template <class Body>
-void panel(const char* id, AccessArea area, ImVec2 pos, ImVec2 size, float side, float top, Rgba fill, Body&& body) {
+void panel(const char* id, AccessArea area, ImVec2 pos, ImVec2 size, float side, float top, Rgba fill, Body&& body,
+           ImGuiWindowFlags flags = kPanelFlags) {
     ImGui::SetNextWindowPos(pos);
     ImGui::SetNextWindowSize(ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(side, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(to_packed(fill)));
-    const bool open = ImGui::Begin(id, nullptr, kPanelFlags);
+    // Its scroll bar, where it has one, fades as every pane's does.
+    const ScrollbarStyle previous = fade_scrollbars(ImHashStr(id));
+    const bool open = ImGui::Begin(id, nullptr, flags);
+    restore_scrollbars(previous);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
     mark_access_area(area);
@@ -239,7 +248,7 @@ void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
     panel(kStatusBarWindow, AccessArea::StatusBar, ImVec2(0, display.y - kStatusBarHeight), ImVec2(display.x, kStatusBarHeight),
           20, 0, palette.window_fill, [&] { status_line(app); });
     const float central_height = std::max(0.0f, display.y - kTopBarHeight - kStatusBarHeight);
-    panel(kCentralWindow, AccessArea::Main, ImVec2(0, kTopBarHeight), ImVec2(display.x, central_height), 20, 18, palette.window_fill, [&] { central_panel(app, to_packed(palette.text_muted)); });
+    panel(kCentralWindow, AccessArea::Main, ImVec2(0, kTopBarHeight), ImVec2(display.x, central_height), 20, 18, palette.window_fill, [&] { central_panel(app, to_packed(palette.text_muted)); }, kScrollingPanelFlags);
 
     details_overlay(app);
     dialog_host(app, host);

@@ -102,6 +102,17 @@ protected:
         return total;
     }
 
+    // The demo mirror's banner of two lines above the list: in a small or
+    // zoomed window it leaves the list a view shorter than a card.
+    void show_welcome_banner() {
+        Notice welcome;
+        welcome.id = "welcome";
+        welcome.title = "Welcome to the demo mirror";
+        welcome.body = "This feed comes from your own computer. Install the piano app, open it, then check for "
+                       "updates: version 1.1.0 appears once 1.0.0 is installed.";
+        app->notices = {welcome};
+    }
+
     // Arrows, each pressed while it moves the focus or scrolls, down, right, up
     // and left in turn, until the control with that label has the focus; the
     // labels passed on the way are kept for the failure message.
@@ -133,17 +144,6 @@ protected:
         entry("marovela-piano").local_known = true;
         entry("marovela-piano").release = ui::UiReleaseState::from(
             release_state(release_of("1.0.0", {"marovela-piano-1.0.0-windows-x64-portable.zip"})));
-    }
-
-    // The demo mirror's banner of two lines above the list: in a small or
-    // zoomed window it leaves the list a view shorter than a card.
-    void show_welcome_banner() {
-        Notice welcome;
-        welcome.id = "welcome";
-        welcome.title = "Welcome to the demo mirror";
-        welcome.body = "This feed comes from your own computer. Install the piano app, open it, then check for "
-                       "updates: version 1.1.0 appears once 1.0.0 is installed.";
-        app->notices = {welcome};
     }
 
     // A piano app that is installed, so that its card and sheet offer

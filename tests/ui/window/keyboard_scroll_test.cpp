@@ -349,6 +349,18 @@ protected:
         }
     }
 
+    // Two of the feed's announcements as banners above the toolbar.
+    void show_two_banners() {
+        show_welcome_banner();
+        Notice& welcome = app->notices.front();
+        welcome.body += " The list below is then shorter than a card.";
+        Notice more = welcome;
+        more.id = "also";
+        more.title = "Also";
+        app->notices.push_back(more);
+        settle();
+    }
+
     // The focused control and its place, so that two Install buttons differ.
     std::string focus_key() const {
         const ui::AccessRecord* now = focused_record();
@@ -376,16 +388,7 @@ TEST_P(ListKeyboardTest, EachDownFromTheSearchFieldMovesTheRingDownTheListToACon
 // still moves the ring from control to control, where reading the list by line
 // would only scroll it while the ring stayed on the search field.
 TEST_P(ListKeyboardTest, WithABannerAboveTheListEachDownStillMovesTheRing) {
-    Notice news;
-    news.id = "n1";
-    news.title = "Welcome";
-    news.body = "This feed comes from your own computer. Install the piano app, open it, then check for updates: "
-                "version 1.1.0 appears once 1.0.0 is installed. The list below is then shorter than a card.";
-    Notice more = news;
-    more.id = "n2";
-    more.title = "Also";
-    app->notices = {news, more};
-    settle();
+    show_two_banners();
     ASSERT_NE(find("Dismiss"), nullptr);
     ASSERT_NE(area("##app-list"), nullptr);
     EXPECT_LT(area("##app-list")->InnerClipRect.GetHeight(), 240) << "the list shows more than the banner leaves it";
@@ -410,8 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // 900 x 560 at 150 %: the list shows less than a card's height, and the toolkit,
 // scoring a card by the strip of it in view, would take the card itself for the
-// control beside its Install. (A banner there leaves the list too little room to
-// show a whole control, so the banner's case is left to the larger windows.)
+// control beside its Install.
 class ZoomedSmallWindowListKeyboardTest : public ListKeyboardTest {};
 
 TEST_P(ZoomedSmallWindowListKeyboardTest, TheArrowsReachEveryAppsButtonsInOrderAndTheListScrollsToShowThem) {
@@ -420,6 +422,35 @@ TEST_P(ZoomedSmallWindowListKeyboardTest, TheArrowsReachEveryAppsButtonsInOrderA
 
 TEST_P(ZoomedSmallWindowListKeyboardTest, EachDownFromTheSearchFieldMovesTheRingDownTheListToAControlInView) {
     expect_each_down_moves_the_ring();
+}
+
+// Two banners there leave no room below them and the toolbar: the list keeps
+// room for a row of its controls and the main area scrolls, banners and
+// toolbar with the list, so that Down from the search field reaches the list's
+// controls, each shown with its ring, and Up goes back to the banners.
+TEST_P(ZoomedSmallWindowListKeyboardTest, UnderTwoBannersTheListKeepsRoomAndTheMainAreaScrolls) {
+    show_two_banners();
+    ASSERT_TRUE(to_search_field()) << "the keyboard is on " << focused();
+    for (int i = 0; i < 4 && (focused_record() == nullptr || !in_list(*focused_record())); ++i)
+        step(kDown, installs_seen);
+    ASSERT_TRUE(focused_record() != nullptr && in_list(*focused_record())) << "the keyboard is on " << focused();
+    ImGuiWindow* list = area("##app-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->Size.y, 120) << "the list's view";
+    for (int i = 0; i < 4; ++i) {
+        const std::string was = focus_key();
+        step(kDown, installs_seen);
+        ASSERT_NE(focused_record(), nullptr) << "the keyboard went out of view from " << was;
+        EXPECT_NE(focus_key(), was);
+    }
+    for (int i = 0; i < 40 && focused() != "Dismiss"; ++i) step(kUp, installs_seen);
+    ASSERT_EQ(focused(), "Dismiss");
+    const ui::AccessRecord* dismiss = focused_record();
+    ImGuiWindow* central = ImGui::FindWindowByName("##central");
+    ASSERT_NE(central, nullptr);
+    EXPECT_TRUE(wholly_inside(*dismiss, central->InnerClipRect.Min, central->InnerClipRect.Max))
+        << "Dismiss at " << dismiss->min.y << ".." << dismiss->max.y << " with the main area showing "
+        << central->InnerClipRect.Min.y << ".." << central->InnerClipRect.Max.y;
 }
 
 TEST_P(ZoomedSmallWindowListKeyboardTest, AfterTheListScrollsAwayTheArrowsStartFromTheControlsInView) {
