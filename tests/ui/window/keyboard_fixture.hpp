@@ -113,6 +113,18 @@ protected:
         app->notices = {welcome};
     }
 
+    // Two of the feed's announcements as banners above the toolbar.
+    void show_two_banners() {
+        show_welcome_banner();
+        Notice& welcome = app->notices.front();
+        welcome.body += " The list below is then shorter than a card.";
+        Notice more = welcome;
+        more.id = "also";
+        more.title = "Also";
+        app->notices.push_back(more);
+        settle();
+    }
+
     // Arrows, each pressed while it moves the focus or scrolls, down, right, up
     // and left in turn, until the control with that label has the focus; the
     // labels passed on the way are kept for the failure message.

@@ -349,18 +349,6 @@ protected:
         }
     }
 
-    // Two of the feed's announcements as banners above the toolbar.
-    void show_two_banners() {
-        show_welcome_banner();
-        Notice& welcome = app->notices.front();
-        welcome.body += " The list below is then shorter than a card.";
-        Notice more = welcome;
-        more.id = "also";
-        more.title = "Also";
-        app->notices.push_back(more);
-        settle();
-    }
-
     // The focused control and its place, so that two Install buttons differ.
     std::string focus_key() const {
         const ui::AccessRecord* now = focused_record();
@@ -939,6 +927,51 @@ TEST_P(ListKeyboardTest, DownAboveTheListMovesToTheControlBelowOutsideIt) {
     EXPECT_EQ(list_scroll(), scroll);
     EXPECT_NE(focused(), "Dismiss");
     EXPECT_FALSE(in_list(*focused_record())) << focused();
+}
+
+}  // namespace
+}  // namespace marovela::testing
+
+namespace marovela::testing {
+namespace {
+
+// The range of the maker's apps, with the piano app to install, in 900 x 560 at
+// 150 % under two banners: the main area scrolls.
+class ScrolledMainAreaKeyboardTest : public KeyboardTest {
+protected:
+    ScrolledMainAreaKeyboardTest() : KeyboardTest(ImVec2(900 / 1.5f, 560 / 1.5f)) {
+        installable_piano();
+        show_two_banners();
+    }
+};
+
+// The wheel over the banners scrolls the main area to its end, the list's first
+// controls still below its view: Down from the toolbar goes on into the list,
+// where the main area, which can scroll no further, would leave the keyboard
+// where it was.
+TEST_F(ScrolledMainAreaKeyboardTest, DownFromTheToolbarGoesIntoTheListWithTheMainAreaAtItsEnd) {
+    ASSERT_TRUE(reach("Check for updates"));
+    ImGuiWindow* central = ImGui::FindWindowByName("##central");
+    ASSERT_NE(central, nullptr);
+    ASSERT_GT(central->ScrollMax.y, 0) << "the main area doesn't scroll";
+    const ImVec2 over_banners(central->InnerClipRect.GetCenter().x, central->InnerClipRect.Min.y + 20);
+    for (int i = 0; i < 40 && central->Scroll.y < central->ScrollMax.y; ++i) frame(over_banners, false, -1);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_GE(central->Scroll.y, central->ScrollMax.y);
+    if (focused() != "Check for updates") {
+        ASSERT_TRUE(reach("Check for updates"));
+    }
+    ASSERT_GE(central->Scroll.y, central->ScrollMax.y);
+
+    press(kDown);
+    const ui::AccessRecord* now = focused_record();
+    ASSERT_NE(now, nullptr) << "no ring";
+    EXPECT_NE(now->label, "Check for updates") << "Down was lost";
+    ImGuiWindow* list = area("##app-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->InnerClipRect.Contains(ImRect(now->min, now->max)))
+        << now->label << " at " << now->min.y << ".." << now->max.y << ", the list showing "
+        << list->InnerClipRect.Min.y << ".." << list->InnerClipRect.Max.y;
 }
 
 }  // namespace

@@ -257,7 +257,21 @@ void arrows_before_keys(ImGuiContext& g) {
     }
     ImGuiWindow* region = reading_region(g, g.NavWindow, g.FrameCount);
     if (region == nullptr) return;
-    if (down ? region->Scroll.y >= region->ScrollMax.y - 0.5f : region->Scroll.y <= 0.5f) return;
+    const auto at_end = [&](const ImGuiWindow& r) {
+        return down ? r.Scroll.y >= r.ScrollMax.y - 0.5f : r.Scroll.y <= 0.5f;
+    };
+    if (at_end(*region)) {
+        // A region at its end that way around the control with the keyboard may
+        // hold another that scrolls on its own, that way from the control: the
+        // main area scrolled to its end, with the list below the toolbar. The
+        // arrow goes on into that one.
+        const ImRect held = ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
+        ImGuiWindow* inner = region_around(g.NavWindow) == region ? region_inside(g, *region, g.FrameCount) : nullptr;
+        const bool that_way = inner != nullptr && (down ? inner->InnerClipRect.Min.y >= held.Max.y - 0.5f
+                                                        : inner->InnerClipRect.Max.y <= held.Min.y + 0.5f);
+        if (!that_way || at_end(*inner)) return;
+        region = inner;
+    }
     const ImGuiNavItemData* result = pending_result(g);
     const bool from_inside = region_around(g.NavWindow) == region;
     // Where the toolkit found nothing, or would leave the region from inside it

@@ -59,14 +59,17 @@ ImGuiWindow* region_around(ImGuiWindow* window) {
     return nullptr;
 }
 
-ImGuiWindow* reading_region(ImGuiContext& g, ImGuiWindow* nav, int frame) {
-    if (ImGuiWindow* around = region_around(nav)) return around;
-    if (nav == nullptr || is_menu(*nav)) return nullptr;
+namespace {
+
+// The largest child region drawn in frame `frame` that can scroll among those
+// `takes`.
+template <class Takes>
+ImGuiWindow* largest_region(ImGuiContext& g, int frame, Takes takes) {
     ImGuiWindow* largest = nullptr;
     float largest_area = 0;
     for (ImGuiWindow* window : g.Windows) {
-        if ((window->Flags & ImGuiWindowFlags_ChildWindow) == 0 || window->RootWindow != nav->RootWindow ||
-            window->LastFrameActive != frame || !can_scroll(*window))
+        if ((window->Flags & ImGuiWindowFlags_ChildWindow) == 0 || window->LastFrameActive != frame ||
+            !can_scroll(*window) || !takes(*window))
             continue;
         const float area = window->InnerClipRect.GetWidth() * window->InnerClipRect.GetHeight();
         if (area > largest_area) {
@@ -75,6 +78,20 @@ ImGuiWindow* reading_region(ImGuiContext& g, ImGuiWindow* nav, int frame) {
         }
     }
     return largest;
+}
+
+}  // namespace
+
+ImGuiWindow* reading_region(ImGuiContext& g, ImGuiWindow* nav, int frame) {
+    if (ImGuiWindow* around = region_around(nav)) return around;
+    if (nav == nullptr || is_menu(*nav)) return nullptr;
+    return largest_region(g, frame, [&](const ImGuiWindow& window) { return window.RootWindow == nav->RootWindow; });
+}
+
+ImGuiWindow* region_inside(ImGuiContext& g, ImGuiWindow& around, int frame) {
+    return largest_region(g, frame, [&](ImGuiWindow& window) {
+        return &window != &around && ImGui::IsWindowChildOf(&window, &around, /*popup_hierarchy=*/false);
+    });
 }
 
 float reading_line(ImGuiContext& g, ImGuiWindow& region) { return region.CalcFontSize() + g.Style.ItemSpacing.y; }

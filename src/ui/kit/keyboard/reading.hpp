@@ -34,6 +34,10 @@ ImGuiWindow* region_around(ImGuiWindow* window);
 // region that can scroll in the same window part, drawn in frame `frame`.
 ImGuiWindow* reading_region(ImGuiContext& g, ImGuiWindow* nav, int frame);
 
+// The largest region that can scroll inside `around` (not `around` itself),
+// drawn in frame `frame`, or null: the list inside the scrolled main area.
+ImGuiWindow* region_inside(ImGuiContext& g, ImGuiWindow& around, int frame);
+
 // One line of the region's text: what an arrow scrolls by.
 float reading_line(ImGuiContext& g, ImGuiWindow& region);
 
