@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
@@ -39,6 +40,11 @@ PR_SET_CHILD_SUBREAPER = 36
 
 class Failure(Exception):
     pass
+
+
+class CloseFailure(Failure):
+    """A failure to close a session: raised from a test's finally, it comes on
+    top of the test's own failure, if any, which it carries as its context."""
 
 
 def become_subreaper():
@@ -488,7 +494,7 @@ class Session:
         if not keep:
             shutil.rmtree(self.root, ignore_errors=True)
         if failures:
-            raise Failure("closing the session: " + "; ".join(failures))
+            raise CloseFailure("closing the session: " + "; ".join(failures))
 
     def finish(self, ok):
         """Closes the session; after a failure it prints what the mirror was asked
@@ -504,11 +510,22 @@ def check(condition, message):
         raise Failure(message)
 
 
+def report(error):
+    if isinstance(error, Failure):
+        print(f"FAIL: {error}")
+    else:
+        print("FAIL:", "".join(traceback.format_exception(error)).rstrip())
+
+
 def run(main):
     """Runs a test's main with the command line's arguments and exits with its
-    status; a Failure ends the test with 1."""
+    status; a Failure ends the test with 1. A session that failed to close while
+    the test was failing names the test's own failure first, then its own."""
     try:
         sys.exit(main(*sys.argv[1:]))
     except Failure as failure:
-        print(f"FAIL: {failure}")
+        hidden = failure.__context__ if isinstance(failure, CloseFailure) else None
+        if hidden is not None and not isinstance(hidden, SystemExit):
+            report(hidden)
+        report(failure)
         sys.exit(1)
