@@ -11,7 +11,8 @@ The wine servers the run started stay up until this check on purpose, with the
 services their prefix's boot started. The check first names the Windows
 programs still running on them, other than those services, then stops those
 servers (each by its own prefix, never by a prefix this check was given in its
-environment), and only then looks for the rest. A process is signalled only if
+environment, and only if the prefix's server still carries the run's mark right
+then), and only then looks for the rest. A process is signalled only if
 it still carries the run's mark right before the signal.
 
 Processes that end within the grace period (an X server that was just asked to
@@ -23,21 +24,17 @@ standard output and ended), 2 when the run exported no mark."""
 
 import argparse
 import os
-import subprocess
 import sys
 import time
 from pathlib import Path
 
 from processes import kill_if, stat_fields
+from wine_servers import MARK, environment_value, is_wine_server, prefix_of, stop_if_marked
 
-MARK = "MAROVELA_TEST_RUN"
 # The programs a wine prefix's boot and its desktop start, which run as long as
 # the prefix's server does.
 WINE_SERVICES = {f"c:\\windows\\system32\\{name}.exe"
                  for name in ("services", "winedevice", "plugplay", "svchost", "rpcss", "explorer")}
-# How long stopping one wine server may take before the check goes on without it
-# (what it leaves is then named and ended below).
-WINESERVER_TIMEOUT = 60
 
 
 def ancestors():
@@ -48,20 +45,6 @@ def ancestors():
         fields = stat_fields(pid)
         pid = fields[1] if fields else 0
     return found
-
-
-def environment_value(pid, name):
-    """The value of one variable in the environment the process was started with."""
-    try:
-        environment = Path(f"/proc/{pid}/environ").read_bytes()
-    except OSError:
-        # Another user's process, or one that has just gone.
-        return None
-    prefix = name.encode() + b"="
-    for entry in environment.split(b"\0"):
-        if entry.startswith(prefix):
-            return entry[len(prefix):].decode(errors="replace")
-    return None
 
 
 def mark_of(pid):
@@ -84,33 +67,14 @@ def is_left_windows_program(pid):
 
 
 def wine_prefixes(pids):
-    """The prefixes of the wine servers among the processes (wineserver64 or
-    wineserver32 behind the wineserver command): each server runs with the
-    environment of the wine process that started it."""
-    prefixes = set()
-    for pid in pids:
-        try:
-            name = Path(f"/proc/{pid}/comm").read_text().strip()
-        except OSError:
-            continue
-        if not name.startswith("wineserver"):
-            continue
-        prefix = environment_value(pid, "WINEPREFIX")
-        home = environment_value(pid, "HOME")
-        if prefix or home:
-            prefixes.add(prefix or f"{home}/.wine")
-    return sorted(prefixes)
+    """The prefixes of the wine servers among the processes."""
+    return sorted({prefix for pid in pids if is_wine_server(pid) and (prefix := prefix_of(pid))})
 
 
-def stop_wine_servers(prefixes, wineserver):
+def stop_wine_servers(prefixes, mark, wineserver):
+    """Stops the server of each prefix, if it still carries the run's mark then."""
     for prefix in prefixes:
-        environment = dict(os.environ, WINEPREFIX=prefix)
-        for option in ("-k", "-w"):
-            try:
-                subprocess.run([wineserver, option], env=environment, stderr=subprocess.DEVNULL,
-                               timeout=WINESERVER_TIMEOUT)
-            except subprocess.TimeoutExpired:
-                break
+        stop_if_marked(prefix, mark, wineserver)
 
 
 def describe(pid):
@@ -172,7 +136,7 @@ def main():
     programs = wait_out(lambda: [pid for pid in left_running(mark, exempt) if is_left_windows_program(pid)],
                         options.grace)
     named = [describe(pid) for pid in programs]
-    stop_wine_servers(wine_prefixes(left_running(mark, exempt)), options.wineserver)
+    stop_wine_servers(wine_prefixes(left_running(mark, exempt)), mark, options.wineserver)
     left = wait_out(lambda: left_running(mark, exempt), options.grace)
     named += [describe(pid) for pid in left if pid not in programs]
     if not named:

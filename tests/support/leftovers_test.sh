@@ -3,14 +3,17 @@
 # it fail, naming that process, and it ends it; a process of another run and the
 # shells the check runs under are not counted; a Windows program left on one of
 # the run's wine servers is named before the check stops that server, the
-# server's own services are not, and the wine server of the caller's own prefix
-# (exported as WINEPREFIX to the check) is never stopped; a listed process whose
+# server's own services are not, and the wine server of another run, on the
+# prefix exported as WINEPREFIX to the check, is never stopped; a prefix's server
+# is stopped on its own (wine_servers.py, as the run stops the build folder's)
+# only if it is the run's; a listed process whose
 # mark is gone, or another run's, by the time it would be signalled is left
 # alone; a process that ends while the check waits its grace period is not
 # counted.
 # Usage: leftovers_test.sh LEFTOVERS_PY
 set -u
 check=$1
+servers_check="$(dirname "$check")/wine_servers.py"
 work=$(mktemp -d)
 stray= other= late= run_server= left_program= service= caller_server= changer=
 finish() {
@@ -39,8 +42,8 @@ other=$!
 
 # A wine server of the run's own prefix, with a Windows program left on it and a
 # service of the prefix's boot (wine gives a Windows process its program's
-# Windows path as its first argument), and a server of the caller's own prefix,
-# which the run never started.
+# Windows path as its first argument), and a server of another run on the
+# caller's own prefix.
 mkdir "$work/run-prefix" "$work/caller-prefix"
 WINEPREFIX="$work/run-prefix" "$work/wineserver64" 600 &
 run_server=$!
@@ -50,7 +53,7 @@ WINEPREFIX="$work/run-prefix" python3 -c 'import os, sys; os.execv(sys.argv[1], 
     "$work/service-standin" 'C:\windows\system32\services.exe' 600 &
 service=$!
 echo "$run_server $left_program $service" >"$work/run-prefix/processes"
-env -u MAROVELA_TEST_RUN WINEPREFIX="$work/caller-prefix" "$work/wineserver64" 600 &
+MAROVELA_TEST_RUN=another-run WINEPREFIX="$work/caller-prefix" "$work/wineserver64" 600 &
 caller_server=$!
 echo "$caller_server" >"$work/caller-prefix/processes"
 # The wine server program's stand-in stops a prefix's server as the real one
@@ -73,8 +76,8 @@ if grep -q "other-run-standin\|^  [0-9]* sh \|services.exe\|^  [0-9]* wineserver
     fail "the check counted a process that isn't a leftover"
 fi
 grep -q "^-k $work/run-prefix$" "$work/stopped" 2>/dev/null || fail "the check did not stop the run's wine server"
-if grep -q "caller-prefix" "$work/stopped"; then fail "the check stopped the wine server of the caller's prefix"; fi
-kill -0 "$caller_server" 2>/dev/null || fail "the check ended the caller's wine server"
+if grep -q "caller-prefix" "$work/stopped"; then fail "the check stopped the wine server of another run"; fi
+kill -0 "$caller_server" 2>/dev/null || fail "the check ended the wine server of another run"
 tries=0
 until gone "$stray"; do
     tries=$((tries + 1))
@@ -84,6 +87,35 @@ done
 kill -0 "$other" 2>/dev/null || fail "the check ended another run's process"
 for pid in $run_server $left_program $service; do wait "$pid" 2>/dev/null; done
 run_server= left_program= service=
+
+# One prefix's server stopped on its own, as the run stops the build folder's:
+# only if the server there is the run's. The caller's prefix still has another
+# run's server; the run's prefix gets a new one of the run's; a third prefix has
+# none.
+rm -f "$work/stopped"
+WINEPREFIX="$work/run-prefix" "$work/wineserver64" 600 &
+run_server=$!
+echo "$run_server" >"$work/run-prefix/processes"
+mkdir "$work/empty-prefix"
+while IFS='|' read -r case prefix status stopped; do
+    python3 -B "$servers_check" "$work/$prefix" --wineserver "$work/wineserver-tool" >"$work/out" 2>&1
+    ended=$?
+    [ "$ended" = "$status" ] || fail "$case: wine_servers.py ended with $ended, not $status"
+    if [ "$stopped" = yes ]; then
+        grep -q "^-k $work/$prefix$" "$work/stopped" 2>/dev/null || fail "$case: the server was not stopped"
+    elif grep -q "$prefix" "$work/stopped" 2>/dev/null; then
+        fail "$case: the prefix's server was stopped"
+    fi
+    [ "$status" = 0 ] || grep -q "wine server $caller_server of" "$work/out" || fail "$case: the server wasn't named"
+done <<EOF
+another run's server|caller-prefix|1|no
+the run's server|run-prefix|0|yes
+no server|empty-prefix|0|no
+EOF
+kill -0 "$caller_server" 2>/dev/null || fail "wine_servers.py ended the wine server of another run"
+gone "$run_server" || fail "wine_servers.py left the run's own wine server running"
+wait "$run_server" 2>/dev/null
+run_server=
 
 # A process listed as the run's whose id, by the time it would be signalled,
 # belongs to a program without the run's mark: one with no mark, or another
