@@ -13,6 +13,18 @@ namespace {
 
 constexpr std::string_view kLogTarget = "marovela_launcher::settings_store";
 
+std::optional<StoreFileStamp> stamp_of(const std::filesystem::path& file) {
+    std::error_code error;
+    StoreFileStamp stamp;
+    stamp.size = std::filesystem::file_size(file, error);
+    if (error)
+        return std::nullopt;
+    stamp.written = std::filesystem::last_write_time(file, error);
+    if (error)
+        return std::nullopt;
+    return stamp;
+}
+
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> settings_store_path() {
@@ -46,6 +58,7 @@ SettingsStore SettingsStore::open(std::filesystem::path file) {
         problem = bytes.error().text;
     } else if (std::expected<std::map<std::string, std::string>, std::string> entries = decode_store(*bytes)) {
         store.m_entries = std::move(*entries);
+        store.note_file(std::move(*bytes));
         return store;
     } else {
         problem = entries.error();
@@ -69,8 +82,19 @@ void SettingsStore::set(std::string_view key, std::string value) {
     m_entries.insert_or_assign(std::string(key), std::move(value));
 }
 
-std::expected<void, std::string> SettingsStore::save() const {
-    return platform::write_atomically(m_file, encode_store(m_entries));
+std::expected<void, std::string> SettingsStore::save() {
+    std::string text = encode_store(m_entries);
+    if (m_file_text == text && m_file_stamp && stamp_of(m_file) == m_file_stamp)
+        return {};
+    if (std::expected<void, std::string> written = platform::write_atomically(m_file, text); !written)
+        return written;
+    note_file(std::move(text));
+    return {};
+}
+
+void SettingsStore::note_file(std::string text) {
+    m_file_text = std::move(text);
+    m_file_stamp = stamp_of(m_file);
 }
 
 void store_settings(SettingsStore& store, const Settings& settings) {

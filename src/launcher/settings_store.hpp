@@ -5,6 +5,7 @@
 
 #include "native/settings/settings.hpp"
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
@@ -31,6 +32,14 @@ std::string encode_store(const std::map<std::string, std::string>& entries);
 // after the last entry optional.
 std::expected<std::map<std::string, std::string>, std::string> decode_store(std::string_view text);
 
+// What a store file looked like when a store last read or wrote it: its size and
+// the time it was last written.
+struct StoreFileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    friend bool operator==(const StoreFileStamp&, const StoreFileStamp&) = default;
+};
+
 class SettingsStore {
 public:
     // An empty store that saves to `file`.
@@ -46,12 +55,24 @@ public:
     const std::map<std::string, std::string>& entries() const { return m_entries; }
     const std::filesystem::path& file() const { return m_file; }
 
-    // Writes every entry to the file through write_atomically.
-    std::expected<void, std::string> save() const;
+    // Writes every entry to the file through write_atomically, unless the file
+    // already holds them: its text would be the one this store last read from it
+    // or wrote to it, and the file still has the size and time it had then. A
+    // file that someone else changed or removed meanwhile is written again, so
+    // that after a save the file holds the store's entries; a failed write is
+    // tried again by the next save. Checking costs one look at the file's size
+    // and time, so a store with nothing new never touches the disk's contents.
+    std::expected<void, std::string> save();
 
 private:
+    void note_file(std::string text);
+
     std::filesystem::path m_file;
     std::map<std::string, std::string> m_entries;
+    // The text of the file as this store last read or wrote it, and how the file
+    // looked then; none while the store has neither read nor written it.
+    std::optional<std::string> m_file_text;
+    std::optional<StoreFileStamp> m_file_stamp;
 };
 
 // Encodes the record and sets it under "settings"; should encoding fail, logs the

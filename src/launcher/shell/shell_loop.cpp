@@ -4,9 +4,11 @@
 #include "launcher/shell/access_snapshot.hpp"
 #include "launcher/shell/input_batch.hpp"
 #include "launcher/shell/next_pass.hpp"
+#include "launcher/shell/save_points.hpp"
 #include "launcher/shell/shell_host.hpp"
 #include "launcher/shell/shell_quit.hpp"
 #include "native/settings/settings_text.hpp"
+#include "platform/clock.hpp"
 #include "platform/log.hpp"
 #include "platform/text/ascii.hpp"
 #include "ui/app/raw_input.hpp"
@@ -204,9 +206,10 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
             platform::log(platform::LogLevel::Warn, "marovela_launcher", "couldn't save the settings: " + saved.error());
     };
 
-    const auto start = std::chrono::steady_clock::now();
-    auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    double next_save = kAutoSaveSeconds;
+    const platform::Clock& clock = platform::system_clock();
+    const auto start = clock.steady_now();
+    auto seconds = [&] { return std::chrono::duration<double>(clock.steady_now() - start).count(); };
+    SavePoints save_points(clock, save);
     std::optional<double> next_pass = 0.0;  // seconds of the loop's clock; the first pass runs at once
     bool focused = true;
     bool first_frame_shown = false;
@@ -224,8 +227,9 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
     const SystemAnswer answer{[&frame] { (void)frame.wait_events(kQuitAnswerSeconds); }, frame.waker()};
 
     while (true) {
-        // The autosave's time bounds every sleep; a wait that ends without input
+        // The next save point bounds every sleep; a wait that ends without input
         // or a wake runs the pass that was due.
+        const double next_save = std::chrono::duration<double>(save_points.next() - start).count();
         const double wake_at = next_pass ? std::min(*next_pass, next_save) : next_save;
         const std::optional<double> timeout =
             !pending.empty() ? std::optional<double>(0.0) : std::max(0.0, wake_at - seconds());
@@ -302,10 +306,7 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
             if (auto text = encode_settings(shell.ui.settings))
                 keep_settings_text(*slot, std::move(*text));
         }
-        if (now >= next_save) {
-            save();
-            next_save = now + kAutoSaveSeconds;
-        }
+        save_points.reach();
         PassEnd end;
         end.drawn = draws;
         end.events_waiting = !pending.empty() || caption_closed || just_shown;

@@ -19,8 +19,6 @@
 
 namespace marovela {
 
-inline constexpr double kAutoSaveSeconds = 30;
-
 struct ShellWindowOptions {
     platform::FrameOptions frame;
     std::optional<std::filesystem::path> store_file;  // none: nothing restored or saved
