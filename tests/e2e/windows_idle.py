@@ -5,7 +5,10 @@ it wakes less than once a second (it has no work then but the rare timed check,
 and a wake costs a loaded machine far more than the idle one). The use is the
 processor time its process consumed over 8 s, read from /proc: a loaded machine
 gives the program less time, never more, so the test doesn't depend on how fast
-the machine answers. Each measure also says what ran: the frames the window drew
+the machine answers. Minimised, the 8 s span one of the program's settings save
+points (every 30 s), at which a program at rest has nothing new to write: a
+fresh home has no settings file, so the first save point writes it, and the
+measure is placed around a later one by the time that file shows. Each measure also says what ran: the frames the window drew
 (the item log's frame number), the wakes per second, and, when a measure is over
 the limit, the busiest threads of the process with their names, processor time
 and wakes, so that one failing run shows where the time went.
@@ -25,6 +28,11 @@ MINIMISED_WAKES_LIMIT = 1.0  # a second, over all the process's threads
 MEASURE_SECONDS = 8.0
 # Hover fades and the first frames after a move or a minimise end well within this.
 SETTLE_SECONDS = 3.0
+# The program's settings save points: one every 30 s, each counted from the last.
+SAVE_POINT_SECONDS = 30.0
+# How long after its time a save point may come on a loaded machine; the measure
+# goes on that long after it.
+SAVE_POINT_SLACK = 2.0
 
 
 def launcher_process(name):
@@ -71,9 +79,38 @@ def last_frame(launcher):
     return max((item.frame for item in launcher.items()), default=0)
 
 
-def use(pid, launcher, what, wakes_limit=None):
-    """The process's use of a core in percent, and its wakes a second."""
+def first_save_point(store_file):
+    """When, on the test's clock, the program first wrote its settings file: the
+    file's time, which the kernel set by the wall clock, is taken over to the
+    test's own by the two clocks' difference now."""
+    written = wait_for("the program's first settings save point", lambda: store_file.exists() and store_file,
+                       timeout=SAVE_POINT_SECONDS * 3).stat().st_mtime
+    return time.monotonic() - (time.time() - written)
+
+
+def around_save_point(first):
+    """Where a measure that starts once settled is placed: given the test's time
+    then, the start of a MEASURE_SECONDS measure that ends SAVE_POINT_SLACK after
+    one of the save points that follow the first (at `first`), the soonest that
+    leaves room for it, and that save point's time. The first one's time is its
+    file's, which its write puts a little after the time the next save point is
+    counted from: the measure's seconds before the save point cover that."""
+    def start(settled):
+        point = first + SAVE_POINT_SECONDS
+        while point - (MEASURE_SECONDS - SAVE_POINT_SLACK) < settled:
+            point += SAVE_POINT_SECONDS
+        return point - (MEASURE_SECONDS - SAVE_POINT_SLACK), point
+    return start
+
+
+def use(pid, launcher, what, wakes_limit=None, placed=None):
+    """The process's use of a core in percent, and its wakes a second, over
+    MEASURE_SECONDS once settled, or from the time placed(settled) gives."""
     time.sleep(SETTLE_SECONDS)
+    if placed:
+        begin, point = placed(time.monotonic())
+        time.sleep(max(0.0, begin - time.monotonic()))
+        what += f" (a save point due {point - begin:.1f} s in)"
     before, before_threads, first_frame = cpu_seconds(f"/proc/{pid}/stat"), threads(pid), last_frame(launcher)
     start = time.monotonic()
     time.sleep(MEASURE_SECONDS)
@@ -107,7 +144,8 @@ def main(launcher_exe, mirror, apps):
     session = Session(launcher_exe, None, mirror, apps)
     ok = False
     try:
-        boot_prefix(session)
+        store_file = boot_prefix(session).parent / "Roaming" / "com.wendamarovela.launcher" / "data" / \
+            "window-state.txt"
         launcher = session.start_command([WINE, "explorer", "/desktop=marovela-idle,1280x800", launcher_exe])
         # The feed's first answer drawn: the start's own work is done.
         launcher.wait_item("Install", "Button", timeout=180)
@@ -119,7 +157,9 @@ def main(launcher_exe, mirror, apps):
 
         launcher.click("Minimize")
         wait_for("the window to be minimised", lambda: minimised(launcher.window), timeout=30)
-        at_rest_minimised, minimised_wakes = use(pid, launcher, "minimised", MINIMISED_WAKES_LIMIT)
+        first = first_save_point(store_file)
+        at_rest_minimised, minimised_wakes = use(pid, launcher, "minimised", MINIMISED_WAKES_LIMIT,
+                                                 around_save_point(first))
 
         check(inside < LIMIT_PERCENT, f"with the pointer resting inside, {inside:.2f} % of a core")
         check(at_rest_minimised < LIMIT_PERCENT, f"minimised, {at_rest_minimised:.2f} % of a core")
