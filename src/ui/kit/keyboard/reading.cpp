@@ -109,7 +109,7 @@ void read_after_keys(ImGuiContext& g) {
     // toolkit keeps only its own item spacing around it, and counts a control
     // a point past the edge as shown.
     if (g.NavJustMovedToId != 0 && g.NavLayer == ImGuiNavLayer_Main) {
-        ImRect ring = ImGui::WindowRectRelToAbs(nav, nav->NavRectRel[ImGuiNavLayer_Main]);
+        ImRect ring = keyboard_rect(*nav);
         ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
         scroll_ring_into_view(*nav, ring);
     }
@@ -118,7 +118,7 @@ void read_after_keys(ImGuiContext& g) {
     // user can't see what they would act on. A text field that Tab's move just
     // scrolled into view shows, and keeps the editing the move started.
     if (g.NavActivateId != 0 || g.NavActivateInputId != 0 || g.NavActivateDownId != 0) {
-        const ImRect control = ImGui::WindowRectRelToAbs(nav, nav->NavRectRel[g.NavLayer]);
+        const ImRect control = keyboard_rect(*nav, g.NavLayer);
         const ImRect shown = shown_after_scroll(*nav, control, nav->InnerClipRect);
         if (control.GetWidth() > 0 && control.GetHeight() > 0 && (shown.GetWidth() <= 0 || shown.GetHeight() <= 0))
             g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId = 0;
@@ -126,10 +126,10 @@ void read_after_keys(ImGuiContext& g) {
 
     // PageUp, PageDown, Home and End scroll. A text field being edited keeps them.
     if (g.ActiveId != 0 || (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0) return;
-    const bool page_up = key_pressed(ImGuiKey_PageUp);
-    const bool page_down = key_pressed(ImGuiKey_PageDown);
-    const bool home = key_pressed(ImGuiKey_Home);
-    const bool end = key_pressed(ImGuiKey_End);
+    const bool page_up = key_pressed_or_repeated(ImGuiKey_PageUp);
+    const bool page_down = key_pressed_or_repeated(ImGuiKey_PageDown);
+    const bool home = key_pressed_or_repeated(ImGuiKey_Home);
+    const bool end = key_pressed_or_repeated(ImGuiKey_End);
     if (!page_up && !page_down && !home && !end) return;
     ImGuiWindow* region = reading_region(g, nav, last_frame);
     if (region == nullptr) return;

@@ -22,11 +22,18 @@ struct Stops {
 Stops& stops_state() { return context_state<Stops>(); }
 
 bool is_candidate(const KeyboardStop& stop, ImGuiWindow& within) {
-    return !stop.disabled && !stop.covered && stop.layer == ImGuiNavLayer_Main && stop.shows() &&
+    return stop.may_take_keyboard() && stop.shows() &&
            ImGui::IsWindowChildOf(stop.window, &within, /*popup_hierarchy=*/false);
 }
 
 }  // namespace
+
+bool KeyboardStop::may_take_keyboard() const {
+    constexpr ImGuiWindowFlags kNoKeyboard = ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
+    return id != 0 && !disabled && !covered && layer == ImGuiNavLayer_Main &&
+           (item_flags & ImGuiItemFlags_NoNav) == 0 && (window->Flags & kNoKeyboard) == 0 &&
+           (window->RootWindowForNav->Flags & kNoKeyboard) == 0;
+}
 
 ImRect KeyboardStop::visible_now() const { return shown_after_scroll(*window, rect, clip); }
 
@@ -134,7 +141,7 @@ namespace {
 
 // Puts the keyboard on the stop with its ring and scrolls it whole into view,
 // ring and all.
-void land_in_view(ImGuiContext& g, const KeyboardStop& stop) {
+void land_with_ring(ImGuiContext& g, const KeyboardStop& stop) {
     g.NavWindow = stop.window;
     ImGui::SetNavID(stop.id, stop.layer, stop.focus_scope, ImGui::WindowRectAbsToRel(stop.window, stop.rect));
     g.NavDisableHighlight = false;
@@ -186,7 +193,7 @@ void give_keyboard_to(const KeyboardStop& stop, KeyboardLanding how) {
     ImGuiContext& g = *GImGui;
     if (g.NavWindow == nullptr || g.NavWindow->RootWindow != stop.part()) ImGui::FocusWindow(stop.window);
     switch (how) {
-        case KeyboardLanding::InView: land_in_view(g, stop); break;
+        case KeyboardLanding::InView: land_with_ring(g, stop); break;
         case KeyboardLanding::InPlace:
             g.NavWindow = stop.window;
             ImGui::SetNavID(stop.id, stop.layer, stop.focus_scope, ImGui::WindowRectAbsToRel(stop.window, stop.rect));

@@ -37,6 +37,12 @@ struct KeyboardStop {
     bool covered = false;
     std::vector<ImGuiID> scope;  // the window's ID stack where the control was drawn
 
+    // Whether the keyboard may take it at all: enabled, not covered, on the main
+    // layer, and in a window the keyboard may be in (the toolkit never gives the
+    // keyboard to one marked otherwise: a sheet's scrim, the picture viewer's
+    // backdrop). Known once its frame ended.
+    bool may_take_keyboard() const;
+
     // What shows of it in the frame being started, once the scroll asked for
     // before its windows are drawn again is applied (view.hpp); zero area when
     // none of it does. As a frame starts, for a stop of the last frame.
