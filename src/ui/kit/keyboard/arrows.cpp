@@ -6,6 +6,7 @@
 #include "ui/kit/keyboard/nav_state.hpp"
 #include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/keyboard/stops.hpp"
+#include "ui/kit/keyboard/view.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <algorithm>
@@ -196,6 +197,32 @@ bool fits_in_view(ImGuiContext& g, ImGuiWindow& region, const ImGuiNavItemData* 
     return needed <= view.GetHeight();
 }
 
+// The toolkit took where an arrow of this frame moves from as it read the keys;
+// a landing after that (a page key's or Home's or End's, a window taking the
+// keyboard, the switch between the parts let go) put the keyboard elsewhere, and
+// the arrow moves from there: from where the control lies once the scroll the
+// landing asked for is drawn, as the controls it is scored against will.
+void aim_arrow_from_landing(ImGuiContext& g) {
+    constexpr ImGuiNavMoveFlags kNotAnArrow = ImGuiNavMoveFlags_Tabbing | ImGuiNavMoveFlags_AlsoScoreVisibleSet |
+                                              ImGuiNavMoveFlags_ScrollToEdgeY | ImGuiNavMoveFlags_Forwarded;
+    if (!g.NavMoveSubmitted || g.NavMoveDir == ImGuiDir_None || (g.NavMoveFlags & kNotAnArrow) != 0) return;
+    ImGuiWindow* nav = g.NavWindow;
+    if (nav == nullptr || g.NavId == 0 || nav->NavRectRel[g.NavLayer].IsInverted()) return;
+    // The toolkit scores from a line down the control's left edge.
+    const auto scoring = [](ImRect rect) {
+        rect.Min.x = std::min(rect.Min.x + 1.0f, rect.Max.x);
+        rect.Max.x = rect.Min.x;
+        return rect;
+    };
+    const ImRect held = keyboard_rect(*nav, g.NavLayer);
+    if (scoring(held).Min.x == g.NavScoringRect.Min.x && scoring(held).Min.y == g.NavScoringRect.Min.y &&
+        scoring(held).Max.y == g.NavScoringRect.Max.y)
+        return;
+    const ImRect from = scoring(placed_after_scroll(*nav, held));
+    g.NavScoringRect = from;
+    g.NavScoringNoClipRect = from;
+}
+
 ImGuiDir arrow_pressed() {
     if (key_pressed_or_repeated(ImGuiKey_DownArrow)) return ImGuiDir_Down;
     if (key_pressed_or_repeated(ImGuiKey_UpArrow)) return ImGuiDir_Up;
@@ -316,6 +343,7 @@ void arrows_after_keys(ImGuiContext& g) {
     if ((g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0 || g.ActiveId != 0 ||
         g.NavWindowingTarget != nullptr)
         return;
+    aim_arrow_from_landing(g);
     const ImGuiDir dir = arrow_pressed();
     if (dir == ImGuiDir_None) return;
     if (g.NavWindow != nullptr && (is_menu(*g.NavWindow) || g.NavLayer != ImGuiNavLayer_Main)) return;

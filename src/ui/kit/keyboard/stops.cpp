@@ -48,6 +48,15 @@ bool KeyboardStop::shows_whole() const {
            visible.GetWidth() > 0 && visible.GetHeight() > 0;
 }
 
+bool KeyboardStop::in_view() const {
+    if (shows_whole()) return true;
+    const ImRect visible = visible_now();
+    if (visible.GetWidth() <= 0 || visible.GetHeight() <= 0) return false;
+    const float view = window->InnerRect.GetHeight();
+    const float line = window->CalcFontSize() + GImGui->Style.ItemSpacing.y;
+    return rect.GetHeight() > view && visible.GetHeight() >= std::min(line, view) - 0.5f;
+}
+
 void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
     if (id == 0) return;
     install_keyboard_frame();
@@ -127,14 +136,17 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last) {
     const auto earlier = [](const KeyboardStop& a, const KeyboardStop& b) {
         return a.rect.Min.y != b.rect.Min.y ? a.rect.Min.y < b.rect.Min.y : a.rect.Min.x < b.rect.Min.x;
     };
+    // Shown whole first, then a control taller than the view showing a line of
+    // it (a card around its buttons), then one showing only in part.
     const KeyboardStop* whole = nullptr;
+    const KeyboardStop* tall = nullptr;
     const KeyboardStop* partly = nullptr;
     for (const KeyboardStop& stop : stops_state().drawn) {
         if (!is_candidate(stop, target)) continue;
-        const KeyboardStop*& best = stop.shows_whole() ? whole : partly;
+        const KeyboardStop*& best = stop.shows_whole() ? whole : stop.in_view() ? tall : partly;
         if (best == nullptr || (last ? earlier(*best, stop) : earlier(stop, *best))) best = &stop;
     }
-    return whole != nullptr ? whole : partly;
+    return whole != nullptr ? whole : tall != nullptr ? tall : partly;
 }
 
 namespace {
