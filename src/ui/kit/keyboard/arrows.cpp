@@ -6,6 +6,7 @@
 #include "ui/kit/keyboard/nav_state.hpp"
 #include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/keyboard/stops.hpp"
+#include "ui/kit/keyboard/view.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ std::vector<const KeyboardStop*> column_stops(const ColumnRegion& region) {
     std::vector<const KeyboardStop*> taken;
     for (std::size_t i = region.first; i < region.end && i < stops.size(); ++i) {
         const KeyboardStop& stop = stops[i];
-        if (stop.window == region.window && !stop.disabled && !stop.covered && stop.layer == ImGuiNavLayer_Main)
+        if (stop.window == region.window && stop.may_take_keyboard())
             taken.push_back(&stop);
     }
     return taken;
@@ -79,7 +80,7 @@ std::optional<ColumnMove> column_move(bool down, ImGuiID chosen) {
         }
         const bool into = std::ranges::any_of(stops, [&](const KeyboardStop* s) { return s->id == chosen; });
         if (chosen != 0 && into) {
-            const ImRect held = ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
+            const ImRect held = keyboard_rect(*g.NavWindow);
             return column_result(down ? *stops.front() : *stops.back(), held, down);
         }
     }
@@ -146,8 +147,7 @@ const ImGuiNavItemData* pending_result(ImGuiContext& g) {
 const KeyboardStop* next_stop_in_region(ImGuiWindow& region, const ImRect& from, bool down) {
     const KeyboardStop* best = nullptr;
     for (const KeyboardStop& stop : drawn_stops()) {
-        if (stop.disabled || stop.covered || stop.layer != ImGuiNavLayer_Main ||
-            !ImGui::IsWindowChildOf(stop.window, &region, false))
+        if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &region, false))
             continue;
         const ImRect& r = stop.rect;
         if (down ? r.Min.y < from.Max.y - 0.5f : r.Max.y > from.Min.y + 0.5f) continue;
@@ -183,7 +183,7 @@ bool fits_in_view(ImGuiContext& g, ImGuiWindow& region, const ImGuiNavItemData* 
     const float content_top = view.Min.y - region.Scroll.y;
     const float content_bottom = view.Max.y + (region.ScrollMax.y - region.Scroll.y);
     const bool from_inside = region_around(nav) == &region;
-    const ImRect from = ImGui::WindowRectRelToAbs(nav, nav->NavRectRel[ImGuiNavLayer_Main]);
+    const ImRect from = keyboard_rect(*nav);
     const float start = from_inside ? (down ? from.Max.y : from.Min.y) : (down ? content_top : content_bottom);
     const float ring = kFocusRingGap + kFocusRingWidth;
     float needed = 0;
@@ -197,11 +197,37 @@ bool fits_in_view(ImGuiContext& g, ImGuiWindow& region, const ImGuiNavItemData* 
     return needed <= view.GetHeight();
 }
 
+// The toolkit took where an arrow of this frame moves from as it read the keys;
+// a landing after that (a page key's or Home's or End's, a window taking the
+// keyboard, the switch between the parts let go) put the keyboard elsewhere, and
+// the arrow moves from there: from where the control lies once the scroll the
+// landing asked for is drawn, as the controls it is scored against will.
+void aim_arrow_from_landing(ImGuiContext& g) {
+    constexpr ImGuiNavMoveFlags kNotAnArrow = ImGuiNavMoveFlags_Tabbing | ImGuiNavMoveFlags_AlsoScoreVisibleSet |
+                                              ImGuiNavMoveFlags_ScrollToEdgeY | ImGuiNavMoveFlags_Forwarded;
+    if (!g.NavMoveSubmitted || g.NavMoveDir == ImGuiDir_None || (g.NavMoveFlags & kNotAnArrow) != 0) return;
+    ImGuiWindow* nav = g.NavWindow;
+    if (nav == nullptr || g.NavId == 0 || nav->NavRectRel[g.NavLayer].IsInverted()) return;
+    // The toolkit scores from a line down the control's left edge.
+    const auto scoring = [](ImRect rect) {
+        rect.Min.x = std::min(rect.Min.x + 1.0f, rect.Max.x);
+        rect.Max.x = rect.Min.x;
+        return rect;
+    };
+    const ImRect held = keyboard_rect(*nav, g.NavLayer);
+    if (scoring(held).Min.x == g.NavScoringRect.Min.x && scoring(held).Min.y == g.NavScoringRect.Min.y &&
+        scoring(held).Max.y == g.NavScoringRect.Max.y)
+        return;
+    const ImRect from = scoring(placed_after_scroll(*nav, held));
+    g.NavScoringRect = from;
+    g.NavScoringNoClipRect = from;
+}
+
 ImGuiDir arrow_pressed() {
-    if (key_pressed(ImGuiKey_DownArrow)) return ImGuiDir_Down;
-    if (key_pressed(ImGuiKey_UpArrow)) return ImGuiDir_Up;
-    if (key_pressed(ImGuiKey_RightArrow)) return ImGuiDir_Right;
-    if (key_pressed(ImGuiKey_LeftArrow)) return ImGuiDir_Left;
+    if (key_pressed_or_repeated(ImGuiKey_DownArrow)) return ImGuiDir_Down;
+    if (key_pressed_or_repeated(ImGuiKey_UpArrow)) return ImGuiDir_Up;
+    if (key_pressed_or_repeated(ImGuiKey_RightArrow)) return ImGuiDir_Right;
+    if (key_pressed_or_repeated(ImGuiKey_LeftArrow)) return ImGuiDir_Left;
     return ImGuiDir_None;
 }
 
@@ -236,8 +262,7 @@ void arrows_before_keys(ImGuiContext& g) {
         if (held == nullptr || around == nullptr || around == held || !around->rect.Contains(held->rect)) return;
         std::vector<const KeyboardStop*> row;
         for (const KeyboardStop& stop : drawn_stops())
-            if (stop.window == held->window && !stop.disabled && !stop.covered && stop.layer == ImGuiNavLayer_Main &&
-                !stop.rect.Contains(held->rect))
+            if (stop.window == held->window && stop.may_take_keyboard() && !stop.rect.Contains(held->rect))
                 row.push_back(&stop);
         if (const KeyboardStop* beside = stop_beside(row, held->rect, left, /*level_only=*/true))
             take_result(g, column_result(*beside, held->rect, /*down=*/true).result);
@@ -265,7 +290,7 @@ void arrows_before_keys(ImGuiContext& g) {
         // hold another that scrolls on its own, that way from the control: the
         // main area scrolled to its end, with the list below the toolbar. The
         // arrow goes on into that one.
-        const ImRect held = ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
+        const ImRect held = keyboard_rect(*g.NavWindow);
         ImGuiWindow* inner = region_around(g.NavWindow) == region ? region_inside(g, *region, g.FrameCount) : nullptr;
         const bool that_way = inner != nullptr && (down ? inner->InnerClipRect.Min.y >= held.Max.y - 0.5f
                                                         : inner->InnerClipRect.Max.y <= held.Min.y + 0.5f);
@@ -279,7 +304,7 @@ void arrows_before_keys(ImGuiContext& g) {
     // what shows of the region), the region's next control is taken.
     const bool leaves = result != nullptr && from_inside && !ImGui::IsWindowChildOf(result->Window, region, false);
     if ((result == nullptr || leaves) && !is_read_as_text(g, *region)) {
-        const ImRect held = ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
+        const ImRect held = keyboard_rect(*g.NavWindow);
         if (const KeyboardStop* next = next_stop_in_region(*region, held, down)) {
             take_result(g, column_result(*next, held, down).result);
             return;
@@ -306,7 +331,7 @@ void arrows_before_keys(ImGuiContext& g) {
     // read) the region scrolls on only while the ring of the control with the
     // keyboard stays in view: a held arrow at the end of the list keeps it.
     if (result == nullptr && !is_read_as_text(g, *region) && from_inside) {
-        ImRect ring = ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[ImGuiNavLayer_Main]);
+        ImRect ring = keyboard_rect(*g.NavWindow);
         ring.Expand(kFocusRingGap + kFocusRingWidth);
         const ImRect view = region->InnerClipRect;
         by = std::min(by, std::max(0.0f, down ? ring.Min.y - view.Min.y : view.Max.y - ring.Max.y));
@@ -318,6 +343,7 @@ void arrows_after_keys(ImGuiContext& g) {
     if ((g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0 || g.ActiveId != 0 ||
         g.NavWindowingTarget != nullptr)
         return;
+    aim_arrow_from_landing(g);
     const ImGuiDir dir = arrow_pressed();
     if (dir == ImGuiDir_None) return;
     if (g.NavWindow != nullptr && (is_menu(*g.NavWindow) || g.NavLayer != ImGuiNavLayer_Main)) return;

@@ -8,9 +8,13 @@ bool is_menu(const ImGuiWindow& window) {
     return (flags & ImGuiWindowFlags_Popup) != 0 && (flags & ImGuiWindowFlags_Modal) == 0;
 }
 
-bool key_pressed(ImGuiKey key) {
+bool key_pressed_or_repeated(ImGuiKey key) {
     const int index = ImGui::GetKeyIndex(key);
     return index >= 0 && ImGui::IsKeyPressed(index, /*repeat=*/true);
+}
+
+ImRect keyboard_rect(ImGuiWindow& nav, ImGuiNavLayer layer) {
+    return ImGui::WindowRectRelToAbs(&nav, nav.NavRectRel[layer]);
 }
 
 void drop_move(ImGuiContext& g) {

@@ -11,8 +11,12 @@ namespace marovela::ui {
 bool is_menu(const ImGuiWindow& window);
 
 // Whether the mapped key went down in this frame or repeats in it, as the
-// toolkit counts a held key's repeats.
-bool key_pressed(ImGuiKey key);
+// toolkit counts a held key's repeats: a held key counts again at each repeat.
+bool key_pressed_or_repeated(ImGuiKey key);
+
+// Where the control that holds the keyboard in `nav` on `layer` lies on the
+// screen, as the toolkit last recorded it.
+ImRect keyboard_rect(ImGuiWindow& nav, ImGuiNavLayer layer = ImGuiNavLayer_Main);
 
 // Drops the move an arrow or a page key asked for, so that the toolkit neither
 // scores it in this frame nor applies it in the next; a first control being

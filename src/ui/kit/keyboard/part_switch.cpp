@@ -56,7 +56,7 @@ std::vector<ImGuiWindow*> drawn_parts(const PartSwitch& state) {
 // back to the control it last held in the part: where that control no longer
 // shows (the wheel scrolled it away while another part had the keyboard), the
 // part's first control in view takes it instead, so that the ring shows.
-void land_in_view(ImGuiContext& g) {
+void show_ring_after_switch(ImGuiContext& g) {
     if (g.NavWindowingTarget != nullptr || g.NavWindow == nullptr || g.NavId == 0) return;
     const KeyboardStop* held = drawn_stop(g.NavId);
     if (held == nullptr || held->shows()) return;
@@ -71,7 +71,7 @@ void land_in_view(ImGuiContext& g) {
 // Ctrl in a later frame lets the toolkit give that part the keyboard.
 void part_switch_after_keys(ImGuiContext& g) {
     PartSwitch* state = &switch_state();
-    if (std::exchange(state->switching, false)) land_in_view(g);
+    if (std::exchange(state->switching, false)) show_ring_after_switch(g);
     const int step = std::exchange(state->step, 0);
     if (step == 0 || ImGui::GetTopMostPopupModal() != nullptr) return;
     const std::vector<ImGuiWindow*> parts = drawn_parts(*state);

@@ -109,27 +109,42 @@ void read_after_keys(ImGuiContext& g) {
     // toolkit keeps only its own item spacing around it, and counts a control
     // a point past the edge as shown.
     if (g.NavJustMovedToId != 0 && g.NavLayer == ImGuiNavLayer_Main) {
-        ImRect ring = ImGui::WindowRectRelToAbs(nav, nav->NavRectRel[ImGuiNavLayer_Main]);
+        ImRect ring = keyboard_rect(*nav);
         ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
         scroll_ring_into_view(*nav, ring);
     }
 
-    // Space or Enter on a control that shows nothing as this frame is drawn: the
-    // user can't see what they would act on. A text field that Tab's move just
-    // scrolled into view shows, and keeps the editing the move started.
+    // Space or Enter on a control that is not in view as this frame is drawn
+    // (none of it shows, or only a strip at the view's edge): the user can't see
+    // what they would act on. A strip is scrolled into view with its ring
+    // instead, and the next press acts; a control that shows nothing, whose
+    // ring the user doesn't see either, leaves the view where the reader took
+    // it. A text field that Tab's move just scrolled into view shows, and keeps
+    // the editing the move started.
     if (g.NavActivateId != 0 || g.NavActivateInputId != 0 || g.NavActivateDownId != 0) {
-        const ImRect control = ImGui::WindowRectRelToAbs(nav, nav->NavRectRel[g.NavLayer]);
+        const ImRect control = keyboard_rect(*nav, g.NavLayer);
+        const KeyboardStop* held = drawn_stop(g.NavId);
         const ImRect shown = shown_after_scroll(*nav, control, nav->InnerClipRect);
-        if (control.GetWidth() > 0 && control.GetHeight() > 0 && (shown.GetWidth() <= 0 || shown.GetHeight() <= 0))
+        const bool unseen = held != nullptr ? !held->in_view()
+                                            : control.GetWidth() > 0 && control.GetHeight() > 0 &&
+                                                  (shown.GetWidth() <= 0 || shown.GetHeight() <= 0);
+        if (unseen) {
             g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId = 0;
+            if (held != nullptr && held->shows()) {
+                ImRect ring = held->rect;
+                ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
+                scroll_ring_into_view(*held->window, ring);
+                request_frame_at_once();
+            }
+        }
     }
 
     // PageUp, PageDown, Home and End scroll. A text field being edited keeps them.
     if (g.ActiveId != 0 || (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0) return;
-    const bool page_up = key_pressed(ImGuiKey_PageUp);
-    const bool page_down = key_pressed(ImGuiKey_PageDown);
-    const bool home = key_pressed(ImGuiKey_Home);
-    const bool end = key_pressed(ImGuiKey_End);
+    const bool page_up = key_pressed_or_repeated(ImGuiKey_PageUp);
+    const bool page_down = key_pressed_or_repeated(ImGuiKey_PageDown);
+    const bool home = key_pressed_or_repeated(ImGuiKey_Home);
+    const bool end = key_pressed_or_repeated(ImGuiKey_End);
     if (!page_up && !page_down && !home && !end) return;
     ImGuiWindow* region = reading_region(g, nav, last_frame);
     if (region == nullptr) return;
@@ -137,6 +152,10 @@ void read_after_keys(ImGuiContext& g) {
         drop_move(g);
     const float line = reading_line(g, *region);
     const float page = std::max(region->InnerClipRect.GetHeight() - line, line);
+    // A page key with the region already at its end that way goes on to the
+    // window part's first or last control in view, as Home and End do: held
+    // PageDown reaches the sheet's footer and PageUp its top.
+    const bool at_end = page_down ? region->Scroll.y >= region->ScrollMax.y - 0.5f : region->Scroll.y <= 0.5f;
     if (home)
         scroll_region_to(*region, 0);
     else if (end)
@@ -145,7 +164,8 @@ void read_after_keys(ImGuiContext& g) {
         scroll_region_to(*region, region->Scroll.y + (page_down ? page : -page));
     // What shows after the scroll is known once it is drawn: the keyboard is
     // placed as the next frame starts, which comes at once.
-    context_state<Reading>().landing = PageLanding{g.FrameCount, region->ID, page_down || end, home || end};
+    const bool whole_part = home || end || ((page_up || page_down) && at_end);
+    context_state<Reading>().landing = PageLanding{g.FrameCount, region->ID, page_down || end, whole_part};
     request_frame_at_once();
 }
 
@@ -156,8 +176,9 @@ void place_after_page_keys(ImGuiContext& g) {
     ImGuiWindow* region = ImGui::FindWindowByID(at.region);
     if (region == nullptr || !region->WasActive || g.ActiveId != 0) return;
     const KeyboardStop* held = g.NavWindow != nullptr ? drawn_stop(g.NavId) : nullptr;
-    // PageUp and PageDown leave the keyboard on its control while any of it shows.
-    if (!at.whole_part && held != nullptr && held->shows()) return;
+    // PageUp and PageDown leave the keyboard on its control while it is in view;
+    // off a control left as a strip at the view's edge, it goes to one in view.
+    if (!at.whole_part && held != nullptr && held->in_view()) return;
     const KeyboardStop* target = stop_in_view(at.whole_part ? *region->RootWindow : *region, at.last);
     if (target == nullptr) return;
     // The control may already hold the keyboard without its ring: a sheet opened

@@ -46,11 +46,16 @@ Requests& requests_state() {
 
 void take_keyboard_here() {
     const ImGuiWindow* window = GImGui->CurrentWindow;
-    if (window != nullptr) requests_state().handover = Handover{window->ID, true, ImGui::GetFrameCount()};
+    if (window == nullptr) return;
+    requests_state().handover = Handover{window->ID, true, ImGui::GetFrameCount()};
+    // The hand-over is done as the next frame starts, which must come without input.
+    request_frame_at_once();
 }
 
 void give_keyboard_back_to(ImGuiID window) {
-    if (window != 0) requests_state().handover = Handover{window, false, ImGui::GetFrameCount()};
+    if (window == 0) return;
+    requests_state().handover = Handover{window, false, ImGui::GetFrameCount()};
+    request_frame_at_once();
 }
 
 void land_here_on_arrival(ImGuiID id, ImVec2 min, ImVec2 max) {

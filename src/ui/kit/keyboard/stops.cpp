@@ -22,11 +22,18 @@ struct Stops {
 Stops& stops_state() { return context_state<Stops>(); }
 
 bool is_candidate(const KeyboardStop& stop, ImGuiWindow& within) {
-    return !stop.disabled && !stop.covered && stop.layer == ImGuiNavLayer_Main && stop.shows() &&
+    return stop.may_take_keyboard() && stop.shows() &&
            ImGui::IsWindowChildOf(stop.window, &within, /*popup_hierarchy=*/false);
 }
 
 }  // namespace
+
+bool KeyboardStop::may_take_keyboard() const {
+    constexpr ImGuiWindowFlags kNoKeyboard = ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
+    return id != 0 && !disabled && !covered && layer == ImGuiNavLayer_Main &&
+           (item_flags & ImGuiItemFlags_NoNav) == 0 && (window->Flags & kNoKeyboard) == 0 &&
+           (window->RootWindowForNav->Flags & kNoKeyboard) == 0;
+}
 
 ImRect KeyboardStop::visible_now() const { return shown_after_scroll(*window, rect, clip); }
 
@@ -39,6 +46,15 @@ bool KeyboardStop::shows_whole() const {
     const ImRect visible = visible_now();
     return visible.GetWidth() >= rect.GetWidth() - 0.5f && visible.GetHeight() >= rect.GetHeight() - 0.5f &&
            visible.GetWidth() > 0 && visible.GetHeight() > 0;
+}
+
+bool KeyboardStop::in_view() const {
+    if (shows_whole()) return true;
+    const ImRect visible = visible_now();
+    if (visible.GetWidth() <= 0 || visible.GetHeight() <= 0) return false;
+    const float view = window->InnerRect.GetHeight();
+    const float line = window->CalcFontSize() + GImGui->Style.ItemSpacing.y;
+    return rect.GetHeight() > view && visible.GetHeight() >= std::min(line, view) - 0.5f;
 }
 
 void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
@@ -120,21 +136,24 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last) {
     const auto earlier = [](const KeyboardStop& a, const KeyboardStop& b) {
         return a.rect.Min.y != b.rect.Min.y ? a.rect.Min.y < b.rect.Min.y : a.rect.Min.x < b.rect.Min.x;
     };
+    // Shown whole first, then a control taller than the view showing a line of
+    // it (a card around its buttons), then one showing only in part.
     const KeyboardStop* whole = nullptr;
+    const KeyboardStop* tall = nullptr;
     const KeyboardStop* partly = nullptr;
     for (const KeyboardStop& stop : stops_state().drawn) {
         if (!is_candidate(stop, target)) continue;
-        const KeyboardStop*& best = stop.shows_whole() ? whole : partly;
+        const KeyboardStop*& best = stop.shows_whole() ? whole : stop.in_view() ? tall : partly;
         if (best == nullptr || (last ? earlier(*best, stop) : earlier(stop, *best))) best = &stop;
     }
-    return whole != nullptr ? whole : partly;
+    return whole != nullptr ? whole : tall != nullptr ? tall : partly;
 }
 
 namespace {
 
 // Puts the keyboard on the stop with its ring and scrolls it whole into view,
 // ring and all.
-void land_in_view(ImGuiContext& g, const KeyboardStop& stop) {
+void land_with_ring(ImGuiContext& g, const KeyboardStop& stop) {
     g.NavWindow = stop.window;
     ImGui::SetNavID(stop.id, stop.layer, stop.focus_scope, ImGui::WindowRectAbsToRel(stop.window, stop.rect));
     g.NavDisableHighlight = false;
@@ -186,7 +205,7 @@ void give_keyboard_to(const KeyboardStop& stop, KeyboardLanding how) {
     ImGuiContext& g = *GImGui;
     if (g.NavWindow == nullptr || g.NavWindow->RootWindow != stop.part()) ImGui::FocusWindow(stop.window);
     switch (how) {
-        case KeyboardLanding::InView: land_in_view(g, stop); break;
+        case KeyboardLanding::InView: land_with_ring(g, stop); break;
         case KeyboardLanding::InPlace:
             g.NavWindow = stop.window;
             ImGui::SetNavID(stop.id, stop.layer, stop.focus_scope, ImGui::WindowRectAbsToRel(stop.window, stop.rect));

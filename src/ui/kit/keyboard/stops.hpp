@@ -37,12 +37,22 @@ struct KeyboardStop {
     bool covered = false;
     std::vector<ImGuiID> scope;  // the window's ID stack where the control was drawn
 
+    // Whether the keyboard may take it at all: enabled, not covered, on the main
+    // layer, and in a window the keyboard may be in (the toolkit never gives the
+    // keyboard to one marked otherwise: a sheet's scrim, the picture viewer's
+    // backdrop). Known once its frame ended.
+    bool may_take_keyboard() const;
+
     // What shows of it in the frame being started, once the scroll asked for
     // before its windows are drawn again is applied (view.hpp); zero area when
     // none of it does. As a frame starts, for a stop of the last frame.
     ImRect visible_now() const;
     bool shows() const;
     bool shows_whole() const;
+    // In view for the keyboard: shown whole, or, for a control taller than its
+    // window's view, by a line's height at least. A strip at a view's edge is
+    // not: the keyboard never rests on one, nor acts on it.
+    bool in_view() const;
     // The window part the control lies in.
     ImGuiWindow* part() const { return window->RootWindow; }
 };
@@ -76,10 +86,11 @@ const KeyboardStop* drawn_stop(ImGuiID id);
 ImGuiWindow* part_with_keyboard();
 
 // The first (or, with `last`, the last) control in reading order that shows now
-// (KeyboardStop::shows), among the enabled stops not covered of the main layer
-// of the last frame within `within` (a window part or a scrolled region, with
-// the windows inside it); a control that shows whole goes before one that
-// shows in part. Null when none shows.
+// (KeyboardStop::shows), among the stops of the last frame that may take the
+// keyboard within `within` (a window part or a scrolled region, with the
+// windows inside it); a control shown whole goes before one in view by a line
+// (KeyboardStop::in_view), and that before one that shows only in part. Null
+// when none shows.
 const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last);
 
 // How a stop takes the keyboard.

@@ -15,18 +15,6 @@
 namespace marovela::ui {
 namespace {
 
-// A window the keyboard may be in: the toolkit never gives the keyboard to one
-// marked otherwise (a sheet's scrim, the picture viewer's backdrop).
-bool takes_keyboard(const ImGuiWindow& window) {
-    constexpr ImGuiWindowFlags kNoKeyboard = ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
-    return (window.Flags & kNoKeyboard) == 0 && (window.RootWindowForNav->Flags & kNoKeyboard) == 0;
-}
-
-bool is_tab_stop(const KeyboardStop& stop) {
-    return stop.id != 0 && !stop.disabled && !stop.covered && (stop.item_flags & ImGuiItemFlags_NoNav) == 0 &&
-           takes_keyboard(*stop.window);
-}
-
 bool contains(const std::vector<ImGuiWindow*>& windows, const ImGuiWindow* window) {
     return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
@@ -49,7 +37,7 @@ const ImGuiWindow* sheet_for_tab(const ImGuiContext& g, std::span<const Keyboard
     int front_index = -1;
     for (const KeyboardStop& stop : stops) {
         const ImGuiWindow* root = stop.window->RootWindow;
-        if (!is_tab_stop(stop) || !is_sheet(*root, areas)) continue;
+        if (!stop.may_take_keyboard() || !is_sheet(*root, areas)) continue;
         if (root == held) return held;
         const auto index = static_cast<int>(std::find(g.Windows.begin(), g.Windows.end(), root) - g.Windows.begin());
         if (index > front_index) {
@@ -67,7 +55,7 @@ std::vector<KeyboardStop> tab_round(const ImGuiContext& g, std::span<const Keybo
     std::unordered_set<ImGuiID> taken;
     const auto take_in = [&](const ImGuiWindow* root) {
         for (const KeyboardStop& stop : stops)
-            if (stop.window->RootWindow == root && is_tab_stop(stop) && taken.insert(stop.id).second)
+            if (stop.window->RootWindow == root && stop.may_take_keyboard() && taken.insert(stop.id).second)
                 round.push_back(stop);
     };
     if (const ImGuiWindow* modal = ImGui::GetTopMostPopupModal()) {

@@ -83,4 +83,6 @@ ImRect shown_after_scroll(const ImGuiWindow& window, const ImRect& rect, const I
     return shown;
 }
 
+ImRect placed_after_scroll(const ImGuiWindow& window, const ImRect& rect) { return moved(rect, moved_by(&window)); }
+
 }  // namespace marovela::ui

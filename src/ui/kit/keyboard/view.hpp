@@ -21,4 +21,8 @@ namespace marovela::ui {
 // its content around it. Zero area (at the place's corner) when none of it does.
 ImRect shown_after_scroll(const ImGuiWindow& window, const ImRect& rect, const ImRect& clip);
 
+// Where `rect`, a place drawn in `window` in the last frame, lies on the screen
+// once the scroll asked for is drawn, clipped or not.
+ImRect placed_after_scroll(const ImGuiWindow& window, const ImRect& rect);
+
 }  // namespace marovela::ui
