@@ -100,13 +100,6 @@ void requests_before_keys(ImGuiContext& g) {
 
 namespace {
 
-// The keyboard goes back, as the frame that asked ends, to the control it last
-// held in the window (a sheet, dialog or lightbox closing). The next frame's
-// keys then act from there, as they would once what closed is gone: the toolkit
-// reads them before any step of that frame could move the keyboard, and Space
-// or Enter pressed then finds the keyboard where it already was. An arrow read
-// in this frame still looked for its control in the window that closed: it
-// looks again from the control the keyboard went back to.
 // The arrow pressed in this frame, none when none was.
 ImGuiDir arrow_pressed() {
     const std::pair<ImGuiKey, ImGuiDir> arrows[] = {{ImGuiKey_LeftArrow, ImGuiDir_Left},
@@ -118,6 +111,13 @@ ImGuiDir arrow_pressed() {
     return ImGuiDir_None;
 }
 
+// The keyboard goes back, as the frame that asked ends, to the control it last
+// held in the window (a sheet, dialog or lightbox closing). The next frame's
+// keys then act from there, as they would once what closed is gone: the toolkit
+// reads them before any step of that frame could move the keyboard, and Space
+// or Enter pressed then finds the keyboard where it already was. An arrow read
+// in this frame still looked for its control in the window that closed: it
+// looks again from the control the keyboard went back to.
 void give_back_as_frame_ends(ImGuiContext& g, ImGuiWindow& window) {
     // The arrow's move, or the arrow itself where a step took it as the first
     // press in the window that closed (Escape left its pane with no control).
