@@ -108,7 +108,9 @@ void fade_vertices(ImDrawList* draw, int from, float opacity) {
     }
 }
 
-bool key_pressed(ImGuiKey key) {
+// Whether the key went down in this frame; a held key's repeats don't count, so
+// that holding Escape closes the lightbox and not the sheet under it as well.
+bool key_went_down(ImGuiKey key) {
     const int index = ImGui::GetKeyIndex(key);
     return index >= 0 && ImGui::IsKeyPressed(index, false);
 }
@@ -241,18 +243,26 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
         // Escape closes a menu open over the sheet first: the toolkit closes it
         // as the frame starts when keyboard navigation is on, the sheet closes it
         // otherwise. Either way the sheet stays.
-        if (key_pressed(ImGuiKey_Escape) && popup_open()) {
+        if (key_went_down(ImGuiKey_Escape) && popup_open()) {
             ImGui::ClosePopupToLevel(GImGui->OpenPopupStack.Size - 1, true);
-        } else if (key_pressed(ImGuiKey_Escape) && !popup_closed_by_key_this_frame()) {
+        } else if (key_went_down(ImGuiKey_Escape) && !popup_closed_by_key_this_frame()) {
             if (app.lightbox_open)
                 app.lightbox_open = false;
             else
                 app.selected_app.reset();
         }
-        picture_keys(app, details->pictures.size(), key_pressed(ImGuiKey_LeftArrow),
-                     key_pressed(ImGuiKey_RightArrow));
+        picture_keys(app, details->pictures.size(), key_went_down(ImGuiKey_LeftArrow),
+                     key_went_down(ImGuiKey_RightArrow));
     }
-    if (!open) app.lightbox_open = false;
+    // Closed in this frame or before: the sheet fades out, and what fades is
+    // neither a cover of the window below nor a place for the keyboard, which is
+    // back where it came from as the close begins, so that a key pressed during
+    // the fade acts from there.
+    const bool closing = !app.selected_app.has_value();
+    if (closing) {
+        app.lightbox_open = false;
+        give_keyboard_back();
+    }
 
     const Palette& palette = effective_palette();
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -267,16 +277,19 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     ImGui::SetNextWindowPos(screen_min);
     ImGui::SetNextWindowSize(screen);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::Begin("details-scrim", nullptr, kAreaFlags | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    const ImGuiWindowFlags fading = closing ? ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav : 0;
+    ImGui::Begin("details-scrim", nullptr, kAreaFlags | ImGuiWindowFlags_NoBringToFrontOnFocus | fading);
     ImGui::PopStyleVar();
     keep_in_front();
     mark_access_area(AccessArea::Sheet);
-    mark_access_backdrop();
+    if (!closing) mark_access_backdrop();
     ImGui::GetWindowDrawList()->AddRectFilled(screen_min, ImVec2(screen_min.x + screen.x, screen_min.y + screen.y),
                                               IM_COL32(0, 0, 0, scrim_alpha(t, palette.dark)));
-    const Response scrim = interact(screen_min, ImVec2(screen_min.x + screen.x, screen_min.y + screen.y),
-                                    ImGui::GetID("details-scrim"), Sense::Click);
-    if (scrim.clicked) app.selected_app.reset();
+    if (!closing) {
+        const Response scrim = interact(screen_min, ImVec2(screen_min.x + screen.x, screen_min.y + screen.y),
+                                        ImGui::GetID("details-scrim"), Sense::Click);
+        if (scrim.clicked) app.selected_app.reset();
+    }
     ImGui::End();
 
     // Sheet.
@@ -287,11 +300,11 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     ImGui::SetNextWindowSize(ImVec2(size.width, size.height));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::Begin("details-drawer", nullptr, kSheetFlags);
+    ImGui::Begin("details-drawer", nullptr, kSheetFlags | fading);
     ImGui::PopStyleVar(2);
     keep_in_front();
     // The sheet lies over the scrim: a point on it belongs to the sheet.
-    mark_access_area(AccessArea::Sheet, /*covers_window=*/true);
+    mark_access_area(AccessArea::Sheet, /*covers_window=*/!closing);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->PushClipRectFullScreen();
     const int first_vertex = draw->VtxBuffer.Size;
@@ -311,9 +324,9 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     const ScrollbarStyle previous =
         thin_scrollbars(pane, palette.window_fill, palette.dark, app_theme_accent(*entry.catalogue, palette));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-    const bool took_keyboard = open && take_keyboard(pane);
+    const bool took_keyboard = !closing && take_keyboard(pane);
     open_pane_at_top(pane);
-    ImGui::BeginChild(pane, ImVec2(size.width, size.height), false, ImGuiWindowFlags_NoSavedSettings);
+    ImGui::BeginChild(pane, ImVec2(size.width, size.height), false, ImGuiWindowFlags_NoSavedSettings | fading);
     read_as_text();
     // The toolkit would only focus the pane: no control would hold the keyboard,
     // no ring would show, and the first arrow would only find the first control.
@@ -329,13 +342,13 @@ void details_overlay(UiApp& app, DetailsLookup details_for) {
     fade_vertices(draw, first_vertex, opacity);
     ImGui::End();
 
-    const bool lightbox_shown = open && app.lightbox_open;
+    const bool lightbox_shown = !closing && app.lightbox_open;
     if (lightbox_shown) lightbox(app, *details, palette, screen_min, screen);
     // The lightbox closed: the keyboard goes back to the sheet, to the control
     // it held there (the picture that opened it).
     if (SheetKeyboard& keyboard = context_state<SheetKeyboard>(); keyboard.in_lightbox && !lightbox_shown) {
         keyboard.in_lightbox = false;
-        if (open) give_keyboard_back_to(keyboard.pane_window);
+        if (!closing) give_keyboard_back_to(keyboard.pane_window);
     }
     // Escape, the scrim or a button of the sheet closed or switched it in this
     // frame: the animation starts in the next, which must come without input.

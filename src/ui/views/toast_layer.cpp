@@ -2,7 +2,9 @@
 #include "ui/views/toast_layer.hpp"
 
 #include "ui/app/toasts.hpp"
+#include "ui/kit/context_state.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/keyboard/requests.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/widget_core.hpp"
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <optional>
+#include <utility>
 
 namespace marovela::ui {
 namespace {
@@ -56,6 +59,49 @@ bool toast_frame(const Toast& toast, std::size_t index, const Palette& palette) 
     return frame.clicked;
 }
 
+constexpr const char* kLayer = "##toasts";
+constexpr float kClearance = 8;
+
+// Where the stack goes: its corner at the window's lower right, or, while the
+// control with the keyboard's ring lay under the stack as last drawn, above
+// that control, else below it, else to its left; `pivot` says which corner of
+// the stack `at` is.
+struct Placement {
+    ImVec2 at;
+    ImVec2 pivot{1, 1};
+};
+
+struct Clearing {
+    std::optional<ImRect> ring;  // the ring the stack made way for, as it was asked
+};
+
+Placement place_toasts(ImVec2 display) {
+    const Placement corner{ImVec2(display.x - kCornerRight, display.y - kCornerBottom)};
+    Clearing& clearing = context_state<Clearing>();
+    const std::optional<ImRect> ring = std::exchange(clearing.ring, std::nullopt);
+    const ImGuiWindow* layer = ImGui::FindWindowByName(kLayer);
+    if (!ring || layer == nullptr) return corner;
+    const float height = layer->Size.y;
+    const ImRect at_corner(corner.at.x - kWidth, corner.at.y - height, corner.at.x, corner.at.y);
+    if (!at_corner.Overlaps(*ring)) return corner;
+    if (ring->Min.y - kClearance - height >= 0) return {ImVec2(corner.at.x, ring->Min.y - kClearance)};
+    if (ring->Max.y + kClearance + height <= display.y) return {ImVec2(corner.at.x, ring->Max.y + kClearance), ImVec2(1, 0)};
+    if (ring->Min.x - kClearance - kWidth >= 0) return {ImVec2(ring->Min.x - kClearance, corner.at.y)};
+    return corner;
+}
+
+// Notes, as the layer is drawn, the control with the keyboard's ring when it
+// lies under the stack, for the next frame's placement; and asks for that frame
+// at once, so that the ring never stays covered.
+void keep_clear_of_keyboard() {
+    const std::optional<ImRect> ring = keyboard_ring_outside_this_window();
+    if (!ring) return;
+    const ImGuiWindow* layer = ImGui::GetCurrentWindow();
+    const ImRect stack(layer->Pos, ImVec2(layer->Pos.x + layer->Size.x, layer->Pos.y + layer->Size.y));
+    context_state<Clearing>().ring = ring;
+    if (stack.Overlaps(*ring)) request_frame_at_once();
+}
+
 }  // namespace
 
 void draw_drop_shadow(ImDrawList* draw, ImVec2 min, ImVec2 max, bool dark) {
@@ -79,8 +125,8 @@ void draw_toasts(UiApp& app, const Palette& palette, double now) {
     for (const Toast& toast : app.toasts) request_frame_after(toast.expires_at - now);
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x - kCornerRight, display.y - kCornerBottom), ImGuiCond_Always,
-                            ImVec2(1, 1));
+    const Placement place = place_toasts(display);
+    ImGui::SetNextWindowPos(place.at, ImGuiCond_Always, place.pivot);
     ImGui::SetNextWindowSizeConstraints(ImVec2(kWidth, 0), ImVec2(kWidth, FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
@@ -90,11 +136,12 @@ void draw_toasts(UiApp& app, const Palette& palette, double now) {
     std::optional<std::size_t> clicked;
     // The toasts never take the keyboard by appearing; the toolkit's window
     // switching (Ctrl+Tab) reaches them, and Space or Enter dismisses one.
-    if (ImGui::Begin("##toasts", nullptr, kFlags)) {
+    if (ImGui::Begin(kLayer, nullptr, kFlags)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         for (std::size_t i = 0; i < app.toasts.size(); ++i)
             if (toast_frame(app.toasts[i], i, palette) && !clicked) clicked = i;
     }
+    keep_clear_of_keyboard();
     ImGui::End();
     ImGui::PopStyleVar(2);
     if (clicked) app.toasts.erase(app.toasts.begin() + static_cast<std::ptrdiff_t>(*clicked));

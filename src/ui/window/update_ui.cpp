@@ -125,6 +125,39 @@ void zoom(UiApp& app, DesktopKind kind) {
     if (z != factor) factor = z;
 }
 
+// The wheel over a scrolled area at its end scrolls the area around it, as it
+// does in a browser: the list at its top, turned up, scrolls the main area back
+// to the banners above it. The toolkit scrolls only the area under the pointer
+// (or the nearest one around it that can scroll at all), which then stays put.
+void chain_wheel() {
+    ImGuiContext& g = *GImGui;
+    const float wheel = g.IO.MouseWheel;
+    if (wheel == 0.0f || g.IO.KeyCtrl || g.IO.KeyShift) return;
+    if ((g.ActiveId != 0 && g.ActiveIdUsingMouseWheel) ||
+        (g.HoveredIdPreviousFrame != 0 && g.HoveredIdPreviousFrameUsingMouseWheel))
+        return;
+    constexpr ImGuiWindowFlags kNoWheel = ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoMouseInputs;
+    // The area the toolkit gave the wheel to, as it picks it.
+    ImGuiWindow* window = g.WheelingWindow != nullptr ? g.WheelingWindow : g.HoveredWindow;
+    while (window != nullptr && (window->Flags & ImGuiWindowFlags_ChildWindow) != 0 &&
+           (window->ScrollMax.y == 0.0f || (window->Flags & kNoWheel) == ImGuiWindowFlags_NoScrollWithMouse))
+        window = window->ParentWindow;
+    if (window == nullptr || (window->Flags & ImGuiWindowFlags_ChildWindow) == 0 || (window->Flags & kNoWheel) != 0)
+        return;
+    const auto can_scroll = [wheel](const ImGuiWindow& area) {
+        return wheel > 0 ? area.Scroll.y > 0 : area.Scroll.y < area.ScrollMax.y;
+    };
+    if (can_scroll(*window)) return;
+    for (ImGuiWindow* outer = window->ParentWindow; outer != nullptr;
+         outer = (outer->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? outer->ParentWindow : nullptr) {
+        if ((outer->Flags & kNoWheel) != 0 || !can_scroll(*outer)) continue;
+        // The toolkit's own step for the area.
+        const float step = std::floor(std::min(5 * outer->CalcFontSize(), outer->InnerRect.GetHeight() * 0.67f));
+        ImGui::SetScrollY(outer, outer->Scroll.y - wheel * step);
+        return;
+    }
+}
+
 void theme(UiApp& app) {
     const auto choice = static_cast<std::uint8_t>(app.settings.theme);
     if (choice != app.applied_theme) {
@@ -232,6 +265,7 @@ void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
         return;
     }
     zoom(app, kind);
+    chain_wheel();
     theme(app);
     reduced_motion(app, host);
     app.community_link = host.discord_link();

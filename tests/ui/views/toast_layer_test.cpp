@@ -135,5 +135,53 @@ TEST_F(ToastLayerTest, AnEmptyToastStillDrawsItsFrameAndSquare) {
     EXPECT_FALSE(testing::has_colour(vertices, to_packed(kDarkPalette.positive)));
 }
 
+// The stack makes way for the control with the keyboard's ring: above it where
+// the control lies under the stack's corner, below or beside it where there is
+// no room above, and back in the corner once nothing lies under it.
+TEST_F(ToastLayerTest, TheStackMakesWayForTheControlWithTheKeyboardsRing) {
+    const struct {
+        const char* name;
+        ImRect control;
+        bool in_corner;
+    } cases[] = {
+        {"under the corner", ImRect(560, 520, 700, 548), false},
+        {"across the window's height", ImRect(600, 30, 700, 590), false},
+        {"away from the corner", ImRect(60, 60, 200, 90), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.toasts.clear();
+        push_toast(app, 1.0, "Couldn't open the app", true);
+        push_toast(app, 1.0, "The app was removed", false);
+        const ImGuiID id = ImHashStr(c.name);
+        ImGuiWindow* area = nullptr;
+        bool ring = false;
+        const auto draw = [&] {
+            // The ring shows, as after a key (the pointer would hide it).
+            if (ring) GImGui->NavDisableHighlight = false;
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(800, 600));
+            ImGui::Begin("area", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+            area = ImGui::GetCurrentWindow();
+            (void)interact(c.control.Min, c.control.Max, id, Sense::Click);
+            ImGui::End();
+            draw_toasts(app, kDarkPalette, 1.5);
+        };
+        ImGui::GetIO().DeltaTime = 0.01f;
+        harness.frame(draw);
+        // The keyboard on the control, with its ring.
+        ImGui::FocusWindow(area);
+        ImGui::SetNavID(id, ImGuiNavLayer_Main, 0, ImGui::WindowRectAbsToRel(area, c.control));
+        ring = true;
+        for (int i = 0; i < 4; ++i) harness.frame(draw);
+        const ImGuiWindow* layer = ImGui::FindWindowByName("##toasts");
+        ASSERT_NE(layer, nullptr);
+        const ImRect stack(layer->Pos, ImVec2(layer->Pos.x + layer->Size.x, layer->Pos.y + layer->Size.y));
+        EXPECT_FALSE(stack.Overlaps(c.control)) << "the stack at " << stack.Min.x << "," << stack.Min.y;
+        EXPECT_EQ(stack.Max.x == 800 - 20 && stack.Max.y == 600 - 46, c.in_corner)
+            << "the stack at " << stack.Min.x << "," << stack.Min.y;
+    }
+}
+
 }  // namespace
 }  // namespace marovela::ui

@@ -31,8 +31,8 @@
 //      A switch let go gave its part the keyboard back: where that control no
 //      longer shows, the part's first control in view takes it.
 //   9. A window a view asked for in the last frame takes the keyboard (the
-//      details sheet as it opens, on its first control; the area it came from
-//      as it closes): before the steps below, which start from where it is.
+//      details sheet as it opens, on its first control): before the steps
+//      below, which start from where it is.
 //  10. A page key's scroll drawn in the last frame places the keyboard in view.
 //  11. An arrow pressed now lands in view when the keyboard's control shows
 //      nothing, lies covered, or its part has no control marked; it drops the
@@ -47,7 +47,9 @@
 //      text field activates it. Last, because every step above may move the
 //      keyboard.
 // As the frame ends, everything drawn (EndFrame's start):
-//  15. A part looking for its first control lands on the one it marked.
+//  15. The keyboard goes back where a view asked in this frame (the area a
+//      closing sheet came from), so that the next frame's keys act from there;
+//      a part looking for its first control lands on the one it marked.
 //  16. An arrow that found nothing in a dialog leaves the keyboard where it is,
 //      before the toolkit wraps it round as the frame ends.
 //  17. A control that held the keyboard and went hands it on (place.hpp).

@@ -1,6 +1,7 @@
 // Ctrl+Tab in a fixed order, steering the toolkit's window switching.
 #include "ui/kit/keyboard/part_switch.hpp"
 
+#include "ui/kit/access.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/keyboard/frame.hpp"
 #include "ui/kit/keyboard/stops.hpp"
@@ -42,14 +43,29 @@ void part_switch_before_keys(ImGuiContext& g) {
 
 namespace {
 
-// The parts drawn in the last frame that can take the keyboard, in their order.
+// The parts drawn in the last frame that can take the keyboard, in their order:
+// none that lay covered (below the details sheet's scrim), where no click and
+// no key reaches.
 std::vector<ImGuiWindow*> drawn_parts(const PartSwitch& state) {
     std::vector<ImGuiWindow*> parts;
     for (const std::string& name : state.names) {
         ImGuiWindow* window = ImGui::FindWindowByName(name.c_str());
-        if (window != nullptr && ImGui::IsWindowNavFocusable(window)) parts.push_back(window);
+        if (window != nullptr && ImGui::IsWindowNavFocusable(window) && !covered_as_frame_ended(window->ID, 0))
+            parts.push_back(window);
     }
     return parts;
+}
+
+// Whether the keyboard is in a window in front of the parts that isn't one of
+// them (the details sheet, the picture viewer over it): the switch stays there,
+// as it does in a dialog, for the parts lie below its backdrop.
+bool in_sheet(const ImGuiContext& g, const PartSwitch& state) {
+    if (g.NavWindowingTarget != nullptr || g.NavWindow == nullptr) return false;
+    const ImGuiWindow* root = g.NavWindow->RootWindow;
+    if (!root->WasActive || covered_as_frame_ended(root->ID, 0)) return false;
+    for (const std::string& name : state.names)
+        if (ImGui::FindWindowByName(name.c_str()) == root) return false;
+    return true;
 }
 
 // The switch let go as this frame started, and the toolkit gave the keyboard
@@ -73,7 +89,7 @@ void part_switch_after_keys(ImGuiContext& g) {
     PartSwitch* state = &switch_state();
     if (std::exchange(state->switching, false)) show_ring_after_switch(g);
     const int step = std::exchange(state->step, 0);
-    if (step == 0 || ImGui::GetTopMostPopupModal() != nullptr) return;
+    if (step == 0 || ImGui::GetTopMostPopupModal() != nullptr || in_sheet(g, *state)) return;
     const std::vector<ImGuiWindow*> parts = drawn_parts(*state);
     if (parts.empty()) return;
     const ImGuiWindow* from = g.NavWindowingTarget != nullptr ? g.NavWindowingTarget

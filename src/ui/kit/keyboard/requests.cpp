@@ -3,7 +3,10 @@
 
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/keyboard/frame.hpp"
+#include "ui/kit/keyboard/nav_state.hpp"
+#include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/repaint.hpp"
+#include "ui/kit/widget_core.hpp"
 
 #include <imgui_internal.h>
 
@@ -71,6 +74,18 @@ void forget_keyboard_place_once_hidden(ImGuiID pane) {
 
 void stop_editing(ImGuiID field) { requests_state().let_go = field; }
 
+std::optional<ImRect> keyboard_ring_outside_this_window() {
+    const ImGuiContext& g = *GImGui;
+    if (g.NavId == 0 || g.NavDisableHighlight || g.CurrentWindow == nullptr) return std::nullopt;
+    const KeyboardStop* held = drawn_stop(g.NavId);
+    if (held == nullptr || held->part() == g.CurrentWindow->RootWindow) return std::nullopt;
+    ImRect shown = held->rect;
+    shown.ClipWithFull(held->clip);
+    if (shown.GetWidth() <= 0 || shown.GetHeight() <= 0) return std::nullopt;
+    shown.Expand(kFocusRingGap + kFocusRingWidth);
+    return shown;
+}
+
 void flatten_current_area_for_keyboard() {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if ((window->Flags & ImGuiWindowFlags_ChildWindow) == 0 || window->ParentWindow == nullptr) return;
@@ -88,6 +103,47 @@ void requests_before_keys(ImGuiContext& g) {
     if (field != 0 && g.ActiveId == field) ImGui::ClearActiveID();
 }
 
+namespace {
+
+// The arrow pressed in this frame, none when none was.
+ImGuiDir arrow_pressed() {
+    const std::pair<ImGuiKey, ImGuiDir> arrows[] = {{ImGuiKey_LeftArrow, ImGuiDir_Left},
+                                                    {ImGuiKey_RightArrow, ImGuiDir_Right},
+                                                    {ImGuiKey_UpArrow, ImGuiDir_Up},
+                                                    {ImGuiKey_DownArrow, ImGuiDir_Down}};
+    for (const auto& [key, dir] : arrows)
+        if (key_pressed(key)) return dir;
+    return ImGuiDir_None;
+}
+
+// The keyboard goes back, as the frame that asked ends, to the control it last
+// held in the window (a sheet, dialog or lightbox closing). The next frame's
+// keys then act from there, as they would once what closed is gone: the toolkit
+// reads them before any step of that frame could move the keyboard, and Space
+// or Enter pressed then finds the keyboard where it already was. An arrow read
+// in this frame still looked for its control in the window that closed: it
+// looks again from the control the keyboard went back to.
+void give_back_as_frame_ends(ImGuiContext& g, ImGuiWindow& window) {
+    // The arrow's move, or the arrow itself where a step took it as the first
+    // press in the window that closed (Escape left its pane with no control).
+    const bool moving = (g.NavMoveSubmitted || g.NavMoveScoringItems) && g.NavMoveDir != ImGuiDir_None &&
+                        !g.NavMoveForwardToNextFrame && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) == 0;
+    const ImGuiDir dir = moving ? g.NavMoveDir : arrow_pressed();
+    const ImGuiNavMoveFlags flags = moving ? g.NavMoveFlags : ImGuiNavMoveFlags_None;
+    const ImGuiScrollFlags scroll = moving ? g.NavMoveScrollFlags
+                                           : ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY;
+    ImGui::NavMoveRequestCancel();
+    g.NavMoveResultLocal.Clear();
+    g.NavMoveResultLocalVisible.Clear();
+    g.NavMoveResultOther.Clear();
+    ImGui::FocusWindow(&window);
+    if (dir != ImGuiDir_None && !g.NavMoveForwardToNextFrame)
+        ImGui::NavMoveRequestForward(dir, dir, flags & ~ImGuiNavMoveFlags_Forwarded, scroll);
+    request_frame_at_once();
+}
+
+}  // namespace
+
 void requests_after_keys(ImGuiContext& g) {
     std::optional<Handover>& handover = context_state<Requests>().handover;
     if (!handover || handover->frame >= g.FrameCount) return;
@@ -102,6 +158,11 @@ void requests_after_keys(ImGuiContext& g) {
 }
 
 void requests_before_end(ImGuiContext& g) {
+    std::optional<Handover>& handover = context_state<Requests>().handover;
+    if (handover && !handover->first_control && handover->frame == g.FrameCount) {
+        ImGuiWindow* window = ImGui::FindWindowByID(std::exchange(handover, std::nullopt)->window);
+        if (window != nullptr && window->Active) give_back_as_frame_ends(g, *window);
+    }
     const Arrival& arrival = context_state<Requests>().arrival;
     if (arrival.frame != g.FrameCount) return;
     // A part's first control is looked for in this frame: still, or found already.

@@ -9,6 +9,9 @@
 #pragma once
 
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <optional>
 
 struct ImGuiContext;
 struct ImGuiWindow;
@@ -21,10 +24,11 @@ namespace marovela::ui {
 // to the control it held the last time it was shown.
 void take_keyboard_here();
 
-// The keyboard goes back to the window with that identity as the next frame
-// starts, to the control it last held there, when the window is still drawn
-// (the area that had it before a sheet opened, the sheet under a lightbox that
-// closed). The latest of this and take_keyboard_here in a frame wins.
+// The keyboard goes back to the window with that identity as this frame ends, to
+// the control it last held there, when the window is drawn in it (the area that
+// had it before a sheet opened, as the sheet begins to close; the sheet under a
+// lightbox that closed): a key pressed in the next frame acts from there. The
+// latest of this and take_keyboard_here in a frame wins.
 void give_keyboard_back_to(ImGuiID window);
 
 // Makes the control just added, with that identity and rectangle, the one its
@@ -41,6 +45,12 @@ void forget_keyboard_place_once_hidden(ImGuiID pane);
 // starts, the keyboard staying on it: a screen reader's text can go in then,
 // where the toolkit would write its own copy of the text back over it.
 void stop_editing(ImGuiID field);
+
+// Where the control with the keyboard's ring showed as the last frame ended, ring
+// and all, when the ring shows on a control outside the window being drawn;
+// none otherwise. A layer floating over the window's areas (the toasts) makes
+// way for it, so that nothing lies over the control the keyboard is on.
+std::optional<ImRect> keyboard_ring_outside_this_window();
 
 // Lets the arrows move into and out of the scrolled area the toolkit just began
 // for a table (or any child window it began itself) as if its controls lay in
