@@ -359,6 +359,9 @@ def escape_and_up_from_details(session, client, launcher):
     so the test names no control of the card). Home first brings the main area
     and the list back to their top, where the card lies, and the keyboard to the
     first control in view there."""
+    # The card's controls change while the automatic update downloads: the
+    # control above Learn more must be the same before and after the sheet.
+    wait_tree(session, client, "the update's download to end", lambda t: not t.of_type(PROGRESS_BAR), timeout=180)
     before = arrow_to_list(session, client, launcher).focused()
     key(launcher.window, "Home")
     wait_tree(session, client, "Home to move the keyboard to the main area's top", lambda t: t.focused() != before)
