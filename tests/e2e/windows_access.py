@@ -9,6 +9,14 @@ a slow download, shown as one progress bar that keeps its AutomationId across
 reads a second apart. Then, in a window of 900 x 560, Settings opened by the
 keyboard (Shift+Tab back to its button): Down held for three seconds from
 Language walks the sheet's controls in order, never back, and ends on Done.
+In the same window, back in the app list: PageDown, twice, leaves the keyboard
+on a control of the list that shows whole; and Escape with Up sent at once to
+the details sheet opened from "Learn more" closes the sheet and moves the
+keyboard up from "Learn more", as Up there does with no sheet in between.
+
+Wine 8's node calls give a client no element's rectangle, so where a control
+lies is taken from the launcher's item log (the rectangle of every control
+drawn, in the window's coordinates), matched to the tree's controls in order.
 
 A client that finds no launcher window fails the test. Without wine or xdotool
 the test is skipped, unless CI is set, when it fails.
@@ -27,7 +35,10 @@ from drive import Failure, Session, check, run, wait_for
 from wine import WINE, boot_prefix, stop_wine
 
 TITLE = "Marovela Launcher"
-PANE, WINDOW, BUTTON, COMBO_BOX, PROGRESS_BAR = 50033, 50032, 50000, 50003, 50012
+PANE, WINDOW, BUTTON, COMBO_BOX, EDIT, PROGRESS_BAR = 50033, 50032, 50000, 50003, 50004, 50012
+# The item log's role of each control type the tree reports.
+ITEM_ROLES = {50020: "Label", 50005: "Link", BUTTON: "Button", PROGRESS_BAR: "ProgressIndicator", 50006: "Image",
+              50002: "CheckBox", COMBO_BOX: "ComboBox", EDIT: "TextField", 50007: "Selectable"}
 AREAS = ["Top bar", "Main area", "Status bar"]
 # Slow enough that the download lasts through several reads of the tree.
 RATE = 96 * 1024
@@ -55,6 +66,13 @@ class Tree:
 
     def of_type(self, control_type):
         return [e for e in self.elements if e["type"] == control_type]
+
+    def list_controls(self):
+        """The main area's elements that lie in the app list: those after the
+        toolbar's search field, which ends the part above the list."""
+        main = [e for e in self.elements if e["area"] and e["area"]["name"] == "Main area"]
+        search = next((i for i, e in enumerate(main) if e["type"] == EDIT and e["name"] == "Search apps"), None)
+        return main[search + 1:] if search is not None else []
 
     def __str__(self):
         return "\n".join("  " * e["depth"] + f"{e['type']} {e['name']!r} id={e['automation_id']}"
@@ -210,6 +228,200 @@ def hold_down_through_settings(session, client, launcher):
     print(f"Down held 3 s in Settings at 900 x 560: {names} -> Done")
 
 
+def describe(element, place=None):
+    """A control as a failure names it: its kind, name, identity, whether it is
+    off screen, and where the item log has it."""
+    if element is None:
+        return "nothing"
+    where = f" at {place}" if place else ""
+    return (f"{ITEM_ROLES.get(element['type'], element['type'])} {element['name']!r} id={element['automation_id']}"
+            f"{' off screen' if element.get('offscreen') else ''}{where}")
+
+
+class Places:
+    """Where the launcher's last logged frame drew the app list's controls and
+    what of the list shows: the list lies below the toolbar (whose last control
+    is the search field) and above the status bar."""
+
+    def __init__(self, launcher, tree):
+        items = launcher.items()
+        search = next((i for i, item in enumerate(items)
+                       if item.role == "TextField" and item.label == "Search apps"), None)
+        status = [e["name"] for e in tree.elements if e["area"] and e["area"]["name"] == "Status bar"]
+        self.view = None
+        self.rects = {}
+        if search is None or not status:
+            return
+        # The log holds the top bar's and the status bar's items before the main area's.
+        row = items[search].rect
+        above = [item.rect[3] for item in items[:search + 1] if item.rect[1] < row[3] and item.rect[3] > row[1]]
+        below = [item.rect[1] for item in items[:search] if item.label in status]
+        if not below:
+            return
+        self.view = (max(above), min(below))
+        # Each control of the list with the logged item of its kind and label,
+        # both in drawing order.
+        rest = items[search + 1:]
+        for element in tree.list_controls():
+            at = next((i for i, item in enumerate(rest)
+                       if item.role == ITEM_ROLES.get(element["type"]) and item.label == element["name"]), None)
+            if at is None:
+                break
+            self.rects[element["automation_id"]] = rest[at].rect
+            rest = rest[at + 1:]
+
+    def rect(self, element):
+        return self.rects.get(element["automation_id"]) if element else None
+
+    def shows_whole(self, element):
+        rect = self.rect(element)
+        return bool(self.view and rect and self.view[0] <= rect[1] and rect[3] <= self.view[1])
+
+    def __str__(self):
+        return f"the list shows y {self.view[0]:.0f} to {self.view[1]:.0f}" if self.view else "the list's view unknown"
+
+
+def list_focused(tree):
+    focused = tree.focused()
+    return focused if focused and any(e is focused for e in tree.list_controls()) else None
+
+
+def arrow_to_list(session, client, launcher):
+    """Ctrl+Tab round the areas to the main area, then Down until the keyboard is
+    on a control of the app list."""
+    tree = read_tree(session, client)
+    for _ in range(15):
+        if list_focused(tree):
+            return tree
+        before = tree.focused()
+        in_main = before and before["area"] and before["area"]["name"] == "Main area"
+        key(launcher.window, "Down" if in_main else "ctrl+Tab")
+        tree = wait_tree(session, client, "the keyboard to move", lambda t: t.focused() != before, timeout=60)
+    raise Failure(f"Down never brought the keyboard into the app list:\n{tree}")
+
+
+def page_down_in_list(session, client, launcher):
+    """In the small window the list shows a few rows: PageDown, twice, scrolls it
+    and leaves the keyboard on a control of the list that shows whole, never on
+    a strip at the list's edge nor on nothing."""
+    tree = arrow_to_list(session, client, launcher)
+    start = list_focused(tree)
+    for press in ("first", "second"):
+        before = Places(launcher, tree)
+        key(launcher.window, "Next")
+        seen = []
+        last = {}
+
+        def landed():
+            tree = read_tree(session, client)
+            places = Places(launcher, tree)
+            focused = tree.focused()
+            last.update(tree=tree, places=places, focused=focused)
+            if not seen or seen[-1][0] != (focused or {}).get("automation_id"):
+                seen.append(((focused or {}).get("automation_id"), describe(focused, places.rect(focused))))
+            if focused is None:
+                raise Failure("nothing")
+            # The list has scrolled once its controls lie elsewhere than before the key.
+            scrolled = places.rects and places.rects != before.rects
+            return scrolled and list_focused(tree) and not focused["offscreen"] and places.shows_whole(focused)
+
+        try:
+            wait_for(f"the {press} PageDown to leave the keyboard on a control that shows whole", landed,
+                     timeout=60, step=0.2)
+        except Failure:
+            focused, places = last.get("focused"), last.get("places")
+            kind = ("nothing" if focused is None
+                    else "a control outside the list" if not list_focused(last["tree"])
+                    else "a control off screen" if focused["offscreen"]
+                    else "a strip at the list's edge")
+            raise Failure(f"after the {press} PageDown from {describe(start)} the keyboard is on {kind}: "
+                          f"{describe(focused, places and places.rect(focused))}; {places}; the keyboard went "
+                          f"{' -> '.join(d for _, d in seen)}\n{last.get('tree')}") from None
+        tree = last["tree"]
+        print(f"PageDown ({press}) in the list at 900 x 560: the keyboard on "
+              f"{describe(last['focused'], last['places'].rect(last['focused']))}, {last['places']}")
+        start = last["focused"]
+
+
+def card_learn_more(tree):
+    focused = list_focused(tree)
+    return focused if focused and focused["name"] == "Learn more" and focused["type"] == BUTTON else None
+
+
+def sheets(tree):
+    return [a for a in tree.areas() if a["type"] == WINDOW]
+
+
+def escape_and_up_from_details(session, client, launcher):
+    """Enter on the card's "Learn more" opens the details sheet; Escape and Up
+    sent at once close it and then move the keyboard up from "Learn more", to
+    the control that Up reaches from there with no sheet in between (read first,
+    so the test names no control of the card). Home first brings the main area
+    and the list back to their top, where the card lies, and the keyboard to the
+    first control in view there."""
+    # The card's controls change while the automatic update downloads: the
+    # control above Learn more must be the same before and after the sheet.
+    wait_tree(session, client, "the update's download to end", lambda t: not t.of_type(PROGRESS_BAR), timeout=180)
+    before = arrow_to_list(session, client, launcher).focused()
+    key(launcher.window, "Home")
+    wait_tree(session, client, "Home to move the keyboard to the main area's top", lambda t: t.focused() != before)
+    tree = arrow_to_list(session, client, launcher)
+    for _ in range(15):
+        if card_learn_more(tree):
+            break
+        before = tree.focused()
+        key(launcher.window, "Down")
+        tree = wait_tree(session, client, "the keyboard to move", lambda t: t.focused() != before, timeout=60)
+    else:
+        raise Failure(f"Down never brought the keyboard to the card's Learn more:\n{tree}")
+    learn_more = card_learn_more(tree)
+    key(launcher.window, "Up")
+    tree = wait_tree(session, client, "Up to move the keyboard from Learn more",
+                     lambda t: t.focused() and t.focused()["automation_id"] != learn_more["automation_id"])
+    above = tree.focused()
+    key(launcher.window, "Down")
+    tree = wait_tree(session, client, "Down to bring the keyboard back to Learn more", card_learn_more)
+    check(card_learn_more(tree)["automation_id"] == learn_more["automation_id"],
+          f"Down from {describe(above)} went to another Learn more:\n{tree}")
+
+    open_before = {a["automation_id"] for a in sheets(tree)}
+    key(launcher.window, "Return")
+    tree = wait_tree(session, client, "the details sheet to open",
+                     lambda t: [a for a in sheets(t) if a["automation_id"] not in open_before])
+    sheet = next(a for a in sheets(tree) if a["automation_id"] not in open_before)
+    print(f"Enter on Learn more opened the sheet {sheet['name']!r}")
+
+    subprocess.run(["xdotool", "windowfocus", "--sync", launcher.window], check=True)
+    subprocess.run(["xdotool", "key", "--delay", "0", "Escape", "Up"], check=True)
+    seen = []
+    last = {}
+
+    def closed_and_up():
+        tree = read_tree(session, client)
+        focused = tree.focused()
+        last.update(tree=tree, focused=focused)
+        if not seen or seen[-1][0] != (focused or {}).get("automation_id"):
+            seen.append(((focused or {}).get("automation_id"), describe(focused)))
+        gone = all(a["automation_id"] != sheet["automation_id"] for a in tree.areas())
+        return gone and focused and focused["automation_id"] == above["automation_id"]
+
+    try:
+        wait_for("the sheet to close and the keyboard to go up from Learn more", closed_and_up, timeout=60, step=0.2)
+        # It stays there: the sheet's close gives the keyboard back no later.
+        for _ in range(3):
+            check(closed_and_up(), "the keyboard moved on from the control above Learn more")
+    except Failure:
+        focused = last.get("focused")
+        still = any(a["automation_id"] == sheet["automation_id"] for a in last["tree"].areas())
+        where = ("the sheet is still open" if still
+                 else "the Up was lost" if focused and focused["automation_id"] == learn_more["automation_id"]
+                 else "nothing holds the keyboard" if focused is None else "the keyboard went elsewhere")
+        raise Failure(f"Escape and Up at once from the details sheet: {where}; the keyboard is on {describe(focused)}, "
+                      f"not on {describe(above)}, which Up reaches from Learn more with no sheet; it went "
+                      f"{' -> '.join(d for _, d in seen)}\n{last['tree']}") from None
+    print(f"Escape and Up at once closed the sheet and moved the keyboard from Learn more to {describe(above)}")
+
+
 def card_install(tree):
     focused = tree.focused()
     return focused if (focused and focused["name"] == "Install" and focused["type"] == BUTTON
@@ -297,8 +509,20 @@ def main(launcher_exe, mirror, apps, client_program):
         print(f"one progress bar, AutomationId {first['automation_id']} across reads a second apart")
 
         hold_down_through_settings(session, client, launcher)
+        key(launcher.window, "Escape")
+        wait_tree(session, client, "the Settings sheet to close", lambda t: not any(
+            a["type"] == WINDOW and a["name"] == "Settings" for a in t.areas()))
+        failures = []
+        for case in (page_down_in_list, escape_and_up_from_details):
+            try:
+                case(session, client, launcher)
+            except Failure as failure:
+                print(f"FAIL: {failure}")
+                failures.append(case.__name__)
+        check(not failures, f"failed: {', '.join(failures)}")
         ok = True
-        print("Windows access: a client in another process read the areas, the focus, the dialog, the progress and a held Down")
+        print("Windows access: a client in another process read the areas, the focus, the dialog, the progress, "
+              "a held Down, PageDown in the list and Escape with Up from the details sheet")
     finally:
         if client:
             client.close()
