@@ -112,7 +112,7 @@ ImGuiDir arrow_pressed() {
                                                     {ImGuiKey_UpArrow, ImGuiDir_Up},
                                                     {ImGuiKey_DownArrow, ImGuiDir_Down}};
     for (const auto& [key, dir] : arrows)
-        if (key_pressed(key)) return dir;
+        if (key_pressed_or_repeated(key)) return dir;
     return ImGuiDir_None;
 }
 
