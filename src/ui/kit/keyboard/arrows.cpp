@@ -19,6 +19,11 @@
 namespace marovela::ui {
 namespace {
 
+// The toolkit's moves that no arrow asked for: Tab's, the page keys', one
+// forwarded from the last frame.
+constexpr ImGuiNavMoveFlags kNotAnArrow = ImGuiNavMoveFlags_Tabbing | ImGuiNavMoveFlags_AlsoScoreVisibleSet |
+                                          ImGuiNavMoveFlags_ScrollToEdgeY | ImGuiNavMoveFlags_Forwarded;
+
 // The stops drawn in a window while a KeyboardColumns lived, by their place in
 // the frame's stops.
 struct ColumnRegion {
@@ -203,8 +208,6 @@ bool fits_in_view(ImGuiContext& g, ImGuiWindow& region, const ImGuiNavItemData* 
 // the arrow moves from there: from where the control lies once the scroll the
 // landing asked for is drawn, as the controls it is scored against will.
 void aim_arrow_from_landing(ImGuiContext& g) {
-    constexpr ImGuiNavMoveFlags kNotAnArrow = ImGuiNavMoveFlags_Tabbing | ImGuiNavMoveFlags_AlsoScoreVisibleSet |
-                                              ImGuiNavMoveFlags_ScrollToEdgeY | ImGuiNavMoveFlags_Forwarded;
     if (!g.NavMoveSubmitted || g.NavMoveDir == ImGuiDir_None || (g.NavMoveFlags & kNotAnArrow) != 0) return;
     ImGuiWindow* nav = g.NavWindow;
     if (nav == nullptr || g.NavId == 0 || nav->NavRectRel[g.NavLayer].IsInverted()) return;
@@ -241,8 +244,6 @@ KeyboardColumns::~KeyboardColumns() {
 
 void arrows_before_keys(ImGuiContext& g) {
     if (!g.NavMoveSubmitted || g.NavLayer != ImGuiNavLayer_Main || g.NavWindow == nullptr) return;
-    constexpr ImGuiNavMoveFlags kNotAnArrow = ImGuiNavMoveFlags_Tabbing | ImGuiNavMoveFlags_AlsoScoreVisibleSet |
-                                              ImGuiNavMoveFlags_ScrollToEdgeY | ImGuiNavMoveFlags_Forwarded;
     if ((g.NavMoveFlags & kNotAnArrow) != 0) return;
     if (g.NavMoveDir == ImGuiDir_Left || g.NavMoveDir == ImGuiDir_Right) {
         // The toolkit's Left and Right don't cross a region's columns; the region

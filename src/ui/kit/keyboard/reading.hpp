@@ -1,9 +1,11 @@
 // How the keyboard reads the scrolled regions of a window part (the app list, a
 // sheet's body, the release notes): PageUp, PageDown, Home and End scroll the
 // reading region by a page and to its ends and then keep the keyboard on a
-// control in view, the control taking the keyboard is scrolled into view
-// together with its focus ring, and Space or Enter on a control scrolled wholly
-// out of view does nothing. The toolkit's own handling of these keys would move
+// control in view (KeyboardStop::in_view: shown whole, never a strip at the
+// view's edge), a page key with the region at its end going on to the window
+// part's first or last control; the control taking the keyboard is scrolled
+// into view together with its focus ring; and Space or Enter on a control
+// scrolled wholly out of view does nothing, on a strip only scrolls it in. The toolkit's own handling of these keys would move
 // the keyboard instead: onto a control far out of view, or only between a
 // dialog's buttons. How the arrows read a region is the arrows' (arrows.hpp).
 //
@@ -46,15 +48,17 @@ float reading_line(ImGuiContext& g, ImGuiWindow& region);
 void scroll_region_to(ImGuiWindow& region, float y);
 
 // After the toolkit handled the keys: a control the keyboard just moved to is
-// scrolled into view with its ring; an activation of a control that the last
-// frame showed nothing of is dropped; PageUp, PageDown, Home and End scroll the
-// reading region and ask for the keyboard to be placed once the scroll is drawn.
+// scrolled into view with its ring; an activation of a control not in view is
+// dropped (a strip is scrolled into view instead); PageUp, PageDown, Home and
+// End scroll the reading region and ask for the keyboard to be placed once the
+// scroll is drawn.
 void read_after_keys(ImGuiContext& g);
 
-// As the frame after such a scroll starts: Home and End put the keyboard on the
-// first or last control in view of the window part; PageUp and PageDown on the
-// first or last control in view of the region, when the control that held it
-// went out of view. The keyboard stays where it is when no such control shows.
+// As the frame after such a scroll starts: Home and End, and a page key that
+// found the region at its end, put the keyboard on the first or last control
+// in view of the window part; PageUp and PageDown on the first or last control
+// in view of the region, when the control that held it is no longer in view.
+// The keyboard stays where it is when no such control shows.
 void place_after_page_keys(ImGuiContext& g);
 
 }  // namespace marovela::ui
