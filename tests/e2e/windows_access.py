@@ -323,6 +323,7 @@ def page_down_in_list(session, client, launcher):
                 raise Failure("nothing")
             # The list has scrolled once its controls lie elsewhere than before the key.
             scrolled = places.rects and places.rects != before.rects
+            last.update(scrolled=scrolled)
             return scrolled and list_focused(tree) and not focused["offscreen"] and places.shows_whole(focused)
 
         try:
@@ -332,6 +333,7 @@ def page_down_in_list(session, client, launcher):
             focused, places = last.get("focused"), last.get("places")
             kind = ("nothing" if focused is None
                     else "a control outside the list" if not list_focused(last["tree"])
+                    else "a control of a list that did not scroll" if not last.get("scrolled")
                     else "a control off screen" if focused["offscreen"]
                     else "a strip at the list's edge")
             raise Failure(f"after the {press} PageDown from {describe(start)} the keyboard is on {kind}: "
