@@ -106,7 +106,7 @@ void requests_before_keys(ImGuiContext& g) {
 namespace {
 
 // The arrow pressed in this frame, none when none was.
-ImGuiDir arrow_pressed() {
+ImGuiDir arrow_read_this_frame() {
     const std::pair<ImGuiKey, ImGuiDir> arrows[] = {{ImGuiKey_LeftArrow, ImGuiDir_Left},
                                                     {ImGuiKey_RightArrow, ImGuiDir_Right},
                                                     {ImGuiKey_UpArrow, ImGuiDir_Up},
@@ -128,7 +128,7 @@ void give_back_as_frame_ends(ImGuiContext& g, ImGuiWindow& window) {
     // press in the window that closed (Escape left its pane with no control).
     const bool moving = (g.NavMoveSubmitted || g.NavMoveScoringItems) && g.NavMoveDir != ImGuiDir_None &&
                         !g.NavMoveForwardToNextFrame && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) == 0;
-    const ImGuiDir dir = moving ? g.NavMoveDir : arrow_pressed();
+    const ImGuiDir dir = moving ? g.NavMoveDir : arrow_read_this_frame();
     const ImGuiNavMoveFlags flags = moving ? g.NavMoveFlags : ImGuiNavMoveFlags_None;
     const ImGuiScrollFlags scroll = moving ? g.NavMoveScrollFlags
                                            : ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY;
