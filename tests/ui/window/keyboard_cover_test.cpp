@@ -78,8 +78,9 @@ std::ostream& operator<<(std::ostream& out, const KeyOutcome& o) {
 // A key pressed while what Enter opened from a control fades or closes acts as
 // it does on that control with nothing open: the keyboard is back there as the
 // close begins. Keys pressed with Escape, in the frame after it and a few frames
-// into the sheet's fade.
-enum class Key { Up, Down, Enter, Tab };
+// into the sheet's fade. Shift+Tab is pressed with Escape held with Shift, which
+// closes the sheet and a menu but not a dialog.
+enum class Key { Up, Down, Enter, Tab, ShiftTab };
 
 struct ClosingCase {
     const char* name;
@@ -103,7 +104,8 @@ protected:
         case Key::Up: return kUp;
         case Key::Down: return kDown;
         case Key::Enter: return kEnter;
-        case Key::Tab: return kTab;
+        case Key::Tab:
+        case Key::ShiftTab: return kTab;
         }
         return kUp;
     }
@@ -124,15 +126,19 @@ protected:
 TEST_P(ClosingKeyTest, AKeyPressedAsItClosesActsFromTheControlItOpenedFrom) {
     const ClosingCase c = GetParam();
     const int key = code(c.key);
+    const bool shift = c.key == Key::ShiftTab;
     // The key on the control, with nothing open.
     ASSERT_TRUE(reach(c.from));
+    ImGui::GetIO().KeyShift = shift;
     press(key);
+    ImGui::GetIO().KeyShift = false;
     const KeyOutcome expected = outcome();
     close_everything();
     ASSERT_TRUE(reach(c.from));
     press(kEnter);
     for (int i = 0; i < 30; ++i) frame();
     ASSERT_FALSE(nothing_open(*app)) << "Enter opened nothing";
+    ImGui::GetIO().KeyShift = shift;
     if (c.frames_after_escape < 0) {
         hold({kEscape, key});
     } else {
@@ -141,6 +147,7 @@ TEST_P(ClosingKeyTest, AKeyPressedAsItClosesActsFromTheControlItOpenedFrom) {
         hold({key});
     }
     hold({});
+    ImGui::GetIO().KeyShift = false;
     EXPECT_EQ(outcome(), expected);
 }
 
@@ -150,14 +157,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingCase{"SheetDownAtOnce", "Marovela Piano details", Key::Down, 0},
                       ClosingCase{"SheetEnterAtOnce", "Marovela Piano details", Key::Enter, 0},
                       ClosingCase{"SheetTabAtOnce", "Marovela Piano details", Key::Tab, 0},
+                      ClosingCase{"SheetShiftTabAtOnce", "Marovela Piano details", Key::ShiftTab, 0},
                       ClosingCase{"SheetUpWithEscape", "Marovela Piano details", Key::Up, -1},
+                      ClosingCase{"SheetTabWithEscape", "Marovela Piano details", Key::Tab, -1},
+                      ClosingCase{"SheetShiftTabWithEscape", "Marovela Piano details", Key::ShiftTab, -1},
                       ClosingCase{"SheetUpDuringTheFade", "Marovela Piano details", Key::Up, 3},
                       ClosingCase{"SheetEnterDuringTheFade", "Marovela Piano details", Key::Enter, 3},
                       ClosingCase{"DialogUpAtOnce", "Install", Key::Up, 0},
                       ClosingCase{"DialogEnterAtOnce", "Install", Key::Enter, 0},
                       ClosingCase{"DialogTabAtOnce", "Install", Key::Tab, 0},
+                      ClosingCase{"DialogTabWithEscape", "Install", Key::Tab, -1},
                       ClosingCase{"MenuDownAtOnce", "\u2026", Key::Down, 0},
-                      ClosingCase{"MenuEnterAtOnce", "\u2026", Key::Enter, 0}),
+                      ClosingCase{"MenuEnterAtOnce", "\u2026", Key::Enter, 0},
+                      ClosingCase{"MenuTabWithEscape", "\u2026", Key::Tab, -1},
+                      ClosingCase{"MenuShiftTabWithEscape", "\u2026", Key::ShiftTab, -1}),
     [](const ::testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 // The sheet opened by a click and closed by Escape: the next arrow starts from

@@ -18,7 +18,7 @@
 //      the key acts on the control whose ring the user sees.
 //   5. Tab and Shift+Tab go round the controls (tab_order.hpp): before the
 //      arrows, because a Tab asks for no arrow move, and the toolkit must not
-//      see a Tab it took.
+//      see a Tab it took. A Tab carried from the last frame (step 18) goes first.
 //   6. The arrows: Up or Down in a one-line text field being edited (one that
 //      Tab reached) ends the editing, keeping the text, so that the toolkit
 //      reads the arrow as a move; the move found in the last frame is corrected
@@ -53,10 +53,13 @@
 //  16. An arrow that found nothing in a dialog leaves the keyboard where it is,
 //      before the toolkit wraps it round as the frame ends.
 //  17. A control that held the keyboard and went hands it on (place.hpp).
-//  18. Whether the keyboard's control was drawn is kept for step 11.
-//  19. The switch's clock is held back, so that the toolkit lists no windows.
+//  18. A Tab taken in this frame whose window lost the keyboard in it (a sheet,
+//      dialog or menu closed) is carried to the next frame's step 5, to move
+//      from where the keyboard went back to. After every step that moves it.
+//  19. Whether the keyboard's control was drawn is kept for step 11.
+//  20. The switch's clock is held back, so that the toolkit lists no windows.
 // After the frame ended:
-//  20. The clock is given back; the frame's stops and column regions become
+//  21. The clock is given back; the frame's stops and column regions become
 //      the last frame's, its stops marked where they lie covered; a pane not
 //      drawn in the frame forgets its last control.
 #include "ui/kit/keyboard/frame.hpp"
@@ -164,13 +167,14 @@ void before_end(ImGuiContext* context, ImGuiContextHook* hook) {
     requests_before_end(g);        // 15
     keep_arrows_inside_dialog(g);  // 16
     keep_keyboard_place();         // 17
-    frame.held_at_end = g.NavId;   // 18
+    carry_tab_past_a_close(g);     // 18
+    frame.held_at_end = g.NavId;   // 19
     frame.held_was_drawn = g.NavId != 0 && g.NavIdIsAlive;
-    part_switch_before_end(g);  // 19
+    part_switch_before_end(g);  // 20
 }
 
 void after_end(ImGuiContext* context, ImGuiContextHook*) {
-    part_switch_after_end(*context);  // 20
+    part_switch_after_end(*context);  // 21
     end_stops_frame();
     end_columns_frame();
     requests_after_end(*context);

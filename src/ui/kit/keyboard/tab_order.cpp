@@ -2,8 +2,10 @@
 #include "ui/kit/keyboard/tab_order.hpp"
 
 #include "ui/kit/access.hpp"
+#include "ui/kit/context_state.hpp"
 #include "ui/kit/keyboard/part_switch.hpp"
 #include "ui/kit/keyboard/stops.hpp"
+#include "ui/kit/repaint.hpp"
 
 #include <imgui_internal.h>
 
@@ -14,6 +16,15 @@
 
 namespace marovela::ui {
 namespace {
+
+// A Tab taken from the toolkit, and one to be taken again.
+struct TabPresses {
+    int taken_frame = -1;  // the frame that took the last one
+    bool taken_back = false;
+    const ImGuiWindow* taken_in = nullptr;  // the window it went round, or the open menu's
+    int carried_from = -1;                  // the frame whose Tab the next one takes again
+    bool carried_back = false;
+};
 
 bool contains(const std::vector<ImGuiWindow*>& windows, const ImGuiWindow* window) {
     return std::find(windows.begin(), windows.end(), window) != windows.end();
@@ -103,10 +114,31 @@ bool menu_open(const ImGuiContext& g) {
     return top == nullptr || (top->Flags & ImGuiWindowFlags_Modal) == 0;
 }
 
+// One step round the controls; the window the keyboard went round, or null
+// when it went nowhere.
+const ImGuiWindow* step_by_tab(ImGuiContext& g, bool back) {
+    const std::vector<KeyboardStop> round = tab_round(g, drawn_stops());
+    if (round.empty()) return nullptr;
+    const KeyboardStop& to = next_stop(round, marked_control(g), back);
+    give_keyboard_to(to, KeyboardLanding::ByTab);
+    return to.part();
+}
+
 }  // namespace
 
 void move_by_tab(ImGuiContext& g) {
+    TabPresses& presses = context_state<TabPresses>();
     ImGuiIO& io = g.IO;
+    // Before NewFrame counts it, the frame number is still the last frame's.
+    const int frame = g.FrameCount + 1;
+    // The Tab of the last frame, whose window closed in it, moves from the
+    // control the keyboard went back to; unless a menu is still open.
+    const bool carried = presses.carried_from == g.FrameCount;
+    presses.carried_from = -1;
+    if (carried && (io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0 && g.NavWindowingTarget == nullptr &&
+        !menu_open(g))
+        step_by_tab(g, presses.carried_back);
+
     const int tab = io.KeyMap[ImGuiKey_Tab];
     if (tab < 0 || tab >= IM_ARRAYSIZE(io.KeysDown) || !io.KeysDown[tab]) return;
     if (io.KeyCtrl || io.KeyAlt || (io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0) return;
@@ -114,10 +146,22 @@ void move_by_tab(ImGuiContext& g) {
     // sees it. The key is put back up: the window loop sets it down again only
     // on its next key event, so a held Tab is not taken twice.
     io.KeysDown[tab] = false;
-    if (g.NavWindowingTarget != nullptr || menu_open(g)) return;
-    const std::vector<KeyboardStop> round = tab_round(g, drawn_stops());
-    if (round.empty()) return;
-    give_keyboard_to(next_stop(round, marked_control(g), io.KeyShift), KeyboardLanding::ByTab);
+    if (g.NavWindowingTarget != nullptr) return;
+    presses.taken_frame = frame;
+    presses.taken_back = io.KeyShift;
+    // Over an open menu the Tab waits for the frame's end: it acts only when the
+    // menu closed in this frame (the Escape pressed with it).
+    presses.taken_in = menu_open(g) ? g.OpenPopupStack.back().Window : step_by_tab(g, io.KeyShift);
+}
+
+void carry_tab_past_a_close(ImGuiContext& g) {
+    TabPresses& presses = context_state<TabPresses>();
+    if (presses.taken_frame != g.FrameCount || presses.taken_in == nullptr) return;
+    const ImGuiWindow* held = g.NavWindow != nullptr ? g.NavWindow->RootWindow : nullptr;
+    if (held == presses.taken_in->RootWindow) return;
+    presses.carried_from = g.FrameCount;
+    presses.carried_back = presses.taken_back;
+    request_frame_at_once();
 }
 
 }  // namespace marovela::ui

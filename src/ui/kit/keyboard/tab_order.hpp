@@ -12,6 +12,10 @@
 // menu or drop-down list is open Tab does nothing. Ctrl+Tab stays the switch
 // between the areas (part_switch.hpp).
 //
+// A Tab pressed as a sheet, dialog or menu closes (with the Escape that closes
+// it) acts as it would once closed: from the control the keyboard goes back to,
+// exactly as a Tab pressed in the next frame.
+//
 // UI thread only.
 #pragma once
 
@@ -24,5 +28,11 @@ namespace marovela::ui {
 // frame drew. Call once per frame, as it starts, before the toolkit reads the
 // keys (NewFrame's start), after any step that drops or changes an arrow's move.
 void move_by_tab(ImGuiContext& g);
+
+// As the frame ends, after every step that may move the keyboard: a Tab taken
+// as this frame started whose window no longer has the keyboard (what it went
+// round closed, or the menu that kept it from acting did) is taken once more as
+// the next frame starts, from where the keyboard is then.
+void carry_tab_past_a_close(ImGuiContext& g);
 
 }  // namespace marovela::ui
