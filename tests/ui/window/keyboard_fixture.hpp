@@ -125,6 +125,14 @@ protected:
         settle();
     }
 
+    // The wheel turned over the top of the main area (the banners) until the
+    // main area, which they make scroll, is at its end, and a few frames more.
+    void wheel_main_area_to_end(ImGuiWindow& central) {
+        const ImVec2 over_banners(central.InnerClipRect.GetCenter().x, central.InnerClipRect.Min.y + 20);
+        for (int i = 0; i < 40 && central.Scroll.y < central.ScrollMax.y; ++i) frame(over_banners, false, -1);
+        for (int i = 0; i < 3; ++i) frame();
+    }
+
     // Arrows, each pressed while it moves the focus or scrolls, down, right, up
     // and left in turn, until the control with that label has the focus; the
     // labels passed on the way are kept for the failure message.

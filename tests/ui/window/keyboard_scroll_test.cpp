@@ -954,9 +954,7 @@ TEST_F(ScrolledMainAreaKeyboardTest, DownFromTheToolbarGoesIntoTheListWithTheMai
     ImGuiWindow* central = ImGui::FindWindowByName("##central");
     ASSERT_NE(central, nullptr);
     ASSERT_GT(central->ScrollMax.y, 0) << "the main area doesn't scroll";
-    const ImVec2 over_banners(central->InnerClipRect.GetCenter().x, central->InnerClipRect.Min.y + 20);
-    for (int i = 0; i < 40 && central->Scroll.y < central->ScrollMax.y; ++i) frame(over_banners, false, -1);
-    for (int i = 0; i < 3; ++i) frame();
+    wheel_main_area_to_end(*central);
     ASSERT_GE(central->Scroll.y, central->ScrollMax.y);
     if (focused() != "Check for updates") {
         ASSERT_TRUE(reach("Check for updates"));
