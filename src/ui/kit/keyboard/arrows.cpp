@@ -226,14 +226,6 @@ void aim_arrow_from_landing(ImGuiContext& g) {
     g.NavScoringNoClipRect = from;
 }
 
-ImGuiDir arrow_pressed() {
-    if (key_pressed_or_repeated(ImGuiKey_DownArrow)) return ImGuiDir_Down;
-    if (key_pressed_or_repeated(ImGuiKey_UpArrow)) return ImGuiDir_Up;
-    if (key_pressed_or_repeated(ImGuiKey_RightArrow)) return ImGuiDir_Right;
-    if (key_pressed_or_repeated(ImGuiKey_LeftArrow)) return ImGuiDir_Left;
-    return ImGuiDir_None;
-}
-
 }  // namespace
 
 KeyboardColumns::KeyboardColumns() : m_window(ImGui::GetCurrentWindow()), m_first(stops_of_this_frame().size()) {}

@@ -13,6 +13,14 @@ bool key_pressed_or_repeated(ImGuiKey key) {
     return index >= 0 && ImGui::IsKeyPressed(index, /*repeat=*/true);
 }
 
+ImGuiDir arrow_pressed() {
+    if (key_pressed_or_repeated(ImGuiKey_DownArrow)) return ImGuiDir_Down;
+    if (key_pressed_or_repeated(ImGuiKey_UpArrow)) return ImGuiDir_Up;
+    if (key_pressed_or_repeated(ImGuiKey_RightArrow)) return ImGuiDir_Right;
+    if (key_pressed_or_repeated(ImGuiKey_LeftArrow)) return ImGuiDir_Left;
+    return ImGuiDir_None;
+}
+
 ImRect keyboard_rect(ImGuiWindow& nav, ImGuiNavLayer layer) {
     return ImGui::WindowRectRelToAbs(&nav, nav.NavRectRel[layer]);
 }

@@ -14,6 +14,10 @@ bool is_menu(const ImGuiWindow& window);
 // toolkit counts a held key's repeats: a held key counts again at each repeat.
 bool key_pressed_or_repeated(ImGuiKey key);
 
+// The arrow pressed or repeating in this frame, as key_pressed_or_repeated
+// counts it; none when none was.
+ImGuiDir arrow_pressed();
+
 // Where the control that holds the keyboard in `nav` on `layer` lies on the
 // screen, as the toolkit last recorded it.
 ImRect keyboard_rect(ImGuiWindow& nav, ImGuiNavLayer layer = ImGuiNavLayer_Main);

@@ -105,17 +105,6 @@ void requests_before_keys(ImGuiContext& g) {
 
 namespace {
 
-// The arrow pressed in this frame, none when none was.
-ImGuiDir arrow_pressed() {
-    const std::pair<ImGuiKey, ImGuiDir> arrows[] = {{ImGuiKey_LeftArrow, ImGuiDir_Left},
-                                                    {ImGuiKey_RightArrow, ImGuiDir_Right},
-                                                    {ImGuiKey_UpArrow, ImGuiDir_Up},
-                                                    {ImGuiKey_DownArrow, ImGuiDir_Down}};
-    for (const auto& [key, dir] : arrows)
-        if (key_pressed_or_repeated(key)) return dir;
-    return ImGuiDir_None;
-}
-
 // The keyboard goes back, as the frame that asked ends, to the control it last
 // held in the window (a sheet, dialog or lightbox closing). The next frame's
 // keys then act from there, as they would once what closed is gone: the toolkit
