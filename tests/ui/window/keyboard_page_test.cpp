@@ -19,7 +19,7 @@
 namespace marovela::testing {
 namespace {
 
-enum class Place { Grid, Table, Settings, Details };
+enum class Place { Grid, Table, Settings, Details, Range };
 
 // The keys the cases name; the fixture maps them to its key codes.
 enum class Key { Space, Enter, Home, End, PageDown, Up, Down };
@@ -46,6 +46,7 @@ struct PageCase {
     const char* name;
     Place place;
     ImVec2 display;
+    const char* last = nullptr;  // End's control, where the case names it
 };
 
 // The default size and 900 x 560 at 150 %: the window's points are its pixels
@@ -66,6 +67,12 @@ protected:
             app->settings.view = GetParam().place == Place::Grid ? ViewMode::Grid : ViewMode::Table;
             break;
         case Place::Settings: app->dialog = ui::dialogs::Settings{}; break;
+        case Place::Range:
+            // The demo feed: the piano's card, then range cells that hold no
+            // control, so that the list ends with a stretch without controls.
+            installable_piano();
+            app->settings.view = ViewMode::Grid;
+            break;
         case Place::Details:
             installable_piano();
             add_apps({"trackloom"});
@@ -111,6 +118,10 @@ protected:
                                              << shown_height << " of " << width << " x " << height;
     }
 
+    // The list holds a control at every scroll, so a page key never leaves the
+    // ring on nothing there, even where the view shows no control.
+    static bool ring_always() { return GetParam().place == Place::Range; }
+
     // The key pressed until the ring and the views stay as they are; each press
     // leaves the ring on a control in view. Returns the label it ends on.
     std::string hold_down(int key, std::string_view name) {
@@ -119,6 +130,9 @@ protected:
             const float scroll = total_scroll();
             press(key);
             EXPECT_TRUE(ring_in_view(std::string(name) + " #" + std::to_string(i + 1)));
+            if (ring_always()) {
+                EXPECT_NE(focused_record(), nullptr) << "no ring after " << name << " #" << i + 1;
+            }
             if (focused() == before && total_scroll() == scroll) break;
         }
         return focused();
@@ -132,11 +146,25 @@ TEST_P(PageKeysTest, EachPageKeyLeavesTheRingInViewAndHeldTheyReachTheEnds) {
     press(kEnd);
     ASSERT_TRUE(ring_in_view("End"));
     const std::string last = focused();
+    if (GetParam().last != nullptr) {
+        EXPECT_EQ(last, GetParam().last) << "End's control";
+    }
     press(kHome);
     ASSERT_TRUE(ring_in_view("Home"));
     const std::string first = focused();
+    if (ring_always()) {
+        ASSERT_NE(first, "") << "no ring after Home";
+    }
     EXPECT_EQ(hold_down(kPageDown, "PageDown"), last);
     EXPECT_EQ(hold_down(kPageUp, "PageUp"), first);
+    // From the list's first control, held PageDown and then Home.
+    if (GetParam().last != nullptr) {
+        ASSERT_TRUE(reach("Install"));
+        EXPECT_EQ(hold_down(kPageDown, "PageDown from the list"), last);
+        press(kHome);
+        EXPECT_TRUE(ring_in_view("Home from the list's end"));
+        EXPECT_EQ(focused(), first) << "Home from the list's end";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, PageKeysTest,
@@ -148,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Places, PageKeysTest,
                                            PageCase{"Settings900x560", Place::Settings, kSmall},
                                            PageCase{"SettingsDefault", Place::Settings, kDefaultWindow},
                                            PageCase{"SettingsZoom150", Place::Settings, kDefaultZoomed},
+                                           PageCase{"Range900x560", Place::Range, kSmall, "Learn more"},
+                                           PageCase{"Range900x560Zoom150", Place::Range, kSmallZoomed, "Learn more"},
                                            PageCase{"Details900x560", Place::Details, kSmall},
                                            PageCase{"Details900x560Zoom150", Place::Details, kSmallZoomed}),
                          [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });

@@ -176,6 +176,16 @@ void place_after_page_keys(ImGuiContext& g) {
     ImGuiWindow* region = ImGui::FindWindowByID(at.region);
     if (region == nullptr || !region->WasActive || g.ActiveId != 0) return;
     const KeyboardStop* held = g.NavWindow != nullptr ? drawn_stop(g.NavId) : nullptr;
+    // A region of controls that the scroll left showing none of them (the list
+    // ending in range cells without one) scrolls on to the next control that
+    // way, or back to its last, so that the keyboard is never left on nothing.
+    // A region of text is read page by page, its controls or none in view.
+    if (!is_read_as_text(g, *region)) {
+        if (const KeyboardStop* on = stop_beyond_view(*region, at.last)) {
+            give_keyboard_to(*on, KeyboardLanding::InView);
+            return;
+        }
+    }
     // PageUp and PageDown leave the keyboard on its control while it is in view;
     // off a control left as a strip at the view's edge, it goes to one in view.
     if (!at.whole_part && held != nullptr && held->in_view()) return;

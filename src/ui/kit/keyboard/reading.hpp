@@ -58,7 +58,9 @@ void read_after_keys(ImGuiContext& g);
 // found the region at its end, put the keyboard on the first or last control
 // in view of the window part; PageUp and PageDown on the first or last control
 // in view of the region, when the control that held it is no longer in view.
-// The keyboard stays where it is when no such control shows.
+// A region of controls scrolled to where none of them shows goes on to the
+// next one that way, or back to its last, which takes the keyboard; in a
+// region of text the keyboard stays where it is when no such control shows.
 void place_after_page_keys(ImGuiContext& g);
 
 }  // namespace marovela::ui

@@ -149,6 +149,26 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last) {
     return whole != nullptr ? whole : tall != nullptr ? tall : partly;
 }
 
+const KeyboardStop* stop_beyond_view(const ImGuiWindow& within, bool down) {
+    auto& target = const_cast<ImGuiWindow&>(within);
+    const auto earlier = [](const KeyboardStop& a, const KeyboardStop& b) {
+        return a.rect.Min.y != b.rect.Min.y ? a.rect.Min.y < b.rect.Min.y : a.rect.Min.x < b.rect.Min.x;
+    };
+    const ImRect view = within.InnerClipRect;
+    const KeyboardStop* beyond = nullptr;  // the nearest that way
+    const KeyboardStop* end = nullptr;     // the last that way of them all
+    for (const KeyboardStop& stop : stops_state().drawn) {
+        if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &target, /*popup_hierarchy=*/false))
+            continue;
+        if (stop.in_view()) return nullptr;
+        if (end == nullptr || (down ? earlier(*end, stop) : earlier(stop, *end))) end = &stop;
+        const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
+        const bool that_way = down ? placed.Max.y > view.Max.y : placed.Min.y < view.Min.y;
+        if (that_way && (beyond == nullptr || (down ? earlier(stop, *beyond) : earlier(*beyond, stop)))) beyond = &stop;
+    }
+    return beyond != nullptr ? beyond : end;
+}
+
 namespace {
 
 // Puts the keyboard on the stop with its ring and scrolls it whole into view,

@@ -93,6 +93,15 @@ ImGuiWindow* part_with_keyboard();
 // when none shows.
 const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last);
 
+// Where a page key goes on to when it leaves no control of `within` (a scrolled
+// region, with the windows inside it) in view (KeyboardStop::in_view): going
+// down, the first control in reading order that reaches below the view, else,
+// with none there, the last one of the region; going up, the last that reaches
+// above it, else the first. Among the stops of the last frame that may take the
+// keyboard, placed as they show once the scroll asked for is drawn. Null when a
+// control of the region is in view or the region holds none.
+const KeyboardStop* stop_beyond_view(const ImGuiWindow& within, bool down);
+
 // How a stop takes the keyboard.
 enum class KeyboardLanding {
     // With its ring, scrolled whole into view, ring and all: where an arrow, a
