@@ -5,6 +5,7 @@
 #include "platform/pe_version_resource.hpp"
 
 #include "platform/path_text.hpp"
+#include "support/build_paths.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace marovela::platform {
 namespace {
 
 std::filesystem::path built(std::string_view name) {
-    return *path_from_utf8(std::string(MAROVELA_BUILT_FIXTURES_DIR) + "/" + std::string(name));
+    return *path_from_utf8(std::string(testing::built_fixtures_folder()) + "/" + std::string(name));
 }
 
 TEST(ExeProductVersion, ReadsTheTableTheVersionApiChooses) {

@@ -4,6 +4,7 @@
 
 #include "platform/environment.hpp"
 #include "platform/path_text.hpp"
+#include "support/build_paths.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::filesystem::path helper() { return *path_from_utf8(MAROVELA_PROCESS_HELPER); }
+std::filesystem::path helper() { return *path_from_utf8(testing::process_helper_program()); }
 
 ChildCommand helper_command(std::vector<std::string> arguments) {
     ChildCommand command;

@@ -4,6 +4,7 @@
 
 #include "platform/environment.hpp"
 #include "platform/path_text.hpp"
+#include "support/build_paths.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <filesystem>
@@ -20,7 +21,7 @@ public:
     StandIn(const ScratchFolder& scratch, std::string_view name)
         : m_program(scratch / "tools" / name), m_record(scratch / (std::string(name) + ".args")) {
         std::filesystem::create_directories(m_program.parent_path());
-        std::filesystem::copy_file(MAROVELA_PROCESS_HELPER, m_program);
+        std::filesystem::copy_file(process_helper_program(), m_program);
         platform::set_environment_variable("MAROVELA_STAND_IN_RECORD", platform::path_display(m_record));
         exit_with(0);
     }

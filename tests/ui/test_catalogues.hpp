@@ -2,6 +2,7 @@
 // tests/fixtures/i18n, once per test program, before any of them is parsed.
 #pragma once
 
+#include "support/build_paths.hpp"
 #include "ui/i18n/languages.hpp"
 
 #include <fstream>
@@ -19,7 +20,7 @@ inline void use_test_catalogues() {
         for (const char* code : {"de", "ru", "ja"}) {
             // Appended piece by piece: GCC 12 warns wrongly about the chained
             // concatenation once the tests share a precompiled header.
-            std::string path = MAROVELA_FIXTURES_DIR;
+            std::string path = fixtures_folder();
             path.append("/i18n/").append(code).append(".tsv");
             std::ifstream in(path, std::ios::binary);
             std::ostringstream bytes;

@@ -9,6 +9,7 @@
 #include "native/install/vst3_install.hpp"
 #include "platform/path_text.hpp"
 #include "platform/system_tools.hpp"
+#include "support/build_paths.hpp"
 #include "support/test_registry.hpp"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,7 @@ using platform::RegistryView;
 using testing::BackendBed;
 using testing::Strings;
 
-#ifdef MAROVELA_BUILT_MSI_DIR
-constexpr const char* kBuiltMsiDir = MAROVELA_BUILT_MSI_DIR;
-#else
-constexpr const char* kBuiltMsiDir = nullptr;
-#endif
+const char* const kBuiltMsiDir = testing::built_msi_folder();
 
 const CatalogueEntry& piano() { return *catalogue_entry_for("marovela-piano"); }
 

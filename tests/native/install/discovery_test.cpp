@@ -6,6 +6,7 @@
 #include "platform/environment.hpp"
 #include "platform/file_entries.hpp"
 #include "platform/path_text.hpp"
+#include "support/build_paths.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/test_registry.hpp"
 
@@ -339,7 +340,7 @@ TEST(ProgramFilesFolders, ReadsTheThreeVariablesInOrder) {
 }
 
 TEST(ReadExeProductVersion, ReadsTheVersionResourceOfTheFile) {
-    const std::string folder = MAROVELA_BUILT_FIXTURES_DIR;
+    const std::string folder = testing::built_fixtures_folder();
     struct Case {
         const char* file;
         std::optional<Version> expected;
@@ -358,7 +359,7 @@ TEST(ReadExeProductVersion, ReadsTheVersionResourceOfTheFile) {
 // The portable install records its paths in the form the system resolves them to
 // ("\\?\C:\..." on Windows); the version check reads the program by that path.
 TEST(ReadExeProductVersion, ReadsAProgramByItsResolvedPathAndNoFolder) {
-    const auto folder = platform::resolve_final_path(*platform::path_from_utf8(MAROVELA_BUILT_FIXTURES_DIR));
+    const auto folder = platform::resolve_final_path(*platform::path_from_utf8(testing::built_fixtures_folder()));
     ASSERT_TRUE(folder);
     EXPECT_EQ(read_exe_product_version(*folder / "translated.exe"), parse_version_lenient("3.4.5-beta.1"));
     EXPECT_EQ(read_exe_product_version(*folder), std::nullopt);

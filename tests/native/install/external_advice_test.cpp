@@ -4,6 +4,7 @@
 
 #include "platform/environment.hpp"
 #include "platform/path_text.hpp"
+#include "support/build_paths.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ struct ToolPath : ::testing::Test {
             platform::set_environment_variable(name, std::nullopt);
     }
     void add_tool(std::string_view name) {
-        std::filesystem::copy_file(*platform::path_from_utf8(MAROVELA_PROCESS_HELPER), tools / name);
+        std::filesystem::copy_file(*platform::path_from_utf8(testing::process_helper_program()), tools / name);
     }
     std::string record() {
         std::string text = testing::read_test_file(scratch / "record.txt");

@@ -5,6 +5,7 @@
 #include "platform/environment.hpp"
 #include "platform/file_entries.hpp"
 #include "platform/path_text.hpp"
+#include "support/build_paths.hpp"
 #include "support/log_capture.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::filesystem::path helper() { return *platform::path_from_utf8(MAROVELA_PROCESS_HELPER); }
+std::filesystem::path helper() { return *platform::path_from_utf8(testing::process_helper_program()); }
 
 std::string our_locale() { return platform::environment_variable("LC_ALL").value_or("<unset>"); }
 

@@ -51,7 +51,7 @@ TEST(TrustedAssetLink, AcceptsOnlyPlainLinksUnderTheDownloadRoot) {
         {"", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(is_trusted_asset_link(c.link, std::nullopt), c.trusted) << testing::PrintToString(c.link);
+        EXPECT_EQ(is_trusted_asset_link(c.link, std::nullopt), c.trusted) << ::testing::PrintToString(c.link);
 }
 
 TEST(TrustedAssetLink, TrustsAMirrorOnlyWhileItsBaseIsGiven) {
@@ -107,7 +107,7 @@ TEST(SafeHttpsLink, ChecksSchemeAuthorityLengthAndCharacters) {
         {"", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(is_safe_https_link(c.link), c.safe) << testing::PrintToString(c.link);
+        EXPECT_EQ(is_safe_https_link(c.link), c.safe) << ::testing::PrintToString(c.link);
 }
 
 TEST(SafeFileName, RefusesWhatCouldNameAnotherFileOrBreakThePath) {
@@ -151,7 +151,7 @@ TEST(SafeFileName, RefusesWhatCouldNameAnotherFileOrBreakThePath) {
         {"a\xFF" "b.msi", false},                    // not UTF-8
     };
     for (const Case& c : cases)
-        EXPECT_EQ(is_safe_file_name(c.name), c.safe) << testing::PrintToString(c.name);
+        EXPECT_EQ(is_safe_file_name(c.name), c.safe) << ::testing::PrintToString(c.name);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Converting a release-feed document into the bounded Feed records.
 #include "native/model/parse_feed.hpp"
 
+#include "support/build_paths.hpp"
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,7 +18,7 @@ using nlohmann::json;
 const std::string kEllipsis = "\u2026";
 
 std::string read_fixture(const std::string& name) {
-    std::ifstream in(std::string(MAROVELA_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(testing::fixtures_folder()) + "/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -1,6 +1,8 @@
 // Reading the release-feed document: strict at the top, lenient below.
 #include "native/model/raw_feed.hpp"
 
+#include "support/build_paths.hpp"
+
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -24,7 +26,7 @@ void PrintTo(const ReadError& error, std::ostream* out) {
 namespace {
 
 std::string read_fixture(const std::string& name) {
-    std::ifstream in(std::string(MAROVELA_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(testing::fixtures_folder()) + "/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -85,7 +85,7 @@ TEST(VersionStrict, ReadsTheGrammarAndRefusesEverythingElse) {
         {std::string_view("1.2.3\0", 6), "none"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(read_strict(c.text), c.expected) << testing::PrintToString(std::string(c.text));
+        EXPECT_EQ(read_strict(c.text), c.expected) << ::testing::PrintToString(std::string(c.text));
 }
 
 TEST(VersionStrict, KeepsEveryPart) {
@@ -145,7 +145,7 @@ TEST(VersionLenient, ReadsTagsAndVersionTexts) {
         {"\xFF" "1.2.3", "none"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(read_lenient(c.text), c.expected) << testing::PrintToString(c.text);
+        EXPECT_EQ(read_lenient(c.text), c.expected) << ::testing::PrintToString(c.text);
 }
 
 TEST(VersionPrecedence, FollowsTheSemanticVersioningChain) {

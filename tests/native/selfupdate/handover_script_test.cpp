@@ -5,6 +5,7 @@
 #include "native/selfupdate/handover_start.hpp"
 #include "platform/detached_start.hpp"
 #include "platform/path_text.hpp"
+#include "support/build_paths.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string golden(const std::string& name) {
-    std::string text = testing::read_test_file(fs::path(MAROVELA_FIXTURES_DIR) / "handover" / name);
+    std::string text = testing::read_test_file(fs::path(testing::fixtures_folder()) / "handover" / name);
     EXPECT_FALSE(text.empty()) << name;
     if (text.ends_with('\n'))
         text.pop_back();  // the files end with a line end; the scripts don't

@@ -23,7 +23,7 @@ TEST(Unicode, ValidatesUtf8) {
         {"\xFF", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << ::testing::PrintToString(std::string(c.bytes));
 }
 
 TEST(Unicode, TrimsEveryWhiteSpaceCharacter) {

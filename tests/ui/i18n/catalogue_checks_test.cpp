@@ -3,6 +3,7 @@
 // key sets, with its placeholders, ellipses and plural forms intact.
 #include "catalogue_expectations.hpp"
 
+#include "support/build_paths.hpp"
 #include "support/log_capture.hpp"
 #include "ui/i18n/catalog.hpp"
 #include "ui/i18n/embedded_catalogues.hpp"
@@ -19,7 +20,7 @@ namespace {
 using ::testing::IsEmpty;
 
 const Scan& code_scan() {
-    static const Scan scan = scan_sources(MAROVELA_SOURCE_DIR);
+    static const Scan scan = scan_sources(testing::source_folder());
     return scan;
 }
 

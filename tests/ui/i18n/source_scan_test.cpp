@@ -3,6 +3,7 @@
 #include "source_scan.hpp"
 
 #include "native/model/catalogue.hpp"
+#include "support/build_paths.hpp"
 #include "support/scratch_folder.hpp"
 
 #include <gmock/gmock.h>
@@ -139,7 +140,7 @@ TEST(SourceScan, MarksTakeTheContextOfTheCallThatReadsThem) {
 
 // The real code: no lookup of an unseen text, and the indirect texts are found.
 TEST(SourceScan, TheCodeTranslatesOnlyTextsItCanName) {
-    const Scan scan = scan_sources(MAROVELA_SOURCE_DIR);
+    const Scan scan = scan_sources(testing::source_folder());
     EXPECT_THAT(scan.faults, IsEmpty());
     auto count = [&](std::string_view context) {
         return std::count_if(scan.texts.begin(), scan.texts.end(), [&](const SourceText& s) { return s.context == context; });

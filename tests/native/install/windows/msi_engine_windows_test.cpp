@@ -5,6 +5,7 @@
 
 #include "native/install/install_path_safety.hpp"
 #include "platform/path_text.hpp"
+#include "support/build_paths.hpp"
 #include "support/saved_environment.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/stand_in_program.hpp"
@@ -113,7 +114,7 @@ protected:
 };
 
 TEST_F(RealWindowsInstaller, APackageIsInstalledIntoAFolderWithSpacesFoundAndRemoved) {
-    const auto package = std::filesystem::path(MAROVELA_BUILT_MSI_DIR) / "trackloom.msi";
+    const auto package = std::filesystem::path(testing::built_msi_folder()) / "trackloom.msi";
     const auto folder = m_scratch / "My Apps" / "Trackloom";
     ASSERT_TRUE(find_uninstall_entry(trackloom(), m_sources).empty());
 
