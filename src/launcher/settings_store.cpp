@@ -48,8 +48,16 @@ std::expected<std::map<std::string, std::string>, std::string> decode_store(std:
     return notation::decode_text_map(text);
 }
 
-SettingsStore SettingsStore::open(std::filesystem::path file) {
-    SettingsStore store(std::move(file));
+SettingsStore::SettingsStore(std::filesystem::path file, StoreWriter write)
+    : m_file(std::move(file)), m_write(std::move(write)) {
+    if (!m_write)
+        m_write = [](const std::filesystem::path& target, std::string_view bytes) {
+            return platform::write_atomically(target, bytes);
+        };
+}
+
+SettingsStore SettingsStore::open(std::filesystem::path file, StoreWriter write) {
+    SettingsStore store(std::move(file), std::move(write));
     std::expected<std::string, platform::FileError> bytes = platform::read_file(store.m_file);
     if (!bytes && bytes.error().not_found)
         return store;
@@ -86,7 +94,7 @@ std::expected<void, std::string> SettingsStore::save() {
     std::string text = encode_store(m_entries);
     if (m_file_text == text && m_file_stamp && stamp_of(m_file) == m_file_stamp)
         return {};
-    if (std::expected<void, std::string> written = platform::write_atomically(m_file, text); !written)
+    if (std::expected<void, std::string> written = m_write(m_file, text); !written)
         return written;
     note_file(std::move(text));
     return {};

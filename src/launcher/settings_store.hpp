@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,15 +41,19 @@ struct StoreFileStamp {
     friend bool operator==(const StoreFileStamp&, const StoreFileStamp&) = default;
 };
 
+// How a store writes its file: write_atomically, unless a test stands in for it.
+using StoreWriter = std::function<std::expected<void, std::string>(const std::filesystem::path&, std::string_view)>;
+
 class SettingsStore {
 public:
-    // An empty store that saves to `file`.
-    explicit SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {}
+    // An empty store that saves to `file` through `write` (write_atomically when
+    // none is given).
+    explicit SettingsStore(std::filesystem::path file, StoreWriter write = {});
 
     // The store in `file`. A missing file gives an empty store; a file that does
     // not read is moved aside to its name with ".unreadable" added, with a warning,
     // and the store starts empty.
-    static SettingsStore open(std::filesystem::path file);
+    static SettingsStore open(std::filesystem::path file, StoreWriter write = {});
 
     std::optional<std::string> get(std::string_view key) const;
     void set(std::string_view key, std::string value);
@@ -68,6 +73,7 @@ private:
     void note_file(std::string text);
 
     std::filesystem::path m_file;
+    StoreWriter m_write;
     std::map<std::string, std::string> m_entries;
     // The text of the file as this store last read or wrote it, and how the file
     // looked then; none while the store has neither read nor written it.
