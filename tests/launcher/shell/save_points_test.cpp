@@ -132,9 +132,11 @@ TEST_F(SavePointsTest, AChangeIsWrittenAtTheNextSavePointAndAtTheClose) {
 }
 
 // What someone else does to the file between two save points of a program at
-// rest: the save point writes again when the file is no longer the one the program
-// last wrote or read, so that it holds the program's settings after the save
-// point as it does after every other.
+// rest: the save point writes again when the file no longer holds the program's
+// entries, so that it holds them after the save point as it does after every
+// other, and leaves alone a file that still holds them. A change of the same size
+// that leaves the file its time, as another writer's within the same second does
+// where the program reads times to the second, is seen too.
 TEST_F(SavePointsTest, ASavePointWritesAgainAFileThatSomeoneElseChanged) {
     struct Case {
         const char* what;
@@ -154,6 +156,18 @@ TEST_F(SavePointsTest, ASavePointWritesAgainAFileThatSomeoneElseChanged) {
         {"given another time",
          [](const std::filesystem::path& file) {
              std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - 1h);
+         },
+         false},
+        {"written over with as many bytes, keeping its time",
+         [](const std::filesystem::path& file) {
+             const std::filesystem::file_time_type time = std::filesystem::last_write_time(file);
+             std::string other = read_test_file(file);
+             const std::size_t hidden = other.find("trackloom");
+             ASSERT_NE(hidden, std::string::npos) << other;
+             other.replace(hidden, 9, "trackbeam");
+             write_test_file(file, other);
+             std::filesystem::last_write_time(file, time);
+             ASSERT_EQ(std::filesystem::last_write_time(file), time);
          },
          true},
     };
