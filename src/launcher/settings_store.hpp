@@ -51,7 +51,7 @@ public:
     const std::map<std::string, std::string>& entries() const { return m_entries; }
     const std::filesystem::path& file() const { return m_file; }
 
-    // Writes every entry to the file through write_atomically, unless the file
+    // Writes every entry to the file through the store's writer, unless the file
     // already holds them: it is read whole and compared with the text the entries
     // make (the file is small), so that whatever the grain of the file system's
     // clock, a file that someone else changed or removed meanwhile is written
