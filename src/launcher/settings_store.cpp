@@ -13,18 +13,6 @@ namespace {
 
 constexpr std::string_view kLogTarget = "marovela_launcher::settings_store";
 
-std::optional<StoreFileStamp> stamp_of(const std::filesystem::path& file) {
-    std::error_code error;
-    StoreFileStamp stamp;
-    stamp.size = std::filesystem::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    stamp.written = std::filesystem::last_write_time(file, error);
-    if (error)
-        return std::nullopt;
-    return stamp;
-}
-
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> settings_store_path() {
@@ -48,8 +36,16 @@ std::expected<std::map<std::string, std::string>, std::string> decode_store(std:
     return notation::decode_text_map(text);
 }
 
-SettingsStore SettingsStore::open(std::filesystem::path file) {
-    SettingsStore store(std::move(file));
+SettingsStore::SettingsStore(std::filesystem::path file, StoreWriter write)
+    : m_file(std::move(file)), m_write(std::move(write)) {
+    if (!m_write)
+        m_write = [](const std::filesystem::path& target, std::string_view bytes) {
+            return platform::write_atomically(target, bytes);
+        };
+}
+
+SettingsStore SettingsStore::open(std::filesystem::path file, StoreWriter write) {
+    SettingsStore store(std::move(file), std::move(write));
     std::expected<std::string, platform::FileError> bytes = platform::read_file(store.m_file);
     if (!bytes && bytes.error().not_found)
         return store;
@@ -58,7 +54,6 @@ SettingsStore SettingsStore::open(std::filesystem::path file) {
         problem = bytes.error().text;
     } else if (std::expected<std::map<std::string, std::string>, std::string> entries = decode_store(*bytes)) {
         store.m_entries = std::move(*entries);
-        store.note_file(std::move(*bytes));
         return store;
     } else {
         problem = entries.error();
@@ -84,17 +79,13 @@ void SettingsStore::set(std::string_view key, std::string value) {
 
 std::expected<void, std::string> SettingsStore::save() {
     std::string text = encode_store(m_entries);
-    if (m_file_text == text && m_file_stamp && stamp_of(m_file) == m_file_stamp)
+    // What the file holds decides, not its size and time: another writer's text
+    // of the same size, written within the grain of the file's time as the program
+    // reads it (a whole second for the Windows program under wine), leaves both as
+    // they were. The file is small, so reading it whole costs little.
+    if (std::expected<std::string, platform::FileError> held = platform::read_file(m_file); held && *held == text)
         return {};
-    if (std::expected<void, std::string> written = platform::write_atomically(m_file, text); !written)
-        return written;
-    note_file(std::move(text));
-    return {};
-}
-
-void SettingsStore::note_file(std::string text) {
-    m_file_text = std::move(text);
-    m_file_stamp = stamp_of(m_file);
+    return m_write(m_file, text);
 }
 
 void store_settings(SettingsStore& store, const Settings& settings) {

@@ -5,9 +5,9 @@
 
 #include "native/settings/settings.hpp"
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,47 +32,38 @@ std::string encode_store(const std::map<std::string, std::string>& entries);
 // after the last entry optional.
 std::expected<std::map<std::string, std::string>, std::string> decode_store(std::string_view text);
 
-// What a store file looked like when a store last read or wrote it: its size and
-// the time it was last written.
-struct StoreFileStamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type written;
-    friend bool operator==(const StoreFileStamp&, const StoreFileStamp&) = default;
-};
+// How a store writes its file: write_atomically, unless a test stands in for it.
+using StoreWriter = std::function<std::expected<void, std::string>(const std::filesystem::path&, std::string_view)>;
 
 class SettingsStore {
 public:
-    // An empty store that saves to `file`.
-    explicit SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {}
+    // An empty store that saves to `file` through `write` (write_atomically when
+    // none is given).
+    explicit SettingsStore(std::filesystem::path file, StoreWriter write = {});
 
     // The store in `file`. A missing file gives an empty store; a file that does
     // not read is moved aside to its name with ".unreadable" added, with a warning,
     // and the store starts empty.
-    static SettingsStore open(std::filesystem::path file);
+    static SettingsStore open(std::filesystem::path file, StoreWriter write = {});
 
     std::optional<std::string> get(std::string_view key) const;
     void set(std::string_view key, std::string value);
     const std::map<std::string, std::string>& entries() const { return m_entries; }
     const std::filesystem::path& file() const { return m_file; }
 
-    // Writes every entry to the file through write_atomically, unless the file
-    // already holds them: its text would be the one this store last read from it
-    // or wrote to it, and the file still has the size and time it had then. A
-    // file that someone else changed or removed meanwhile is written again, so
-    // that after a save the file holds the store's entries; a failed write is
-    // tried again by the next save. Checking costs one look at the file's size
-    // and time, so a store with nothing new never touches the disk's contents.
+    // Writes every entry to the file through the store's writer, unless the file
+    // already holds them: it is read whole and compared with the text the entries
+    // make (the file is small), so that whatever the grain of the file system's
+    // clock, a file that someone else changed or removed meanwhile is written
+    // again and after a save the file holds the store's entries, while a store
+    // with nothing new leaves the file as it is. A failed write is tried again by
+    // the next save, since the file does not hold the entries then.
     std::expected<void, std::string> save();
 
 private:
-    void note_file(std::string text);
-
     std::filesystem::path m_file;
+    StoreWriter m_write;
     std::map<std::string, std::string> m_entries;
-    // The text of the file as this store last read or wrote it, and how the file
-    // looked then; none while the store has neither read nor written it.
-    std::optional<std::string> m_file_text;
-    std::optional<StoreFileStamp> m_file_stamp;
 };
 
 // Encodes the record and sets it under "settings"; should encoding fail, logs the

@@ -8,7 +8,9 @@ gives the program less time, never more, so the test doesn't depend on how fast
 the machine answers. Minimised, the 8 s span one of the program's settings save
 points (every 30 s), at which a program at rest has nothing new to write: a
 fresh home has no settings file, so the first save point writes it, and the
-measure is placed around a later one by the time that file shows. Each measure also says what ran: the frames the window drew
+measure is placed around a later one by the time that file shows; the file must
+come out of the measure as it went in, neither replaced nor written nor with
+another text. Each measure also says what ran: the frames the window drew
 (the item log's frame number), the wakes per second, and, when a measure is over
 the limit, the busiest threads of the process with their names, processor time
 and wakes, so that one failing run shows where the time went.
@@ -103,18 +105,45 @@ def around_save_point(first):
     return start
 
 
-def use(pid, launcher, what, wakes_limit=None, placed=None):
-    """The process's use of a core in percent, and its wakes a second, over
-    MEASURE_SECONDS once settled, or from the time placed(settled) gives."""
+def file_look(path):
+    """What a file is now: which file (an atomic write puts a new one in its
+    place), when it was last written, and its bytes; None when there is none."""
+    try:
+        status = path.stat()
+        return {"file": (status.st_dev, status.st_ino), "written": status.st_mtime_ns, "text": path.read_bytes()}
+    except OSError:
+        return None
+
+
+def change_of(before, after):
+    """How a file changed from one look to the next, or "" when it didn't."""
+    if before == after:
+        return ""
+    if after is None:
+        return "was removed"
+    if before is None:
+        return "appeared"
+    changes = [what for what, key in (("was replaced", "file"), ("was written", "written"),
+                                      ("got another text", "text")) if before[key] != after[key]]
+    return " and ".join(changes)
+
+
+def use(pid, launcher, what, wakes_limit=None, placed=None, watched=None):
+    """The process's use of a core in percent, its wakes a second, and how the
+    watched file changed over the measure ("" when it didn't, or when no file is
+    watched), over MEASURE_SECONDS once settled, or from the time placed(settled)
+    gives."""
     time.sleep(SETTLE_SECONDS)
     if placed:
         begin, point = placed(time.monotonic())
         time.sleep(max(0.0, begin - time.monotonic()))
         what += f" (a save point due {point - begin:.1f} s in)"
+    file_before = file_look(watched) if watched else None
     before, before_threads, first_frame = cpu_seconds(f"/proc/{pid}/stat"), threads(pid), last_frame(launcher)
     start = time.monotonic()
     time.sleep(MEASURE_SECONDS)
     used = cpu_seconds(f"/proc/{pid}/stat") - before
+    changed = change_of(file_before, file_look(watched)) if watched else ""
     after_threads, frames = threads(pid), last_frame(launcher) - first_frame
     elapsed = time.monotonic() - start
     percent = used / elapsed * 100
@@ -124,12 +153,13 @@ def use(pid, launcher, what, wakes_limit=None, placed=None):
         ran.append((seconds - seconds_before, (wakes - wakes_before) / elapsed, tid, name))
     wakes = sum(r[1] for r in ran)
     print(f"{what}: {used:.3f} s of processor time in {MEASURE_SECONDS:.0f} s ({percent:.2f} % of a core); "
-          f"{frames} frames drawn, {wakes:.1f} wakes a second in {len(ran)} threads")
+          f"{frames} frames drawn, {wakes:.1f} wakes a second in {len(ran)} threads"
+          + (f"; the settings file {changed or 'stayed as it was'}" if watched else ""))
     if percent >= LIMIT_PERCENT or (wakes_limit is not None and wakes >= wakes_limit):
         print("  the busiest threads (processor seconds, wakes a second, thread id, name):")
         for seconds, thread_wakes, tid, name in sorted(ran, reverse=True)[:8]:
             print(f"  {seconds:7.3f} s {thread_wakes:7.1f}/s {tid:>8} {name}")
-    return percent, wakes
+    return percent, wakes, changed
 
 
 def minimised(window):
@@ -153,19 +183,22 @@ def main(launcher_exe, mirror, apps):
 
         # The pointer rests over the window's background, below the list.
         subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "--sync", "560", "700"], check=True)
-        inside, _ = use(pid, launcher, "the pointer resting inside the window")
+        inside, _, _ = use(pid, launcher, "the pointer resting inside the window")
 
         launcher.click("Minimize")
         wait_for("the window to be minimised", lambda: minimised(launcher.window), timeout=30)
         first = first_save_point(store_file)
-        at_rest_minimised, minimised_wakes = use(pid, launcher, "minimised", MINIMISED_WAKES_LIMIT,
-                                                 around_save_point(first))
+        at_rest_minimised, minimised_wakes, store_changed = use(pid, launcher, "minimised", MINIMISED_WAKES_LIMIT,
+                                                                around_save_point(first), store_file)
 
         check(inside < LIMIT_PERCENT, f"with the pointer resting inside, {inside:.2f} % of a core")
         check(at_rest_minimised < LIMIT_PERCENT, f"minimised, {at_rest_minimised:.2f} % of a core")
+        # A write at rest wakes the program too: the file says why first.
+        check(not store_changed, f"minimised, across a save point, the settings file {store_changed}, "
+                                 "though the program had nothing new to write")
         check(minimised_wakes < MINIMISED_WAKES_LIMIT, f"minimised, {minimised_wakes:.1f} wakes a second")
         ok = True
-        print("Windows program at rest: under 2 % of a core")
+        print("Windows program at rest: under 2 % of a core, and its settings file left as it was")
     finally:
         stop_wine(session)
         session.finish(ok)

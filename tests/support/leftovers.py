@@ -28,7 +28,7 @@ import sys
 import time
 from pathlib import Path
 
-from processes import kill_if, stat_fields
+from processes import describe, first_argument, kill_if, stat_fields
 from wine_servers import MARK, environment_value, is_wine_server, prefix_of, stop_if_marked
 
 # The programs a wine prefix's boot and its desktop start, which run as long as
@@ -51,13 +51,6 @@ def mark_of(pid):
     return environment_value(pid, MARK)
 
 
-def first_argument(pid):
-    try:
-        return Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
-    except OSError:
-        return ""
-
-
 def is_left_windows_program(pid):
     """Whether the process runs a Windows program that is not one of its wine
     server's services: wine gives a Windows process the Windows path of its
@@ -75,15 +68,6 @@ def stop_wine_servers(prefixes, mark, wineserver):
     """Stops the server of each prefix, if it still carries the run's mark then."""
     for prefix in prefixes:
         stop_if_marked(prefix, mark, wineserver)
-
-
-def describe(pid):
-    try:
-        name = Path(f"/proc/{pid}/comm").read_text().strip()
-        command = Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace").strip()
-    except OSError:
-        return f"{pid} (gone)"
-    return f"{pid} {name} ({command})"
 
 
 def left_running(mark, exempt):

@@ -6,7 +6,8 @@
 # server's own services are not, and the wine server of another run, on the
 # prefix exported as WINEPREFIX to the check, is never stopped; a prefix's server
 # is stopped on its own (wine_servers.py, as the run stops the build folder's)
-# only if it is the run's; a listed process whose
+# only if it is the run's, never if it is another run's or the developer's own
+# (which carries no mark); a listed process whose
 # mark is gone, or another run's, by the time it would be signalled is left
 # alone; a process that ends while the check waits its grace period is not
 # counted.
@@ -15,9 +16,9 @@ set -u
 check=$1
 servers_check="$(dirname "$check")/wine_servers.py"
 work=$(mktemp -d)
-stray= other= late= run_server= left_program= service= caller_server= changer=
+stray= other= late= run_server= left_program= service= caller_server= developer_server= changer=
 finish() {
-    for pid in $stray $other $late $run_server $left_program $service $caller_server $changer; do
+    for pid in $stray $other $late $run_server $left_program $service $caller_server $developer_server $changer; do
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
@@ -90,14 +91,18 @@ run_server= left_program= service=
 
 # One prefix's server stopped on its own, as the run stops the build folder's:
 # only if the server there is the run's. The caller's prefix still has another
-# run's server; the run's prefix gets a new one of the run's; a third prefix has
+# run's server; the run's prefix gets a new one of the run's; the developer's
+# prefix has a server the developer started, without a mark; a fourth prefix has
 # none.
 rm -f "$work/stopped"
 WINEPREFIX="$work/run-prefix" "$work/wineserver64" 600 &
 run_server=$!
 echo "$run_server" >"$work/run-prefix/processes"
-mkdir "$work/empty-prefix"
-while IFS='|' read -r case prefix status stopped; do
+mkdir "$work/developer-prefix" "$work/empty-prefix"
+env -u MAROVELA_TEST_RUN WINEPREFIX="$work/developer-prefix" "$work/wineserver64" 600 &
+developer_server=$!
+echo "$developer_server" >"$work/developer-prefix/processes"
+while IFS='|' read -r case prefix status stopped named; do
     python3 -B "$servers_check" "$work/$prefix" --wineserver "$work/wineserver-tool" >"$work/out" 2>&1
     ended=$?
     [ "$ended" = "$status" ] || fail "$case: wine_servers.py ended with $ended, not $status"
@@ -106,13 +111,15 @@ while IFS='|' read -r case prefix status stopped; do
     elif grep -q "$prefix" "$work/stopped" 2>/dev/null; then
         fail "$case: the prefix's server was stopped"
     fi
-    [ "$status" = 0 ] || grep -q "wine server $caller_server of" "$work/out" || fail "$case: the server wasn't named"
+    [ -z "$named" ] || grep -q "wine server $named of" "$work/out" || fail "$case: the server wasn't named"
 done <<EOF
-another run's server|caller-prefix|1|no
-the run's server|run-prefix|0|yes
-no server|empty-prefix|0|no
+another run's server|caller-prefix|1|no|$caller_server
+the developer's server, without a mark|developer-prefix|1|no|$developer_server
+the run's server|run-prefix|0|yes|
+no server|empty-prefix|0|no|
 EOF
 kill -0 "$caller_server" 2>/dev/null || fail "wine_servers.py ended the wine server of another run"
+kill -0 "$developer_server" 2>/dev/null || fail "wine_servers.py ended the developer's wine server"
 gone "$run_server" || fail "wine_servers.py left the run's own wine server running"
 wait "$run_server" 2>/dev/null
 run_server=

@@ -18,6 +18,24 @@ def stat_fields(pid):
     return state, int(parent)
 
 
+def first_argument(pid):
+    """The first word of the process's command line, or "" once it has gone."""
+    try:
+        return Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0].decode(errors="replace")
+    except OSError:
+        return ""
+
+
+def describe(pid):
+    """The process's id, name and command line, for a report."""
+    try:
+        name = Path(f"/proc/{pid}/comm").read_text().strip()
+        command = Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return f"{pid} (gone)"
+    return f"{pid} {name} ({command})"
+
+
 def kill_if(pid, still_ours):
     """Kills the process with this id if still_ours(pid) holds right before the
     signal; returns whether it was signalled. A list of processes is old by the

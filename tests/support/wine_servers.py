@@ -3,17 +3,27 @@ run's own, that is if it carries the run's mark (MAROVELA_TEST_RUN) in its
 environment right before it is stopped. A server of another run, or of the
 developer's, on the same prefix is left running.
 
-Usage: wine_servers.py PREFIX [--wineserver PROGRAM]
-Stops the prefix's server if it is the run's and waits for it to end. Exit
-status: 0 when no server of another's is left on the prefix (none ran there, or
-the run's was stopped), 1 when one is (named on standard error), 2 when the run
-exported no mark."""
+Before a run uses a prefix, a server there that an ended run left (it carries
+that run's mark, and no process of that run but the server and the Windows
+programs on it is still alive) is stopped; a server of a run still going, or one
+without a mark (the developer's), is left running, and the run stops at once
+with a sentence that says what to do, instead of failing after its Windows
+suite when the prefix's server is found not to be its own.
+
+Usage: wine_servers.py [--before-run] PREFIX [--wineserver PROGRAM]
+Stops the prefix's server if it is the run's and waits for it to end; with
+--before-run, stops it if an ended run left it. Exit status: 0 when no server of
+another's is left on the prefix (none ran there, or the run's, or the ended
+run's, was stopped), 1 when one is (named on standard error, with what to do
+before the run), 2 when the run exported no mark."""
 
 import argparse
 import os
 import subprocess
 import sys
 from pathlib import Path
+
+from processes import describe, first_argument, stat_fields
 
 MARK = "MAROVELA_TEST_RUN"
 # How long stopping one wine server may take before the caller goes on without it.
@@ -81,9 +91,72 @@ def stop_if_marked(prefix, mark, wineserver):
     return []
 
 
+def run_script(mark):
+    """The process of the test script that made the mark, if it still runs:
+    scripts/test puts its own process id first in its mark, and carries no mark
+    in its own environment, having exported it only once started."""
+    script = mark.split("-", 1)[0]
+    if not script.isdigit() or (fields := stat_fields(script)) is None or fields[0] == "Z":
+        return None
+    try:
+        command = Path(f"/proc/{script}/cmdline").read_bytes().decode(errors="replace")
+    except OSError:
+        return None
+    return int(script) if "scripts/test" in command else None
+
+
+def still_going(mark):
+    """The processes that show the run with this mark still going: its script,
+    and each process that carries its mark but is neither a wine server nor a
+    Windows program (wine gives a Windows process its program's Windows path as
+    its first argument), such as ctest or a test harness."""
+    going = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit() or environment_value(entry.name, MARK) != mark:
+            continue
+        fields = stat_fields(entry.name)
+        if fields is None or fields[0] == "Z":
+            continue
+        if is_wine_server(entry.name) or first_argument(entry.name).lower().endswith(".exe"):
+            continue
+        going.append(int(entry.name))
+    if (script := run_script(mark)) is not None and script not in going:
+        going.append(script)
+    return sorted(going)
+
+
+def clear_before_run(prefix, mark, wineserver):
+    """Stops each server on the prefix that an ended run left; returns what to
+    tell the developer about each server left running that isn't this run's."""
+    problems = []
+    for pid in servers_of(prefix):
+        owner = environment_value(pid, MARK)
+        if owner == mark:
+            continue
+        if owner is None:
+            problems.append(f"the wine server {pid} of {prefix} was started outside a test run; stop it "
+                            f"(WINEPREFIX={prefix} {wineserver} -k) or let it end, then run the tests again")
+            continue
+        going = still_going(owner)
+        if going:
+            problems.append(f"the wine server {pid} of {prefix} belongs to another test run, which is still "
+                            f"going ({describe(going[0])}); let that run end, or stop it, then run the tests again")
+            continue
+        # Stopped only if the prefix's server still carries the ended run's mark.
+        if stop_if_marked(prefix, owner, wineserver) or pid in servers_of(prefix):
+            problems.append(f"the wine server {pid} of {prefix}, left by a test run that has ended, did not stop; "
+                            f"stop it (WINEPREFIX={prefix} {wineserver} -k), then run the tests again")
+            continue
+        print(f"wine_servers: stopped the wine server {pid} of {prefix}, left running by a test run that has ended",
+              file=sys.stderr)
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("prefix")
+    parser.add_argument("--before-run", action="store_true",
+                        help="stop a server that an ended run left on the prefix, before this run uses it")
     parser.add_argument("--wineserver", default="/usr/lib/wine/wineserver",
                         help="the wine server program that stops the prefix's server")
     options = parser.parse_args()
@@ -92,6 +165,11 @@ def main():
         print(f"wine_servers: {MARK} is not set, so this run's wine servers can't be told from others",
               file=sys.stderr)
         return 2
+    if options.before_run:
+        problems = clear_before_run(options.prefix, mark, options.wineserver)
+        for problem in problems:
+            print(f"wine_servers: {problem}", file=sys.stderr)
+        return 1 if problems else 0
     others = stop_if_marked(options.prefix, mark, options.wineserver)
     for pid in others:
         print(f"wine_servers: the wine server {pid} of {options.prefix} is not this run's; left it running",

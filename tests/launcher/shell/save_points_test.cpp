@@ -4,6 +4,7 @@
 #include "launcher/shell/save_points.hpp"
 
 #include "launcher/settings_store.hpp"
+#include "platform/files.hpp"
 #include "support/fake_clock.hpp"
 #include "support/scratch_folder.hpp"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace marovela {
 namespace {
@@ -27,9 +29,14 @@ class SavePointsTest : public ::testing::Test {
 protected:
     SavePointsTest() { settings.hidden = {"trackloom"}; }
 
-    // Opens the store as a start of the program does, and starts its save points.
+    // Opens the store as a start of the program does, and starts its save points;
+    // the store's writes fail while `write_fails` is set.
     void start() {
-        store = SettingsStore::open(file);
+        store = SettingsStore::open(file, [this](const std::filesystem::path& target, std::string_view bytes) {
+            if (write_fails)
+                return std::expected<void, std::string>(std::unexpected("couldn't replace the file (no room left)"));
+            return platform::write_atomically(target, bytes);
+        });
         points.emplace(clock, [this] { save(); });
     }
 
@@ -67,6 +74,7 @@ protected:
     std::optional<SettingsStore> store;
     std::optional<SavePoints> points;
     std::expected<void, std::string> saved;
+    bool write_fails = false;
     std::string text;
     std::filesystem::file_time_type written;
 };
@@ -124,9 +132,11 @@ TEST_F(SavePointsTest, AChangeIsWrittenAtTheNextSavePointAndAtTheClose) {
 }
 
 // What someone else does to the file between two save points of a program at
-// rest: the save point writes again when the file is no longer the one the program
-// last wrote or read, so that it holds the program's settings after the save
-// point as it does after every other.
+// rest: the save point writes again when the file no longer holds the program's
+// entries, so that it holds them after the save point as it does after every
+// other, and leaves alone a file that still holds them. A change of the same size
+// that leaves the file its time, as another writer's within the same second does
+// where the program reads times to the second, is seen too.
 TEST_F(SavePointsTest, ASavePointWritesAgainAFileThatSomeoneElseChanged) {
     struct Case {
         const char* what;
@@ -146,6 +156,18 @@ TEST_F(SavePointsTest, ASavePointWritesAgainAFileThatSomeoneElseChanged) {
         {"given another time",
          [](const std::filesystem::path& file) {
              std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - 1h);
+         },
+         false},
+        {"written over with as many bytes, keeping its time",
+         [](const std::filesystem::path& file) {
+             const std::filesystem::file_time_type time = std::filesystem::last_write_time(file);
+             std::string other = read_test_file(file);
+             const std::size_t hidden = other.find("trackloom");
+             ASSERT_NE(hidden, std::string::npos) << other;
+             other.replace(hidden, 9, "trackbeam");
+             write_test_file(file, other);
+             std::filesystem::last_write_time(file, time);
+             ASSERT_EQ(std::filesystem::last_write_time(file), time);
          },
          true},
     };
@@ -195,6 +217,41 @@ TEST_F(SavePointsTest, AWriteThatFailedIsTriedAgainAtTheNextSavePoint) {
     ASSERT_TRUE(points->reach());
     EXPECT_TRUE(saved) << saved.error();
     EXPECT_EQ(stored(), settings);
+}
+
+// A write that fails over the file there, the one this store read at the start
+// or the one it wrote at a save point, leaves that file as it was; the next save
+// point writes the change again, since the file still holds the old entries.
+TEST_F(SavePointsTest, AFailedWriteOverTheFileIsTriedAgainAtTheNextSavePoint) {
+    for (const bool read_at_start : {true, false}) {
+        SCOPED_TRACE(read_at_start ? "the file read at the start" : "the file written at a save point");
+        std::filesystem::remove(file);
+        settings.theme = ThemeChoice::System;
+        if (read_at_start) {
+            start();
+            save();
+            ASSERT_TRUE(saved) << saved.error();
+        }
+        start();
+        clock.advance(30s);
+        ASSERT_TRUE(points->reach());
+        ASSERT_TRUE(saved) << saved.error();
+        look();
+
+        settings.theme = ThemeChoice::Dark;
+        write_fails = true;
+        clock.advance(30s);
+        ASSERT_TRUE(points->reach());
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(untouched());
+
+        write_fails = false;
+        clock.advance(30s);
+        ASSERT_TRUE(points->reach());
+        EXPECT_TRUE(saved) << saved.error();
+        EXPECT_FALSE(untouched());
+        EXPECT_EQ(stored(), settings);
+    }
 }
 
 }  // namespace

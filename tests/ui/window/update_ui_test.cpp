@@ -1,7 +1,9 @@
 // The frame function: the blank first frame, the repaint deadlines, the zoom
-// limits, the theme hand-over and the window's own frame with its resize edges.
+// limits, the wheel over areas inside areas, the theme hand-over and the window's
+// own frame with its resize edges.
 #include "ui/window/update_ui.hpp"
 
+#include "keyboard_fixture.hpp"
 #include "main_window_fixture.hpp"
 #include "support/font_packages.hpp"
 #include "support/test_authority.hpp"
@@ -13,6 +15,9 @@
 #include <imgui_internal.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string_view>
 
 namespace marovela::testing {
 namespace {
@@ -280,6 +285,80 @@ TEST_F(UpdateUiTest, AToastAsksForTheFrameOfItsExpiry) {
     ImGui::GetIO().DeltaTime = 1.0f / 60;
     frame();
     EXPECT_EQ(repaint_after, std::nullopt);
+}
+
+// A small window whose two banners make the main area scroll around the list,
+// with every app in the list so that the list scrolls too.
+class WheelChainTest : public KeyboardWindowTest {
+protected:
+    WheelChainTest() : KeyboardWindowTest(ImVec2(900 / 1.5f, 560 / 1.5f)) {
+        every_app_installable();
+        settle();
+        show_two_banners();
+    }
+
+    static ImGuiWindow* main_area() { return ImGui::FindWindowByName("##central"); }
+
+    static ImGuiWindow* list() {
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (window->WasActive && std::string_view(window->Name).find("##app-list") != std::string_view::npos)
+                return window;
+        return nullptr;
+    }
+
+    // Scrolls both areas to these shares of their ranges, and lets them settle.
+    void scroll_to(float main_share, float list_share) {
+        ImGui::SetScrollY(main_area(), std::round(main_area()->ScrollMax.y * main_share));
+        ImGui::SetScrollY(list(), std::round(list()->ScrollMax.y * list_share));
+        for (int i = 0; i < 3; ++i) frame();
+    }
+};
+
+// One notch of the wheel over the list moves one area: the list while it can
+// still scroll that way, and only once it is at that end the main area around
+// it, never both at once.
+TEST_F(WheelChainTest, OneNotchOverTheListMovesOneArea) {
+    struct Case {
+        const char* what;
+        float list_share;
+        float notch;
+        bool list_moves;
+    };
+    const Case cases[] = {
+        {"up, the list part way down", 0.5f, 1, true},
+        {"up, the list at its top", 0, 1, false},
+        {"down, the list part way down", 0.5f, -1, true},
+        {"down, the list at its end", 1, -1, false},
+    };
+    ASSERT_NE(main_area(), nullptr);
+    ASSERT_NE(list(), nullptr);
+    ASSERT_GT(main_area()->ScrollMax.y, 0) << "the main area doesn't scroll";
+    ASSERT_GT(list()->ScrollMax.y, 0) << "the list doesn't scroll";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The main area part way down, so that it could move either way.
+        scroll_to(0.5f, c.list_share);
+        const float main_before = main_area()->Scroll.y;
+        const float list_before = list()->Scroll.y;
+        ASSERT_GT(main_before, 0);
+        ASSERT_LT(main_before, main_area()->ScrollMax.y);
+        const ImRect view = list()->InnerClipRect;
+        ASSERT_GT(view.GetHeight(), 0) << "the list is out of view";
+        const ImVec2 over_list = view.GetCenter();
+        frame(over_list, false, c.notch);
+        for (int i = 0; i < 3; ++i) frame(over_list);
+        const float list_moved = list()->Scroll.y - list_before;
+        const float main_moved = main_area()->Scroll.y - main_before;
+        if (c.list_moves) {
+            EXPECT_EQ(list_moved < 0, c.notch > 0) << "the list moved by " << list_moved;
+            EXPECT_NE(list_moved, 0);
+            EXPECT_EQ(main_moved, 0) << "the main area moved too";
+        } else {
+            EXPECT_EQ(list_moved, 0) << "the list moved";
+            EXPECT_NE(main_moved, 0);
+            EXPECT_EQ(main_moved < 0, c.notch > 0) << "the main area moved by " << main_moved;
+        }
+    }
 }
 
 }  // namespace
