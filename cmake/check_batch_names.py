@@ -10,7 +10,8 @@ name, so this check fails, naming both files and the name, when two do:
     types, enumerators, aliases), which become one namespace in a batch;
   * names at namespace scope that a source keeps to itself all the same: static
     functions and variables, const and constexpr variables, types defined in the
-    source, aliases (two aliases of the same type may share a name);
+    source, aliases and using-declarations (two that name the same thing alike
+    may share a name, which C++ allows);
   * macros that a source defines and does not undefine, which reach the sources
     after it: one is reported with every other source that uses or defines it;
   * names that a source keeps to itself and another source declares for all,
