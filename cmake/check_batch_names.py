@@ -18,7 +18,9 @@ name, so this check fails, naming both files and the name, when two do:
     through a header of the project that it includes or a definition of its own.
 
 It also reports a using-directive at namespace scope (other than of a literals
-namespace), which reaches the sources after it in a batch as well. Names in
+namespace), which reaches the sources after it in a batch as well, and a class
+outside the anonymous namespace derived from a file-local one, which GCC warns
+of in a batch, where the source is included rather than compiled. Names in
 different named namespaces, members, and names inside functions are left alone.
 Sources that the build compiles on their own are not checked.
 
@@ -306,6 +308,8 @@ class Scanner:
         self.names = {}  # (namespace, name) -> Name
         self.public = {}  # (namespace, name) -> line, for names other sources may see
         self.directives = []  # (line, namespace used)
+        self.bases = []  # (line, class, file-local base) of classes that other sources may see
+        self.anonymous_types = set()
         self.includes = []
         defined = {}
         self.tokens = active_tokens(lex(text), macros, defined, self.includes)
@@ -388,7 +392,7 @@ class Scanner:
         before_class = set(words[:class_at]) if class_at is not None else set()
         if class_at is not None and before_class <= {'typedef', 'static', 'const', 'constexpr', 'inline'} \
                 and '(' not in words[:class_at]:
-            self.class_definition(head, class_at, scope, tokens[i + 1:end - 1])
+            self.class_definition(head, class_at, scope, in_anon, tokens[i + 1:end - 1])
             return end, True
         first, after = declarator_name(split_top(head, ',')[0])
         if after == '(' or (first is None and '(' in words and '=' not in words):
@@ -403,7 +407,7 @@ class Scanner:
             self.add(scope, first, head[0].line, 'variable')
         return end, True
 
-    def class_definition(self, head, class_at, scope, body):
+    def class_definition(self, head, class_at, scope, in_anon, body):
         rest = strip_prefix(head[class_at + 1:])
         scoped = bool(rest) and rest[0].text in ('class', 'struct')
         if scoped:
@@ -413,6 +417,14 @@ class Scanner:
             return  # a specialisation, or a class of another scope
         if named:
             self.add(scope, rest[0].text, rest[0].line, 'type')
+            if in_anon:
+                self.anonymous_types.add(rest[0].text)
+        if named and not in_anon and ':' in [t.text for t in rest]:
+            # In a batch the source is no longer the file compiled, and GCC warns
+            # of a class outside the anonymous namespace with a base inside it.
+            bases = [t for t in rest[1:] if t.kind == 'id' and t.text in self.anonymous_types]
+            if bases:
+                self.bases.append((rest[0].line, rest[0].text, bases[0].text))
         if head[class_at].text == 'enum' and not scoped:
             for k, token in enumerate(body):
                 if token.kind == 'id' and (k == 0 or body[k - 1].text == ','):
@@ -533,6 +545,10 @@ def qualified(key):
 def check(sources, target, macros, root, roots):
     """The faults of a target's batched sources, one sentence each."""
     found = Sources(macros, roots)
+    missing = [path for path in sources if not os.path.isfile(path)]
+    if missing:
+        return [f'{shown(path, root)} is among the sources of {target} but no longer exists: configure the build '
+                f'again' for path in missing]
     scanners = [found.scan(path) for path in sources]
     faults = []
 
@@ -584,6 +600,10 @@ def check(sources, target, macros, root, roots):
                 if other is not scanner and (macro in other.identifiers or macro in other.defines):
                     faults.append(f'{shown(scanner.path, root)}:{line} defines the macro {macro} and leaves it '
                                   f'defined, and {shown(other.path, root)} uses that name')
+        for line, name, base in scanner.bases:
+            faults.append(f'{shown(scanner.path, root)}:{line} derives {name}, a class outside the anonymous '
+                          f'namespace, from the file-local {base}, which GCC refuses once the source is one of a '
+                          f'batch (-Wsubobject-linkage)')
         for line, used in scanner.directives:
             faults.append(f'{shown(scanner.path, root)}:{line} has `using namespace {used};` at namespace '
                           f'scope, which reaches the sources after it in a batch')

@@ -139,6 +139,27 @@ CASES = [
         'a.cpp:2 defines the macro FFFD and leaves it defined, and b.cpp uses that name',
         'a.cpp:4 has `using namespace m::testing;` at namespace scope, which reaches the sources after it in a batch',
     ]),
+    ('a class that other sources may see, derived from a file-local one', {
+        'a.cpp': '''
+            namespace m::windows {
+            namespace {
+            template <typename... Interfaces>
+            class Counted : public Interfaces... {};
+            struct Helper {};
+            }  // namespace
+            namespace detail {
+            class AccessRoot final : public Counted<IRawElementProviderSimple> {};
+            }
+            namespace {
+            class Inner : public Counted<IUnknown> {};
+            }
+            struct Plain : Base { Helper helper; };
+            }
+            ''',
+    }, [
+        'a.cpp:9 derives AccessRoot, a class outside the anonymous namespace, from the file-local Counted, which '
+        'GCC refuses once the source is one of a batch (-Wsubobject-linkage)',
+    ]),
     ('a file-local name that another source gets from a header or defines for all', {
         'text.hpp': '''
             namespace m::text {
