@@ -300,8 +300,10 @@ def constructor_initialisers(decl):
 
 
 class Scanner:
-    """Collects one source's file-local names by namespace, its leaked macros, the
-    identifiers it uses and its using-directives at namespace scope."""
+    """Reads one source or header: the names it keeps to itself and those it
+    declares for all, by namespace; the macros it leaves defined and the names it
+    uses; the files it includes; its using-directives at namespace scope and its
+    classes derived from file-local ones."""
 
     def __init__(self, path, text, macros):
         self.path = path
