@@ -5,7 +5,7 @@
 namespace marovela::platform {
 namespace {
 
-void append_quoted(std::string& out, std::string_view argument) {
+void append_quoted_argument(std::string& out, std::string_view argument) {
     out += '"';
     std::size_t backslashes = 0;
     for (char c : argument) {
@@ -28,10 +28,10 @@ void append_quoted(std::string& out, std::string_view argument) {
 
 std::string windows_command_line(std::string_view program, const std::vector<std::string>& arguments) {
     std::string line;
-    append_quoted(line, program);
+    append_quoted_argument(line, program);
     for (const auto& argument : arguments) {
         line += ' ';
-        append_quoted(line, argument);
+        append_quoted_argument(line, argument);
     }
     return line;
 }

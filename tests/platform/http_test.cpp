@@ -16,7 +16,7 @@ namespace marovela::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackConnection;
+using ServedConnection = testing::LoopbackConnection;
 using testing::LoopbackRequest;
 using testing::LoopbackServer;
 using testing::http_answer;
@@ -48,7 +48,7 @@ HttpAgent make_agent(HttpAgentOptions options = {}) {
 }
 
 TEST(HttpAgent, SendsTheRequestAndStreamsTheAnswer) {
-    LoopbackServer server([](const LoopbackRequest& request, LoopbackConnection& connection) {
+    LoopbackServer server([](const LoopbackRequest& request, ServedConnection& connection) {
         connection.send(http_answer(201, request.method + " " + request.target + " " + request.body, {{"X-Test", "yes"}}));
     });
     Collector collector;
@@ -64,7 +64,7 @@ TEST(HttpAgent, SendsTheRequestAndStreamsTheAnswer) {
 }
 
 TEST(HttpAgent, HandsErrorStatusesBackAsAnswers) {
-    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& connection) {
+    LoopbackServer server([](const LoopbackRequest&, ServedConnection& connection) {
         connection.send(http_answer(404, "gone"));
     });
     Collector collector;
@@ -74,7 +74,7 @@ TEST(HttpAgent, HandsErrorStatusesBackAsAnswers) {
 }
 
 TEST(HttpAgent, FollowsRelativeAndAbsoluteRedirectsUpToTen) {
-    LoopbackServer server([](const LoopbackRequest& request, LoopbackConnection& connection) {
+    LoopbackServer server([](const LoopbackRequest& request, ServedConnection& connection) {
         // /hop/N redirects to hop N-1 (alternating relative and absolute forms); hop 0 answers.
         const int hop = std::stoi(request.target.substr(5));
         if (hop == 0) {
@@ -98,10 +98,10 @@ TEST(HttpAgent, FollowsRelativeAndAbsoluteRedirectsUpToTen) {
 }
 
 TEST(HttpAgent, DropsCredentialsWhenARedirectLeadsToAnotherServer) {
-    LoopbackServer away([](const LoopbackRequest&, LoopbackConnection& connection) {
+    LoopbackServer away([](const LoopbackRequest&, ServedConnection& connection) {
         connection.send(http_answer(200, "away"));
     });
-    LoopbackServer home([&](const LoopbackRequest& request, LoopbackConnection& connection) {
+    LoopbackServer home([&](const LoopbackRequest& request, ServedConnection& connection) {
         const std::string host = request.header("host").value_or("");
         const std::string port = host.substr(host.rfind(':') + 1);
         std::string location;
@@ -168,7 +168,7 @@ TEST(HttpAgent, ResolvesRedirectTargets) {
 
 TEST(HttpAgent, DecodesGzipUnlessTheRequestAsksForTheBodyAsSent) {
     const std::string text(100'000, 'z');
-    LoopbackServer server([&](const LoopbackRequest& request, LoopbackConnection& connection) {
+    LoopbackServer server([&](const LoopbackRequest& request, ServedConnection& connection) {
         const bool gzip = request.header("accept-encoding").value_or("").find("gzip") != std::string::npos;
         if (gzip)
             connection.send(http_answer(200, testing::gzip_stored(text), {{"Content-Encoding", "gzip"}}));
@@ -186,7 +186,7 @@ TEST(HttpAgent, DecodesGzipUnlessTheRequestAsksForTheBodyAsSent) {
 }
 
 TEST(HttpAgent, ReportsABodyThatBreaksOff) {
-    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& connection) {
+    LoopbackServer server([](const LoopbackRequest&, ServedConnection& connection) {
         connection.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(300, 'x'));
         connection.close_after_answer();
     });
@@ -198,7 +198,7 @@ TEST(HttpAgent, ReportsABodyThatBreaksOff) {
 }
 
 TEST(HttpAgent, KeepsItsOwnDeadlinesForTheHeadAndTheBody) {
-    LoopbackServer server([](const LoopbackRequest& request, LoopbackConnection& connection) {
+    LoopbackServer server([](const LoopbackRequest& request, ServedConnection& connection) {
         // The server stays silent for as long as a test may wait, so that only the
         // agent's own limits can end these requests, however slow the machine.
         if (request.target == "/slow-head") {
@@ -228,7 +228,7 @@ TEST(HttpAgent, KeepsItsOwnDeadlinesForTheHeadAndTheBody) {
 
 TEST(HttpAgent, AsksTheReceiverWhileTheServerStallsAndStopsWhenItSaysSo) {
     std::atomic<bool> stall_over = false;
-    LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& connection) {
+    LoopbackServer server([&](const LoopbackRequest&, ServedConnection& connection) {
         connection.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
         connection.stall(30s);
         stall_over = true;
@@ -245,7 +245,7 @@ TEST(HttpAgent, AsksTheReceiverWhileTheServerStallsAndStopsWhenItSaysSo) {
 }
 
 TEST(HttpAgent, HandsAnExceptionOfTheReceiverBackToTheSender) {
-    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& connection) {
+    LoopbackServer server([](const LoopbackRequest&, ServedConnection& connection) {
         connection.send(http_answer(200, "body"));
     });
     struct Thrower final : HttpReceiver {
@@ -281,7 +281,7 @@ TEST(HttpAgent, FailsWithoutAnswerWhenNothingListens) {
 }
 
 TEST(HttpAgent, GoesThroughTheConfiguredProxy) {
-    LoopbackServer origin([](const LoopbackRequest& request, LoopbackConnection& connection) {
+    LoopbackServer origin([](const LoopbackRequest& request, ServedConnection& connection) {
         connection.send(http_answer(200, "origin saw " + request.target));
     });
     LoopbackServer proxy(testing::proxy_handler());
@@ -303,7 +303,7 @@ TEST(HttpAgent, GoesThroughTheConfiguredProxy) {
 }
 
 TEST(HttpAgent, IgnoresTheProxyVariablesOfTheEnvironment) {
-    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& connection) {
+    LoopbackServer server([](const LoopbackRequest&, ServedConnection& connection) {
         connection.send(http_answer(200, "direct"));
     });
     std::uint16_t dead = 0;

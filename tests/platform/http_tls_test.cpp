@@ -14,7 +14,7 @@
 namespace marovela::platform {
 namespace {
 
-struct Collector final : HttpReceiver {
+struct TlsCollector final : HttpReceiver {
     std::uint16_t status = 0;
     std::string body;
     HeadAction on_head(const HttpResponseHead& head) override {
@@ -73,13 +73,13 @@ TEST_F(TlsServer, TrustsAServerOnlyThroughTheTestAuthority) {
 
     const auto client = agent();
     ASSERT_TRUE(client.has_value()) << client.error();
-    Collector trusted;
+    TlsCollector trusted;
     auto sent = client->send({"GET", trusted_server->url("ok"), {}, {}}, trusted);
     ASSERT_TRUE(sent.has_value()) << sent.error().message;
     EXPECT_EQ(trusted.status, 200);
     EXPECT_EQ(trusted.body, "hello");
 
-    Collector untrusted;
+    TlsCollector untrusted;
     auto refused = client->send({"GET", stranger->url("ok"), {}, {}}, untrusted);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().kind, HttpErrorKind::NoAnswer);
@@ -95,7 +95,7 @@ TEST_F(TlsServer, NeverFollowsARedirectFromHttpsToHttp) {
     server->publish("redirect", "HTTP/1.0 302 Found\r\nLocation: " + plain.url("/file") + "\r\nContent-Length: 0\r\n\r\n");
     const auto client = agent();
     ASSERT_TRUE(client.has_value()) << client.error();
-    Collector collector;
+    TlsCollector collector;
     auto sent = client->send({"GET", server->url("redirect"), {}, {}}, collector);
     ASSERT_FALSE(sent.has_value());
     EXPECT_EQ(sent.error().message, "refused a redirect from https to http");
@@ -111,7 +111,7 @@ TEST_F(TlsServer, TunnelsThroughAProxyWithConnect) {
     // of the server's own name for no proxy at all and skips the CONNECT.
     const auto client = agent(HttpProxy{"http", "localhost", proxy.port(), {}});
     ASSERT_TRUE(client.has_value()) << client.error();
-    Collector collector;
+    TlsCollector collector;
     auto sent = client->send({"GET", server->url("ok"), {}, {}}, collector);
     ASSERT_EQ(proxy.request_count(), 1u);
     EXPECT_EQ(proxy.requests().at(0).method, "CONNECT");

@@ -82,7 +82,7 @@ std::optional<LoopbackRequest> read_request(SocketHandle socket, std::string& pe
     return request;
 }
 
-std::uint32_t crc32(std::string_view data) {
+std::uint32_t text_crc32(std::string_view data) {
     std::uint32_t crc = 0xffffffffu;
     for (unsigned char byte : data) {
         crc ^= byte;
@@ -237,7 +237,7 @@ std::string gzip_stored(std::string_view data) {
         out.append(rest.substr(0, take));
         rest.remove_prefix(take);
     } while (!rest.empty());
-    append_le(out, crc32(data), 4);
+    append_le(out, text_crc32(data), 4);
     append_le(out, static_cast<std::uint32_t>(data.size()), 4);
     return out;
 }

@@ -16,11 +16,11 @@
 namespace marovela {
 namespace {
 
-constexpr std::string_view kTarget = "marovela_launcher";
+constexpr std::string_view kLoggingTarget = "marovela_launcher";
 
 void log_through(platform::Logger& logger, platform::LogLevel level, std::string_view message) {
-    if (logger.enabled(level, kTarget))
-        logger.write(level, kTarget, message);
+    if (logger.enabled(level, kLoggingTarget))
+        logger.write(level, kLoggingTarget, message);
 }
 
 // Rotates and creates the file; the error is "{folder}: {system error}" or the

@@ -13,7 +13,7 @@
 namespace marovela {
 namespace {
 
-constexpr std::string_view kTarget = "marovela_launcher";
+constexpr std::string_view kTrayLogTarget = "marovela_launcher";
 
 std::string translated(std::string_view english) {
     return std::string(i18n::t(english));
@@ -87,7 +87,7 @@ void quit_watchdog(const std::shared_ptr<UiSlot>& slot, std::chrono::millisecond
     if (!slot->quit_pending.exchange(false))
         return;
     save_kept_settings(*slot);
-    platform::log(platform::LogLevel::Warn, kTarget, kWatchdogWarning);
+    platform::log(platform::LogLevel::Warn, kTrayLogTarget, kWatchdogWarning);
     finish_quit(*slot);
     exit(0);
 }
@@ -117,7 +117,7 @@ std::vector<WindowRequest> tray_sync(ShellState& shell, ui::PassContext& pass, u
             case TrayCommand::Kind::OpenLink:
                 if (shell.open_target) {
                     if (auto opened = shell.open_target(command.address); !opened)
-                        platform::log(platform::LogLevel::Warn, kTarget,
+                        platform::log(platform::LogLevel::Warn, kTrayLogTarget,
                                       "couldn't open " + command.address + ": " + opened.error());
                 }
                 break;

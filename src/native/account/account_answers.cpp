@@ -9,7 +9,7 @@
 namespace marovela {
 namespace {
 
-using Kind = AccountError::Kind;
+using ErrorKind = AccountError::Kind;
 
 // The shop's answers follow plain JSON: a repeated member keeps its last value.
 std::optional<nlohmann::json> parse_answer(std::string_view body) {
@@ -53,13 +53,13 @@ AccountError error_of_answer(std::uint16_t status, std::string_view body) {
     const auto is = [&](std::string_view name) { return reason && *reason == name; };
 
     if (status == 401 || is("code_invalid") || is("token_invalid"))
-        return AccountError::of(Kind::CodeInvalid);
+        return AccountError::of(ErrorKind::CodeInvalid);
     if (status == 429)
-        return AccountError::of(Kind::TooManyAttempts);
+        return AccountError::of(ErrorKind::TooManyAttempts);
     if (is("account_unknown"))
-        return AccountError::of(Kind::AccountUnknown);
+        return AccountError::of(ErrorKind::AccountUnknown);
     if (is("email_disposable"))
-        return AccountError::of(Kind::EmailDisposable);
+        return AccountError::of(ErrorKind::EmailDisposable);
     if (is("account_unavailable"))
         return AccountError::text("Your account can't be created right now. Try again later.");
     if (status == 403 && is("account_forbidden"))

@@ -33,7 +33,7 @@ JobResult<std::filesystem::path> download_release_asset(const ChosenAsset& asset
 
 namespace {
 
-bool is_device_name(std::string_view component) {
+bool is_windows_device_name(std::string_view component) {
     // Windows maps these names to devices also with an extension ("NUL.txt").
     const std::string_view stem = component.substr(0, component.find('.'));
     static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
@@ -82,7 +82,7 @@ std::string without_extended_prefix(const std::string& text) {
     while (!components.empty()) {
         const std::size_t end = components.find('\\');
         const std::string_view component = components.substr(0, end);
-        if (!component.empty() && (is_device_name(component) || component.back() == '.' || component.back() == ' '))
+        if (!component.empty() && (is_windows_device_name(component) || component.back() == '.' || component.back() == ' '))
             return text;
         components = end == std::string_view::npos ? std::string_view() : components.substr(end + 1);
     }

@@ -36,7 +36,7 @@ std::optional<std::filesystem::path> read_path(const nlohmann::json& value) {
     return platform::path_from_utf8(value.get_ref<const std::string&>());
 }
 
-std::optional<Record> read_record(const nlohmann::json& value) {
+std::optional<Record> read_installed_record(const nlohmann::json& value) {
     if (!value.is_object())
         return std::nullopt;
     const auto version = value.find("version");
@@ -100,7 +100,7 @@ std::optional<InstalledApps> parse_installed(std::string_view text) {
         return std::nullopt;
     InstalledApps result;
     for (const auto& [id, value] : apps->items()) {
-        std::optional<Record> record = read_record(value);
+        std::optional<Record> record = read_installed_record(value);
         if (!record)
             return std::nullopt;
         result.insert_or_assign(id, std::move(*record));

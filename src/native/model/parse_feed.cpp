@@ -21,7 +21,7 @@ bool is_notice_link(std::string_view link) {
            !text::contains_white_space(link);
 }
 
-std::optional<FeedRelease> convert_release(RawRelease release) {
+std::optional<FeedRelease> convert_feed_release(RawRelease release) {
     if (!release.tag || release.tag->empty() || release.tag->size() > kMaxTagBytes)
         return std::nullopt;
     FeedRelease converted;
@@ -83,7 +83,7 @@ std::optional<Feed> convert_feed(std::string_view bytes) {
     for (auto& [id, app] : raw->release_info.apps) {
         std::optional<FeedRelease> release;
         if (app.latest_release)
-            release = convert_release(std::move(*app.latest_release));
+            release = convert_feed_release(std::move(*app.latest_release));
         feed.apps.insert_or_assign(text::to_lower(id), std::move(release));
     }
     feed.last_fetched = parse_time(raw->release_info.last_fetched);

@@ -18,7 +18,7 @@ using Kind = AttemptOutcome::Kind;
 constexpr std::uint64_t kSlack = 1024 * 1024;
 constexpr std::uint64_t kUnknownTotalLimit = 16ull * 1024 * 1024 * 1024 + kSlack;
 
-std::string_view trim(std::string_view text) { return text::trim(text, " \t"); }
+std::string_view trim_blanks(std::string_view text) { return text::trim(text, " \t"); }
 
 using text::parse_u64;
 
@@ -183,7 +183,7 @@ std::optional<ContentRange> parse_content_range(std::string_view value) {
         if ((byte < 0x20 || byte > 0x7e) && c != '\t')
             return std::nullopt;
     }
-    value = trim(value);
+    value = trim_blanks(value);
     constexpr std::string_view kUnit = "bytes ";
     if (!value.starts_with(kUnit))
         return std::nullopt;
@@ -192,11 +192,11 @@ std::optional<ContentRange> parse_content_range(std::string_view value) {
     if (slash == std::string_view::npos)
         return std::nullopt;
     const std::string_view range = value.substr(0, slash);
-    const std::string_view total = trim(value.substr(slash + 1));
+    const std::string_view total = trim_blanks(value.substr(slash + 1));
     const auto dash = range.find('-');
     if (dash == std::string_view::npos)
         return std::nullopt;
-    auto start = parse_u64(trim(range.substr(0, dash)));
+    auto start = parse_u64(trim_blanks(range.substr(0, dash)));
     if (!start)
         return std::nullopt;
     if (total == "*")

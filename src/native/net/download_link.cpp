@@ -9,7 +9,7 @@
 namespace marovela {
 namespace {
 
-constexpr std::size_t kMaxLinkBytes = 4000;
+constexpr std::size_t kMaxDownloadLinkBytes = 4000;
 
 bool is_control_or_blank(char32_t c) {
     return c <= 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a) ||
@@ -63,7 +63,7 @@ bool is_hex32_label(std::string_view text) {
 bool is_trusted_download_link_for(std::string_view link, std::string_view download_host,
                                   std::string_view storage_domain) {
     constexpr std::string_view kScheme = "https://";
-    if (!link.starts_with(kScheme) || link.size() > kMaxLinkBytes || link.find('\\') != std::string_view::npos ||
+    if (!link.starts_with(kScheme) || link.size() > kMaxDownloadLinkBytes || link.find('\\') != std::string_view::npos ||
         !has_only_plain_characters(link))
         return false;
     const std::string_view rest = link.substr(kScheme.size());

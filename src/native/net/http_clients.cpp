@@ -41,7 +41,7 @@ std::string sent_more(std::string_view url, std::uint64_t cap) {
     return url_host_label(url) + " sent more than " + std::to_string(cap) + " bytes";
 }
 
-bool is_stopped(const JobControl* stop) { return stop != nullptr && read_job_signal(*stop) != JobSignal::Run; }
+bool is_job_stopped(const JobControl* stop) { return stop != nullptr && read_job_signal(*stop) != JobSignal::Run; }
 
 // Keeps the head of an answer and, when asked for, its body up to a limit.
 class MemoryReceiver final : public platform::HttpReceiver {
@@ -64,7 +64,7 @@ public:
         return true;
     }
 
-    bool keep_going() override { return !is_stopped(m_stop); }
+    bool keep_going() override { return !is_job_stopped(m_stop); }
 
     const HttpResponseHead& head() const { return m_head; }
     std::string& body() { return m_body; }
@@ -154,7 +154,7 @@ std::expected<std::string, FetchFailure> get_json(const HttpClients& clients, st
     MemoryReceiver receiver(kTextLimit, [](std::uint16_t status) { return status == 200; }, stop);
     platform::HttpRequest request{"GET", std::string(url), {{"Accept", "application/json"}}, {}};
     auto sent = clients.feed_agent.send(request, receiver);
-    if (!sent && sent.error().kind == HttpErrorKind::Aborted && is_stopped(stop))
+    if (!sent && sent.error().kind == HttpErrorKind::Aborted && is_job_stopped(stop))
         return std::unexpected(FetchFailure{std::string(kRequestStopped), std::nullopt, false});
     if (!sent && sent.error().kind == HttpErrorKind::NoAnswer)
         return std::unexpected(FetchFailure{couldnt_reach(url, sent.error().message), std::nullopt, false});
@@ -203,7 +203,7 @@ std::expected<std::optional<ByteBuffer>, std::string> get_bytes_capped(const Htt
             m_bytes.insert(m_bytes.end(), data, data + piece.size());
             return true;
         }
-        bool keep_going() override { return !is_stopped(m_stop); }
+        bool keep_going() override { return !is_job_stopped(m_stop); }
         std::uint16_t m_status = 0;
         bool m_over = false;
         ByteBuffer m_bytes;
@@ -215,7 +215,7 @@ std::expected<std::optional<ByteBuffer>, std::string> get_bytes_capped(const Htt
 
     CappedReceiver receiver(cap, stop);
     auto sent = clients.fetch_agent.send({"GET", std::string(url), {}, {}}, receiver);
-    if (!sent && sent.error().kind == HttpErrorKind::Aborted && is_stopped(stop))
+    if (!sent && sent.error().kind == HttpErrorKind::Aborted && is_job_stopped(stop))
         return std::unexpected(std::string(kRequestStopped));
     if (!sent && sent.error().kind == HttpErrorKind::NoAnswer)
         return std::unexpected(couldnt_reach(url, sent.error().message));

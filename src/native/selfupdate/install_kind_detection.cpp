@@ -27,12 +27,12 @@ fs::path comparable(const fs::path& path) {
     return normal;
 }
 
-bool is_file(const fs::path& path) {
+bool is_present_file(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
 }
 
-std::string_view package_kind_label(PackageKind kind) {
+std::string_view asset_kind_label(PackageKind kind) {
     switch (kind) {
     case PackageKind::Msi: return "Installer (.msi)";
     case PackageKind::PortableZip: return "Portable (.zip)";
@@ -66,9 +66,9 @@ std::optional<LauncherInstallKind> detect_install_kind(const InstallKindProbe& p
     if (folder.empty())
         return std::nullopt;
     using Kind = LauncherInstallKind::Kind;
-    if (is_file(folder / "portable.txt"))
+    if (is_present_file(folder / "portable.txt"))
         return LauncherInstallKind{.kind = Kind::Portable, .program = program};
-    if (is_file(folder / "unins000.exe"))
+    if (is_present_file(folder / "unins000.exe"))
         return LauncherInstallKind{.kind = Kind::Setup, .program = program};
     if (probe.registry) {
         auto value = probe.registry->read({.root = platform::RegistryRoot::CurrentUser,
@@ -103,7 +103,7 @@ PackageKind wanted_asset_kind(const LauncherInstallKind& kind) {
 }
 
 std::string_view install_kind_label(const LauncherInstallKind& kind) {
-    return package_kind_label(wanted_asset_kind(kind));
+    return asset_kind_label(wanted_asset_kind(kind));
 }
 
 }  // namespace marovela

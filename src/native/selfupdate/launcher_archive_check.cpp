@@ -17,7 +17,7 @@ struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 
-std::string unreadable(std::string_view why) {
+std::string unreadable_archive(std::string_view why) {
     return "the launcher's update archive can't be read (" + std::string(why) + ")";
 }
 
@@ -54,7 +54,7 @@ std::expected<void, std::string> check_launcher_archive(const std::filesystem::p
                                                         const ZipEntryRule& entry_rule) {
     auto path = platform::path_to_utf8(archive);
     if (!path)
-        return std::unexpected(unreadable("its path isn't valid Unicode"));
+        return std::unexpected(unreadable_archive("its path isn't valid Unicode"));
     int error_code = 0;
     std::unique_ptr<zip_t, ZipCloser> zip(zip_open(path->c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error_code));
     if (!zip) {
@@ -62,14 +62,14 @@ std::expected<void, std::string> check_launcher_archive(const std::filesystem::p
         zip_error_init_with_code(&error, error_code);
         std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
-        return std::unexpected(unreadable(text));
+        return std::unexpected(unreadable_archive(text));
     }
     zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     std::vector<std::string> names;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (!name)
-            return std::unexpected(unreadable(zip_strerror(zip.get())));
+            return std::unexpected(unreadable_archive(zip_strerror(zip.get())));
         names.emplace_back(name);
     }
     return check_launcher_archive_entries(names, program_file_name, entry_rule);

@@ -109,7 +109,7 @@ auto read_optional(Reader& reader, ReadValue read_value) -> std::optional<declty
 
 // "[" elements "]", with an optional comma after the last.
 template <typename ReadElement>
-void read_list(Reader& reader, ReadElement read_element) {
+void read_settings_list(Reader& reader, ReadElement read_element) {
     reader.expect('[');
     while (!reader.accept(']')) {
         read_element();
@@ -138,14 +138,14 @@ std::map<std::string, Value> read_map(Reader& reader, ReadValue read_value) {
 
 std::set<std::string> read_text_set(Reader& reader) {
     std::set<std::string> texts;
-    read_list(reader, [&] { texts.insert(reader.text()); });
+    read_settings_list(reader, [&] { texts.insert(reader.text()); });
     return texts;
 }
 
 // "(" fields ")" after an optional record name; `read_field` reads the value of a
 // known field and answers false for an unknown name, whose value is then read over.
 template <typename ReadField>
-void read_record(Reader& reader, std::string_view record_name, int depth, ReadField read_field) {
+void read_settings_record(Reader& reader, std::string_view record_name, int depth, ReadField read_field) {
     if (std::optional<std::string_view> name = reader.peek_identifier()) {
         if (*name != record_name)
             reader.fail("expected the record " + std::string(record_name) + ", found `" + std::string(*name) + "`");
@@ -171,7 +171,7 @@ void read_record(Reader& reader, std::string_view record_name, int depth, ReadFi
 
 InstallLocations read_install_locations(Reader& reader) {
     InstallLocations locations;
-    read_record(reader, "InstallLocations", 2, [&](std::string_view field) {
+    read_settings_record(reader, "InstallLocations", 2, [&](std::string_view field) {
         if (field == "root")
             locations.root = read_optional(reader, [&] { return reader.text(); });
         else if (field == "per_app")
@@ -199,7 +199,7 @@ bool read_settings_field(Reader& reader, Settings& s, std::string_view field) {
     else if (field == "prereleases") s.prereleases = reader.boolean();
     else if (field == "preferred_kinds") {
         s.preferred_kinds.clear();
-        read_list(reader, [&] { s.preferred_kinds.push_back(read_package_kind(reader)); });
+        read_settings_list(reader, [&] { s.preferred_kinds.push_back(read_package_kind(reader)); });
     }
     else if (field == "dismissed_notices") s.dismissed_notices = read_text_set(reader);
     else if (field == "notified") s.notified = read_map<std::string>(reader, [&] { return reader.text(); });
@@ -264,7 +264,7 @@ std::expected<Settings, std::string> decode_settings(std::string_view text) {
     try {
         Reader reader(text);
         Settings settings;
-        read_record(reader, "Settings", 1,
+        read_settings_record(reader, "Settings", 1,
                     [&](std::string_view field) { return read_settings_field(reader, settings, field); });
         reader.expect_end();
         return settings;

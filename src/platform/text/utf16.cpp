@@ -10,7 +10,7 @@ std::uint32_t unit_at(std::string_view bytes, std::size_t index) {
     return static_cast<unsigned char>(bytes[index * 2]) | (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[index * 2 + 1])) << 8);
 }
 
-void append_utf8(std::string& out, std::uint32_t code) {
+void append_code_point_utf8(std::string& out, std::uint32_t code) {
     if (code < 0x80) {
         out.push_back(static_cast<char>(code));
     } else if (code < 0x800) {
@@ -39,12 +39,12 @@ std::string utf16le_to_utf8_lossy(std::string_view bytes) {
         if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < units) {
             const std::uint32_t low = unit_at(bytes, i + 1);
             if (low >= 0xdc00 && low <= 0xdfff) {
-                append_utf8(text, 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00));
+                append_code_point_utf8(text, 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00));
                 ++i;
                 continue;
             }
         }
-        append_utf8(text, unit >= 0xd800 && unit <= 0xdfff ? 0xfffd : unit);
+        append_code_point_utf8(text, unit >= 0xd800 && unit <= 0xdfff ? 0xfffd : unit);
     }
     return text;
 }

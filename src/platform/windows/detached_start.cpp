@@ -27,7 +27,7 @@ bool is_removed(std::wstring_view entry, const std::vector<std::wstring>& remove
 
 // This process's environment without the removed variables, as a block of
 // zero-ended entries with a final zero.
-std::wstring environment_block(const std::vector<std::string>& removed_utf8) {
+std::wstring detached_environment_block(const std::vector<std::string>& removed_utf8) {
     std::vector<std::wstring> removed;
     for (const auto& name : removed_utf8)
         removed.push_back(windows::to_wide(name).value_or(std::wstring()));
@@ -52,7 +52,7 @@ std::expected<void, std::string> start_detached(const DetachedCommand& command) 
     auto line = windows::to_wide(windows_command_line(path_display(command.program), command.arguments));
     if (!line)
         return std::unexpected(os_error_text(ERROR_INVALID_PARAMETER));
-    std::wstring environment = environment_block(command.removed_variables);
+    std::wstring environment = detached_environment_block(command.removed_variables);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

@@ -23,15 +23,15 @@ FileError file_error(DWORD code) {
 
 FileError last_file_error() { return file_error(GetLastError()); }
 
-class Handle {
+class FileHandle {
 public:
-    explicit Handle(HANDLE handle) : m_handle(handle) {}
-    ~Handle() {
+    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
+    ~FileHandle() {
         if (valid())
             CloseHandle(m_handle);
     }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
     bool valid() const { return m_handle != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return m_handle; }
 
@@ -57,7 +57,7 @@ std::expected<std::wstring, FileError> final_path_of(HANDLE handle) {
 }
 
 std::expected<std::wstring, FileError> final_path_of(const std::filesystem::path& path) {
-    const Handle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+    const FileHandle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid())
         return std::unexpected(last_file_error());
@@ -71,7 +71,7 @@ bool same_text_ignoring_case(std::wstring_view a, std::wstring_view b) {
 // Deletes a plain file whose final path is `expected`; a file that turns out to
 // name another place (a link the system did not mark) is left alone.
 std::expected<void, std::string> delete_checked_file(const std::filesystem::path& path, const std::wstring& expected) {
-    const Handle handle(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+    const FileHandle handle(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) {
         const DWORD code = GetLastError();
@@ -176,7 +176,7 @@ std::expected<EntryAttributes, FileError> read_entry_attributes(const std::files
 }
 
 std::expected<EntryAttributes, FileError> read_target_attributes(const std::filesystem::path& path) {
-    const Handle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+    const FileHandle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid())
         return std::unexpected(last_file_error());

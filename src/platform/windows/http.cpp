@@ -24,7 +24,7 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 constexpr DWORD kBufferSize = 256 * 1024;
 
-std::wstring widen(std::string_view text) { return windows::to_wide(text).value_or(std::wstring()); }
+std::wstring widen_or_empty(std::string_view text) { return windows::to_wide(text).value_or(std::wstring()); }
 
 // WinHTTP's own message for an error code, followed by the code.
 std::string winhttp_error_text(DWORD code) {
@@ -45,13 +45,13 @@ std::string winhttp_error_text(DWORD code) {
     return message + " (os error " + std::to_string(code) + ")";
 }
 
-struct Handle {
+struct InternetHandle {
     HINTERNET value = nullptr;
-    Handle() = default;
-    explicit Handle(HINTERNET h) : value(h) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
+    InternetHandle() = default;
+    explicit InternetHandle(HINTERNET h) : value(h) {}
+    InternetHandle(const InternetHandle&) = delete;
+    InternetHandle& operator=(const InternetHandle&) = delete;
+    ~InternetHandle() {
         if (value != nullptr)
             WinHttpCloseHandle(value);
     }
@@ -241,14 +241,14 @@ std::expected<std::shared_ptr<const HttpAgent::Impl>, std::string> make_http_age
         if (options.proxy->host.empty())
             return std::unexpected(std::string("the proxy has no host"));
         access = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-        proxy = widen(options.proxy->host + ":" + std::to_string(options.proxy->port));
+        proxy = widen_or_empty(options.proxy->host + ":" + std::to_string(options.proxy->port));
         for (const auto& entry : options.proxy->bypass) {
             if (!bypass.empty())
                 bypass += L';';
-            bypass += widen(entry);
+            bypass += widen_or_empty(entry);
         }
     }
-    const std::wstring agent = widen(options.user_agent);
+    const std::wstring agent = widen_or_empty(options.user_agent);
     impl->session = WinHttpOpen(agent.c_str(), access, proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
                                 bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), WINHTTP_FLAG_ASYNC);
     if (impl->session == nullptr)
@@ -265,7 +265,7 @@ const HttpAgentOptions& http_agent_options(const HttpAgent::Impl& impl) { return
 
 std::expected<void, HttpError> send_one_request(const HttpAgent::Impl& impl, const HttpRequest& request,
                                                 HttpReceiver& receiver) {
-    const std::wstring url = widen(request.url);
+    const std::wstring url = widen_or_empty(request.url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
     parts.dwSchemeLength = static_cast<DWORD>(-1);
@@ -285,10 +285,10 @@ std::expected<void, HttpError> send_one_request(const HttpAgent::Impl& impl, con
     if (const auto hash = path.find(L'#'); hash != std::wstring::npos)
         path.erase(hash);
 
-    Handle connection(WinHttpConnect(impl.session, host.c_str(), parts.nPort, 0));
+    InternetHandle connection(WinHttpConnect(impl.session, host.c_str(), parts.nPort, 0));
     if (connection.value == nullptr)
         return failure(HttpErrorKind::NoAnswer, winhttp_error_text(GetLastError()));
-    const std::wstring method = widen(request.method);
+    const std::wstring method = widen_or_empty(request.method);
     const DWORD secure = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
     HINTERNET raw_request = WinHttpOpenRequest(connection.value, method.c_str(), path.c_str(), nullptr,
                                                WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, secure);
@@ -316,7 +316,7 @@ std::expected<void, HttpError> send_one_request(const HttpAgent::Impl& impl, con
     }
     std::wstring header_block;
     for (const auto& header : request.headers)
-        header_block += widen(header.name + ": " + header.value + "\r\n");
+        header_block += widen_or_empty(header.name + ": " + header.value + "\r\n");
     if (!header_block.empty() &&
         !WinHttpAddRequestHeaders(raw_request, header_block.c_str(), static_cast<DWORD>(header_block.size()),
                                   WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))

@@ -18,7 +18,7 @@ namespace {
 
 constexpr UINT kTrayMessage = WM_APP + 2;
 constexpr UINT kIconId = 1;
-constexpr wchar_t kClassName[] = L"MarovelaLauncherTray";
+constexpr wchar_t kTrayClassName[] = L"MarovelaLauncherTray";
 
 void copy_text(wchar_t* out, std::size_t capacity, std::string_view text) {
     const std::wstring wide = windows::to_wide(text).value_or(L"");
@@ -57,9 +57,9 @@ public:
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = &Win32Tray::procedure;
         wc.hInstance = instance;
-        wc.lpszClassName = kClassName;
+        wc.lpszClassName = kTrayClassName;
         RegisterClassExW(&wc);
-        m_window = CreateWindowExW(0, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, this);
+        m_window = CreateWindowExW(0, kTrayClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, this);
         if (m_window == nullptr)
             return std::unexpected(std::string("not on the main thread"));
 

@@ -132,8 +132,13 @@ std::optional<POINT> client_origin(HWND window) {
     return origin;
 }
 
+}  // namespace
+
+namespace detail {
+
 // A COM object of the given interfaces, counted from one at its making and
-// deleted at its last release, on whatever thread that comes.
+// deleted at its last release, on whatever thread that comes. Not file-local:
+// the providers below, which derive from it, are declared in the header.
 template <typename... Interfaces>
 class Counted : public Interfaces... {
 public:
@@ -160,10 +165,6 @@ protected:
 private:
     std::atomic<ULONG> m_references{1};
 };
-
-}  // namespace
-
-namespace detail {
 
 class AccessFragment;
 

@@ -10,7 +10,7 @@
 namespace marovela::ui {
 namespace {
 
-bool is_installed(AppStatus status) {
+bool counts_as_installed(AppStatus status) {
     return status == AppStatus::UpToDate || status == AppStatus::UpdateAvailable || status == AppStatus::Installed;
 }
 
@@ -46,11 +46,11 @@ bool app_in_state(const UiApp& app, const AppEntry& entry, Filter kind) {
     case Filter::All:
         return !hidden;
     case Filter::Installed:
-        return !hidden && is_installed(entry_status(app, entry));
+        return !hidden && counts_as_installed(entry_status(app, entry));
     case Filter::Updates:
         return !hidden && entry_status(app, entry) == AppStatus::UpdateAvailable;
     case Filter::NotInstalled:
-        return !hidden && !is_installed(entry_status(app, entry));
+        return !hidden && !counts_as_installed(entry_status(app, entry));
     case Filter::Hidden:
         return hidden;
     }

@@ -13,7 +13,7 @@ bool is_scrolling_wheel(const RawEvent& event) {
 }
 
 // To the nearest 1/32 point, half away from zero.
-float snap(float value) { return static_cast<float>(std::round(static_cast<double>(value) * 32.0) / 32.0); }
+float snap_to_subpixel(float value) { return static_cast<float>(std::round(static_cast<double>(value) * 32.0) / 32.0); }
 
 }  // namespace
 
@@ -22,7 +22,7 @@ void raw_input_hook(const UiApp& app, const InputScales& scales, RawInput& input
         return;
     float page = 0;
     if (const std::optional<ScreenRect> screen = input.screen ? input.screen : scales.last_screen)
-        page = snap(screen->bottom) - snap(screen->top);
+        page = snap_to_subpixel(screen->bottom) - snap_to_subpixel(screen->top);
 
     std::vector<RawEvent> rewritten;
     rewritten.reserve(input.events.size());

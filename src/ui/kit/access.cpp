@@ -221,19 +221,19 @@ struct Request {
     std::string text;
 };
 
-struct Requests {
+struct AccessRequests {
     bool installed = false;
     std::vector<Request> pending;
     std::vector<Request> current;
 };
 
 void start_frame_requests(ImGuiContext*, ImGuiContextHook* hook) {
-    auto* requests = static_cast<Requests*>(hook->UserData);
+    auto* requests = static_cast<AccessRequests*>(hook->UserData);
     requests->current = std::exchange(requests->pending, {});
 }
 
-Requests& requests() {
-    Requests& state = context_state<Requests>();
+AccessRequests& requests() {
+    AccessRequests& state = context_state<AccessRequests>();
     if (!state.installed) {
         state.installed = true;
         ImGuiContextHook hook;

@@ -15,7 +15,7 @@
 namespace marovela::ui {
 namespace {
 
-constexpr std::string_view kLogTarget = "marovela_launcher_ui::system_fonts";
+constexpr std::string_view kSystemFontsLogTarget = "marovela_launcher_ui::system_fonts";
 
 // The bytes read from each file, while anything holds them: one copy, and one
 // read, of a file that serves two roles (as the stand-ins for the Windows faces
@@ -106,19 +106,19 @@ std::optional<SystemFace> load_system_font(FontRole role, const FontPathFinder& 
             if (!bytes) {
                 FontFileRead read = read_font_file(path, kRoleFontSizeLimit);
                 if (read.outcome == FontFileRead::Outcome::Unreadable) {
-                    platform::log(platform::LogLevel::Warn, kLogTarget,
+                    platform::log(platform::LogLevel::Warn, kSystemFontsLogTarget,
                                   "couldn't read " + display_path(path) + ": " + read.error);
                     continue;
                 }
                 if (!single_font_read(read)) continue;
                 bytes = hold(path, std::move(read.bytes));
             }
-            platform::log(platform::LogLevel::Info, kLogTarget,
+            platform::log(platform::LogLevel::Info, kSystemFontsLogTarget,
                           std::string(font_role_name(role)) + " text uses " + display_path(path));
             return SystemFace{std::move(bytes), candidate.variable, path};
         }
     }
-    platform::log(platform::LogLevel::Info, kLogTarget,
+    platform::log(platform::LogLevel::Info, kSystemFontsLogTarget,
                   "no system face for " + std::string(font_role_name(role)) + " text; the built-in font is used");
     return std::nullopt;
 }
@@ -127,7 +127,7 @@ FontBytes read_role_face(const std::filesystem::path& path) {
     if (FontBytes alive = held(path)) return alive;
     FontFileRead read = read_font_file(path, kRoleFontSizeLimit);
     if (!single_font_read(read)) {
-        platform::log(platform::LogLevel::Warn, kLogTarget,
+        platform::log(platform::LogLevel::Warn, kSystemFontsLogTarget,
                       "couldn't read " + display_path(path) + " again; the built-in font stands in");
         return nullptr;
     }

@@ -59,7 +59,7 @@ void clipped_body_text(std::string_view text, float size, Rgba colour, float wid
         tooltip_on_hover(r, text);
 }
 
-void space(float points) { ImGui::Dummy(ImVec2(0, points)); }
+void card_space(float points) { ImGui::Dummy(ImVec2(0, points)); }
 
 }  // namespace
 
@@ -201,14 +201,14 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
                                     opaque(row.accent_dark.r, row.accent_dark.g, row.accent_dark.b)};
             app_title(row.name, accents, 22, accent_on);
             give_hover_back(card_id);
-            space(4);
+            card_space(4);
             clipped_body_text(i18n::tr_ctx(i18n::current_language(), id, row.tagline), 13.5f, palette.text_muted,
                               title_width);
             give_hover_back(card_id);
         }
         ImGui::SetCursorScreenPos(cell);
         ImGui::Dummy(ImVec2(inner, cell_height));
-        space(14);
+        card_space(14);
 
         const AppLabelFacts facts = label_facts(entry);
         if (status != AppStatus::UpToDate && status != AppStatus::Installed) {
@@ -220,19 +220,19 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
                                                                {{"f", entry.release.message}}));
             give_hover_back(card_id);
             end_row();
-            space(8);
+            card_space(8);
         }
         if (!version) {
             const std::string line = version_line(facts, status);
             if (line.find_first_not_of(" \t\r\n") != std::string::npos) {
                 wrapped_text(line, FontFamily::Proportional, 12.5f, palette.text_muted, inner);
-                space(8);
+                card_space(8);
             }
         }
         if (details != nullptr)
             wrapped_text(details->headline, FontFamily::Proportional, 13, palette.text_muted, inner, 4);
         if (const Release* release = entry.release.as_release(); release && release->published_at) {
-            space(6);
+            card_space(6);
             wrapped_text(i18n::fill_placeholders(i18n::t("Last updated: {date}"),
                                                  {{"date", format_local_date(*release->published_at)}}),
                          FontFamily::Proportional, 12.5f, palette.text_faint, inner);

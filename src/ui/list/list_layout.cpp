@@ -13,7 +13,7 @@
 namespace marovela::ui {
 namespace {
 
-constexpr std::string_view kRangePrefix = "marovela-";
+constexpr std::string_view kOwnRangePrefix = "marovela-";
 
 struct Placeholder {
     std::string_view id;
@@ -42,7 +42,7 @@ int saturating_floor(float value) {
 
 ListLayout choose_list_layout(const UiApp& app, std::span<const std::string_view> visible) {
     const bool all_in_range = !app.apps.empty() && std::ranges::all_of(app.apps, [](const AppEntry& entry) {
-        return entry.id().starts_with(kRangePrefix);
+        return entry.id().starts_with(kOwnRangePrefix);
     });
     if (all_in_range && app.settings.view == ViewMode::Grid)
         return ListLayout::Range;

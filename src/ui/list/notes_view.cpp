@@ -45,7 +45,7 @@ private:
     float m_previous;
 };
 
-Response wrapped_text(std::string_view text, Rgba colour, FontFamily family, float size) {
+Response note_text(std::string_view text, Rgba colour, FontFamily family, float size) {
     ScaledFont font(family, size);
     ImGui::PushStyleColor(ImGuiCol_Text, to_packed(colour));
     ImGui::PushTextWrapPos(0.0f);
@@ -60,7 +60,7 @@ Response wrapped_text(std::string_view text, Rgba colour, FontFamily family, flo
 
 // A hyperlink in the accent text colour, underlined while hovered; only a safe
 // https address opens.
-void hyperlink(std::string_view label, std::string_view url, float size, const Palette& palette) {
+void note_hyperlink(std::string_view label, std::string_view url, float size, const Palette& palette) {
     ScaledFont font(FontFamily::Proportional, size);
     const ImVec2 extent = ImGui::CalcTextSize(label.data(), label.data() + label.size());
     const Response r = allocate(extent, widget_id("notes-link", url), Sense::Click);
@@ -85,7 +85,7 @@ void item_row(const NotesBlock& block, const Palette& palette, float scale) {
     }
     ImGui::SameLine();
     const float line = kBodySize * scale;
-    const Response text = wrapped_text(item_display_text(block.text), palette.text, FontFamily::Proportional,
+    const Response text = note_text(item_display_text(block.text), palette.text, FontFamily::Proportional,
                                        kBodySize * scale);
     if (!block.link.empty() && is_safe_https_link(block.link)) {
         const std::string label = item_link_label(block.link);
@@ -99,7 +99,7 @@ void item_row(const NotesBlock& block, const Palette& palette, float scale) {
             ImGui::SameLine();
         else
             ImGui::SetCursorScreenPos(ImVec2(text.min.x, ImGui::GetCursorScreenPos().y));
-        hyperlink(label, block.link, kLinkSize * scale, palette);
+        note_hyperlink(label, block.link, kLinkSize * scale, palette);
     }
     ImGui::PopStyleVar();
 }
@@ -110,11 +110,11 @@ void notes_block(const NotesBlock& block, const Palette& palette, float scale) {
     switch (block.kind) {
     case NotesBlock::Kind::Heading:
         ImGui::Dummy(ImVec2(0, 6));
-        wrapped_text(block.text, palette.text_strong, FontFamily::Display, kHeadingSize * scale);
+        note_text(block.text, palette.text_strong, FontFamily::Display, kHeadingSize * scale);
         return;
     case NotesBlock::Kind::Item: item_row(block, palette, scale); return;
     case NotesBlock::Kind::Paragraph:
-        wrapped_text(block.text, palette.text_muted, FontFamily::Proportional, kBodySize * scale);
+        note_text(block.text, palette.text_muted, FontFamily::Proportional, kBodySize * scale);
         return;
     case NotesBlock::Kind::Gap: ImGui::Dummy(ImVec2(0, 2)); return;
     }
@@ -128,7 +128,7 @@ void notes_view(float scale, std::string_view notes) {
     const Palette& palette = effective_palette();
     if (!std::isfinite(scale) || scale <= 0) scale = 1;
     if (text::trim(notes).empty()) {
-        wrapped_text(t("No notes were published with this release."), palette.text_muted, FontFamily::Proportional,
+        note_text(t("No notes were published with this release."), palette.text_muted, FontFamily::Proportional,
                      kBodySize * scale);
         return;
     }
@@ -163,7 +163,7 @@ void notes_view(float scale, std::string_view notes) {
     for (const std::string_view link : parsed.changelog_links) {
         if (!is_safe_https_link(link)) continue;
         ImGui::Dummy(ImVec2(0, 6));
-        hyperlink(t("Full changelog"), link, kBodySize * scale, palette);
+        note_hyperlink(t("Full changelog"), link, kBodySize * scale, palette);
     }
 }
 

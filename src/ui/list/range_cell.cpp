@@ -23,7 +23,7 @@ constexpr float kPanelRadius = 20.0f;
 constexpr float kPanelMargin = 20.0f;
 constexpr float kActionRowHeight = 44.0f;
 
-void space(float points) { ImGui::Dummy(ImVec2(0, points)); }
+void cell_space(float points) { ImGui::Dummy(ImVec2(0, points)); }
 
 void illustration(const RangeEntry& entry, float width, const Palette& palette) {
     const Response r = allocate(ImVec2(width, kRangeIllustrationHeight), widget_id("range-art", entry.app_id),
@@ -39,7 +39,7 @@ void illustration(const RangeEntry& entry, float width, const Palette& palette) 
 }
 
 // The dot of the status tone and the status text, on one line.
-void status_line(const StatusLabel& label, const Palette& palette) {
+void cell_status_line(const StatusLabel& label, const Palette& palette) {
     begin_row(std::max(10.0f, 14.0f), /*right_to_left=*/false);
     // Known by their place in the card, not by the status's words.
     const Response dot = allocate(ImVec2(10, 10), place_id("status-dot"), Sense::Hover);
@@ -55,7 +55,7 @@ void status_line(const StatusLabel& label, const Palette& palette) {
 void app_part(UiApp& app, const AppEntry& entry, const AppDetails* details, float width, const Palette& palette) {
     const AppStatus status = entry_status(app, entry);
     const AppLabelFacts facts = label_facts(entry);
-    status_line(job_progress_label(facts, status, app.capabilities.installs_apps), palette);
+    cell_status_line(job_progress_label(facts, status, app.capabilities.installs_apps), palette);
     std::string line = version_line(facts, status);
     if (line.find_first_not_of(" \t\r\n") == std::string::npos)
         line = " ";
@@ -63,11 +63,11 @@ void app_part(UiApp& app, const AppEntry& entry, const AppDetails* details, floa
     if (entry.release.kind == UiReleaseState::Kind::CheckFailed)
         wrapped_text(i18n::fill_placeholders(i18n::t("Couldn't check for updates: {f}"), {{"f", entry.release.message}}),
                      FontFamily::Proportional, 12, palette.text_muted, width);
-    space(16);
+    cell_space(16);
     begin_row(kActionRowHeight, /*right_to_left=*/false);
     action_button(app, entry, status, width, /*with_website_item=*/true);
     end_row();
-    space(12);
+    cell_space(12);
     if (details != nullptr && styled_button(i18n::t("Learn more"), ButtonStyle::Secondary, 0).clicked)
         app.selected_app = std::string(entry.id());
 }
@@ -95,9 +95,9 @@ void range_cell(UiApp& app, const RangeEntry& cell) {
         const ListArea content(origin, width, clip.Min, clip.Max);
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
         illustration(cell, width, palette);
-        space(16);
+        cell_space(16);
         wrapped_text(cell.name, FontFamily::Semibold, 25, palette.text_strong, width);
-        space(8);
+        cell_space(8);
         const float headline_top = ImGui::GetCursorScreenPos().y;
         if (details != nullptr) {
             ImGui::PushClipRect(ImVec2(origin.x, headline_top), ImVec2(origin.x + width, headline_top + 74), true);
@@ -109,7 +109,7 @@ void range_cell(UiApp& app, const RangeEntry& cell) {
             app_part(app, *entry, details, width, palette);
         } else {
             wrapped_text(i18n::t("Coming soon"), FontFamily::Semibold, 14, palette.text_muted, width);
-            space(108);
+            cell_space(108);
         }
         ImGui::PopStyleVar();
         content_height = std::max(kRangeCellMinContentHeight, ImGui::GetCursorScreenPos().y - origin.y);

@@ -22,7 +22,7 @@ constexpr float kDefaultBodySize = 14;
 
 // A text wrapped to the area's width in one family, size and colour. The feed's
 // own texts are shown as written.
-void wrapped_text(std::string_view text, FontFamily family, float size, Rgba colour) {
+void banner_text(std::string_view text, FontFamily family, float size, Rgba colour) {
     ImGui::PushFont(font_for(family, size));
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(to_packed(colour)));
     ImGui::PushTextWrapPos(0.0f);
@@ -64,9 +64,9 @@ void banner(UiApp& app, const Notice& notice) {
         const float saved_content = window->ContentRegionRect.Max.x;
         const float saved_work = window->WorkRect.Max.x;
         window->ContentRegionRect.Max.x = window->WorkRect.Max.x = start.x + column;
-        if (!notice.title.empty()) wrapped_text(notice.title, FontFamily::Semibold, kDefaultBodySize, palette.text_strong);
+        if (!notice.title.empty()) banner_text(notice.title, FontFamily::Semibold, kDefaultBodySize, palette.text_strong);
         if (!notice.body.empty())
-            wrapped_text(notice.body, FontFamily::Proportional, kDefaultBodySize, palette.text_muted);
+            banner_text(notice.body, FontFamily::Proportional, kDefaultBodySize, palette.text_muted);
         window->ContentRegionRect.Max.x = saved_content;
         window->WorkRect.Max.x = saved_work;
         ImGui::PopStyleVar();
@@ -114,7 +114,7 @@ bool alert_dialog(const Notice& alert) {
     claim_dialog_width(width);
     const float left = ImGui::GetCursorPosX();
     ImGui::PushTextWrapPos(left + width);
-    wrapped_text(alert.title, FontFamily::Semibold, 18, palette.text_strong);
+    banner_text(alert.title, FontFamily::Semibold, 18, palette.text_strong);
     ImGui::Dummy(ImVec2(0, 6));
     // The body scrolls once it is taller than half the window.
     ImGui::PushFont(font_for(FontFamily::Proportional, kDefaultBodySize));
@@ -127,7 +127,7 @@ bool alert_dialog(const Notice& alert) {
     if (ImGui::BeginChild("##alert-body", ImVec2(width, std::max(height, 1.0f)), false)) {
         read_as_text();
         ImGui::PushTextWrapPos(0.0f);
-        wrapped_text(alert.body, FontFamily::Proportional, kDefaultBodySize, palette.text_muted);
+        banner_text(alert.body, FontFamily::Proportional, kDefaultBodySize, palette.text_muted);
         ImGui::PopTextWrapPos();
     }
     ImGui::EndChild();

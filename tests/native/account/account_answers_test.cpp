@@ -11,7 +11,7 @@
 namespace marovela {
 namespace {
 
-using Kind = AccountError::Kind;
+using ErrorKind = AccountError::Kind;
 
 TEST(AccountErrorAnswers, MapEveryReasonAndStatusByTheFirstRuleThatMatches) {
     struct Case {
@@ -21,15 +21,15 @@ TEST(AccountErrorAnswers, MapEveryReasonAndStatusByTheFirstRuleThatMatches) {
     };
     const std::string shop_refused = "The shop refused: ";
     const Case cases[] = {
-        {401, R"({"error":"account_unknown"})", AccountError::of(Kind::CodeInvalid)},
-        {401, "not json", AccountError::of(Kind::CodeInvalid)},
-        {400, R"({"error":"code_invalid"})", AccountError::of(Kind::CodeInvalid)},
-        {400, R"({"code":"token_invalid"})", AccountError::of(Kind::CodeInvalid)},
-        {429, R"({"code":"code_invalid"})", AccountError::of(Kind::CodeInvalid)},
-        {429, "", AccountError::of(Kind::TooManyAttempts)},
-        {429, R"({"error":"account_unknown"})", AccountError::of(Kind::TooManyAttempts)},
-        {404, R"({"error":"account_unknown"})", AccountError::of(Kind::AccountUnknown)},
-        {400, R"({"code":"email_disposable"})", AccountError::of(Kind::EmailDisposable)},
+        {401, R"({"error":"account_unknown"})", AccountError::of(ErrorKind::CodeInvalid)},
+        {401, "not json", AccountError::of(ErrorKind::CodeInvalid)},
+        {400, R"({"error":"code_invalid"})", AccountError::of(ErrorKind::CodeInvalid)},
+        {400, R"({"code":"token_invalid"})", AccountError::of(ErrorKind::CodeInvalid)},
+        {429, R"({"code":"code_invalid"})", AccountError::of(ErrorKind::CodeInvalid)},
+        {429, "", AccountError::of(ErrorKind::TooManyAttempts)},
+        {429, R"({"error":"account_unknown"})", AccountError::of(ErrorKind::TooManyAttempts)},
+        {404, R"({"error":"account_unknown"})", AccountError::of(ErrorKind::AccountUnknown)},
+        {400, R"({"code":"email_disposable"})", AccountError::of(ErrorKind::EmailDisposable)},
         {503, R"({"code":"account_unavailable"})",
          AccountError::text("Your account can't be created right now. Try again later.")},
         {403, R"({"code":"account_forbidden","message":"no"})",
@@ -59,13 +59,13 @@ TEST(AccountErrorAnswers, MapEveryReasonAndStatusByTheFirstRuleThatMatches) {
 }
 
 TEST(AccountErrorAnswers, WordEachErrorForTheUser) {
-    EXPECT_EQ(account_error_text(AccountError::of(Kind::CodeInvalid)),
+    EXPECT_EQ(account_error_text(AccountError::of(ErrorKind::CodeInvalid)),
               "The code is wrong or has expired. Ask for a new one.");
-    EXPECT_EQ(account_error_text(AccountError::of(Kind::TooManyAttempts)),
+    EXPECT_EQ(account_error_text(AccountError::of(ErrorKind::TooManyAttempts)),
               "Too many attempts. Wait a few minutes, then try again.");
-    EXPECT_EQ(account_error_text(AccountError::of(Kind::AccountUnknown)),
+    EXPECT_EQ(account_error_text(AccountError::of(ErrorKind::AccountUnknown)),
               "No account uses this address. Create your account on shop.example.com, then sign in here.");
-    EXPECT_EQ(account_error_text(AccountError::of(Kind::EmailDisposable)),
+    EXPECT_EQ(account_error_text(AccountError::of(ErrorKind::EmailDisposable)),
               "Disposable e-mail addresses aren't accepted. Use your usual address.");
     EXPECT_EQ(account_error_text(AccountError::text("As it is.")), "As it is.");
 }
@@ -114,7 +114,7 @@ TEST(SessionAnswers, AcceptOnlyAWellFormedTokenAndAddress) {
             EXPECT_EQ(session.error(), AccountError::text(unreadable)) << c.body;
         }
     }
-    EXPECT_EQ(read_session_answer(429, answer(std::string(30, 'a'))).error(), AccountError::of(Kind::TooManyAttempts));
+    EXPECT_EQ(read_session_answer(429, answer(std::string(30, 'a'))).error(), AccountError::of(ErrorKind::TooManyAttempts));
 }
 
 TEST(PlainAnswers, SucceedOnAny200JsonDocument) {

@@ -20,7 +20,7 @@ namespace {
 using platform::RegistryRoot;
 using platform::RegistryView;
 using testing::BackendBed;
-using testing::Strings;
+using Strings = std::vector<std::string>;
 
 const char* const kBuiltMsiDir = testing::built_msi_folder();
 

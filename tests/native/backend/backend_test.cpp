@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::BackendBed;
-using testing::Strings;
+using Strings = std::vector<std::string>;
 
 bool contains(const Strings& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-const CatalogueEntry& piano() { return *catalogue_entry_for("marovela-piano"); }
+const CatalogueEntry& dispatched_piano() { return *catalogue_entry_for("marovela-piano"); }
 
 const CatalogueEntry& plugin_app() {
     for (const CatalogueEntry& entry : catalogue())
@@ -52,7 +52,7 @@ protected:
     FolderDecision folder_for(PackageKind kind, std::string text) {
         InstallLocations locations;
         locations.per_app["marovela-piano"] = std::move(text);
-        return check_install_folder(piano(), kind, std::nullopt, std::nullopt, locations, engines());
+        return check_install_folder(dispatched_piano(), kind, std::nullopt, std::nullopt, locations, engines());
     }
     std::string text(const fs::path& path) const { return platform::path_display(path); }
 
@@ -110,20 +110,20 @@ TEST_F(Dispatchers, UpdatesStayWhereTheCopyIs) {
     InstallLocations locations;
     locations.root = "relative";  // would fail if it were looked at
     const Record portable{.version = "1.0.0", .kind = PackageKind::PortableZip, .path = folder / "a.exe"};
-    EXPECT_EQ(*check_install_folder(piano(), PackageKind::PortableZip, std::nullopt, portable, locations, engines()),
+    EXPECT_EQ(*check_install_folder(dispatched_piano(), PackageKind::PortableZip, std::nullopt, portable, locations, engines()),
               std::nullopt);
     const fs::path found = folder / "Piano" / "piano.exe";
     const DetectedInstall msi{text(found), std::nullopt, std::nullopt, InstallOrigin::WindowsInstaller};
-    EXPECT_EQ(*check_install_folder(piano(), PackageKind::Msi, msi, std::nullopt, locations, engines()),
+    EXPECT_EQ(*check_install_folder(dispatched_piano(), PackageKind::Msi, msi, std::nullopt, locations, engines()),
               found.parent_path());
-    EXPECT_EQ(*check_install_folder(piano(), PackageKind::Vst3Zip, msi, std::nullopt, locations, engines()),
+    EXPECT_EQ(*check_install_folder(dispatched_piano(), PackageKind::Vst3Zip, msi, std::nullopt, locations, engines()),
               std::nullopt);
 }
 
 TEST_F(Dispatchers, FindsWhatAFirstInstallWouldOverwrite) {
     const DataDirs dirs{folder / "data", folder / "cache"};
     const auto destination = [&](const std::optional<Record>& record) {
-        return install_destination(piano(), PackageKind::PortableZip, std::nullopt, record, {}, dirs, engines());
+        return install_destination(dispatched_piano(), PackageKind::PortableZip, std::nullopt, record, {}, dirs, engines());
     };
     EXPECT_EQ(*destination(std::nullopt), std::nullopt);
     testing::write_test_file(dirs.data / "apps" / "marovela-piano" / "x.txt", "x");
@@ -137,7 +137,7 @@ TEST_F(Dispatchers, TestsTheAppsFolderBelowACustomFolderForAPortableInstall) {
     InstallLocations locations;
     locations.root = text(folder / "Apps");
     const auto destination = [&] {
-        return install_destination(piano(), PackageKind::PortableZip, std::nullopt, std::nullopt, locations, dirs,
+        return install_destination(dispatched_piano(), PackageKind::PortableZip, std::nullopt, std::nullopt, locations, dirs,
                                    engines());
     };
     // The custom folder itself is there (the folder check wants it), yet nothing of the app is.
@@ -174,7 +174,7 @@ TEST_F(Dispatchers, RefusesWhileRunningAndRefusesDowngrades) {
         const DetectedInstall detected{"C:\\p.exe", std::nullopt, parse_version_lenient(c.installed),
                                        InstallOrigin::WindowsInstaller};
         const InstallJobContext context{no_agents, dirs, control, sink, locations, c.replacing};
-        const auto outcome = install_release(piano(), release, asset, detected, std::nullopt, context, recorder, engines());
+        const auto outcome = install_release(dispatched_piano(), release, asset, detected, std::nullopt, context, recorder, engines());
         ASSERT_FALSE(outcome);  // nothing can be downloaded here
         EXPECT_EQ(outcome.error().message.starts_with(downgrade_of), c.refused) << outcome.error().message;
         if (c.refused) {
@@ -185,7 +185,7 @@ TEST_F(Dispatchers, RefusesWhileRunningAndRefusesDowngrades) {
     checked.clear();
     const DetectedInstall detected{"C:\\p.exe", std::nullopt, parse_version_lenient("1.0.0"), InstallOrigin::Launcher};
     const InstallJobContext context{no_agents, dirs, control, sink, locations, false};
-    EXPECT_EQ(install_release(piano(), release, asset, detected, std::nullopt, context, recorder, engines()).error(),
+    EXPECT_EQ(install_release(dispatched_piano(), release, asset, detected, std::nullopt, context, recorder, engines()).error(),
               JobOutcome::failure("Marovela Piano is running. Quit it, then try again."));
     EXPECT_EQ(checked, Strings{"C:\\p.exe"});
 }
@@ -225,7 +225,7 @@ TEST_F(Dispatchers, RunsTheEngineOnlyWhenThePlacingGateLetsTheJobIn) {
                                             ++asked;
                                             return let_in;
                                         }};
-        const auto outcome = install_release(piano(), release, asset, std::nullopt, std::nullopt, context, recorder, e);
+        const auto outcome = install_release(dispatched_piano(), release, asset, std::nullopt, std::nullopt, context, recorder, e);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(engine_runs, let_in ? 1 : 0);
         if (let_in) {
@@ -249,20 +249,20 @@ TEST_F(Dispatchers, RemovesByOrigin) {
         const auto outcome = uninstall_app(entry, detected, record, control, sink, engines());
         return outcome ? (removed.empty() ? std::string("-") : removed.front()) : outcome.error().message;
     };
-    const std::string name(piano().name);
-    EXPECT_EQ(remove(piano(), InstallOrigin::WindowsInstaller), "windows product");
+    const std::string name(dispatched_piano().name);
+    EXPECT_EQ(remove(dispatched_piano(), InstallOrigin::WindowsInstaller), "windows product");
     EXPECT_EQ(remove(plugin_app(), InstallOrigin::WindowsInstaller), "windows product");
     EXPECT_EQ(remove(plugin_app(), InstallOrigin::Vst3Folder), "bundle C:\\Plug.vst3");
     EXPECT_TRUE(checked.empty());  // a plug-in folder has no running check
-    EXPECT_EQ(remove(piano(), InstallOrigin::Launcher, Record{.kind = PackageKind::Msi}),
+    EXPECT_EQ(remove(dispatched_piano(), InstallOrigin::Launcher, Record{.kind = PackageKind::Msi}),
               "Marovela Launcher can't be removed from here");
-    EXPECT_EQ(remove(piano(), InstallOrigin::Vst3Folder), "VST3 folder can't be removed from here");
-    EXPECT_EQ(remove(piano(), InstallOrigin::SystemBinary),
+    EXPECT_EQ(remove(dispatched_piano(), InstallOrigin::Vst3Folder), "VST3 folder can't be removed from here");
+    EXPECT_EQ(remove(dispatched_piano(), InstallOrigin::SystemBinary),
               name + " was installed outside the launcher. Update or remove it the way it was installed.");
-    EXPECT_EQ(remove(piano(), InstallOrigin::Flatpak), std::string(install_origin_label(InstallOrigin::Flatpak)) +
+    EXPECT_EQ(remove(dispatched_piano(), InstallOrigin::Flatpak), std::string(install_origin_label(InstallOrigin::Flatpak)) +
                                                           " can't be removed from here");
     running = true;
-    EXPECT_EQ(remove(piano(), InstallOrigin::WindowsInstaller), name + " is running. Quit it, then try again.");
+    EXPECT_EQ(remove(dispatched_piano(), InstallOrigin::WindowsInstaller), name + " is running. Quit it, then try again.");
     EXPECT_TRUE(removed.empty());
 }
 

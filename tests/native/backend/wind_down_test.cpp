@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::BackendBed;
-using testing::Strings;
+using Strings = std::vector<std::string>;
 
 TEST(PlacingGate, ClosingRefusesNewPassesCancelsTheHeldOnesAndWaitsForThem) {
     PlacingGate gate;

@@ -17,12 +17,12 @@ using testing::LoopbackRequest;
 using testing::LoopbackServer;
 using testing::http_answer;
 
-const std::string kDigest(64, 'c');
+const std::string kFetchedDigest(64, 'c');
 
 std::string list_for(std::string_view version, std::string_view path) {
     return testing::bank_envelope(R"({"version":")" + std::string(version) +
                                       R"(","schema_version":1,"aud":"marovela-piano","files":[{"path":")" +
-                                      std::string(path) + R"(","size":5,"sha256":")" + kDigest + R"("}]})",
+                                      std::string(path) + R"(","size":5,"sha256":")" + kFetchedDigest + R"("}]})",
                                   "sig");
 }
 
@@ -71,7 +71,7 @@ TEST_F(BankListFetch, FetchesNothingWithoutAFittingRelease) {
 TEST_F(BankListFetch, TriesTheNewestFittingReleaseFirstAndOlderOnesAfterA404) {
     answers["/lists/1.2.0"] = {200, list_for("1.2.0", "Sons/piano-pro/a.flac")};
     const auto chosen = fetch({release("1.2.0"), release("2.0.0"), release("1.5.0")}, "1.5.0");
-    EXPECT_EQ(chosen, (BankList{"1.2.0", {{"Sons/piano-pro/a.flac", 5, kDigest}}}));
+    EXPECT_EQ(chosen, (BankList{"1.2.0", {{"Sons/piano-pro/a.flac", 5, kFetchedDigest}}}));
     EXPECT_EQ(fetched(), (std::vector<std::string>{"/lists/1.5.0", "/lists/1.2.0"}));
     const auto records = logs.records();
     ASSERT_EQ(records.size(), 1u);

@@ -13,10 +13,10 @@ using testing::bank_envelope;
 using testing::encode_base64;
 using testing::nested_arrays;
 
-const std::string kDigest(64, 'a');
+const std::string kListDigest(64, 'a');
 const std::string kUpperDigest(64, 'B');
 
-std::string entry(std::string_view path, std::string_view size = "10", std::string_view sha = kDigest) {
+std::string entry(std::string_view path, std::string_view size = "10", std::string_view sha = kListDigest) {
     return R"({"path":")" + std::string(path) + R"(","size":)" + std::string(size) + R"(,"sha256":")" + std::string(sha) + R"("})";
 }
 
@@ -74,7 +74,7 @@ TEST(BankList, ReadsEnvelopesAndPayloads) {
         {"schema negative", bank_envelope(R"({"schema_version":-1,"aud":"marovela-piano","version":"1.5.0","files":[]})", "x"), kUnreadable},
         {"no files", bank_envelope(R"({"schema_version":1,"aud":"marovela-piano","version":"1.5.0"})", "x"), kUnreadable},
         {"version a number", bank_envelope(R"({"schema_version":1,"aud":"marovela-piano","version":1,"files":[]})", "x"), kUnreadable},
-        {"entry without size", list_with(R"({"path":"Sons/piano-pro/a","sha256":")" + kDigest + R"("})"), kUnreadable},
+        {"entry without size", list_with(R"({"path":"Sons/piano-pro/a","sha256":")" + kListDigest + R"("})"), kUnreadable},
         {"size as text", list_with(entry("Sons/piano-pro/a", "\"10\"")), kUnreadable},
         {"size a fraction", list_with(entry("Sons/piano-pro/a", "1.5")), kUnreadable},
         {"entry outside the prefix of the wrong type", list_with(entry("Other/a", "-1")), kUnreadable},
@@ -90,7 +90,7 @@ TEST(BankList, ReadsEnvelopesAndPayloads) {
             EXPECT_EQ(read_list, std::unexpected(*c.error)) << c.name;
         } else {
             ASSERT_TRUE(read_list.has_value()) << c.name << ": " << read_list.error();
-            EXPECT_EQ(*read_list, (std::vector<ManifestEntry>{{"Sons/piano-pro/Grand/C4.flac", 10, kDigest}})) << c.name;
+            EXPECT_EQ(*read_list, (std::vector<ManifestEntry>{{"Sons/piano-pro/Grand/C4.flac", 10, kListDigest}})) << c.name;
         }
     }
 }
@@ -101,7 +101,7 @@ TEST(BankList, KeepsEntriesUnderThePrefixInOrderWithLowerCaseDigests) {
                                           entry("Sons/piano-pro/a.flac", "1")));
     ASSERT_TRUE(read_list.has_value()) << read_list.error();
     EXPECT_EQ(*read_list, (std::vector<ManifestEntry>{{"Sons/piano-pro/b.flac", 8589934592ull, std::string(64, 'b')},
-                                                      {"Sons/piano-pro/a.flac", 1, kDigest}}));
+                                                      {"Sons/piano-pro/a.flac", 1, kListDigest}}));
     EXPECT_EQ(read(list_with(entry("Other/a") + "," + entry("Other/../../x", "0", "zz"))),
               std::vector<ManifestEntry>{});
 }

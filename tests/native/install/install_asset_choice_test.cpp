@@ -9,7 +9,7 @@ namespace {
 
 using enum PackageKind;
 
-const CatalogueEntry& piano() { return *catalogue_entry_for("marovela-piano"); }
+const CatalogueEntry& catalogue_piano() { return *catalogue_entry_for("marovela-piano"); }
 const CatalogueEntry& plugin() { return *catalogue_entry_for("qiv-zelt"); }
 
 DetectedInstall found(InstallOrigin origin) { return DetectedInstall{"C:\\x", std::nullopt, std::nullopt, origin}; }
@@ -25,20 +25,20 @@ TEST(InstallKindOrder, FollowsTheInstalledCopyThenThePreferences) {
         std::vector<PackageKind> order;
     };
     const std::vector<Case> cases = {
-        {"no preference", &piano(), {}, {}, {}, {Msi, PortableZip}},
-        {"portable first", &piano(), {}, {}, {PortableZip, Msi}, {PortableZip, Msi}},
-        {"plug-in kind ignored for an app", &piano(), {}, {}, {Vst3Zip}, {Msi, PortableZip}},
-        {"setup never offered", &piano(), {}, {}, {PackageKind::Setup, TarGz}, {Msi, PortableZip}},
-        {"a kind listed twice stays twice", &piano(), {}, {}, {PortableZip, PortableZip}, {PortableZip, PortableZip, Msi}},
+        {"no preference", &catalogue_piano(), {}, {}, {}, {Msi, PortableZip}},
+        {"portable first", &catalogue_piano(), {}, {}, {PortableZip, Msi}, {PortableZip, Msi}},
+        {"plug-in kind ignored for an app", &catalogue_piano(), {}, {}, {Vst3Zip}, {Msi, PortableZip}},
+        {"setup never offered", &catalogue_piano(), {}, {}, {PackageKind::Setup, TarGz}, {Msi, PortableZip}},
+        {"a kind listed twice stays twice", &catalogue_piano(), {}, {}, {PortableZip, PortableZip}, {PortableZip, PortableZip, Msi}},
         {"plug-in default", &plugin(), {}, {}, {}, {Msi, Vst3Zip}},
         {"plug-in ignores portable", &plugin(), {}, {}, {PortableZip, Vst3Zip}, {Vst3Zip, Msi}},
-        {"Windows Installer copy", &piano(), found(InstallOrigin::WindowsInstaller), {}, {PortableZip}, {Msi}},
+        {"Windows Installer copy", &catalogue_piano(), found(InstallOrigin::WindowsInstaller), {}, {PortableZip}, {Msi}},
         {"VST3 folder copy", &plugin(), found(InstallOrigin::Vst3Folder), {}, {Msi}, {Vst3Zip}},
-        {"launcher copy keeps its kind", &piano(), found(InstallOrigin::Launcher), record_of(PortableZip), {Msi},
+        {"launcher copy keeps its kind", &catalogue_piano(), found(InstallOrigin::Launcher), record_of(PortableZip), {Msi},
          {PortableZip}},
-        {"launcher copy without a record", &piano(), found(InstallOrigin::Launcher), {}, {PortableZip},
+        {"launcher copy without a record", &catalogue_piano(), found(InstallOrigin::Launcher), {}, {PortableZip},
          {PortableZip, Msi}},
-        {"VST3 copy of an ordinary app is not allowed", &piano(), found(InstallOrigin::Vst3Folder), {}, {PortableZip},
+        {"VST3 copy of an ordinary app is not allowed", &catalogue_piano(), found(InstallOrigin::Vst3Folder), {}, {PortableZip},
          {PortableZip, Msi}},
     };
     for (const Case& c : cases) {
@@ -83,14 +83,14 @@ TEST(ChooseInstallAsset, MatchesTheKindOrderAgainstTheRelease) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto chosen = choose_install_asset(piano(), release, Os::Windows, c.arch, c.preferred, c.detected, c.record);
+        const auto chosen = choose_install_asset(catalogue_piano(), release, Os::Windows, c.arch, c.preferred, c.detected, c.record);
         ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
         if (chosen) {
             EXPECT_EQ(chosen->name, *c.chosen);
         }
     }
 
-    const auto chosen = choose_install_asset(piano(), release, Os::Windows, Arch::X64, {}, {}, {});
+    const auto chosen = choose_install_asset(catalogue_piano(), release, Os::Windows, Arch::X64, {}, {}, {});
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, (ChosenAsset{"marovela-piano-1.2.0-windows-x64.msi",
                                     "https://downloads.example.com/marovela-piano-1.2.0-windows-x64.msi",
@@ -100,14 +100,14 @@ TEST(ChooseInstallAsset, MatchesTheKindOrderAgainstTheRelease) {
 TEST(ChooseInstallAsset, GivesNothingWithoutAFittingAsset) {
     // A portable record without its copy allows only a portable archive, which this release lacks.
     const Release msi_only = release_with({asset("marovela-piano-1.2.0-windows-x64.msi")});
-    EXPECT_FALSE(choose_install_asset(piano(), msi_only, Os::Windows, Arch::X64, {}, {}, record_of(PortableZip)));
+    EXPECT_FALSE(choose_install_asset(catalogue_piano(), msi_only, Os::Windows, Arch::X64, {}, {}, record_of(PortableZip)));
     // A plug-in's bundle is never chosen for an ordinary app, nor another system's file.
     const Release foreign = release_with({asset("marovela-piano-1.2.0-windows-x64-vst3.zip"),
                                           asset("marovela-piano-1.2.0-linux-x64.deb"),
                                           asset("marovela-piano-1.2.0-windows-arm64.msi")});
     const std::vector<PackageKind> wrong_kinds = {Vst3Zip, Deb};
-    EXPECT_FALSE(choose_install_asset(piano(), foreign, Os::Windows, Arch::X64, wrong_kinds, {}, {}));
-    EXPECT_FALSE(choose_install_asset(piano(), release_with({}), Os::Windows, Arch::X64, {}, {}, {}));
+    EXPECT_FALSE(choose_install_asset(catalogue_piano(), foreign, Os::Windows, Arch::X64, wrong_kinds, {}, {}));
+    EXPECT_FALSE(choose_install_asset(catalogue_piano(), release_with({}), Os::Windows, Arch::X64, {}, {}, {}));
 }
 
 }  // namespace

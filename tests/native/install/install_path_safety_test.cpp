@@ -27,7 +27,7 @@ constexpr std::string_view kFileReplaced = "A recorded file was replaced by a li
 constexpr std::string_view kAliasChanged =
     "The recorded portable folder resolves through a changed alias. Reinstall it to choose a safe location.";
 
-const CatalogueEntry& piano() { return *catalogue_entry_for("marovela-piano"); }
+const CatalogueEntry& recorded_piano() { return *catalogue_entry_for("marovela-piano"); }
 
 std::filesystem::path resolved(const std::filesystem::path& path) { return *platform::resolve_final_path(path); }
 
@@ -107,7 +107,7 @@ protected:
 
 TEST_F(PortableOwnership, AcceptsTheLaunchersOwnRecord) {
     std::filesystem::remove(m_folder / "lib" / "core.dll");  // a file already gone is accepted
-    const auto verified = verify_portable_ownership(piano(), m_record);
+    const auto verified = verify_portable_ownership(recorded_piano(), m_record);
     ASSERT_TRUE(verified) << verified.error();
     EXPECT_EQ(verified->folder, m_folder);
     EXPECT_EQ(verified->files,
@@ -146,7 +146,7 @@ TEST_F(PortableOwnership, RefusesRecordsThatCannotBeTrusted) {
         SCOPED_TRACE(test.label);
         Record record = m_record;
         test.change(record);
-        const auto verified = verify_portable_ownership(piano(), record);
+        const auto verified = verify_portable_ownership(recorded_piano(), record);
         ASSERT_FALSE(verified);
         EXPECT_EQ(verified.error(), test.sentence);
     }
@@ -158,7 +158,7 @@ TEST_F(PortableOwnership, AcceptsAFormerIdAsTheFolderName) {
     Record record = m_record;
     record.path = former / "wenda-piano.exe";
     record.files = {record.path};
-    EXPECT_TRUE(verify_portable_ownership(piano(), record));
+    EXPECT_TRUE(verify_portable_ownership(recorded_piano(), record));
 }
 
 TEST_F(PortableOwnership, RefusesAFolderRecordedThroughALinkThatNowLeadsElsewhere) {
@@ -166,21 +166,21 @@ TEST_F(PortableOwnership, RefusesAFolderRecordedThroughALinkThatNowLeadsElsewher
     Record record = m_record;
     record.path = links / "alias" / "link" / "marovela-piano" / "marovela-piano.exe";
     record.files = {record.path};
-    const auto verified = verify_portable_ownership(piano(), record);
+    const auto verified = verify_portable_ownership(recorded_piano(), record);
     ASSERT_FALSE(verified);
     EXPECT_EQ(verified.error(), kAliasChanged);
 }
 
 TEST_F(PortableOwnership, RemovalDeletesRecordedFilesAndEmptiedFoldersAndKeepsTheUsersFiles) {
     testing::write_test_file(m_folder / "settings.ini", "user");
-    ASSERT_TRUE(remove_portable_install(piano(), m_record));
+    ASSERT_TRUE(remove_portable_install(recorded_piano(), m_record));
     EXPECT_FALSE(std::filesystem::exists(m_folder / "marovela-piano.exe"));
     EXPECT_FALSE(std::filesystem::exists(m_folder / "lib"));
     EXPECT_EQ(testing::read_test_file(m_folder / "settings.ini"), "user");
 
     std::filesystem::remove(m_folder / "settings.ini");
     testing::write_test_file(m_folder / "marovela-piano.exe", "MZ");
-    ASSERT_TRUE(remove_portable_install(piano(), m_record));  // the missing dll is skipped
+    ASSERT_TRUE(remove_portable_install(recorded_piano(), m_record));  // the missing dll is skipped
     EXPECT_FALSE(std::filesystem::exists(m_folder));
     EXPECT_TRUE(std::filesystem::is_directory(m_folder.parent_path()));
 }
@@ -188,7 +188,7 @@ TEST_F(PortableOwnership, RemovalDeletesRecordedFilesAndEmptiedFoldersAndKeepsTh
 TEST_F(PortableOwnership, RemovalTouchesNothingWhenTheRecordIsRefused) {
     Record record = m_record;
     record.files.push_back(m_folder / ".." / "x.dll");
-    EXPECT_EQ(remove_portable_install(piano(), record).error(), kUnsafeRecord);
+    EXPECT_EQ(remove_portable_install(recorded_piano(), record).error(), kUnsafeRecord);
     EXPECT_TRUE(std::filesystem::exists(m_folder / "marovela-piano.exe"));
 }
 

@@ -27,7 +27,7 @@ using platform::RegistryValue;
 using platform::RegistryView;
 using testing::ScratchFolder;
 using testing::StandIn;
-using Phase = JobProgress::Phase;
+using JobPhase = JobProgress::Phase;
 
 const CatalogueEntry& zelt() { return *catalogue_entry_for("qiv-zelt"); }
 
@@ -111,14 +111,14 @@ TEST(ParseUninstallCommand, FindsTheProgramAndAddsTheSwitchesOnce) {
 // A job's phases as the sink saw them, from any thread.
 struct Phases {
     std::mutex mutex;
-    std::vector<Phase> seen;
+    std::vector<JobPhase> seen;
     ProgressSink sink() {
         return [this](const JobProgress& progress) {
             std::lock_guard lock(mutex);
             seen.push_back(progress.phase);
         };
     }
-    std::vector<Phase> copy() {
+    std::vector<JobPhase> copy() {
         std::lock_guard lock(mutex);
         return seen;
     }
@@ -131,7 +131,7 @@ TEST(InstallerSlot, AFreeSlotIsTakenWithoutProgressAndFreedWithItsHolder) {
     JobControl control{0};
     Phases phases;
     {
-        auto holder = slot.acquire(control, phases.sink(), JobProgress::of(Phase::Installing));
+        auto holder = slot.acquire(control, phases.sink(), JobProgress::of(JobPhase::Installing));
         ASSERT_TRUE(holder);
         EXPECT_TRUE(slot.is_busy());
         auto moved = std::move(*holder);
@@ -145,7 +145,7 @@ TEST(InstallerSlot, ACancelledJobNeverTakesAFreeSlot) {
     InstallerSlot slot;
     JobControl control{2};
     Phases phases;
-    const auto holder = slot.acquire(control, phases.sink(), JobProgress::of(Phase::Installing));
+    const auto holder = slot.acquire(control, phases.sink(), JobProgress::of(JobPhase::Installing));
     ASSERT_FALSE(holder);
     EXPECT_EQ(holder.error(), JobOutcome::cancelled());
     EXPECT_FALSE(slot.is_busy());
@@ -155,13 +155,13 @@ TEST(InstallerSlot, TwoJobsTakeTurnsAndTheSecondWaitsVisiblyOnce) {
     InstallerSlot slot;
     JobControl first_control{0};
     JobControl second_control{1};  // a pause changes nothing while waiting
-    auto first = slot.acquire(first_control, {}, JobProgress::of(Phase::Installing));
+    auto first = slot.acquire(first_control, {}, JobProgress::of(JobPhase::Installing));
     ASSERT_TRUE(first);
     Phases phases;
     std::atomic<bool> first_done{false};
     std::atomic<bool> took_while_first_held{false};
     auto second = std::async(std::launch::async, [&] {
-        auto holder = slot.acquire(second_control, phases.sink(), JobProgress::of(Phase::Removing));
+        auto holder = slot.acquire(second_control, phases.sink(), JobProgress::of(JobPhase::Removing));
         took_while_first_held = !first_done.load();
         return holder.has_value();
     });
@@ -170,13 +170,13 @@ TEST(InstallerSlot, TwoJobsTakeTurnsAndTheSecondWaitsVisiblyOnce) {
     while (phases.copy().empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(350));
-    EXPECT_EQ(phases.copy(), std::vector<Phase>{Phase::WaitingForOtherApp});
+    EXPECT_EQ(phases.copy(), std::vector<JobPhase>{JobPhase::WaitingForOtherApp});
     first_done = true;
     { auto release = std::move(*first); }
     ASSERT_EQ(second.wait_for(kHangGuard), std::future_status::ready);
     EXPECT_TRUE(second.get());
     EXPECT_FALSE(took_while_first_held);
-    EXPECT_EQ(phases.copy(), (std::vector<Phase>{Phase::WaitingForOtherApp, Phase::Removing}));
+    EXPECT_EQ(phases.copy(), (std::vector<JobPhase>{JobPhase::WaitingForOtherApp, JobPhase::Removing}));
     EXPECT_FALSE(slot.is_busy());
 }
 
@@ -184,11 +184,11 @@ TEST(InstallerSlot, ACancelEndsTheWaitWhileTheSlotIsStillTaken) {
     InstallerSlot slot;
     JobControl first_control{0};
     JobControl second_control{0};
-    auto first = slot.acquire(first_control, {}, JobProgress::of(Phase::Installing));
+    auto first = slot.acquire(first_control, {}, JobProgress::of(JobPhase::Installing));
     ASSERT_TRUE(first);
     Phases phases;
     auto second = std::async(std::launch::async, [&] {
-        return slot.acquire(second_control, phases.sink(), JobProgress::of(Phase::Installing));
+        return slot.acquire(second_control, phases.sink(), JobProgress::of(JobPhase::Installing));
     });
     while (phases.copy().empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -199,18 +199,18 @@ TEST(InstallerSlot, ACancelEndsTheWaitWhileTheSlotIsStillTaken) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), JobOutcome::cancelled());
     EXPECT_TRUE(slot.is_busy());
-    EXPECT_EQ(phases.copy(), std::vector<Phase>{Phase::WaitingForOtherApp});
+    EXPECT_EQ(phases.copy(), std::vector<JobPhase>{JobPhase::WaitingForOtherApp});
 }
 
 TEST(InstallerSlot, ACancelWinsOverASlotThatWasJustFreed) {
     InstallerSlot slot;
     JobControl first_control{0};
     JobControl second_control{0};
-    auto first = slot.acquire(first_control, {}, JobProgress::of(Phase::Installing));
+    auto first = slot.acquire(first_control, {}, JobProgress::of(JobPhase::Installing));
     ASSERT_TRUE(first);
     Phases phases;
     auto second = std::async(std::launch::async, [&] {
-        return slot.acquire(second_control, phases.sink(), JobProgress::of(Phase::Installing));
+        return slot.acquire(second_control, phases.sink(), JobProgress::of(JobPhase::Installing));
     });
     while (phases.copy().empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -307,7 +307,7 @@ TEST_F(MsiEngine, FailuresBeforeMsiexecStartsFreeTheSlot) {
 }
 
 TEST_F(MsiEngine, ASecondInstallWaitsForTheFirstAndStartsMsiexecOnlyThen) {
-    auto held = m_slot.acquire(m_control, {}, JobProgress::of(Phase::Installing));
+    auto held = m_slot.acquire(m_control, {}, JobProgress::of(JobPhase::Installing));
     ASSERT_TRUE(held);
     auto second = std::async(std::launch::async,
                              [&] { return install_msi(package(), std::nullopt, m_control, m_phases.sink(), m_installer); });
@@ -319,11 +319,11 @@ TEST_F(MsiEngine, ASecondInstallWaitsForTheFirstAndStartsMsiexecOnlyThen) {
     ASSERT_EQ(second.wait_for(kHangGuard), std::future_status::ready);
     EXPECT_TRUE(second.get());
     EXPECT_TRUE(m_msiexec.ran());
-    EXPECT_EQ(m_phases.copy(), (std::vector<Phase>{Phase::WaitingForOtherApp, Phase::Installing}));
+    EXPECT_EQ(m_phases.copy(), (std::vector<JobPhase>{JobPhase::WaitingForOtherApp, JobPhase::Installing}));
 }
 
 TEST_F(MsiEngine, AnAppWithoutARegistryEntryIsRefusedWithoutWaitingForTheSlot) {
-    auto held = m_slot.acquire(m_control, {}, JobProgress::of(Phase::Installing));
+    auto held = m_slot.acquire(m_control, {}, JobProgress::of(JobPhase::Installing));
     ASSERT_TRUE(held);
     const auto result = uninstall_windows_product(zelt(), m_sources, m_control, m_phases.sink(), m_installer);
     ASSERT_FALSE(result);

@@ -22,11 +22,11 @@ using testing::ZipEntry;
 // The sentences the user reads, word for word.
 constexpr std::string_view kNoExecutable = "The portable ZIP does not contain the expected executable at its root.";
 constexpr std::string_view kOverwritesUnrecorded = "The installation would overwrite an unrecorded file.";
-constexpr std::string_view kFileReplaced = "A recorded file was replaced by a link or directory.";
+constexpr std::string_view kRecordedFileReplaced = "A recorded file was replaced by a link or directory.";
 constexpr std::string_view kVersionMismatch =
     "The portable executable does not match the selected version. The installation was rolled back.";
 
-const CatalogueEntry& piano() { return *catalogue_entry_for("marovela-piano"); }
+const CatalogueEntry& portable_piano() { return *catalogue_entry_for("marovela-piano"); }
 
 class PortableTransaction : public ::testing::Test {
 protected:
@@ -44,7 +44,7 @@ protected:
                 ++m_commits;
                 return {};
             };
-        return install_portable_zip({piano(), m_scratch / "download.zip", "2.0.0", std::move(current), m_dirs,
+        return install_portable_zip({portable_piano(), m_scratch / "download.zip", "2.0.0", std::move(current), m_dirs,
                                      std::nullopt, replacing, std::move(commit)});
     }
 
@@ -99,7 +99,7 @@ TEST_F(PortableTransaction, AFirstInstallWritesToTheResolvedAppsFolderAndRecords
     EXPECT_EQ(installed_files(),
               (std::map<std::string, std::string>{{"Marovela-Piano.EXE", "MZ"}, {"data/sounds.bin", "snd"}}));
     EXPECT_TRUE(staging_is_empty());
-    EXPECT_TRUE(verify_portable_ownership(piano(), *record)) << "the record passes its own ownership check";
+    EXPECT_TRUE(verify_portable_ownership(portable_piano(), *record)) << "the record passes its own ownership check";
 }
 
 TEST_F(PortableTransaction, TheExecutableMustLieAtTheRootUnderAKnownName) {
@@ -161,7 +161,7 @@ TEST_F(PortableTransaction, FoldersInTheWayStopAnUpdateBeforeAnythingChanges) {
     std::filesystem::create_directories(destination() / "lib" / "old.dll");
     record = install({{.name = "marovela-piano.exe", .data = "v2"}}, old);
     ASSERT_FALSE(record);
-    EXPECT_EQ(record.error(), kFileReplaced);
+    EXPECT_EQ(record.error(), kRecordedFileReplaced);
     EXPECT_EQ(testing::read_test_file(destination() / "marovela-piano.exe"), "v1");
     EXPECT_TRUE(staging_is_empty());
 }

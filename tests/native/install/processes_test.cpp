@@ -24,14 +24,14 @@ std::string our_locale() { return platform::environment_variable("LC_ALL").value
 
 // A copy of the helper under the tool's name answers as a stand-in: it prints
 // MAROVELA_STAND_IN_OUTPUT and records its arguments.
-struct StandIn {
+struct ProcessStandIn {
     testing::ScratchFolder scratch;
     std::filesystem::path program;
-    explicit StandIn(std::string_view name) : program(scratch / name) {
+    explicit ProcessStandIn(std::string_view name) : program(scratch / name) {
         std::filesystem::copy_file(helper(), program);
         platform::set_environment_variable("MAROVELA_STAND_IN_RECORD", platform::path_display(scratch / "record.txt"));
     }
-    ~StandIn() {
+    ~ProcessStandIn() {
         platform::set_environment_variable("MAROVELA_STAND_IN_RECORD", std::nullopt);
         platform::set_environment_variable("MAROVELA_STAND_IN_OUTPUT", std::nullopt);
     }
@@ -56,7 +56,7 @@ struct StandIn {
 };
 
 TEST(IsAppRunning, MatchesTheWholeImageNameInTheFirstField) {
-    StandIn tasklist("tasklist.exe");
+    ProcessStandIn tasklist("tasklist.exe");
     const platform::SystemTools tools{tasklist.program, std::nullopt};
     const auto executable = tasklist.scratch / "Tool" / "Tool.EXE";
     struct Case {
@@ -82,7 +82,7 @@ TEST(IsAppRunning, MatchesTheWholeImageNameInTheFirstField) {
 }
 
 TEST(IsAppRunning, AnswersFalseWithoutAskingForAPathWithoutFileName) {
-    StandIn tasklist("tasklist.exe");
+    ProcessStandIn tasklist("tasklist.exe");
     tasklist.answer("\"tool.exe\",\"1\"\r\n");
     const platform::SystemTools tools{tasklist.program, std::nullopt};
     for (const auto& path : {std::filesystem::path(), tasklist.scratch.path().root_path(), tasklist.scratch / "Tool" / ""})
@@ -130,7 +130,7 @@ TEST(DetachedProgram, StartsInTheProgramsFolderOrThroughTheSandbox) {
 }
 
 TEST(DetachedProgram, StartsARealProgramAndNeverARelativeOne) {
-    StandIn app("app.exe");
+    ProcessStandIn app("app.exe");
     ASSERT_TRUE(spawn_detached_program(app.program, {"--flag", "two words"}).has_value());
     const std::string record = app.wait_for_record();
     EXPECT_EQ(record, "--flag\ntwo words\ncwd=" +
@@ -144,7 +144,7 @@ TEST(DetachedProgram, StartsARealProgramAndNeverARelativeOne) {
 // Installed programs are recorded by their resolved path, which on Windows is the
 // verbatim "\\?\C:\..." form; Open starts them by it.
 TEST(DetachedProgram, StartsAProgramByItsResolvedPath) {
-    StandIn app("app.exe");
+    ProcessStandIn app("app.exe");
     const auto resolved = platform::resolve_final_path(app.program);
     ASSERT_TRUE(resolved);
     ASSERT_TRUE(spawn_detached_program(*resolved, {"--resolved"}).has_value());

@@ -16,7 +16,7 @@ namespace {
 using testing::LoopbackConnection;
 using testing::LoopbackRequest;
 using testing::LoopbackServer;
-using Phase = JobProgress::Phase;
+using JobPhase = JobProgress::Phase;
 
 const std::string kName = "marovela-piano-1.2.0-windows-x64.msi";
 
@@ -86,9 +86,9 @@ TEST_F(ReleaseAssetDownload, DownloadsIntoTheDownloadsFolderAndReportsVerifying)
     EXPECT_EQ(*result, destination());
     EXPECT_EQ(testing::read_test_file(destination()), content);
     ASSERT_GE(reports.size(), 2u);
-    EXPECT_EQ(reports.front().phase, Phase::Downloading);
+    EXPECT_EQ(reports.front().phase, JobPhase::Downloading);
     EXPECT_EQ(reports[reports.size() - 2], JobProgress::downloading(content.size(), content.size()));
-    EXPECT_EQ(reports.back(), JobProgress::of(Phase::Verifying));
+    EXPECT_EQ(reports.back(), JobProgress::of(JobPhase::Verifying));
 
     // A complete, matching file is used again without a request.
     const std::size_t requests = server.request_count();
@@ -96,12 +96,12 @@ TEST_F(ReleaseAssetDownload, DownloadsIntoTheDownloadsFolderAndReportsVerifying)
     ASSERT_TRUE(download(asset()));
     EXPECT_EQ(server.request_count(), requests);
     EXPECT_EQ(reports, (std::vector<JobProgress>{JobProgress::downloading(content.size(), content.size()),
-                                                 JobProgress::of(Phase::Verifying)}));
+                                                 JobProgress::of(JobPhase::Verifying)}));
 }
 
 TEST_F(ReleaseAssetDownload, APausedDownloadKeepsItsPartAndContinuesLater) {
     on_report = [this](const JobProgress& progress) {
-        if (progress.phase == Phase::Downloading && progress.done > 0)
+        if (progress.phase == JobPhase::Downloading && progress.done > 0)
             request_pause(control);
     };
     const auto paused = download(asset());
@@ -110,7 +110,7 @@ TEST_F(ReleaseAssetDownload, APausedDownloadKeepsItsPartAndContinuesLater) {
     const auto kept = partial_download_len(destination(), content.size());
     ASSERT_TRUE(kept);
     EXPECT_LT(*kept, content.size());
-    EXPECT_EQ(std::count(reports.begin(), reports.end(), JobProgress::of(Phase::Verifying)), 0);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), JobProgress::of(JobPhase::Verifying)), 0);
 
     on_report = nullptr;
     control = 0;

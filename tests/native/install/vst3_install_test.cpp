@@ -26,7 +26,7 @@ using testing::ScratchFolder;
 using testing::ZipEntry;
 using Files = std::map<std::string, std::string>;
 
-const CatalogueEntry& zelt() { return *catalogue_entry_for("qiv-zelt"); }
+const CatalogueEntry& vst3_zelt() { return *catalogue_entry_for("qiv-zelt"); }
 
 // Every file below `folder`, by its path relative to it ('/' separated), with its content.
 Files files_below(const std::filesystem::path& folder) {
@@ -79,7 +79,7 @@ protected:
     std::filesystem::path common_folder() const { return m_scratch / "Common" / "VST3"; }
 
     std::expected<Record, std::string> install(const std::vector<ZipEntry>& entries, Options options = {},
-                                               const CatalogueEntry& entry = zelt()) {
+                                               const CatalogueEntry& entry = vst3_zelt()) {
         testing::write_zip(m_scratch / "download.zip", entries);
         return install_vst3_zip({entry, m_scratch / "download.zip", "2.0.0", std::move(options.current), m_dirs,
                                  std::move(options.custom), options.replacing, std::move(options.remove_tree)});
@@ -313,7 +313,7 @@ TEST_F(Vst3Install, ALinkInTheInstalledBundleEndsTheInstallAndLeavesItInPlace) {
 TEST_F(Vst3Install, UninstallRemovesOnlyTheAppsBundle) {
     const auto bundle = user_folder() / "TirnZelt.vst3";
     make_bundle(bundle, kOldBundle);
-    ASSERT_TRUE(uninstall_vst3(zelt(), bundle));
+    ASSERT_TRUE(uninstall_vst3(vst3_zelt(), bundle));
     EXPECT_FALSE(std::filesystem::exists(bundle));
 
     const auto other = user_folder() / "Other.vst3";
@@ -321,7 +321,7 @@ TEST_F(Vst3Install, UninstallRemovesOnlyTheAppsBundle) {
     const auto file = user_folder() / "QivZelt.vst3";
     testing::write_test_file(file, "a file");
     for (const auto& path : {other, file}) {
-        const auto result = uninstall_vst3(zelt(), path);
+        const auto result = uninstall_vst3(vst3_zelt(), path);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error(), platform::path_display(path) + " isn't QIV Zelt's plugin folder, so it was left alone");
     }
@@ -333,23 +333,23 @@ TEST_F(Vst3Install, UninstallLeavesABundleNameThatIsALinkAlone) {
     MAROVELA_REQUIRE_LINK_FIXTURES(links);
     const auto link = links / "vst3" / "outer" / "QivZelt.vst3";
     if (!shows_as_link(link)) GTEST_SKIP() << "this system shows these links as plain folders";
-    const auto result = uninstall_vst3(zelt(), link);
+    const auto result = uninstall_vst3(vst3_zelt(), link);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), platform::path_display(link) + " isn't QIV Zelt's plugin folder, so it was left alone");
     EXPECT_TRUE(platform::read_entry_attributes(link));
 }
 
 TEST_F(Vst3Install, TheLookupTakesTheCommonFolderFirstAndNamesInOrder) {
-    EXPECT_FALSE(find_vst3_bundle(zelt()));
+    EXPECT_FALSE(find_vst3_bundle(vst3_zelt()));
     make_bundle(user_folder() / "QivZelt.vst3", {{"Contents/Resources/moduleinfo.json", R"({"Version":"3.1.0"})"}});
     make_bundle(common_folder() / "TirnZelt.vst3", {{"Contents/Resources/moduleinfo.json", R"({"Version":"1.0"})"}});
-    auto found = find_vst3_bundle(zelt());
+    auto found = find_vst3_bundle(vst3_zelt());
     ASSERT_TRUE(found);
     EXPECT_EQ(found->path, common_folder() / "TirnZelt.vst3");
     EXPECT_EQ(found->version, parse_version_lenient("1.0"));
 
     make_bundle(common_folder() / "QivZelt.vst3", {{"Contents/plugin.bin", "x"}});
-    found = find_vst3_bundle(zelt());
+    found = find_vst3_bundle(vst3_zelt());
     ASSERT_TRUE(found);
     EXPECT_EQ(found->path, common_folder() / "QivZelt.vst3");
     EXPECT_EQ(found->version, std::nullopt);

@@ -6,15 +6,15 @@
 namespace marovela {
 namespace {
 
-ReleaseAsset asset(std::string name) {
+ReleaseAsset named_asset(std::string name) {
     return ReleaseAsset{std::move(name), "https://downloads.example.com/x", std::string(64, 'a'), 1};
 }
 
-Release release_with(std::vector<std::string> names) {
+Release release_named(std::vector<std::string> names) {
     Release release;
     release.tag = "1.2.0";
     for (std::string& name : names)
-        release.assets.push_back(asset(std::move(name)));
+        release.assets.push_back(named_asset(std::move(name)));
     return release;
 }
 
@@ -27,12 +27,12 @@ std::optional<std::string> chosen(const Release& release, Os os, Arch arch, std:
 }
 
 TEST(AssetChoice, TheCallersKindOrderRanksAboveTheTagOrder) {
-    const Release release = release_with({"marovela-piano-1.2.0-windows-x64-portable.zip",
+    const Release release = release_named({"marovela-piano-1.2.0-windows-x64-portable.zip",
                                           "marovela-piano-1.2.0-windows-x86.msi",
                                           "marovela-piano-1.2.0-windows-x64.msi"});
     const auto both = {PackageKind::Msi, PackageKind::PortableZip};
     EXPECT_EQ(chosen(release, Os::Windows, Arch::X64, both), "marovela-piano-1.2.0-windows-x64.msi as Msi");
-    const Release x86_msi_only = release_with(
+    const Release x86_msi_only = release_named(
         {"marovela-piano-1.2.0-windows-x64-portable.zip", "marovela-piano-1.2.0-windows-x86.msi"});
     EXPECT_EQ(chosen(x86_msi_only, Os::Windows, Arch::X64, both), "marovela-piano-1.2.0-windows-x86.msi as Msi");
     EXPECT_EQ(chosen(x86_msi_only, Os::Windows, Arch::X64, {PackageKind::PortableZip, PackageKind::Msi}),
@@ -41,22 +41,22 @@ TEST(AssetChoice, TheCallersKindOrderRanksAboveTheTagOrder) {
 
 TEST(AssetChoice, TheEarlierOfTwoEqualAssetsWinsAndFormerStemsCount) {
     const Release release =
-        release_with({"notes.txt", "wendapiano-1.2.0-windows-x64.msi", "marovela-piano-1.2.0-windows-x64.msi"});
+        release_named({"notes.txt", "wendapiano-1.2.0-windows-x64.msi", "marovela-piano-1.2.0-windows-x64.msi"});
     EXPECT_EQ(chosen(release, Os::Windows, Arch::X64, {PackageKind::Msi}), "wendapiano-1.2.0-windows-x64.msi as Msi");
     EXPECT_EQ(chosen(release, Os::Windows, Arch::X64, {PackageKind::Msi}, {"marovela-piano"}),
               "marovela-piano-1.2.0-windows-x64.msi as Msi");
 }
 
 TEST(AssetChoice, NothingSuitsWithoutAMatch) {
-    const Release arm_only = release_with({"marovela-piano-1.2.0-windows-arm64.msi"});
+    const Release arm_only = release_named({"marovela-piano-1.2.0-windows-arm64.msi"});
     EXPECT_EQ(chosen(arm_only, Os::Windows, Arch::X64, {PackageKind::Msi}), std::nullopt);
     EXPECT_EQ(chosen(arm_only, Os::Windows, Arch::Arm64, {PackageKind::Msi}),
               "marovela-piano-1.2.0-windows-arm64.msi as Msi");
     EXPECT_EQ(chosen(arm_only, Os::Windows, Arch::Arm64, {}), std::nullopt);
-    EXPECT_EQ(chosen(release_with({}), Os::Windows, Arch::X64, {PackageKind::Msi}), std::nullopt);
-    EXPECT_EQ(chosen(release_with({"other-app-1.2.0-windows-x64.msi"}), Os::Windows, Arch::X64, {PackageKind::Msi}),
+    EXPECT_EQ(chosen(release_named({}), Os::Windows, Arch::X64, {PackageKind::Msi}), std::nullopt);
+    EXPECT_EQ(chosen(release_named({"other-app-1.2.0-windows-x64.msi"}), Os::Windows, Arch::X64, {PackageKind::Msi}),
               std::nullopt);
-    EXPECT_EQ(chosen(release_with({"marovela-piano-1.2.0-windows-x64.msi"}), Os::Windows, Arch::RiscV,
+    EXPECT_EQ(chosen(release_named({"marovela-piano-1.2.0-windows-x64.msi"}), Os::Windows, Arch::RiscV,
                      {PackageKind::Msi}),
               std::nullopt);
 }

@@ -19,17 +19,17 @@ using testing::FixedRandom;
 using testing::read_test_file;
 using testing::ScratchFolder;
 using testing::write_test_file;
-using Kind = FeedAttemptOutcome::Kind;
+using OutcomeKind = FeedAttemptOutcome::Kind;
 
 constexpr std::int64_t kNow = 1'700'000'000;
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 FeedAttemptOutcome failed(std::optional<std::uint64_t> retry_after = std::nullopt) {
-    return {Kind::Failed, retry_after};
+    return {OutcomeKind::Failed, retry_after};
 }
 FeedAttemptOutcome rate_limited(std::optional<std::uint64_t> retry_after = std::nullopt) {
-    return {Kind::RateLimited, retry_after};
+    return {OutcomeKind::RateLimited, retry_after};
 }
 
 class FeedThrottleTest : public ::testing::Test {
@@ -197,11 +197,11 @@ TEST_F(FeedThrottleTest, ASuccessClearsTheFileOnceAndThenWritesNothing) {
     record_feed_attempt(throttle, failed(), kNow, 0.5);
     record_feed_attempt(throttle, rate_limited(), kNow, 0.0);
     EXPECT_EQ(file_text(), R"({"not_before":1700000900,"failures":1,"throttles":1})");
-    record_feed_attempt(throttle, {Kind::Success, std::nullopt}, kNow, 0.0);
+    record_feed_attempt(throttle, {OutcomeKind::Success, std::nullopt}, kNow, 0.0);
     EXPECT_EQ(file_text(), R"({"not_before":0,"failures":0,"throttles":0})");
 
     std::filesystem::remove(m_scratch / "feed-throttle.json");
-    record_feed_attempt(throttle, {Kind::Success, std::nullopt}, kNow, 0.0);
+    record_feed_attempt(throttle, {OutcomeKind::Success, std::nullopt}, kNow, 0.0);
     EXPECT_FALSE(std::filesystem::exists(m_scratch / "feed-throttle.json")) << "nothing changed, nothing written";
 }
 

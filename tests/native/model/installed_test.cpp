@@ -15,7 +15,7 @@ using testing::read_test_file;
 using testing::ScratchFolder;
 using testing::write_test_file;
 
-Record piano_record() {
+Record installed_piano_record() {
     Record record;
     record.version = "2.1.0";
     record.kind = PackageKind::PortableZip;
@@ -29,7 +29,7 @@ Record piano_record() {
 
 TEST(InstalledFile, IsWrittenInFieldOrderWithTwoBlankIndentAndNoFinalLineBreak) {
     InstalledApps apps;
-    apps["marovela-piano"] = piano_record();
+    apps["marovela-piano"] = installed_piano_record();
     Record plugin;
     plugin.version = "1.0.0-beta.2";
     plugin.kind = PackageKind::Vst3Zip;
@@ -79,7 +79,7 @@ TEST(InstalledFile, ControlCharactersAreEscapedAndOtherCharactersWrittenAsThemse
 
 TEST(InstalledFile, WhatIsWrittenReadsBackEqual) {
     InstalledApps apps;
-    apps["marovela-piano"] = piano_record();
+    apps["marovela-piano"] = installed_piano_record();
     apps["a"] = Record{"0.1", PackageKind::Msi, "x", 0, {}, true};
     EXPECT_EQ(parse_installed(serialize_installed(apps).value()), apps);
 }
@@ -223,7 +223,7 @@ TEST(RecordInstall, WritesTheWholeMapInIdOrderAndKeepsTheLatestRecord) {
     ScratchFolder scratch;
     const DataDirs dirs{scratch / "data", scratch / "cache"};
     InstalledApps apps;
-    Record first = piano_record();
+    Record first = installed_piano_record();
     ASSERT_TRUE(record_install(apps, "trackloom", dirs, first));
     ASSERT_TRUE(record_install(apps, "marovela-piano", dirs, first));
     Record second = first;

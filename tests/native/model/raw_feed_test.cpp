@@ -25,7 +25,7 @@ void PrintTo(const ReadError& error, std::ostream* out) {
 
 namespace {
 
-std::string read_fixture(const std::string& name) {
+std::string read_raw_fixture(const std::string& name) {
     std::ifstream in(std::string(testing::fixtures_folder()) + "/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -58,7 +58,7 @@ std::string nested(std::size_t levels) {
 }
 
 TEST(ReadRawResponse, SampleDocumentYieldsEveryField) {
-    const RawResponse response = read_ok(read_fixture("feed/sample.json"));
+    const RawResponse response = read_ok(read_raw_fixture("feed/sample.json"));
 
     EXPECT_EQ(response.release_info.last_fetched, "2025-03-14T10:00:00Z");
     ASSERT_EQ(response.release_info.apps.size(), 1u);

@@ -25,9 +25,9 @@ using testing::LoopbackConnection;
 using testing::LoopbackRequest;
 using testing::LoopbackServer;
 using testing::http_answer;
-using Phase = DownloadProgress::Phase;
+using DownloadPhase = DownloadProgress::Phase;
 
-std::string make_content(std::size_t size) {
+std::string download_content(std::size_t size) {
     std::string content(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
         content[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
@@ -73,7 +73,7 @@ protected:
 
     testing::ScratchFolder folder;
     std::filesystem::path destination = folder.path() / "downloads" / "app-1.0.zip";
-    std::string content = make_content(300'000);
+    std::string content = download_content(300'000);
     std::string sha = *platform::sha256_hex(content);
     HttpClients clients = *make_http_clients(std::nullopt);
     std::optional<testing::FakeClock> fake_clock{std::in_place};
@@ -91,8 +91,8 @@ TEST_F(VerifiedDownload, DownloadsVerifiesAndMovesTheFileIntoPlace) {
     EXPECT_EQ(testing::read_test_file(destination), content);
     EXPECT_FALSE(std::filesystem::exists(partial_download_path(destination, content.size())));
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.front(), (DownloadProgress{Phase::Downloading, 0, content.size()}));
-    EXPECT_EQ(reports.back(), (DownloadProgress{Phase::Downloading, content.size(), content.size()}));
+    EXPECT_EQ(reports.front(), (DownloadProgress{DownloadPhase::Downloading, 0, content.size()}));
+    EXPECT_EQ(reports.back(), (DownloadProgress{DownloadPhase::Downloading, content.size(), content.size()}));
     const auto request = server.requests().at(0);
     EXPECT_EQ(request.header("accept-encoding"), "identity");
     EXPECT_EQ(request.header("range"), std::nullopt);
@@ -111,7 +111,7 @@ TEST_F(VerifiedDownload, ReusesAMatchingFinishedFileWithoutARequest) {
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     ASSERT_TRUE(download(server.url("/f"), content.size(), upper, *fake_clock).has_value());
     EXPECT_EQ(server.request_count(), before);
-    EXPECT_EQ(reports, (std::vector<DownloadProgress>{{Phase::Downloading, content.size(), content.size()}}));
+    EXPECT_EQ(reports, (std::vector<DownloadProgress>{{DownloadPhase::Downloading, content.size(), content.size()}}));
     EXPECT_GT(std::filesystem::last_write_time(destination), old_time + 1h);
 }
 
@@ -190,7 +190,7 @@ TEST_F(VerifiedDownload, AnswersOf416GoToVerification) {
 
     // A kept file that fails the check is deleted and fetched again from the start.
     std::filesystem::remove(destination);
-    testing::write_test_file(partial_download_path(destination, 0), make_content(content.size()).replace(0, 3, "XYZ"));
+    testing::write_test_file(partial_download_path(destination, 0), download_content(content.size()).replace(0, 3, "XYZ"));
     ASSERT_TRUE(download(server.url("/f"), 0, sha, *fake_clock).has_value());
     EXPECT_EQ(testing::read_test_file(destination), content);
     EXPECT_EQ(lines(platform::LogLevel::Warn),
@@ -225,7 +225,7 @@ TEST_F(VerifiedDownload, RetriesTheStatusesWorthRetrying) {
         ASSERT_TRUE(download(server.url("/f")).has_value());
         EXPECT_EQ(server.request_count(), 2u);
         EXPECT_EQ(fake_clock->slept_ms(), 1000);
-        EXPECT_EQ(std::ranges::count(reports, DownloadProgress{Phase::Reconnecting, 0, content.size()}), 1);
+        EXPECT_EQ(std::ranges::count(reports, DownloadProgress{DownloadPhase::Reconnecting, 0, content.size()}), 1);
         const auto info = lines(platform::LogLevel::Info);
         EXPECT_NE(std::ranges::find(info, server.url("/f") + ": " + c.message + "; retrying"), info.end());
     }
@@ -351,11 +351,11 @@ TEST_F(VerifiedDownload, ContinuesABrokenTransferWithARangeAfterOneSecond) {
     ASSERT_EQ(server.request_count(), 2u);
     EXPECT_EQ(server.requests().at(1).header("range"), "bytes=120000-");
     EXPECT_EQ(fake_clock->slept_ms(), 1000);
-    EXPECT_NE(std::ranges::find(reports, DownloadProgress{Phase::Reconnecting, 120'000, content.size()}), reports.end());
+    EXPECT_NE(std::ranges::find(reports, DownloadProgress{DownloadPhase::Reconnecting, 120'000, content.size()}), reports.end());
 }
 
 TEST_F(VerifiedDownload, FailsForGoodAfterASecondChecksumMismatch) {
-    const std::string wrong = make_content(content.size()).replace(10, 1, "!");
+    const std::string wrong = download_content(content.size()).replace(10, 1, "!");
     LoopbackServer server([&](const LoopbackRequest& r, LoopbackConnection& c) { testing::serve_content(r, c, wrong); });
     auto result = download(server.url("/f"));
     ASSERT_FALSE(result.has_value());
@@ -385,7 +385,7 @@ TEST_F(VerifiedDownload, PauseOrCancelDuringAWaitStopsAtOnce) {
         control = 0;
         fake_clock.emplace();
         on_report = [&](const DownloadProgress& p) {
-            if (p.phase == Phase::Reconnecting)
+            if (p.phase == DownloadPhase::Reconnecting)
                 control = static_cast<std::uint8_t>(signal);
         };
         LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) { c.send(http_answer(500, "")); });

@@ -10,7 +10,7 @@
 namespace marovela {
 namespace {
 
-constexpr std::int64_t kNow = 1'800'000'000;
+constexpr std::int64_t kNoteNow = 1'800'000'000;
 
 Release release_tagged(std::string tag) {
     Release release;
@@ -25,14 +25,14 @@ TEST(SelfUpdateNote, BlocksTheSameTagForADay) {
         bool recently;
     };
     const Case cases[] = {
-        {"v0.8.0\n" + std::to_string(kNow) + "\n", true},
-        {"v0.8.0\n" + std::to_string(kNow - 86399) + "\n", true},
-        {"v0.8.0\r\n" + std::to_string(kNow - 5) + "\r\n", true},
-        {"v0.8.0\n+" + std::to_string(kNow - 5) + "\n", true},
-        {"v0.8.0\n" + std::to_string(kNow - 86400) + "\n", false},
-        {"v0.8.0\n" + std::to_string(kNow + 1) + "\n", false},
-        {"0.8.0\n" + std::to_string(kNow) + "\n", false},  // the tag is compared as written
-        {"v0.8.0 \n" + std::to_string(kNow) + "\n", false},
+        {"v0.8.0\n" + std::to_string(kNoteNow) + "\n", true},
+        {"v0.8.0\n" + std::to_string(kNoteNow - 86399) + "\n", true},
+        {"v0.8.0\r\n" + std::to_string(kNoteNow - 5) + "\r\n", true},
+        {"v0.8.0\n+" + std::to_string(kNoteNow - 5) + "\n", true},
+        {"v0.8.0\n" + std::to_string(kNoteNow - 86400) + "\n", false},
+        {"v0.8.0\n" + std::to_string(kNoteNow + 1) + "\n", false},
+        {"0.8.0\n" + std::to_string(kNoteNow) + "\n", false},  // the tag is compared as written
+        {"v0.8.0 \n" + std::to_string(kNoteNow) + "\n", false},
         {"v0.8.0\n", false},
         {"v0.8.0\n 1\n", false},
         {"v0.8.0\n12a\n", false},
@@ -45,18 +45,18 @@ TEST(SelfUpdateNote, BlocksTheSameTagForADay) {
         testing::ScratchFolder scratch;
         DataDirs dirs{scratch.path(), scratch.path()};
         testing::write_test_file(self_update_note_path(dirs), c.note);
-        EXPECT_EQ(self_update_recently_tried(dirs, release_tagged("v0.8.0"), kNow), c.recently) << c.note;
+        EXPECT_EQ(self_update_recently_tried(dirs, release_tagged("v0.8.0"), kNoteNow), c.recently) << c.note;
     }
 }
 
 TEST(SelfUpdateNote, IsWrittenAsTwoLinesAndReadBack) {
     testing::ScratchFolder scratch;
     DataDirs dirs{scratch.path(), scratch.path()};
-    EXPECT_FALSE(self_update_recently_tried(dirs, release_tagged("v0.8.0"), kNow));
-    ASSERT_TRUE(record_self_update(dirs, "v0.8.0", kNow).has_value());
+    EXPECT_FALSE(self_update_recently_tried(dirs, release_tagged("v0.8.0"), kNoteNow));
+    ASSERT_TRUE(record_self_update(dirs, "v0.8.0", kNoteNow).has_value());
     EXPECT_EQ(testing::read_test_file(scratch / "self-update.txt"), "v0.8.0\n1800000000\n");
-    EXPECT_TRUE(self_update_recently_tried(dirs, release_tagged("v0.8.0"), kNow + 10));
-    EXPECT_FALSE(self_update_recently_tried(dirs, release_tagged("v0.8.1"), kNow + 10));
+    EXPECT_TRUE(self_update_recently_tried(dirs, release_tagged("v0.8.0"), kNoteNow + 10));
+    EXPECT_FALSE(self_update_recently_tried(dirs, release_tagged("v0.8.1"), kNoteNow + 10));
     EXPECT_EQ(self_update_note_text("v1", -5), "v1\n0\n");
 }
 

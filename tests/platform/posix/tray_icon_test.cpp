@@ -27,7 +27,7 @@ constexpr const char* kWatcherXml = R"(<node><interface name="org.kde.StatusNoti
   <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
   </interface></node>)";
 
-bool on_private_bus() {
+bool tray_on_private_bus() {
     const char* flag = std::getenv("MAROVELA_PRIVATE_BUS");
     return flag != nullptr && std::string(flag) == "1";
 }
@@ -252,7 +252,7 @@ TrayIconOptions launcher_options(Handled& handled) {
 }
 
 TEST(StatusNotifierTray, WithoutATrayHostThereIsNoIcon) {
-    if (!on_private_bus())
+    if (!tray_on_private_bus())
         GTEST_SKIP() << "needs the private session bus of dbus-run-session";
     Handled handled;
     const auto no_watcher = create_tray_icon(launcher_options(handled));
@@ -267,7 +267,7 @@ TEST(StatusNotifierTray, WithoutATrayHostThereIsNoIcon) {
 }
 
 TEST(StatusNotifierTray, RegistersWithTheHostAndAnswersItsClicks) {
-    if (!on_private_bus())
+    if (!tray_on_private_bus())
         GTEST_SKIP() << "needs the private session bus of dbus-run-session";
     std::optional<StandInWatcher> watcher(std::in_place, true);
     Handled handled;
@@ -361,7 +361,7 @@ TEST(StatusNotifierTray, RegistersWithTheHostAndAnswersItsClicks) {
 }
 
 TEST(StatusNotifierTray, OffersThePictureAtThePanelSizesBelowIt) {
-    if (!on_private_bus())
+    if (!tray_on_private_bus())
         GTEST_SKIP() << "needs the private session bus of dbus-run-session";
     StandInWatcher watcher(true);
     Handled handled;

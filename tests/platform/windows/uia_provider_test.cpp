@@ -149,7 +149,7 @@ AccessElement element(std::uint64_t id, std::size_t area, AccessControl control,
 
 // The frame as the window shows it: the top bar with Settings, the list with the
 // piano's card, an empty status bar, and the install dialog over it all.
-constexpr std::uint64_t kSettings = 11, kInstall = 21, kDetails = 22, kIcon = 23, kDialogInstall = 41,
+constexpr std::uint64_t kSettingsId = 11, kInstallId = 21, kDetails = 22, kIcon = 23, kDialogInstallId = 41,
                         kCancel = 42;
 AccessSnapshot window_frame_with_dialog() {
     AccessSnapshot s;
@@ -157,11 +157,11 @@ AccessSnapshot window_frame_with_dialog() {
                {2, AccessAreaKind::Main, "Apps"},
                {3, AccessAreaKind::StatusBar, "Status"},
                {4, AccessAreaKind::Dialog, "Install Marovela Piano"}};
-    s.elements = {element(kSettings, 0, AccessControl::Button, "Settings", {760, 8, 792, 40}),
-                  element(kInstall, 1, AccessControl::Button, "Install", {40, 200, 140, 236}),
+    s.elements = {element(kSettingsId, 0, AccessControl::Button, "Settings", {760, 8, 792, 40}),
+                  element(kInstallId, 1, AccessControl::Button, "Install", {40, 200, 140, 236}),
                   element(kDetails, 1, AccessControl::Button, "Marovela Piano details", {150, 200, 250, 236}),
                   element(kIcon, 1, AccessControl::Image, "Marovela Piano icon", {40, 120, 104, 184}),
-                  element(kDialogInstall, 3, AccessControl::Button, "Install", {300, 300, 400, 336}),
+                  element(kDialogInstallId, 3, AccessControl::Button, "Install", {300, 300, 400, 336}),
                   element(kCancel, 3, AccessControl::Button, "Cancel", {410, 300, 510, 336})};
     s.elements[1].focusable = s.elements[4].focusable = s.elements[5].focusable = true;
     s.elements[4].focused = true;
@@ -510,7 +510,7 @@ TEST_F(UiaProvider, AnInvocationFromAClientsThreadIsQueuedForTheUiThreadAndWakes
 
     // The invocations woke the wait (else it would sleep on: no timeout).
     m_frame->wait_events(std::nullopt);
-    EXPECT_EQ(m_frame->take_access_invocations(), (std::vector<AccessInvocation>{{.id = kInstall}, {.id = 51}}))
+    EXPECT_EQ(m_frame->take_access_invocations(), (std::vector<AccessInvocation>{{.id = kInstallId}, {.id = 51}}))
         << "the card's Install, then the check box, for the next pass to click";
     EXPECT_TRUE(m_frame->take_access_invocations().empty());
 }
@@ -527,11 +527,11 @@ AccessSnapshot scrolled_list(bool dialog) {
     tagline.visible = {20, 48, 880, 60};
     AccessElement gone = element(62, 1, AccessControl::Button, "Install", {700, -300, 800, -264});
     gone.visible = {};
-    s.elements = {element(kSettings, 0, AccessControl::Button, "Settings", {850, 8, 890, 40}), tagline, gone,
+    s.elements = {element(kSettingsId, 0, AccessControl::Button, "Settings", {850, 8, 890, 40}), tagline, gone,
                   element(63, 1, AccessControl::Button, "Open", {700, 100, 800, 136})};
     if (dialog) {
         s.areas.push_back({4, AccessAreaKind::Dialog, "Install Marovela Piano", {250, 150, 650, 400}, true});
-        s.elements.push_back(element(kDialogInstall, 3, AccessControl::Button, "Install", {300, 300, 400, 336}));
+        s.elements.push_back(element(kDialogInstallId, 3, AccessControl::Button, "Install", {300, 300, 400, 336}));
         for (std::size_t i = 0; i + 1 < s.elements.size(); ++i)
             s.elements[i].covered = true;
     }

@@ -16,7 +16,7 @@ namespace {
 
 using testing::has_colour;
 
-const AccessRecord* record_named(std::string_view label) {
+const AccessRecord* button_record_named(std::string_view label) {
     for (const AccessRecord& record : access_records()) {
         if (record.label == label) return &record;
     }
@@ -107,7 +107,7 @@ TEST(StyledButton, ClickInsideOnly) {
     EXPECT_TRUE(harness.click(button, ImVec2(r.min.x + 2, r.max.y - 2)));
     EXPECT_FALSE(harness.click(button, ImVec2(r.max.x + 2, r.min.y + 5)));
     harness.frame([] { styled_button("Install", ButtonStyle::Primary, 100); });
-    EXPECT_NE(record_named("Install"), nullptr);
+    EXPECT_NE(button_record_named("Install"), nullptr);
 }
 
 TEST(SmallButtons, SizesGlyphsAndNames) {
@@ -122,7 +122,7 @@ TEST(SmallButtons, SizesGlyphsAndNames) {
     const auto hovered = harness.frame([&] { small_button(false, "Pause download"); },
                                        ImVec2(pause.min.x + 17, pause.min.y + 17));
     EXPECT_TRUE(has_colour(hovered, to_packed(kDarkPalette.inverse_fill)));
-    const AccessRecord* record = record_named("Pause download");
+    const AccessRecord* record = button_record_named("Pause download");
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->role, AccessRole::Button);
     EXPECT_TRUE(harness.click([&] { return small_button(true, "Cancel download").clicked; },
@@ -202,7 +202,7 @@ TEST(TextLink, OpensItsAddressAndNeverWraps) {
     EXPECT_TRUE(harness.click([&] { return text_link("Website", "https://example.com/").clicked; },
                               ImVec2(r.min.x + 3, r.min.y + 3)));
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/"});
-    const AccessRecord* record = record_named("Website ↗");
+    const AccessRecord* record = button_record_named("Website ↗");
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->role, AccessRole::Link);
     set_link_opener(nullptr);
@@ -260,7 +260,7 @@ TEST(CaptionButtons, LightThemeGlyphsAndTranslatedNames) {
     EXPECT_TRUE(has_colour(vertices, IM_COL32(0, 0, 0, 255)));
     testing::CurrentLanguage german("de");
     harness.frame([&] { caption_button(CaptionKind::Close, 48); });
-    EXPECT_NE(record_named("Schließen"), nullptr);
+    EXPECT_NE(button_record_named("Schließen"), nullptr);
 }
 
 }  // namespace

@@ -17,14 +17,14 @@
 namespace marovela::testing {
 namespace {
 
-constexpr std::string_view kPiano = "marovela-piano";
+constexpr std::string_view kOverlayPiano = "marovela-piano";
 constexpr int kLeftKey = 37;
 constexpr int kRightKey = 39;
 
 constexpr std::string_view kNames[] = {"mixer", "editor", "browser"};
-const AppDetails kWithPictures{kPiano, "Learn songs", "About it.", {}, kNames, "Windows"};
+const AppDetails kWithPictures{kOverlayPiano, "Learn songs", "About it.", {}, kNames, "Windows"};
 
-const AppDetails* with_pictures(std::string_view id) { return id == kPiano ? &kWithPictures : app_details_for(id); }
+const AppDetails* with_pictures(std::string_view id) { return id == kOverlayPiano ? &kWithPictures : app_details_for(id); }
 const AppDetails* without_details(std::string_view) { return nullptr; }
 
 class DetailsOverlayTest : public ViewTest {
@@ -69,8 +69,8 @@ protected:
 };
 
 TEST_F(DetailsOverlayTest, OpensTheSelectedAppAndAsksForItsPicturesOnce) {
-    open(kPiano);
-    EXPECT_EQ(app->drawer_app, kPiano);
+    open(kOverlayPiano);
+    EXPECT_EQ(app->drawer_app, kOverlayPiano);
     EXPECT_TRUE(find("App details"));
     EXPECT_TRUE(find("Loading pictures…"));
     EXPECT_EQ(fetches(), 1u);
@@ -79,13 +79,13 @@ TEST_F(DetailsOverlayTest, OpensTheSelectedAppAndAsksForItsPicturesOnce) {
 }
 
 TEST_F(DetailsOverlayTest, EscapeClosesTheLightboxFirstThenTheSheet) {
-    open(kPiano);
+    open(kOverlayPiano);
     app->lightbox_open = true;
     frame();
     EXPECT_TRUE(find("Close (Esc)"));
     press_escape();
     EXPECT_FALSE(app->lightbox_open);
-    EXPECT_EQ(app->selected_app, kPiano);
+    EXPECT_EQ(app->selected_app, kOverlayPiano);
     press_escape();
     EXPECT_FALSE(app->selected_app);
     frame();
@@ -94,18 +94,18 @@ TEST_F(DetailsOverlayTest, EscapeClosesTheLightboxFirstThenTheSheet) {
 }
 
 TEST_F(DetailsOverlayTest, KeysUnderADialogAreTheDialogs) {
-    open(kPiano);
-    app->dialog = ui::dialogs::Uninstall{std::string(kPiano)};
+    open(kOverlayPiano);
+    app->dialog = ui::dialogs::Uninstall{std::string(kOverlayPiano)};
     settle();
     press(kRightKey);
     EXPECT_EQ(app->picture_index, 0u);
     press_escape();
     EXPECT_FALSE(app->dialog) << "the dialog takes the Escape";
-    EXPECT_EQ(app->selected_app, kPiano);
+    EXPECT_EQ(app->selected_app, kOverlayPiano);
 }
 
 TEST_F(DetailsOverlayTest, ArrowKeysWrapAtBothEnds) {
-    open(kPiano);
+    open(kOverlayPiano);
     press(kLeftKey);
     EXPECT_EQ(app->picture_index, 2u);
     press(kRightKey);
@@ -118,19 +118,19 @@ TEST_F(DetailsOverlayTest, ArrowKeysWrapAtBothEnds) {
 TEST_F(DetailsOverlayTest, NeighbourButtonsWrapAndCloseEmptiesTheSelection) {
     add_apps({"trackloom", "qiv-piano"});
     // Shown by name: Marovela Piano, QIV Piano, Trackloom.
-    open(kPiano);
+    open(kOverlayPiano);
     click("Previous app");
     EXPECT_EQ(app->selected_app, "trackloom");
     settle();
     click("Next app");
-    EXPECT_EQ(app->selected_app, kPiano);
+    EXPECT_EQ(app->selected_app, kOverlayPiano);
     settle();
     click("Close (Esc)");
     EXPECT_FALSE(app->selected_app);
 }
 
 TEST_F(DetailsOverlayTest, ASingleAppHasNoNeighboursAndTheScrimCloses) {
-    open(kPiano);
+    open(kOverlayPiano);
     EXPECT_FALSE(find("Next app"));
     EXPECT_FALSE(find("Previous app"));
     click_at(ImVec2(3, 3));
@@ -138,7 +138,7 @@ TEST_F(DetailsOverlayTest, ASingleAppHasNoNeighboursAndTheScrimCloses) {
 }
 
 TEST_F(DetailsOverlayTest, TheGalleryMovesThroughThePicturesAndShowsThePosition) {
-    open(kPiano);
+    open(kOverlayPiano);
     EXPECT_TRUE(find("1/3"));
     click("Next picture (→)");
     EXPECT_EQ(app->picture_index, 1u);
@@ -152,7 +152,7 @@ TEST_F(DetailsOverlayTest, TheGalleryMovesThroughThePicturesAndShowsThePosition)
 }
 
 TEST_F(DetailsOverlayTest, TheLightboxNavigatesAndCloses) {
-    open(kPiano);
+    open(kOverlayPiano);
     app->lightbox_open = true;
     settle();
     click_last("Previous picture (←)");
@@ -160,14 +160,14 @@ TEST_F(DetailsOverlayTest, TheLightboxNavigatesAndCloses) {
     EXPECT_TRUE(app->lightbox_open);
     click_last("Close (Esc)");
     EXPECT_FALSE(app->lightbox_open);
-    EXPECT_EQ(app->selected_app, kPiano);
+    EXPECT_EQ(app->selected_app, kOverlayPiano);
 }
 
 TEST_F(DetailsOverlayTest, TheSheetsControlsTakeNoClientsRequestWhileTheLightboxLiesOverThem) {
-    entry(kPiano).local_known = true;
-    entry(kPiano).release = ui::UiReleaseState::from(
+    entry(kOverlayPiano).local_known = true;
+    entry(kOverlayPiano).release = ui::UiReleaseState::from(
         release_state(release_of("1.0.0", {"marovela-piano-1.0.0-windows-x64-portable.zip"})));
-    open(kPiano);
+    open(kOverlayPiano);
     struct Case {
         const char* what;
         bool lightbox;
@@ -200,16 +200,16 @@ TEST_F(DetailsOverlayTest, TheSheetsControlsTakeNoClientsRequestWhileTheLightbox
 }
 
 TEST_F(DetailsOverlayTest, AFailedPictureOffersAReopen) {
-    app->pictures[{std::string(kPiano), "mixer"}] = ui::pictures::Loading{};
-    open(kPiano);
-    app->pictures[{std::string(kPiano), "mixer"}] = ui::pictures::Failed{"this picture isn't published"};
+    app->pictures[{std::string(kOverlayPiano), "mixer"}] = ui::pictures::Loading{};
+    open(kOverlayPiano);
+    app->pictures[{std::string(kOverlayPiano), "mixer"}] = ui::pictures::Failed{"this picture isn't published"};
     frame();
     EXPECT_TRUE(find("Pictures couldn't be loaded. Reopen this page to try again."));
 }
 
 TEST_F(DetailsOverlayTest, AnAppWithoutDetailsClosesAtOnce) {
     lookup = without_details;
-    open(kPiano);
+    open(kOverlayPiano);
     EXPECT_FALSE(app->selected_app);
     EXPECT_FALSE(app->drawer_app);
 }
@@ -235,8 +235,8 @@ protected:
         io.KeyMap[ImGuiKey_Tab] = kTab;
         io.KeyMap[ImGuiKey_Enter] = kEnter;
         io.KeyMap[ImGuiKey_Space] = kSpace;
-        entry(kPiano).local_known = true;
-        entry(kPiano).release = ui::UiReleaseState::from(
+        entry(kOverlayPiano).local_known = true;
+        entry(kOverlayPiano).release = ui::UiReleaseState::from(
             release_state(release_of("1.0.0", {"marovela-piano-1.0.0-windows-x64-portable.zip"})));
     }
 
@@ -265,7 +265,7 @@ protected:
 // on its button with the ring, never on the sheet's Install below; Escape closes
 // it and gives the keyboard back to the sheet, on the control it held there.
 TEST_F(DetailsKeyboardTest, TheLightboxHoldsTheKeyboardWhileItIsOpen) {
-    open(kPiano);
+    open(kOverlayPiano);
     const std::string to_install = tab_to("Install", 30);
     ASSERT_EQ(ring_label(), "Install") << to_install;
     app->lightbox_open = true;  // as the picture's click or Enter opens it
@@ -293,7 +293,7 @@ TEST_F(DetailsKeyboardTest, TheLightboxHoldsTheKeyboardWhileItIsOpen) {
     press_escape();
     settle();
     EXPECT_FALSE(app->lightbox_open);
-    EXPECT_EQ(app->selected_app, kPiano) << "Escape closed the sheet too";
+    EXPECT_EQ(app->selected_app, kOverlayPiano) << "Escape closed the sheet too";
     EXPECT_EQ(ring_label(), "Install") << "the keyboard is not back where it was on the sheet";
 }
 
@@ -303,7 +303,7 @@ protected:
 };
 
 TEST_F(NarrowDetailsOverlay, TheActionButtonGetsARowOfItsOwnUnderTheTitle) {
-    open(kPiano);
+    open(kOverlayPiano);
     const ui::AccessRecord* title = find("Marovela Piano");
     const ui::AccessRecord* website = find("Website \u2197");
     ASSERT_TRUE(title && website);
@@ -331,9 +331,9 @@ std::shared_ptr<const std::vector<std::uint8_t>> sample_picture() {
 // it; its arrows keep the hand.
 TEST_F(DetailsOverlayTest, APicturesPointerIsTheZoomInGlass) {
     FakeTextures textures;
-    open(kPiano);
+    open(kOverlayPiano);
     for (const std::string_view name : kNames)
-        app->pictures[{std::string(kPiano), std::string(name)}] = ui::pictures::Loaded{sample_picture()};
+        app->pictures[{std::string(kOverlayPiano), std::string(name)}] = ui::pictures::Loaded{sample_picture()};
     settle();
     const auto shape_over = [&](std::string_view label) {
         const ui::AccessRecord* record = find(label);

@@ -10,7 +10,7 @@
 namespace marovela::testing {
 namespace {
 
-constexpr std::string_view kPiano = "marovela-piano";
+constexpr std::string_view kNotesPiano = "marovela-piano";
 
 class NotesDialogTest : public ViewTest {
 protected:
@@ -22,8 +22,8 @@ protected:
         Release release = release_of("2.0.0", {}, date);
         release.notes = std::move(notes);
         release.html_url = "https://example.org/releases/v2.0.0";
-        entry(kPiano).release = ui::UiReleaseState::from(release_state(release));
-        app->dialog = ui::dialogs::Notes{std::string(kPiano)};
+        entry(kNotesPiano).release = ui::UiReleaseState::from(release_state(release));
+        app->dialog = ui::dialogs::Notes{std::string(kNotesPiano)};
         settle();
     }
     float height_of(std::string_view label) {
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(NotesDialogTest, AnAppWithoutAReleaseClosesTheDialog) {
-    app->dialog = ui::dialogs::Notes{std::string(kPiano)};
+    app->dialog = ui::dialogs::Notes{std::string(kNotesPiano)};
     settle();
     EXPECT_FALSE(app->dialog);
     app->dialog = ui::dialogs::Notes{"gone-app"};

@@ -11,8 +11,8 @@
 namespace marovela::testing {
 namespace {
 
-constexpr std::string_view kNames[] = {"mixer", "editor", "browser"};
-const AppDetails kThreePictures{"marovela-piano", "Headline", "Text", {}, kNames, "Windows"};
+constexpr std::string_view kPictureNames[] = {"mixer", "editor", "browser"};
+const AppDetails kThreePictures{"marovela-piano", "Headline", "Text", {}, kPictureNames, "Windows"};
 
 class PictureRequests : public UiAppTest {
 protected:
@@ -51,7 +51,7 @@ TEST_F(PictureRequests, FailedAndMissingPicturesAreAskedForOnce) {
     // Everything Loading or Loaded: nothing more to ask.
     ui::request_pictures(*app, "marovela-piano", &kThreePictures);
     EXPECT_EQ(fetches(), 0u);
-    for (std::string_view name : kNames)
+    for (std::string_view name : kPictureNames)
         set(name, bytes());
     ui::request_pictures(*app, "marovela-piano", &kThreePictures);
     EXPECT_EQ(fetches(), 0u);

@@ -15,7 +15,7 @@
 namespace marovela::testing {
 namespace {
 
-const std::string kPiano = "marovela-piano";
+const std::string kDialogsPiano = "marovela-piano";
 
 class AppDialogsTest : public ViewTest {
 protected:
@@ -34,30 +34,30 @@ protected:
 
 TEST_F(AppDialogsTest, InstallWithAnEmptyFolderForgetsThePerAppFolder) {
     app->settings.install_locations.root = "D:\\Apps";
-    app->settings.install_locations.per_app[kPiano] = "E:\\Old";
-    app->dialog = ui::dialogs::Install{kPiano, ""};
+    app->settings.install_locations.per_app[kDialogsPiano] = "E:\\Old";
+    app->dialog = ui::dialogs::Install{kDialogsPiano, ""};
     settle();
     click("Install");
     EXPECT_FALSE(app->dialog.has_value());
     EXPECT_TRUE(app->settings.install_locations.per_app.empty());
-    EXPECT_EQ(sent(), (std::vector<std::string>{"Configure", "Install " + kPiano}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"Configure", "Install " + kDialogsPiano}));
 }
 
 TEST_F(AppDialogsTest, APickedFolderIsStoredForThisAppThenSentBeforeTheInstall) {
     app->settings.install_locations.per_app["trackloom"] = "F:\\Other";
-    app->dialog = ui::dialogs::Install{kPiano, ""};
+    app->dialog = ui::dialogs::Install{kDialogsPiano, ""};
     picker.answer = "E:\\Music";
     settle();
     click("Browse…");
     settle();
     click("Install");
-    const std::map<std::string, std::string> expected = {{"trackloom", "F:\\Other"}, {kPiano, "E:\\Music"}};
+    const std::map<std::string, std::string> expected = {{"trackloom", "F:\\Other"}, {kDialogsPiano, "E:\\Music"}};
     EXPECT_EQ(app->settings.install_locations.per_app, expected);
-    EXPECT_EQ(sent(), (std::vector<std::string>{"Configure", "Install " + kPiano}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"Configure", "Install " + kDialogsPiano}));
 }
 
 TEST_F(AppDialogsTest, CancelAfterAPickLeavesTheSettingsAlone) {
-    app->dialog = ui::dialogs::Install{kPiano, ""};
+    app->dialog = ui::dialogs::Install{kDialogsPiano, ""};
     picker.answer = "E:\\Music";
     const Settings before = app->settings;
     settle();
@@ -78,9 +78,9 @@ TEST_F(AppDialogsTest, TheHeaderPictureIsTheAppIconOrTheBrandMarkAtItsSize) {
         int texture_width;   // the texture drawn: the 128-pixel app icon or the mark's size
     };
     const Case cases[] = {
-        {ui::dialogs::Install{kPiano, ""}, 0, 0, 0},
-        {ui::dialogs::Replace{kPiano, "C:\\Apps\\Piano"}, 1, 40, 128},
-        {ui::dialogs::Uninstall{kPiano}, 1, 40, 128},
+        {ui::dialogs::Install{kDialogsPiano, ""}, 0, 0, 0},
+        {ui::dialogs::Replace{kDialogsPiano, "C:\\Apps\\Piano"}, 1, 40, 128},
+        {ui::dialogs::Uninstall{kDialogsPiano}, 1, 40, 128},
         {ui::dialogs::LauncherUpdate{release_of("9.0.0")}, 1, 40, 40},
         {ui::dialogs::Settings{}, 1, 44, 44},
     };
@@ -106,8 +106,8 @@ TEST_F(AppDialogsTest, ReplaceAndUninstallSendTheirCommand) {
         std::string command;
     };
     const Case cases[] = {
-        {ui::dialogs::Replace{kPiano, "C:\\Apps\\Piano"}, "Replace", "InstallReplacing " + kPiano},
-        {ui::dialogs::Uninstall{kPiano}, "Uninstall", "Uninstall " + kPiano},
+        {ui::dialogs::Replace{kDialogsPiano, "C:\\Apps\\Piano"}, "Replace", "InstallReplacing " + kDialogsPiano},
+        {ui::dialogs::Uninstall{kDialogsPiano}, "Uninstall", "Uninstall " + kDialogsPiano},
     };
     for (const Case& c : cases) {
         app->dialog = c.dialog;
@@ -124,20 +124,20 @@ TEST_F(AppDialogsTest, ReplaceAndUninstallSendTheirCommand) {
 }
 
 TEST_F(AppDialogsTest, ButtonOrderAndTexts) {
-    app->dialog = ui::dialogs::Install{kPiano, ""};
+    app->dialog = ui::dialogs::Install{kDialogsPiano, ""};
     settle();
     ASSERT_NE(find("Install"), nullptr);
     EXPECT_LT(find("Install")->max.x, find("Cancel")->min.x);
     EXPECT_NE(find("Marovela Piano"), nullptr);
 
-    app->dialog = ui::dialogs::Replace{kPiano, "C:\\Apps\\Piano"};
+    app->dialog = ui::dialogs::Replace{kDialogsPiano, "C:\\Apps\\Piano"};
     settle();
     ASSERT_NE(find("Replace"), nullptr);
     EXPECT_LT(find("Cancel")->max.x, find("Replace")->min.x);
     EXPECT_NE(find("Replace what's there?"), nullptr);
     EXPECT_NE(find("C:\\Apps\\Piano already exists. Installing Marovela Piano will overwrite it."), nullptr);
 
-    app->dialog = ui::dialogs::Uninstall{kPiano};
+    app->dialog = ui::dialogs::Uninstall{kDialogsPiano};
     settle();
     ASSERT_NE(find("Uninstall"), nullptr);
     EXPECT_LT(find("Cancel")->max.x, find("Uninstall")->min.x);
@@ -161,10 +161,10 @@ TEST_F(AppDialogsTest, TheUninstallSentenceFollowsHowTheAppWasInstalled) {
     };
     for (const Case& c : cases) {
         if (c.origin)
-            entry(kPiano).installed = installed_at("1.0.0", *c.origin);
+            entry(kDialogsPiano).installed = installed_at("1.0.0", *c.origin);
         else
-            entry(kPiano).installed.reset();
-        app->dialog = ui::dialogs::Uninstall{kPiano};
+            entry(kDialogsPiano).installed.reset();
+        app->dialog = ui::dialogs::Uninstall{kDialogsPiano};
         settle();
         EXPECT_NE(find(c.sentence), nullptr) << c.sentence;
     }
@@ -173,7 +173,7 @@ TEST_F(AppDialogsTest, TheUninstallSentenceFollowsHowTheAppWasInstalled) {
 TEST_F(AppDialogsTest, ACustomFolderNoteShowsOnLinuxOnly) {
     for (const Os os : {Os::Linux, Os::Windows}) {
         app->platform.os = os;
-        app->dialog = ui::dialogs::Install{kPiano, ""};
+        app->dialog = ui::dialogs::Install{kDialogsPiano, ""};
         settle();
         const bool shown = find("Custom folders use AppImage on Linux.") != nullptr;
         EXPECT_EQ(shown, os == Os::Linux);
@@ -191,9 +191,9 @@ TEST_F(NarrowWindowTest, UninstallKeepsItsWidthWhileTheOthersShrink) {
         float width;
     };
     const Case cases[] = {
-        {ui::dialogs::Uninstall{kPiano}, 420},
-        {ui::dialogs::Install{kPiano, ""}, 320},
-        {ui::dialogs::Replace{kPiano, "C:\\x"}, 320},
+        {ui::dialogs::Uninstall{kDialogsPiano}, 420},
+        {ui::dialogs::Install{kDialogsPiano, ""}, 320},
+        {ui::dialogs::Replace{kDialogsPiano, "C:\\x"}, 320},
     };
     for (const Case& c : cases) {
         app->dialog = c.dialog;

@@ -11,7 +11,7 @@
 namespace marovela::testing {
 namespace {
 
-constexpr std::string_view kPiano = "marovela-piano";
+constexpr std::string_view kHostPiano = "marovela-piano";
 
 class DialogHostTest : public ViewTest {
 protected:
@@ -31,9 +31,9 @@ protected:
 
 TEST_F(DialogHostTest, EscapeAndBackdropCloseEveryDialogWithoutSending) {
     const std::vector<ui::Dialog> dialogs = {
-        ui::dialogs::Install{std::string(kPiano), "D:\\Apps"},
-        ui::dialogs::Replace{std::string(kPiano), "C:\\Apps\\Piano"},
-        ui::dialogs::Uninstall{std::string(kPiano)},
+        ui::dialogs::Install{std::string(kHostPiano), "D:\\Apps"},
+        ui::dialogs::Replace{std::string(kHostPiano), "C:\\Apps\\Piano"},
+        ui::dialogs::Uninstall{std::string(kHostPiano)},
         ui::dialogs::Settings{},
     };
     for (const ui::Dialog& dialog : dialogs) {
@@ -59,7 +59,7 @@ TEST_F(DialogHostTest, EscapeAndBackdropCloseEveryDialogWithoutSending) {
 }
 
 TEST_F(DialogHostTest, EscapeWithAModifierOrAClickInsideKeepsTheDialog) {
-    app->dialog = ui::dialogs::Uninstall{std::string(kPiano)};
+    app->dialog = ui::dialogs::Uninstall{std::string(kHostPiano)};
     settle();
     const ui::AccessRecord* title = find("Uninstall Marovela Piano?");
     ASSERT_NE(title, nullptr);
@@ -128,8 +128,8 @@ TEST_F(DialogHostTest, AnAlertIsCentredAndAsTallAsItsContentOnItsFirstVisibleFra
 // for no frame once it has settled.
 TEST_F(DialogHostTest, EveryDialogFollowsTheWindowAtOnceAndThenRests) {
     const std::vector<ui::Dialog> dialogs = {
-        ui::dialogs::Install{std::string(kPiano), "D:\\Apps"},
-        ui::dialogs::Uninstall{std::string(kPiano)},
+        ui::dialogs::Install{std::string(kHostPiano), "D:\\Apps"},
+        ui::dialogs::Uninstall{std::string(kHostPiano)},
         ui::dialogs::Settings{},
     };
     for (const ui::Dialog& dialog : dialogs) {
@@ -173,7 +173,7 @@ TEST_F(DialogHostTest, ADoubleClickOnTheBackdropClosesTheDialogAndNothingUnderIt
     const ui::AccessRecord* dismiss = find("Dismiss");
     ASSERT_NE(dismiss, nullptr);
     const ImVec2 at((dismiss->min.x + dismiss->max.x) / 2, (dismiss->min.y + dismiss->max.y) / 2);
-    app->dialog = ui::dialogs::Uninstall{std::string(kPiano)};
+    app->dialog = ui::dialogs::Uninstall{std::string(kHostPiano)};
     for (int i = 0; i < 20; ++i) frame();
     ASSERT_TRUE(app->modal_showing);
     frame(at, false);
@@ -194,7 +194,7 @@ TEST_F(DialogHostTest, ADoubleClickOnTheBackdropClosesTheDialogAndNothingUnderIt
 
 TEST_F(DialogHostTest, AnOpenDialogHoldsBackAlerts) {
     app->alerts = {alert("a1", "First")};
-    app->dialog = ui::dialogs::Uninstall{std::string(kPiano)};
+    app->dialog = ui::dialogs::Uninstall{std::string(kHostPiano)};
     settle();
     EXPECT_EQ(find("First"), nullptr);
     EXPECT_NE(find("Uninstall Marovela Piano?"), nullptr);
@@ -228,7 +228,7 @@ TEST_F(DialogHostTest, ADialogWhoseAppLeftTheListClosesWithoutDrawing) {
 }
 
 TEST_F(DialogHostTest, AFolderPickedInTheInstallDialogLastsIntoTheNextFrames) {
-    app->dialog = ui::dialogs::Install{std::string(kPiano), ""};
+    app->dialog = ui::dialogs::Install{std::string(kHostPiano), ""};
     picker.answer = "E:\\Music";
     settle();
     click("Browse…");

@@ -80,12 +80,12 @@ std::ostream& operator<<(std::ostream& out, const KeyOutcome& o) {
 // close begins. Keys pressed with Escape, in the frame after it and a few frames
 // into the sheet's fade. Shift+Tab is pressed with Escape held with Shift, which
 // closes the sheet and a menu but not a dialog.
-enum class Key { Up, Down, Enter, Tab, ShiftTab };
+enum class CoverKey { Up, Down, Enter, Tab, ShiftTab };
 
 struct ClosingCase {
     const char* name;
     const char* from;  // the control Enter opens it from
-    Key key;
+    CoverKey key;
     int frames_after_escape;  // -1: in Escape's own frame
 };
 
@@ -99,13 +99,13 @@ protected:
         settle();
     }
 
-    static int code(Key key) {
+    static int code(CoverKey key) {
         switch (key) {
-        case Key::Up: return kUp;
-        case Key::Down: return kDown;
-        case Key::Enter: return kEnter;
-        case Key::Tab:
-        case Key::ShiftTab: return kTab;
+        case CoverKey::Up: return kUp;
+        case CoverKey::Down: return kDown;
+        case CoverKey::Enter: return kEnter;
+        case CoverKey::Tab:
+        case CoverKey::ShiftTab: return kTab;
         }
         return kUp;
     }
@@ -126,7 +126,7 @@ protected:
 TEST_P(ClosingKeyTest, AKeyPressedAsItClosesActsFromTheControlItOpenedFrom) {
     const ClosingCase c = GetParam();
     const int key = code(c.key);
-    const bool shift = c.key == Key::ShiftTab;
+    const bool shift = c.key == CoverKey::ShiftTab;
     // The key on the control, with nothing open.
     ASSERT_TRUE(reach(c.from));
     ImGui::GetIO().KeyShift = shift;
@@ -153,24 +153,24 @@ TEST_P(ClosingKeyTest, AKeyPressedAsItClosesActsFromTheControlItOpenedFrom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ClosingKeyTest,
-    ::testing::Values(ClosingCase{"SheetUpAtOnce", "Marovela Piano details", Key::Up, 0},
-                      ClosingCase{"SheetDownAtOnce", "Marovela Piano details", Key::Down, 0},
-                      ClosingCase{"SheetEnterAtOnce", "Marovela Piano details", Key::Enter, 0},
-                      ClosingCase{"SheetTabAtOnce", "Marovela Piano details", Key::Tab, 0},
-                      ClosingCase{"SheetShiftTabAtOnce", "Marovela Piano details", Key::ShiftTab, 0},
-                      ClosingCase{"SheetUpWithEscape", "Marovela Piano details", Key::Up, -1},
-                      ClosingCase{"SheetTabWithEscape", "Marovela Piano details", Key::Tab, -1},
-                      ClosingCase{"SheetShiftTabWithEscape", "Marovela Piano details", Key::ShiftTab, -1},
-                      ClosingCase{"SheetUpDuringTheFade", "Marovela Piano details", Key::Up, 3},
-                      ClosingCase{"SheetEnterDuringTheFade", "Marovela Piano details", Key::Enter, 3},
-                      ClosingCase{"DialogUpAtOnce", "Install", Key::Up, 0},
-                      ClosingCase{"DialogEnterAtOnce", "Install", Key::Enter, 0},
-                      ClosingCase{"DialogTabAtOnce", "Install", Key::Tab, 0},
-                      ClosingCase{"DialogTabWithEscape", "Install", Key::Tab, -1},
-                      ClosingCase{"MenuDownAtOnce", "\u2026", Key::Down, 0},
-                      ClosingCase{"MenuEnterAtOnce", "\u2026", Key::Enter, 0},
-                      ClosingCase{"MenuTabWithEscape", "\u2026", Key::Tab, -1},
-                      ClosingCase{"MenuShiftTabWithEscape", "\u2026", Key::ShiftTab, -1}),
+    ::testing::Values(ClosingCase{"SheetUpAtOnce", "Marovela Piano details", CoverKey::Up, 0},
+                      ClosingCase{"SheetDownAtOnce", "Marovela Piano details", CoverKey::Down, 0},
+                      ClosingCase{"SheetEnterAtOnce", "Marovela Piano details", CoverKey::Enter, 0},
+                      ClosingCase{"SheetTabAtOnce", "Marovela Piano details", CoverKey::Tab, 0},
+                      ClosingCase{"SheetShiftTabAtOnce", "Marovela Piano details", CoverKey::ShiftTab, 0},
+                      ClosingCase{"SheetUpWithEscape", "Marovela Piano details", CoverKey::Up, -1},
+                      ClosingCase{"SheetTabWithEscape", "Marovela Piano details", CoverKey::Tab, -1},
+                      ClosingCase{"SheetShiftTabWithEscape", "Marovela Piano details", CoverKey::ShiftTab, -1},
+                      ClosingCase{"SheetUpDuringTheFade", "Marovela Piano details", CoverKey::Up, 3},
+                      ClosingCase{"SheetEnterDuringTheFade", "Marovela Piano details", CoverKey::Enter, 3},
+                      ClosingCase{"DialogUpAtOnce", "Install", CoverKey::Up, 0},
+                      ClosingCase{"DialogEnterAtOnce", "Install", CoverKey::Enter, 0},
+                      ClosingCase{"DialogTabAtOnce", "Install", CoverKey::Tab, 0},
+                      ClosingCase{"DialogTabWithEscape", "Install", CoverKey::Tab, -1},
+                      ClosingCase{"MenuDownAtOnce", "\u2026", CoverKey::Down, 0},
+                      ClosingCase{"MenuEnterAtOnce", "\u2026", CoverKey::Enter, 0},
+                      ClosingCase{"MenuTabWithEscape", "\u2026", CoverKey::Tab, -1},
+                      ClosingCase{"MenuShiftTabWithEscape", "\u2026", CoverKey::ShiftTab, -1}),
     [](const ::testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 // The sheet opened by a click and closed by Escape: the next arrow starts from

@@ -19,11 +19,11 @@
 namespace marovela::testing {
 namespace {
 
-enum class Place { Settings, List, PianoAndRange, Table, InstallDialog };
+enum class HoldPlace { Settings, List, PianoAndRange, Table, InstallDialog };
 
 struct HoldCase {
     const char* name;
-    Place place;
+    HoldPlace place;
     ImVec2 display;
     float frame_seconds;
 };
@@ -34,20 +34,20 @@ protected:
 
     void open() {
         switch (GetParam().place) {
-        case Place::Settings: app->dialog = ui::dialogs::Settings{}; break;
-        case Place::List: every_app_installable(); break;
+        case HoldPlace::Settings: app->dialog = ui::dialogs::Settings{}; break;
+        case HoldPlace::List: every_app_installable(); break;
         // The piano app to install above the range's apps still to come, whose
         // cards have no control, below a banner that leaves the list a short
         // view: the piano card's controls are all the list has.
-        case Place::PianoAndRange:
+        case HoldPlace::PianoAndRange:
             installable_piano();
             show_welcome_banner();
             break;
-        case Place::Table:
+        case HoldPlace::Table:
             every_app_installable();
             app->settings.view = ViewMode::Table;
             break;
-        case Place::InstallDialog:
+        case HoldPlace::InstallDialog:
             installable_piano();
             app->dialog = ui::dialogs::Install{"marovela-piano", ""};
             break;
@@ -143,38 +143,38 @@ TEST_P(HeldArrowTest, AHeldArrowGoesOnControlAfterControlToTheLastOneAndBack) {
     std::string path = hold(kDown);
     ASSERT_FALSE(HasFailure());
     EXPECT_TRUE(nothing_beyond(/*down=*/true)) << path;
-    if (GetParam().place == Place::Settings) {
+    if (GetParam().place == HoldPlace::Settings) {
         EXPECT_EQ(focused(), "Done") << path;
     }
     path = hold(kUp);
     ASSERT_FALSE(HasFailure());
     EXPECT_TRUE(nothing_beyond(/*down=*/false)) << path;
-    if (GetParam().place == Place::Settings) {
+    if (GetParam().place == HoldPlace::Settings) {
         EXPECT_EQ(focused(), "Language") << path;
     }
 }
 
 constexpr float kSixtieth = 1.0f / 60;
 constexpr float kSlow = 0.12f;  // longer than two of the toolkit's repeats
-const ImVec2 kSmall(900, 560);
+const ImVec2 kHoldSmall(900, 560);
 const ImVec2 kZoomed(1120 / 1.5f, 760 / 1.5f);
 
 INSTANTIATE_TEST_SUITE_P(
     Places, HeldArrowTest,
-    ::testing::Values(HoldCase{"Settings900x560", Place::Settings, kSmall, kSixtieth},
-                      HoldCase{"Settings900x560Slow", Place::Settings, kSmall, kSlow},
-                      HoldCase{"SettingsDefaultSlow", Place::Settings, kDefaultWindow, kSlow},
-                      HoldCase{"SettingsZoom150Slow", Place::Settings, kZoomed, kSlow},
-                      HoldCase{"List900x560", Place::List, kSmall, kSixtieth},
-                      HoldCase{"List900x560Slow", Place::List, kSmall, kSlow},
-                      HoldCase{"ListDefaultSlow", Place::List, kDefaultWindow, kSlow},
-                      HoldCase{"ListZoom150Slow", Place::List, kZoomed, kSlow},
-                      HoldCase{"PianoAndRange900x560", Place::PianoAndRange, kSmall, kSixtieth},
-                      HoldCase{"PianoAndRangeZoom150Slow", Place::PianoAndRange, kZoomed, kSlow},
-                      HoldCase{"Table900x560Slow", Place::Table, kSmall, kSlow},
-                      HoldCase{"TableZoom150Slow", Place::Table, kZoomed, kSlow},
-                      HoldCase{"InstallDialog900x560Slow", Place::InstallDialog, kSmall, kSlow},
-                      HoldCase{"InstallDialogZoom150Slow", Place::InstallDialog, kZoomed, kSlow}),
+    ::testing::Values(HoldCase{"Settings900x560", HoldPlace::Settings, kHoldSmall, kSixtieth},
+                      HoldCase{"Settings900x560Slow", HoldPlace::Settings, kHoldSmall, kSlow},
+                      HoldCase{"SettingsDefaultSlow", HoldPlace::Settings, kDefaultWindow, kSlow},
+                      HoldCase{"SettingsZoom150Slow", HoldPlace::Settings, kZoomed, kSlow},
+                      HoldCase{"List900x560", HoldPlace::List, kHoldSmall, kSixtieth},
+                      HoldCase{"List900x560Slow", HoldPlace::List, kHoldSmall, kSlow},
+                      HoldCase{"ListDefaultSlow", HoldPlace::List, kDefaultWindow, kSlow},
+                      HoldCase{"ListZoom150Slow", HoldPlace::List, kZoomed, kSlow},
+                      HoldCase{"PianoAndRange900x560", HoldPlace::PianoAndRange, kHoldSmall, kSixtieth},
+                      HoldCase{"PianoAndRangeZoom150Slow", HoldPlace::PianoAndRange, kZoomed, kSlow},
+                      HoldCase{"Table900x560Slow", HoldPlace::Table, kHoldSmall, kSlow},
+                      HoldCase{"TableZoom150Slow", HoldPlace::Table, kZoomed, kSlow},
+                      HoldCase{"InstallDialog900x560Slow", HoldPlace::InstallDialog, kHoldSmall, kSlow},
+                      HoldCase{"InstallDialogZoom150Slow", HoldPlace::InstallDialog, kZoomed, kSlow}),
     [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(SdlFrame, EachPointerShapeShowsACursorOfItsOwnKeptForTheNextTime) {
 }
 
 // The frame's events as short words, for comparing whole sequences.
-std::vector<std::string> describe(const std::vector<platform::FrameEvent>& events) {
+std::vector<std::string> describe_events(const std::vector<platform::FrameEvent>& events) {
     namespace fe = platform::frame_event;
     std::vector<std::string> words;
     for (const platform::FrameEvent& event : events) {
@@ -133,7 +133,7 @@ TEST_F(SdlFrame, AFocusLossWithAButtonHeldCancelsThePress) {
         (void)frame->wait_events(0);
         for (SDL_Event event : c.sdl)
             ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        EXPECT_EQ(describe(frame->wait_events(0)), c.frame) << c.name;
+        EXPECT_EQ(describe_events(frame->wait_events(0)), c.frame) << c.name;
     }
 }
 

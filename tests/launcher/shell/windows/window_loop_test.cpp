@@ -33,7 +33,7 @@
 namespace marovela {
 namespace {
 
-constexpr wchar_t kTitle[] = L"window loop test";
+constexpr wchar_t kLoopTitle[] = L"window loop test";
 
 std::string describe_events(const std::vector<platform::FrameEvent>& events);
 
@@ -47,7 +47,7 @@ protected:
         if (!opened)
             MAROVELA_NO_WINDOW("no window here: " << opened.error());
         frame = std::move(*opened);
-        window = FindWindowW(nullptr, kTitle);
+        window = FindWindowW(nullptr, kLoopTitle);
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
@@ -67,7 +67,7 @@ protected:
 };
 
 // What a batch changes, as "down0", "up0", "key13+" and "key13-".
-std::string describe(const InputBatch& batch) {
+std::string describe_batch(const InputBatch& batch) {
     std::string out;
     for (const ui::RawEvent& event : batch.raw.events) {
         std::string word;
@@ -164,7 +164,7 @@ void send_button(HWND window, bool down) {
 }
 
 // The text the frame's events type.
-std::string typed(const std::vector<platform::FrameEvent>& events) {
+std::string typed_text(const std::vector<platform::FrameEvent>& events) {
     std::string out;
     for (const platform::FrameEvent& event : events)
         if (const auto* t = std::get_if<platform::frame_event::Text>(&event))
@@ -393,7 +393,7 @@ TEST_F(WindowsFrameLoop, ClicksAndKeyTapsThatArriveTogetherAreCutIntoPassesOfThe
         pending.push_back(std::move(event));
     std::vector<std::string> batches;
     while (!pending.empty()) {
-        const std::string changes = describe(take_input_batch(pending, 1));
+        const std::string changes = describe_batch(take_input_batch(pending, 1));
         if (!changes.empty())
             batches.push_back(changes);
     }
@@ -522,7 +522,7 @@ TEST_F(WindowsFrameLoop, LettersTypedAfterF10OrALoneAltArrive) {
         send_key(window, VK_ESCAPE, true);
         send_key(window, VK_ESCAPE, false);
         const std::vector<platform::FrameEvent> events = frame->wait_events(0.0);
-        EXPECT_EQ(typed(events), "piano") << c.what;
+        EXPECT_EQ(typed_text(events), "piano") << c.what;
         EXPECT_NE(describe_events(events).find(c.keys), std::string::npos) << c.what << ": " << describe_events(events);
         EXPECT_FALSE(sent.saw(WM_SYSCOMMAND, SC_KEYMENU)) << c.what << ": the system was asked for its menu mode";
         EXPECT_FALSE(sent.saw(WM_ENTERMENULOOP)) << c.what;

@@ -23,7 +23,7 @@ using testing::ScratchFolder;
 using testing::StandIn;
 
 constexpr std::string_view kProductCode = "{6E0B7C52-3F1A-4C8E-9D3B-2A5F0C7E1B44}";
-constexpr std::string_view kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr std::string_view kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 const CatalogueEntry& trackloom() { return *catalogue_entry_for("trackloom"); }
 
@@ -76,7 +76,7 @@ TEST_F(MsiEngineOnWindows, EveryExitCodeOfMsiexecHasItsOutcome) {
 
 TEST_F(MsiEngineOnWindows, AnOrphanedProductCountsAsRemovedWhenMsiexecNoLongerKnowsIt) {
     platform::MemoryRegistry registry;
-    const RegistryKey key{RegistryRoot::LocalMachine, std::string(kUninstall) + std::string(kProductCode),
+    const RegistryKey key{RegistryRoot::LocalMachine, std::string(kUninstallKey) + std::string(kProductCode),
                           RegistryView::Bits64};
     ASSERT_TRUE(registry.write(key, "Publisher", platform::RegistryValue::string("QIV Instruments")));
     ASSERT_TRUE(registry.write(key, "DisplayName", platform::RegistryValue::string("Trackloom")));
