@@ -2,7 +2,6 @@
 #include "ui/kit/keyboard/arrows.hpp"
 
 #include "ui/kit/context_state.hpp"
-#include "ui/kit/keyboard/frame.hpp"
 #include "ui/kit/keyboard/nav_state.hpp"
 #include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/keyboard/stops.hpp"
