@@ -134,7 +134,7 @@ ImGuiWindow* part_with_keyboard() {
     return nullptr;
 }
 
-const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last) {
+const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from) {
     auto& target = const_cast<ImGuiWindow&>(within);
     // Shown whole first, then a control taller than the view showing a line of
     // it (a card around its buttons), then one showing only in part.
@@ -143,6 +143,10 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last) {
     const KeyboardStop* partly = nullptr;
     for (const KeyboardStop& stop : stops_state().drawn) {
         if (!is_candidate(stop, target)) continue;
+        if (from) {
+            const ImRect shown = stop.visible_now();
+            if (last ? shown.Max.y > *from + 0.5f : shown.Min.y < *from - 0.5f) continue;
+        }
         const KeyboardStop*& best = stop.shows_whole() ? whole : stop.in_view() ? tall : partly;
         if (best == nullptr || (last ? reads_before(*best, stop) : reads_before(stop, *best))) best = &stop;
     }
@@ -165,6 +169,20 @@ const KeyboardStop* stop_beyond_view(const ImGuiWindow& within, bool down) {
             beyond = &stop;
     }
     return beyond != nullptr ? beyond : end;
+}
+
+const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {
+    auto& target = const_cast<ImGuiWindow&>(within);
+    const ImRect view = within.InnerClipRect;
+    const KeyboardStop* nearest = nullptr;
+    for (const KeyboardStop& stop : stops_state().drawn) {
+        if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &target, /*popup_hierarchy=*/false))
+            continue;
+        const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
+        if (down ? placed.Min.y < view.Max.y - 0.5f : placed.Max.y > view.Min.y + 0.5f) continue;
+        if (nearest == nullptr || (down ? reads_before(stop, *nearest) : reads_before(*nearest, stop))) nearest = &stop;
+    }
+    return nearest;
 }
 
 namespace {
