@@ -126,5 +126,52 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DownAfterWheelTest,
                                            EdgeSize{"SmallZoom146", points(900, 560, 1.46f)}),
                          [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
 
+// The keyboard alone shows the end of a list that ends in cells without a
+// control, End as held PageDown: the list scrolls to its end, the ring stays
+// on the list's last control, and the next Up starts from what shows.
+struct EndCase {
+    const char* name;
+    ImVec2 display;
+    bool held_page_down;
+};
+
+class ListEndTest : public EdgeTest, public ::testing::WithParamInterface<EndCase> {
+protected:
+    ListEndTest() : EdgeTest(GetParam().display) {}
+};
+
+TEST_P(ListEndTest, TheKeysScrollAListEndingWithoutControlsToItsEnd) {
+    demo_feed(/*installed=*/false);
+    ASSERT_TRUE(reach("Install"));
+    if (GetParam().held_page_down) {
+        for (int i = 0; i < 30; ++i) press(kPageDown);
+    } else {
+        press(kEnd);
+    }
+    for (int i = 0; i < 3; ++i) frame();
+    ImGuiWindow* area = list();
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->ScrollMax.y, 0);
+    EXPECT_GE(area->Scroll.y, area->ScrollMax.y - 0.5f) << "the list stays at " << area->Scroll.y << " of "
+                                                         << area->ScrollMax.y;
+    const ui::AccessRecord* last = find("Learn more");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(GImGui->NavId, last->id) << "the keyboard left the list's last control";
+    EXPECT_EQ(ring_shown(), nullptr) << placed(focused_record()) << " shows at the list's end";
+
+    press(kUp);
+    for (int i = 0; i < 3; ++i) frame();
+    const ui::AccessRecord* now = ring_shown();
+    ASSERT_NE(now, nullptr) << "Up from the list's end left no ring in view";
+    EXPECT_LE(now->max.y, area->InnerClipRect.Max.y + 0.5f) << placed(now);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ListEndTest,
+                         ::testing::Values(EndCase{"EndSmall", points(900, 560, 1), false},
+                                           EndCase{"EndSmallZoom146", points(900, 560, 1.46f), false},
+                                           EndCase{"HeldPageDownSmall", points(900, 560, 1), true},
+                                           EndCase{"HeldPageDownDefaultZoom146", points(1120, 760, 1.46f), true}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
 }  // namespace view_edge
 }  // namespace marovela::testing

@@ -153,24 +153,6 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::opti
     return whole != nullptr ? whole : tall != nullptr ? tall : partly;
 }
 
-const KeyboardStop* stop_beyond_view(const ImGuiWindow& within, bool down) {
-    auto& target = const_cast<ImGuiWindow&>(within);
-    const ImRect view = within.InnerClipRect;
-    const KeyboardStop* beyond = nullptr;  // the nearest that way
-    const KeyboardStop* end = nullptr;     // the last that way of them all
-    for (const KeyboardStop& stop : stops_state().drawn) {
-        if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &target, /*popup_hierarchy=*/false))
-            continue;
-        if (stop.in_view()) return nullptr;
-        if (end == nullptr || (down ? reads_before(*end, stop) : reads_before(stop, *end))) end = &stop;
-        const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
-        const bool that_way = down ? placed.Max.y > view.Max.y : placed.Min.y < view.Min.y;
-        if (that_way && (beyond == nullptr || (down ? reads_before(stop, *beyond) : reads_before(*beyond, stop))))
-            beyond = &stop;
-    }
-    return beyond != nullptr ? beyond : end;
-}
-
 const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {
     auto& target = const_cast<ImGuiWindow&>(within);
     const ImRect view = within.InnerClipRect;
@@ -179,7 +161,8 @@ const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {
         if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &target, /*popup_hierarchy=*/false))
             continue;
         const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
-        if (down ? placed.Min.y < view.Max.y - 0.5f : placed.Max.y > view.Min.y + 0.5f) continue;
+        if (stop.in_view() || (down ? placed.Max.y <= view.Max.y + 0.5f : placed.Min.y >= view.Min.y - 0.5f))
+            continue;
         if (nearest == nullptr || (down ? reads_before(stop, *nearest) : reads_before(*nearest, stop))) nearest = &stop;
     }
     return nearest;
@@ -242,6 +225,10 @@ void give_keyboard_to(const KeyboardStop& stop, KeyboardLanding how) {
     if (g.NavWindow == nullptr || g.NavWindow->RootWindow != stop.part()) ImGui::FocusWindow(stop.window);
     switch (how) {
         case KeyboardLanding::InView: land_with_ring(g, stop); break;
+        case KeyboardLanding::OutOfView:
+            g.NavDisableHighlight = false;
+            g.NavDisableMouseHover = g.NavMousePosDirty = true;
+            [[fallthrough]];
         case KeyboardLanding::InPlace:
             g.NavWindow = stop.window;
             ImGui::SetNavID(stop.id, stop.layer, stop.focus_scope, ImGui::WindowRectAbsToRel(stop.window, stop.rect));
