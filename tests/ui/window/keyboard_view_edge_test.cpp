@@ -173,5 +173,68 @@ INSTANTIATE_TEST_SUITE_P(Keys, ListEndTest,
                                            EndCase{"HeldPageDownDefaultZoom146", points(1120, 760, 1.46f), true}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// A settings sheet whose body shows less than a control's height: Space on a
+// control with the ring acts within two presses, and every Tab leaves a ring
+// on a control that shows.
+struct ShortViewCase {
+    const char* name;
+    ImVec2 display;
+    const char* control;
+};
+
+class ShortSettingsTest : public EdgeTest, public ::testing::WithParamInterface<ShortViewCase> {
+protected:
+    ShortSettingsTest() : EdgeTest(GetParam().display) {}
+};
+
+TEST_P(ShortSettingsTest, SpaceActsOnAControlTallerThanWhatItsViewShows) {
+    app->dialog = ui::dialogs::Settings{};
+    settle();
+    for (int i = 0; i < 30; ++i) frame();
+    std::string path;
+    for (int i = 0; i < 40 && focused() != GetParam().control; ++i) {
+        press(kTab);
+        path += " > " + focused();
+    }
+    ASSERT_EQ(focused(), GetParam().control) << path;
+    const Settings before = app->settings;
+    for (int i = 0; i < 2 && app->settings == before && !menu_open(); ++i) {
+        press(kSpace);
+        for (int j = 0; j < 3; ++j) frame();
+    }
+    EXPECT_TRUE(app->settings != before || menu_open()) << "two presses of Space on " << placed(focused_record())
+                                                         << " did nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zoomed, ShortSettingsTest,
+    ::testing::Values(ShortViewCase{"LightAt225", points(720, 630, 2.25f), "Light"},
+                      ShortViewCase{"PreReleasesAt225", points(720, 630, 2.25f),
+                                    "Include pre-releases (betas and release candidates)"},
+                      ShortViewCase{"LanguageAt225", points(720, 630, 2.25f), "Language"},
+                      ShortViewCase{"LightAt250", points(900, 625, 2.5f), "Light"}),
+    [](const ::testing::TestParamInfo<ShortViewCase>& info) { return std::string(info.param.name); });
+
+class ShortSettingsTabTest : public EdgeTest, public ::testing::WithParamInterface<EdgeSize> {
+protected:
+    ShortSettingsTabTest() : EdgeTest(GetParam().display) {}
+};
+
+TEST_P(ShortSettingsTabTest, EveryTabLeavesARingOnAControlThatShows) {
+    app->dialog = ui::dialogs::Settings{};
+    settle();
+    for (int i = 0; i < 30; ++i) frame();
+    for (int i = 0; i < 24; ++i) {
+        press(kTab);
+        for (int j = 0; j < 2; ++j) frame();
+        EXPECT_NE(ring_shown(), nullptr) << "Tab #" << i + 1 << " left the ring on " << placed(focused_record());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoomed, ShortSettingsTabTest,
+                         ::testing::Values(EdgeSize{"At225", points(720, 630, 2.25f)},
+                                           EdgeSize{"At250", points(900, 625, 2.5f)}),
+                         [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
+
 }  // namespace view_edge
 }  // namespace marovela::testing
