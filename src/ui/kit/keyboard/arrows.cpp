@@ -2,7 +2,6 @@
 #include "ui/kit/keyboard/arrows.hpp"
 
 #include "ui/kit/context_state.hpp"
-#include "ui/kit/keyboard/frame.hpp"
 #include "ui/kit/keyboard/nav_state.hpp"
 #include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/keyboard/stops.hpp"
@@ -116,6 +115,18 @@ const KeyboardStop* stop_beside(std::span<const KeyboardStop* const> stops, cons
     return best;
 }
 
+// The control level with `held` on its left (`left`) or right in its window, the
+// one beside it in its row, or null: never one that encloses it (a card around
+// its buttons).
+const KeyboardStop* beside_in_row(const KeyboardStop& held, bool left) {
+    std::vector<const KeyboardStop*> row;
+    for (const KeyboardStop& stop : drawn_stops())
+        if (stop.window == held.window && stop.id != held.id && stop.may_take_keyboard() &&
+            !stop.rect.Contains(held.rect))
+            row.push_back(&stop);
+    return stop_beside(row, held.rect, left, /*level_only=*/true);
+}
+
 // The move for Left (`left`) or Right from the control that holds the keyboard in
 // a column region of the last frame; nothing when the toolkit's choice stands.
 std::optional<ColumnMove> column_side_move(bool left) {
@@ -149,11 +160,13 @@ const ImGuiNavItemData* pending_result(ImGuiContext& g) {
 // of the region, and from a control outside a list the list's next control may
 // lie wholly below its view. The nearest row that way, and in it the control
 // nearest sideways.
-const KeyboardStop* next_stop_in_region(ImGuiWindow& region, const ImRect& from, bool down) {
+const KeyboardStop* next_stop_in_region(ImGuiWindow& region, const ImRect& from, bool down,
+                                        bool (*passed_over)(ImGuiWindow&, const ImRect&, bool) = nullptr) {
     const KeyboardStop* best = nullptr;
     for (const KeyboardStop& stop : drawn_stops()) {
         if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &region, false))
             continue;
+        if (passed_over != nullptr && passed_over(*stop.window, from, down)) continue;
         const ImRect& r = stop.rect;
         if (down ? r.Min.y < from.Max.y - 0.5f : r.Max.y > from.Min.y + 0.5f) continue;
         if (best == nullptr) {
@@ -166,6 +179,19 @@ const KeyboardStop* next_stop_in_region(ImGuiWindow& region, const ImRect& from,
         if (row < -0.5f || (row <= 0.5f && sideways < 0)) best = &stop;
     }
     return best;
+}
+
+// Whether a control drawn in `window` lies in a region of its own, inside the
+// one being read, whose view lies the other way from `from` than the arrow
+// goes: the list below the toolbar for Up from the toolbar, whose controls the
+// list scrolled away above its view would count as lying above the toolbar.
+bool in_region_the_other_way(ImGuiWindow& window, const ImRect& from, bool down) {
+    const ImGuiWindow* inner = region_around(&window);
+    ImGuiWindow* nav = GImGui->NavWindow;
+    if (inner == nullptr || nav == nullptr || ImGui::IsWindowChildOf(nav, const_cast<ImGuiWindow*>(inner), false))
+        return false;
+    const ImRect view = inner->InnerClipRect;
+    return down ? view.Min.y < from.Max.y - 0.5f : view.Max.y > from.Min.y + 0.5f;
 }
 
 void take_result(ImGuiContext& g, const ImGuiNavItemData& result) {
@@ -248,18 +274,22 @@ void arrows_before_keys(ImGuiContext& g) {
         // The toolkit measures a control that encloses the one with the keyboard
         // (a card around its buttons) from its centre, and where the view shows
         // only a strip of it, takes it sideways before the button beside this
-        // one. The control beside it in its row is taken instead, or none.
+        // one; it scores the controls by what shows of them, so that from a
+        // control left as a strip at the view's edge a control hidden below,
+        // clipped to that edge, can win over the one beside it. The control
+        // beside it in its row is taken instead, whenever there is one; where
+        // there is none, an enclosing control is not taken either, and another
+        // row's control only as the toolkit chose it.
         const ImGuiNavItemData* chosen = pending_result(g);
         const KeyboardStop* held = drawn_stop(g.NavId);
-        const KeyboardStop* around = chosen != nullptr ? drawn_stop(chosen->ID) : nullptr;
-        if (held == nullptr || around == nullptr || around == held || !around->rect.Contains(held->rect)) return;
-        std::vector<const KeyboardStop*> row;
-        for (const KeyboardStop& stop : drawn_stops())
-            if (stop.window == held->window && stop.may_take_keyboard() && !stop.rect.Contains(held->rect))
-                row.push_back(&stop);
-        if (const KeyboardStop* beside = stop_beside(row, held->rect, left, /*level_only=*/true))
+        if (held == nullptr) return;
+        const KeyboardStop* to = chosen != nullptr ? drawn_stop(chosen->ID) : nullptr;
+        const bool encloses = to != nullptr && to != held && to->rect.Contains(held->rect);
+        const bool level = to != nullptr && to->rect.Min.y < held->rect.Max.y && to->rect.Max.y > held->rect.Min.y;
+        if (to != nullptr && level && !encloses) return;
+        if (const KeyboardStop* beside = beside_in_row(*held, left))
             take_result(g, column_result(*beside, held->rect, /*down=*/true).result);
-        else
+        else if (encloses)
             drop_move(g);
         return;
     }
@@ -292,6 +322,25 @@ void arrows_before_keys(ImGuiContext& g) {
     }
     const ImGuiNavItemData* result = pending_result(g);
     const bool from_inside = region_around(g.NavWindow) == region;
+    // The toolkit's choice lies in a region inside this one whose view lies
+    // the other way: the next control that way outside such regions is taken,
+    // or none.
+    if (result != nullptr && in_region_the_other_way(*result->Window, keyboard_rect(*g.NavWindow), down)) {
+        const ImRect held = keyboard_rect(*g.NavWindow);
+        if (const KeyboardStop* next = next_stop_in_region(*region, held, down, in_region_the_other_way))
+            take_result(g, column_result(*next, held, down).result);
+        else
+            drop_move(g);
+        return;
+    }
+    // From outside the region the arrow goes into it only where its view lies
+    // that way: Up from the announcement above the list never takes a control
+    // of the list that the list scrolled away above its view.
+    if (!from_inside) {
+        const ImRect held = keyboard_rect(*g.NavWindow);
+        const ImRect view = region->InnerClipRect;
+        if (down ? view.Min.y < held.Max.y - 0.5f : view.Max.y > held.Min.y + 0.5f) return;
+    }
     // Where the toolkit found nothing, or would leave the region from inside it
     // while a control of the region still lies that way (the toolkit scores only
     // what shows of the region), the region's next control is taken.
@@ -353,13 +402,31 @@ void arrows_after_keys(ImGuiContext& g) {
         // goes on from there.
         if (held->shows()) return;
         // Scrolled wholly out of view: the arrow starts from what shows of its
-        // region, else of its window part (the list's toolbar, when the wheel
-        // left only a card's picture in view). Where nothing shows of a region
-        // of text, the text is being read by line.
+        // region. Where none of the region's controls shows (the wheel left
+        // only a card's picture in view, or the list's end of cells without a
+        // control), an Up or Down starts from the edge of the region's view it
+        // leaves from: the region's next control past the view that way, else
+        // the first control of the window part that shows that way from the
+        // edge; never one the other way. Where nothing shows of a region of
+        // text, the text is being read by line.
         ImGuiWindow* region = region_around(held->window);
-        if (region != nullptr) target = stop_in_view(*region, /*last=*/!forward);
-        if (target == nullptr && (region == nullptr || !is_read_as_text(g, *region)))
-            target = stop_in_view(*part, /*last=*/!forward);
+        const bool text = region != nullptr && is_read_as_text(g, *region);
+        // Left and Right go first to the control beside it in its row, which
+        // scrolls into view, never to another row while their own has one.
+        if (!vertical) target = beside_in_row(*held, /*left=*/!forward);
+        if (target == nullptr && region != nullptr) target = stop_in_view(*region, /*last=*/!forward);
+        if (target == nullptr && vertical && !text) {
+            const ImRect view = region != nullptr ? region->InnerClipRect : held->window->InnerClipRect;
+            if (region != nullptr) target = stop_past_view(*region, forward);
+            if (target == nullptr) target = stop_in_view(*part, /*last=*/!forward, forward ? view.Min.y : view.Max.y);
+            // Nothing that way: the arrow stays, where the toolkit would move
+            // from the control out of view (onto one scrolled away above it).
+            if (target == nullptr) {
+                drop_move(g);
+                return;
+            }
+        }
+
     } else if (vertical && (!in_part || g.NavId == 0 || !keyboard_control_was_drawn())) {
         // The part has the keyboard but no control of it is marked. Left and
         // Right are left alone there: with no control marked they turn the
