@@ -102,6 +102,16 @@ protected:
         return total;
     }
 
+    // The child area drawn in the last frame whose name holds `part`.
+    static ImGuiWindow* child_area(std::string_view part) {
+        ImGuiWindow* found = nullptr;
+        for (ImGuiWindow* window : GImGui->Windows)
+            if ((window->Flags & ImGuiWindowFlags_ChildWindow) && window->WasActive &&
+                std::string_view(window->Name).find(part) != std::string_view::npos)
+                found = window;
+        return found;
+    }
+
     // The demo mirror's banner of two lines above the list: in a small or
     // zoomed window it leaves the list a view shorter than a card.
     void show_welcome_banner() {

@@ -37,16 +37,6 @@ std::string keyboard_tooltip_of_hidden_control() {
     return "(hidden)";
 }
 
-// The child area drawn in the last frame whose name holds `part`.
-ImGuiWindow* area(std::string_view part) {
-    ImGuiWindow* found = nullptr;
-    for (ImGuiWindow* window : GImGui->Windows)
-        if ((window->Flags & ImGuiWindowFlags_ChildWindow) && window->WasActive &&
-            std::string_view(window->Name).find(part) != std::string_view::npos)
-            found = window;
-    return found;
-}
-
 // Whether the control and its ring lie wholly inside the rectangle.
 bool wholly_inside(const ui::AccessRecord& control, ImVec2 min, ImVec2 max) {
     return control.min.x - kRingReach >= min.x && control.min.y - kRingReach >= min.y &&
@@ -98,10 +88,10 @@ protected:
     // Whether the control of the list shows whole, with its ring: in the list's
     // area, and in the table in its own area below the row of titles.
     bool shown(const ui::AccessRecord& control) const {
-        ImGuiWindow* list = area("##app-list");
+        ImGuiWindow* list = child_area("##app-list");
         if (list == nullptr) return false;
         if (GetParam().view == ViewMode::Grid) return shown_with_ring(control, *list, list->InnerClipRect);
-        ImGuiWindow* table = area("apps-table");
+        ImGuiWindow* table = child_area("apps-table");
         if (table == nullptr) return false;
         ImRect view = table->InnerClipRect;
         const ui::AccessRecord* title = find("App");
@@ -123,7 +113,7 @@ protected:
     }
 
     static bool in_list(const ui::AccessRecord& control) {
-        ImGuiWindow* list = area("##app-list");
+        ImGuiWindow* list = child_area("##app-list");
         return list != nullptr && list->Rect().Contains(centre(control));
     }
 
@@ -131,8 +121,8 @@ protected:
 
     float list_scroll() const {
         float scroll = 0;
-        if (ImGuiWindow* list = area("##app-list")) scroll += list->Scroll.y;
-        if (ImGuiWindow* table = area("apps-table")) scroll += table->Scroll.y;
+        if (ImGuiWindow* list = child_area("##app-list")) scroll += list->Scroll.y;
+        if (ImGuiWindow* table = child_area("apps-table")) scroll += table->Scroll.y;
         return scroll;
     }
 
@@ -145,9 +135,9 @@ protected:
         const float scroll = list_scroll();
         press(key);
         const ui::AccessRecord* now = focused_record();
-        ImRect view = area("##app-list") != nullptr ? area("##app-list")->InnerClipRect : ImRect();
+        ImRect view = child_area("##app-list") != nullptr ? child_area("##app-list")->InnerClipRect : ImRect();
         // In the table, the rows scroll below its row of titles.
-        if (ImGuiWindow* table = GetParam().view == ViewMode::Table ? area("apps-table") : nullptr)
+        if (ImGuiWindow* table = GetParam().view == ViewMode::Table ? child_area("apps-table") : nullptr)
             view.Min.y = std::min(std::max(view.Min.y, rows_top(*table)), view.Max.y);
         if (now != nullptr && in_list(*now) && now->max.y - now->min.y + 12 > view.GetHeight()) {
             EXPECT_TRUE(now->min.y >= view.Min.y && now->min.y < view.Min.y + 24)
@@ -156,8 +146,8 @@ protected:
         } else if (now != nullptr && in_list(*now)) {
             EXPECT_TRUE(shown(*now)) << now->label << " of " << owner(*now) << " at " << now->min.y << ".."
                                      << now->max.y << " with the list showing "
-                                     << area("##app-list")->InnerClipRect.Min.y << ".."
-                                     << area("##app-list")->InnerClipRect.Max.y;
+                                     << child_area("##app-list")->InnerClipRect.Min.y << ".."
+                                     << child_area("##app-list")->InnerClipRect.Max.y;
             if (now->label == "Install") installs.insert(owner(*now));
         }
         return focus_key() != before || list_scroll() != scroll;
@@ -196,9 +186,9 @@ protected:
     // The wheel over the list, until it has scrolled by at least that share of
     // what it can scroll; then the pointer leaves.
     void wheel_list_by(float share) {
-        ImGuiWindow* list = area("##app-list");
+        ImGuiWindow* list = child_area("##app-list");
         ASSERT_NE(list, nullptr);
-        ImGuiWindow* table = area("apps-table");
+        ImGuiWindow* table = child_area("apps-table");
         const float range = list->ScrollMax.y + (table != nullptr ? table->ScrollMax.y : 0);
         const float target = list_scroll() + share * range;
         const ImVec2 over = list->InnerClipRect.GetCenter();
@@ -239,7 +229,7 @@ protected:
             EXPECT_GE(centre(*now).y + list_scroll(), was_at - 1) << now->label << " lies above " << was << ":" << path;
             path += " > " + focus_key();
         }
-        ImGuiWindow* list = area("##app-list");
+        ImGuiWindow* list = child_area("##app-list");
         ASSERT_NE(list, nullptr);
         EXPECT_GE(list->Scroll.y, list->ScrollMax.y - 1) << "Down stopped before the list's end:" << path;
         ASSERT_NE(focused_record(), nullptr);
@@ -378,8 +368,8 @@ TEST_P(ListKeyboardTest, EachDownFromTheSearchFieldMovesTheRingDownTheListToACon
 TEST_P(ListKeyboardTest, WithABannerAboveTheListEachDownStillMovesTheRing) {
     show_two_banners();
     ASSERT_NE(find("Dismiss"), nullptr);
-    ASSERT_NE(area("##app-list"), nullptr);
-    EXPECT_LT(area("##app-list")->InnerClipRect.GetHeight(), 240) << "the list shows more than the banner leaves it";
+    ASSERT_NE(child_area("##app-list"), nullptr);
+    EXPECT_LT(child_area("##app-list")->InnerClipRect.GetHeight(), 240) << "the list shows more than the banner leaves it";
     expect_each_down_moves_the_ring();
 }
 // The wheel scrolls the list away from the control with the keyboard: the next
@@ -422,7 +412,7 @@ TEST_P(ZoomedSmallWindowListKeyboardTest, UnderTwoBannersTheListKeepsRoomAndTheM
     for (int i = 0; i < 4 && (focused_record() == nullptr || !in_list(*focused_record())); ++i)
         step(kDown, installs_seen);
     ASSERT_TRUE(focused_record() != nullptr && in_list(*focused_record())) << "the keyboard is on " << focused();
-    ImGuiWindow* list = area("##app-list");
+    ImGuiWindow* list = child_area("##app-list");
     ASSERT_NE(list, nullptr);
     EXPECT_GE(list->Size.y, 120) << "the list's view";
     for (int i = 0; i < 4; ++i) {
@@ -469,7 +459,7 @@ protected:
         piano.release = ui::UiReleaseState::from(release_state(release));
     }
 
-    static ImGuiWindow* notes() { return area("notes-dialog-scroll"); }
+    static ImGuiWindow* notes() { return child_area("notes-dialog-scroll"); }
 
     const ui::AccessRecord* expander() const {
         for (const ui::AccessRecord& record : ui::access_records())
@@ -554,7 +544,7 @@ class SettingsKeyboardTest : public KeyboardWindowTest, public ::testing::WithPa
 protected:
     SettingsKeyboardTest() : KeyboardWindowTest(GetParam().display) { host.discord = "https://discord.example/x"; }
 
-    static ImGuiWindow* body() { return area("settings-body"); }
+    static ImGuiWindow* body() { return child_area("settings-body"); }
 
     // Whether the control lies in the sheet's scrolled body rather than its footer.
     static bool in_body(const ui::AccessRecord& control) {
@@ -822,7 +812,7 @@ TEST_F(NotesKeyboardTest, TheDetailsSheetReadsByKeyboardAndOpensAgainAtItsTop) {
         SCOPED_TRACE(round == 0 ? "first opening" : "opened again");
         app->selected_app = "marovela-piano";
         for (int i = 0; i < 30; ++i) frame();  // opened, and past its opening motion
-        ImGuiWindow* sheet = area("details-drawer/");
+        ImGuiWindow* sheet = child_area("details-drawer/");
         ASSERT_NE(sheet, nullptr);
         ASSERT_GT(sheet->ScrollMax.y, 0) << "the sheet shows whole in this window";
         EXPECT_EQ(sheet->Scroll.y, 0);
@@ -889,7 +879,7 @@ TEST_F(NotesKeyboardTest, TheTooltipOfAControlScrolledOutOfViewGoes) {
     settle();
     app->selected_app = "marovela-piano";
     for (int i = 0; i < 30; ++i) frame();
-    ImGuiWindow* sheet = area("details-drawer/");
+    ImGuiWindow* sheet = child_area("details-drawer/");
     ASSERT_NE(sheet, nullptr);
     ASSERT_GT(sheet->ScrollMax.y, 0);
     // The sheet took the keyboard as it opened, on its first control; Up, with
@@ -965,7 +955,7 @@ TEST_F(ScrolledMainAreaKeyboardTest, DownFromTheToolbarGoesIntoTheListWithTheMai
     const ui::AccessRecord* now = focused_record();
     ASSERT_NE(now, nullptr) << "no ring";
     EXPECT_NE(now->label, "Check for updates") << "Down was lost";
-    ImGuiWindow* list = area("##app-list");
+    ImGuiWindow* list = child_area("##app-list");
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->InnerClipRect.Contains(ImRect(now->min, now->max)))
         << now->label << " at " << now->min.y << ".." << now->max.y << ", the list showing "

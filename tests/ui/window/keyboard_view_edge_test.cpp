@@ -19,16 +19,6 @@ namespace view_edge {
 
 ImVec2 points(float width, float height, float zoom) { return ImVec2(width / zoom, height / zoom); }
 
-// The child window whose name holds `part`, drawn in the last frame.
-ImGuiWindow* child_area(std::string_view part) {
-    ImGuiWindow* found = nullptr;
-    for (ImGuiWindow* window : GImGui->Windows)
-        if ((window->Flags & ImGuiWindowFlags_ChildWindow) && window->WasActive &&
-            std::string_view(window->Name).find(part) != std::string_view::npos)
-            found = window;
-    return found;
-}
-
 bool seen(const ui::AccessRecord& record) {
     return record.visible_max.x > record.visible_min.x && record.visible_max.y > record.visible_min.y;
 }
