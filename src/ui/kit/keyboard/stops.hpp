@@ -89,18 +89,18 @@ ImGuiWindow* part_with_keyboard();
 // (KeyboardStop::shows), among the stops of the last frame that may take the
 // keyboard within `within` (a window part or a scrolled region, with the
 // windows inside it); a control shown whole goes before one in view by a line
-// (KeyboardStop::in_view), and that before one that shows only in part. Null
-// when none shows.
-const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last);
+// (KeyboardStop::in_view), and that before one that shows only in part. With
+// `from`, only a control whose shown part lies below that height (above it,
+// with `last`) counts: where an arrow starts from a view's edge. Null when none
+// shows.
+const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from = std::nullopt);
 
-// Where a page key goes on to when it leaves no control of `within` (a scrolled
-// region, with the windows inside it) in view (KeyboardStop::in_view): going
-// down, the first control in reading order that reaches below the view, else,
-// with none there, the last one of the region; going up, the last that reaches
-// above it, else the first. Among the stops of the last frame that may take the
-// keyboard, placed as they show once the scroll asked for is drawn. Null when a
-// control of the region is in view or the region holds none.
-const KeyboardStop* stop_beyond_view(const ImGuiWindow& within, bool down);
+// The nearest control of `within` (a scrolled region, with the windows inside
+// it) that is not in view (KeyboardStop::in_view) and reaches past its view
+// that way, below it going `down`, else above it, placed as it shows once the
+// scroll asked for is drawn; among the stops of the last frame that may take
+// the keyboard. Null when none does.
+const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down);
 
 // How a stop takes the keyboard.
 enum class KeyboardLanding {
@@ -114,6 +114,10 @@ enum class KeyboardLanding {
     // with its ring, and a text field edited at once, its caret where it lay,
     // so that what is typed next goes in. Before the toolkit reads the keys.
     ByTab,
+    // Where it lies, out of view, nothing scrolled: a page key's scroll that
+    // left no control in view. Its ring shows once it is scrolled into view.
+    // After the toolkit read the keys.
+    OutOfView,
 };
 
 // Puts the keyboard on the stop, as `how` says, and asks for the next frame at
