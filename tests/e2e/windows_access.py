@@ -187,9 +187,9 @@ def settings_focused(tree):
                        and focused["area"]["name"] == "Settings") else None
 
 
-def open_settings_on_language(session, client, launcher):
-    """Shift+Tab back to the settings button, Enter to open the sheet and Home to
-    bring the keyboard to its first control, Language; returns the tree then."""
+def open_settings(session, client, launcher):
+    """Shift+Tab back to the settings button and Enter open the sheet; returns
+    the tree once a control of the sheet holds the keyboard."""
     tree = read_tree(session, client)
     for _ in range(40):
         focused = tree.focused()
@@ -200,7 +200,13 @@ def open_settings_on_language(session, client, launcher):
     else:
         raise Failure(f"Shift+Tab never reached the settings button:\n{tree}")
     key(launcher.window, "Return")
-    wait_tree(session, client, "the Settings sheet with a control focused", settings_focused)
+    return wait_tree(session, client, "the Settings sheet with a control focused", settings_focused)
+
+
+def open_settings_on_language(session, client, launcher):
+    """The sheet opened, Home brings the keyboard to its first control, Language;
+    returns the tree then."""
+    open_settings(session, client, launcher)
     key(launcher.window, "Home")
     return wait_tree(session, client, "Home to bring the keyboard to Language", on_language)
 
@@ -564,15 +570,17 @@ def down_after_wheel_to_end(session, client, launcher, found):
 
     press(launcher, "Down")
     tree = read_tree(session, client)
-    places = Places(launcher, tree)
     focused = tree.focused()
-    rect = places.rect(focused)
-    below = focused is None or focused["automation_id"] == start["automation_id"] or (
-        focused["area"]["name"] == "Status bar" if focused["area"] else False) or (
-        list_focused(tree) is not None and rect is not None and rect[1] >= places.view[0] - 1)
+    # Where the control it went to lay before the key: Down starts from the
+    # list's top edge, the card's control being out of view above it.
+    was = end.places.rect(focused)
+    below = (focused is None or focused["automation_id"] == start["automation_id"]
+             or (focused["area"] and focused["area"]["name"] == "Status bar")
+             or (list_focused(tree) is not None and was is not None and was[1] >= end.places.view[0] - 1))
     check(below, f"Down from {describe(start)}, out of view above the list's end, took the keyboard up to "
-                 f"{describe(focused, rect)}; {places}\n{tree}")
-    print(f"Down at the list's end left the keyboard on {describe(focused, rect)}, not above the list's top edge")
+                 f"{describe(focused, was)}, above the list's top edge; before the key {end.places}\n{tree}")
+    print(f"Down at the list's end left the keyboard on {describe(focused, Places(launcher, tree).rect(focused))}, "
+          f"which lay {'at ' + str(was) if was else 'nowhere in the list'} before the key, not above the list's top edge")
 
 
 def end_at_list_end(session, client, launcher, found):
@@ -611,7 +619,7 @@ def zoom_in(launcher, notches):
 
 def space_in_small_zoomed_settings(session, client, launcher, found):
     """A small window zoomed in, where the settings sheet's body is shorter than
-    one of its controls: Home brings the keyboard to Language, which shows as a
+    one of its controls: Tab brings the keyboard to Language, which shows as a
     strip of the body's height; Space must open its drop-down within two
     presses. Leaves the window zoomed: the last case."""
     notches, width, height = 9, 755, 661
@@ -621,7 +629,16 @@ def space_in_small_zoomed_settings(session, client, launcher, found):
     zoom = wait_for("the zoom", lambda: (close := launcher.find("Close", "Button")) and close.rect[2] < width / 2
                     and width / (close.rect[2] + 5), timeout=60)
     check(abs(zoom - 1.1 ** notches) < 0.05, f"{notches} notches zoomed to {zoom:.2f}, not {1.1 ** notches:.2f}")
-    tree = open_settings_on_language(session, client, launcher)
+    tree = open_settings(session, client, launcher)
+    # Tab, which goes round the sheet's controls, to Language.
+    for _ in range(40):
+        if on_language(tree):
+            break
+        before = tree.focused()
+        key(launcher.window, "Tab")
+        tree = wait_tree(session, client, "Tab to move", lambda t: t.focused() != before, timeout=60)
+    else:
+        raise Failure(f"Tab never brought the keyboard to Language:\n{tree}")
     language = launcher.find("Language", "ComboBox")
     print(f"Settings at {width / zoom:.0f} x {height / zoom:.0f} points ({zoom:.0%}), the keyboard on Language "
           f"at {language and language.rect}")
