@@ -10,7 +10,8 @@ reads a second apart. Then, in a window of 900 x 560, Settings opened by the
 keyboard (Shift+Tab back to its button): Down held for three seconds from
 Language walks the sheet's controls in order, never back, and ends on Done.
 In the same window, back in the app list: PageDown, twice, leaves the keyboard
-on a control of the list that shows whole; and Escape with Up sent at once to
+on a control of the list that shows whole, or past the list's last control
+shows the list's end; and Escape with Up sent at once to
 the details sheet opened from "Learn more" closes the sheet and moves the
 keyboard up from "Learn more", as Up there does with no sheet in between.
 Where the list ends in cells that hold no control: with the keyboard on a card
@@ -329,11 +330,16 @@ def arrow_to_list(session, client, launcher):
 def page_down_in_list(session, client, launcher, found):
     """In the small window the list shows a few rows: PageDown, twice, scrolls it
     and leaves the keyboard on a control of the list that shows whole, never on
-    a strip at the list's edge nor on nothing."""
+    a strip at the list's edge nor on nothing; or, past the list's last control,
+    scrolls on by a page towards the list's end, whose cells hold no control,
+    and leaves the keyboard resting on that last control, out of view (the
+    client sees no control with the keyboard then)."""
     tree = arrow_to_list(session, client, launcher)
     start = list_focused(tree)
+    was_past = False
     for press in ("first", "second"):
         before = Places(launcher, tree)
+        before_end = ListEnd(launcher, tree)
         key(launcher.window, "Next")
         seen = []
         last = {}
@@ -345,16 +351,25 @@ def page_down_in_list(session, client, launcher, found):
             last.update(tree=tree, places=places, focused=focused)
             if not seen or seen[-1][0] != (focused or {}).get("automation_id"):
                 seen.append(((focused or {}).get("automation_id"), describe(focused, places.rect(focused))))
-            if focused is None:
-                raise Failure("nothing")
             # The list has scrolled once its controls lie elsewhere than before the key.
-            scrolled = places.rects and places.rects != before.rects
-            last.update(scrolled=scrolled)
-            return scrolled and list_focused(tree) and not focused["offscreen"] and places.shows_whole(focused)
+            scrolled = bool(places.rects and places.rects != before.rects)
+            # Past the last control: the list's end came nearer, or shows, with
+            # no control of the list in view and the keyboard resting on the last.
+            end = ListEnd(launcher, tree)
+            last_control = next((e for e in reversed(tree.list_controls()) if e["focusable"]), None)
+            rests = focused is None or (last_control is not None
+                                        and focused["automation_id"] == last_control["automation_id"])
+            nearer = (end.offset is not None and before_end.offset is not None
+                      and end.offset < before_end.offset - 1)
+            none_shows = not any(e["focusable"] and not e["offscreen"] for e in tree.list_controls())
+            past = rests and none_shows and (nearer or (was_past and end.shows()))
+            last.update(scrolled=scrolled, past=past, end=end, last_control=last_control)
+            return past or (focused is not None and scrolled and list_focused(tree) and not focused["offscreen"]
+                            and places.shows_whole(focused))
 
         try:
-            wait_for(f"the {press} PageDown to leave the keyboard on a control that shows whole", landed,
-                     timeout=60, step=0.2)
+            wait_for(f"the {press} PageDown to leave the keyboard on a control that shows whole, or the list at its "
+                     f"end", landed, timeout=60, step=0.2)
         except Failure:
             focused, places = last.get("focused"), last.get("places")
             kind = ("nothing" if focused is None
@@ -363,12 +378,17 @@ def page_down_in_list(session, client, launcher, found):
                     else "a control off screen" if focused["offscreen"]
                     else "a strip at the list's edge")
             raise Failure(f"after the {press} PageDown from {describe(start)} the keyboard is on {kind}: "
-                          f"{describe(focused, places and places.rect(focused))}; {places}; the keyboard went "
-                          f"{' -> '.join(d for _, d in seen)}\n{last.get('tree')}") from None
+                          f"{describe(focused, places and places.rect(focused))}; {places}; {last.get('end')}; the "
+                          f"keyboard went {' -> '.join(d for _, d in seen)}\n{last.get('tree')}") from None
         tree = last["tree"]
-        print(f"PageDown ({press}) in the list at 900 x 560: the keyboard on "
-              f"{describe(last['focused'], last['places'].rect(last['focused']))}, {last['places']}")
-        start = last["focused"]
+        was_past = last["past"]
+        if was_past:
+            print(f"PageDown ({press}) in the list at 900 x 560 scrolled past its last control, "
+                  f"{describe(last['last_control'])}, towards its end: {last['end']}")
+        else:
+            print(f"PageDown ({press}) in the list at 900 x 560: the keyboard on "
+                  f"{describe(last['focused'], last['places'].rect(last['focused']))}, {last['places']}")
+        start = last["focused"] or last["last_control"]
 
 
 def card_learn_more(tree):
@@ -384,16 +404,13 @@ def escape_and_up_from_details(session, client, launcher, found):
     """Enter on the card's "Learn more" opens the details sheet; Escape and Up
     sent at once close it and then move the keyboard up from "Learn more", to
     the control that Up reaches from there with no sheet in between (read first,
-    so the test names no control of the card). Home first brings the main area
-    and the list back to their top, where the card lies, and the keyboard to the
-    first control in view there."""
+    so the test names no control of the card). The wheel and Home first bring
+    the main area and the list back to their top, where the card lies, and the
+    keyboard to the first control in view there."""
     # The card's controls change while the automatic update downloads: the
     # control above Learn more must be the same before and after the sheet.
     wait_tree(session, client, "the update's download to end", lambda t: not t.of_type(PROGRESS_BAR), timeout=180)
-    before = arrow_to_list(session, client, launcher).focused()
-    key(launcher.window, "Home")
-    wait_tree(session, client, "Home to move the keyboard to the main area's top", lambda t: t.focused() != before)
-    tree = arrow_to_list(session, client, launcher)
+    tree = list_top(session, client, launcher)
     for _ in range(15):
         if card_learn_more(tree):
             break
@@ -457,17 +474,16 @@ def logged_frame(launcher):
 
 
 def settle(launcher):
-    """Waits until the launcher has stopped drawing: two looks at its item log a
-    moment apart find the same frame. The window draws only while input or a
-    change waits, so this is when what was sent to it has been handled."""
-    last = {}
+    """Waits until the launcher has stopped drawing: three looks at its item log
+    half a second apart find the same frame. The window draws only while input
+    or a change waits, so this is when what was sent to it has been handled."""
+    seen = []
 
     def quiet():
-        frame, seen = logged_frame(launcher), last.get("frame")
-        last["frame"] = frame
-        return frame == seen
+        seen.append(logged_frame(launcher))
+        return len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]
 
-    wait_for("the launcher to stop drawing", quiet, timeout=60, step=0.3)
+    wait_for("the launcher to stop drawing", quiet, timeout=90, step=0.5)
 
 
 def press(launcher, *names):
@@ -488,13 +504,25 @@ def press(launcher, *names):
              lambda: logged_frame(launcher) >= after, timeout=60, step=0.1)
 
 
-def wheel(launcher, places, notches):
-    """Turns the wheel over the middle of the app list by `notches`, down when
-    positive, up when negative."""
+def wheel_list(launcher, tree, down, until):
+    """Turns the wheel over the middle of the app list, down or up, a few notches
+    at a time, until `until` holds of where the item log has the list's elements
+    (the Places of `tree`: scrolling moves them, the tree stays as it was);
+    returns those Places. Each notch costs the launcher a frame, so the wheel
+    turns no further than it must."""
+    places = Places(launcher, tree)
     x0, _, x1, _ = places.rects[next(iter(places.rects))]
     x, y = int((x0 + x1) / 2), int((places.view[0] + places.view[1]) / 2)
-    subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "--sync", str(x), str(y),
-                    "click", "--repeat", str(abs(notches)), "--delay", "20", "5" if notches > 0 else "4"], check=True)
+    previous = None
+    for _ in range(12):
+        if until(places, previous):
+            return places
+        subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "--sync", str(x), str(y),
+                        "click", "--repeat", "6", "--delay", "20", "5" if down else "4"], check=True)
+        settle(launcher)
+        previous, places = places, Places(launcher, tree)
+    raise Failure(f"72 notches of the wheel {'down' if down else 'up'} never got the list where the test needs it: "
+                  f"{places}")
 
 
 class ListEnd:
@@ -527,7 +555,9 @@ def list_top(session, client, launcher):
     control, a card's. (The wheel first, because an arrow starts from what
     shows: with only the list's last cells in view, Down from the toolbar would
     find nothing to go to.)"""
-    wheel(launcher, Places(launcher, read_tree(session, client)), -40)
+    # At the top the list no longer moves.
+    wheel_list(launcher, read_tree(session, client), False,
+               lambda places, previous: previous is not None and places.rects == previous.rects)
     press(launcher, "Home")
     tree = arrow_to_list(session, client, launcher)
     check(not ListEnd(launcher, tree).shows(), f"the list's end shows with the list at its top; the window is too "
@@ -545,21 +575,11 @@ def down_after_wheel_to_end(session, client, launcher, found):
     subprocess.run(["xdotool", "windowsize", "--sync", launcher.window, "900", "560"], check=True)
     tree = list_top(session, client, launcher)
     start = list_focused(tree)
-    wheel(launcher, Places(launcher, tree), 40)
-    last = {}
-
-    def shows():
-        last["end"] = ListEnd(launcher, read_tree(session, client))
-        return last["end"].shows()
-
-    try:
-        wait_for("the wheel to turn the list to its end", shows, timeout=90, step=0.2)
-    except Failure:
-        raise Failure(f"the wheel never showed the list's end: {last['end']}\n{last['end'].tree}") from None
-    # The notches that came after the end scroll nothing; the launcher has taken
-    # them all once it is at rest.
-    settle(launcher)
+    last_element = tree.list_controls()[-1]
+    wheel_list(launcher, tree, True, lambda places, previous: places.shows_whole(last_element))
     end = ListEnd(launcher, read_tree(session, client))
+    check(end.shows(), f"the wheel brought the list's end into view, but the client has it off screen: {end}\n"
+                       f"{end.tree}")
     found["wheeled"] = end
     # The pointer's wheel hides the ring, so the client sees no control with the
     # keyboard; the keyboard stays where it was, out of view above.
