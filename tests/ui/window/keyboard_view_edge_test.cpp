@@ -126,6 +126,48 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DownAfterWheelTest,
                                            EdgeSize{"SmallZoom146", points(900, 560, 1.46f)}),
                          [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
 
+// Right from Open, which the wheel left as a strip at the list's lower edge or
+// hid below it, goes to the control beside it in its row, never to another
+// row while its own has one that way.
+struct RightCase {
+    const char* name;
+    float shown;  // how much of Open the list shows; below 0, how far below the view it lies
+};
+
+class RightFromStripTest : public EdgeTest, public ::testing::WithParamInterface<RightCase> {
+protected:
+    RightFromStripTest() : EdgeTest(points(900, 560, 1.46f)) {}
+};
+
+TEST_P(RightFromStripTest, RightGoesToTheControlBesideItInItsRow) {
+    demo_feed(/*installed=*/true);
+    ASSERT_TRUE(reach("Open"));
+    ImGuiWindow* area = list();
+    ASSERT_NE(area, nullptr);
+    const ui::AccessRecord* open = focused_record();
+    ASSERT_NE(open, nullptr);
+    ImGui::SetScrollY(area, area->Scroll.y + (open->min.y + GetParam().shown - area->InnerClipRect.Max.y));
+    for (int i = 0; i < 3; ++i) frame();
+    open = find("Open");
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(GImGui->NavId, open->id) << "the keyboard left Open";
+
+    press(kRight);
+    for (int i = 0; i < 3; ++i) frame();
+    const ui::AccessRecord* now = focused_record();
+    ASSERT_NE(now, nullptr) << "no ring";
+    EXPECT_EQ(now->label, "\u2026");
+    open = find("Open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(now->min.y < open->max.y && now->max.y > open->min.y && now->min.x >= open->max.x)
+        << "Right from Open went to " << placed(now) << ", out of Open's row at " << open->min.y << ".."
+        << open->max.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RightFromStripTest,
+                         ::testing::Values(RightCase{"OpenAsAStrip", 6}, RightCase{"OpenHidden", -10}),
+                         [](const ::testing::TestParamInfo<RightCase>& info) { return std::string(info.param.name); });
+
 // The keyboard alone shows the end of a list that ends in cells without a
 // control, End as held PageDown: the list scrolls to its end, the ring stays
 // on the list's last control, and the next Up starts from what shows.
@@ -172,6 +214,108 @@ INSTANTIATE_TEST_SUITE_P(Keys, ListEndTest,
                                            EndCase{"HeldPageDownSmall", points(900, 560, 1), true},
                                            EndCase{"HeldPageDownDefaultZoom146", points(1120, 760, 1.46f), true}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// The page keys and Home and End reach both ends of every scrolled region:
+// from the list's last control, the list wheeled to its end and the main area
+// around it with it, PageUp moves the ring up without ever scrolling the main
+// area down, and a single Home then shows the main area's top, the
+// announcement whole; End takes both to their ends.
+class MainAreaPageUpTest : public EdgeTest {
+protected:
+    MainAreaPageUpTest() : EdgeTest(points(900, 560, 1.46f)) {}
+};
+
+TEST_F(MainAreaPageUpTest, PageUpNeverScrollsTheMainAreaDownAndHomeShowsItsTop) {
+    demo_feed(/*installed=*/false);
+    ASSERT_TRUE(reach("Learn more"));
+    wheel_list_to_end();
+    ImGuiWindow* central = ImGui::FindWindowByName("##central");
+    ASSERT_NE(central, nullptr);
+    ASSERT_GT(central->Scroll.y, 0) << "the main area doesn't scroll at this size";
+    for (int i = 0; i < 2; ++i) {
+        const float was = central->Scroll.y;
+        press(kPageUp);
+        for (int j = 0; j < 3; ++j) frame();
+        EXPECT_LE(central->Scroll.y, was) << "PageUp #" << i + 1 << " scrolled the main area down, the ring on "
+                                          << placed(focused_record());
+    }
+    press(kHome);
+    for (int j = 0; j < 3; ++j) frame();
+    EXPECT_EQ(central->Scroll.y, 0) << "Home left the main area scrolled";
+    EXPECT_EQ(list()->Scroll.y, 0) << "Home left the list scrolled";
+    const ui::AccessRecord* title = find("Welcome to the demo mirror");
+    ASSERT_NE(title, nullptr);
+    EXPECT_FLOAT_EQ(title->visible_max.y - title->visible_min.y, title->max.y - title->min.y)
+        << "the announcement's title is cut";
+
+    press(kEnd);
+    for (int j = 0; j < 3; ++j) frame();
+    EXPECT_GE(central->Scroll.y, central->ScrollMax.y - 0.5f) << "End left the main area short of its end";
+    EXPECT_GE(list()->Scroll.y, list()->ScrollMax.y - 0.5f) << "End left the list short of its end";
+}
+
+// A settings sheet whose body shows less than a control's height: Space on a
+// control with the ring acts within two presses, and every Tab leaves a ring
+// on a control that shows.
+struct ShortViewCase {
+    const char* name;
+    ImVec2 display;
+    const char* control;
+};
+
+class ShortSettingsTest : public EdgeTest, public ::testing::WithParamInterface<ShortViewCase> {
+protected:
+    ShortSettingsTest() : EdgeTest(GetParam().display) {}
+};
+
+TEST_P(ShortSettingsTest, SpaceActsOnAControlTallerThanWhatItsViewShows) {
+    app->dialog = ui::dialogs::Settings{};
+    settle();
+    for (int i = 0; i < 30; ++i) frame();
+    std::string path;
+    for (int i = 0; i < 40 && focused() != GetParam().control; ++i) {
+        press(kTab);
+        path += " > " + focused();
+    }
+    ASSERT_EQ(focused(), GetParam().control) << path;
+    const Settings before = app->settings;
+    for (int i = 0; i < 2 && app->settings == before && !menu_open(); ++i) {
+        press(kSpace);
+        for (int j = 0; j < 3; ++j) frame();
+    }
+    EXPECT_TRUE(app->settings != before || menu_open()) << "two presses of Space on " << placed(focused_record())
+                                                         << " did nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zoomed, ShortSettingsTest,
+    ::testing::Values(ShortViewCase{"LightAt225", points(720, 630, 2.25f), "Light"},
+                      ShortViewCase{"PreReleasesAt225", points(720, 630, 2.25f),
+                                    "Include pre-releases (betas and release candidates)"},
+                      ShortViewCase{"LanguageAt225", points(720, 630, 2.25f), "Language"},
+                      ShortViewCase{"LightAt250", points(900, 625, 2.5f), "Light"}),
+    [](const ::testing::TestParamInfo<ShortViewCase>& info) { return std::string(info.param.name); });
+
+class ShortSettingsTabTest : public EdgeTest, public ::testing::WithParamInterface<EdgeSize> {
+protected:
+    ShortSettingsTabTest() : EdgeTest(GetParam().display) {}
+};
+
+TEST_P(ShortSettingsTabTest, EveryTabLeavesARingOnAControlThatShows) {
+    app->dialog = ui::dialogs::Settings{};
+    settle();
+    for (int i = 0; i < 30; ++i) frame();
+    for (int i = 0; i < 24; ++i) {
+        press(kTab);
+        for (int j = 0; j < 2; ++j) frame();
+        EXPECT_NE(ring_shown(), nullptr) << "Tab #" << i + 1 << " left the ring on " << placed(focused_record());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoomed, ShortSettingsTabTest,
+                         ::testing::Values(EdgeSize{"At225", points(720, 630, 2.25f)},
+                                           EdgeSize{"At250", points(900, 625, 2.5f)}),
+                         [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
 
 }  // namespace view_edge
 }  // namespace marovela::testing

@@ -59,7 +59,10 @@ bool KeyboardStop::in_view() const {
     if (shows_whole()) return true;
     const ImRect visible = visible_now();
     if (visible.GetWidth() <= 0 || visible.GetHeight() <= 0) return false;
-    const float view = window->InnerRect.GetHeight();
+    // Taller than what can show of its window's view: a view cut short by the
+    // window around it (a sheet's body in a small, zoomed window) shows only
+    // part of a control, and that part is all the keyboard can show of it.
+    const float view = view_that_shows(*window).GetHeight();
     const float line = window->CalcFontSize() + GImGui->Style.ItemSpacing.y;
     return rect.GetHeight() > view && visible.GetHeight() >= std::min(line, view) - 0.5f;
 }
@@ -272,7 +275,16 @@ void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring) {
     ImRect view = window.InnerClipRect;
     view.Min.y = std::min(view.Min.y + titles, view.Max.y);
     const float room = view.GetHeight() - ring.GetHeight();
-    if (room < 0 || (ring.Min.y >= view.Min.y && ring.Max.y <= view.Max.y)) return;
+    if (room < 0) {
+        // The ring doesn't fit, the toolkit shows its top: a control that fits
+        // without its ring (a sheet's body shorter than a row and its ring) is
+        // shown whole instead, in the middle of the view.
+        constexpr float kReach = kFocusRingGap + kFocusRingWidth + 1;
+        if (ring.GetHeight() - 2 * kReach <= view.GetHeight())
+            ImGui::SetScrollY(&window, window.Scroll.y + (ring.GetCenter().y - view.GetCenter().y));
+        return;
+    }
+    if (ring.Min.y >= view.Min.y && ring.Max.y <= view.Max.y) return;
     const float margin = std::min(GImGui->Style.ItemSpacing.y, room * 0.5f);
     const float by = ring.Min.y < view.Min.y ? ring.Min.y - margin - view.Min.y : ring.Max.y + margin - view.Max.y;
     ImGui::SetScrollY(&window, window.Scroll.y + by);

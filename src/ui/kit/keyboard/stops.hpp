@@ -49,8 +49,9 @@ struct KeyboardStop {
     ImRect visible_now() const;
     bool shows() const;
     bool shows_whole() const;
-    // In view for the keyboard: shown whole, or, for a control taller than its
-    // window's view, by a line's height at least. A strip at a view's edge is
+    // In view for the keyboard: shown whole, or, for a control taller than what
+    // can show of its window's view (view.hpp), by a line's height at least, or
+    // as much as that view holds when it is shorter than a line. A strip at a view's edge is
     // not: the keyboard never rests on one, nor acts on it.
     bool in_view() const;
     // The window part the control lies in.
