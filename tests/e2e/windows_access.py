@@ -504,25 +504,23 @@ def press(launcher, *names):
              lambda: logged_frame(launcher) >= after, timeout=60, step=0.1)
 
 
-def wheel_list(launcher, tree, down, until):
-    """Turns the wheel over the middle of the app list, down or up, a few notches
-    at a time, until `until` holds of where the item log has the list's elements
-    (the Places of `tree`: scrolling moves them, the tree stays as it was);
-    returns those Places. Each notch costs the launcher a frame, so the wheel
-    turns no further than it must."""
-    places = Places(launcher, tree)
+def wheel_list(launcher, places, down, until):
+    """Turns the wheel over the middle of the app list (as `places` has it),
+    down or up, a few notches at a time, until `until` holds of the item log's
+    items, given those before the last notches too (None at first). Each notch
+    costs the launcher a frame, so the wheel turns no further than it must."""
     x0, _, x1, _ = places.rects[next(iter(places.rects))]
     x, y = int((x0 + x1) / 2), int((places.view[0] + places.view[1]) / 2)
-    previous = None
+    previous, items = None, launcher.items()
     for _ in range(12):
-        if until(places, previous):
-            return places
+        if until(items, previous):
+            return
         subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "--sync", str(x), str(y),
                         "click", "--repeat", "6", "--delay", "20", "5" if down else "4"], check=True)
         settle(launcher)
-        previous, places = places, Places(launcher, tree)
-    raise Failure(f"72 notches of the wheel {'down' if down else 'up'} never got the list where the test needs it: "
-                  f"{places}")
+        previous, items = items, launcher.items()
+    raise Failure(f"72 notches of the wheel {'down' if down else 'up'} never got the list where the test needs "
+                  f"it: {places}")
 
 
 class ListEnd:
@@ -537,6 +535,10 @@ class ListEnd:
         self.last = controls[-1] if controls else None
         rect = self.places.rect(self.last)
         self.offset = rect[1] - self.places.view[0] if rect and self.places.view else None
+
+    def complete(self):
+        """The item log has every element of the list the client read."""
+        return len(self.places.rects) == len(self.tree.list_controls())
 
     def shows(self):
         """The last element shows whole and the client has it on screen."""
@@ -556,8 +558,9 @@ def list_top(session, client, launcher):
     shows: with only the list's last cells in view, Down from the toolbar would
     find nothing to go to.)"""
     # At the top the list no longer moves.
-    wheel_list(launcher, read_tree(session, client), False,
-               lambda places, previous: previous is not None and places.rects == previous.rects)
+    wheel_list(launcher, Places(launcher, read_tree(session, client)), False,
+               lambda items, previous: previous is not None
+               and [i.rect for i in items] == [i.rect for i in previous])
     press(launcher, "Home")
     tree = arrow_to_list(session, client, launcher)
     check(not ListEnd(launcher, tree).shows(), f"the list's end shows with the list at its top; the window is too "
@@ -575,9 +578,20 @@ def down_after_wheel_to_end(session, client, launcher, found):
     subprocess.run(["xdotool", "windowsize", "--sync", launcher.window, "900", "560"], check=True)
     tree = list_top(session, client, launcher)
     start = list_focused(tree)
-    last_element = tree.list_controls()[-1]
-    wheel_list(launcher, tree, True, lambda places, previous: places.shows_whole(last_element))
-    end = ListEnd(launcher, read_tree(session, client))
+    # The list's last element is the last item drawn with its kind and words.
+    places, last = Places(launcher, tree), tree.list_controls()[-1]
+
+    def end_shows(items, previous):
+        item = next((i for i in reversed(items) if i.role == ITEM_ROLES.get(last["type"]) and i.label == last["name"]),
+                    None)
+        view = Places(launcher, tree).view
+        return item and view and view[0] <= item.rect[1] and item.rect[3] <= view[1]
+
+    wheel_list(launcher, places, True, end_shows)
+    # A read whose every element of the list the item log has (a card's words
+    # may change between the client's read and the log's).
+    end = wait_for("the tree and the item log to agree on the list",
+                   lambda: (e := ListEnd(launcher, read_tree(session, client))).complete() and e, timeout=60)
     check(end.shows(), f"the wheel brought the list's end into view, but the client has it off screen: {end}\n"
                        f"{end.tree}")
     found["wheeled"] = end
