@@ -80,19 +80,32 @@ protected:
     }
 };
 
-// Down after the wheel took the list to its end, away from the ring, never
-// moves the ring above the list's view, where it starts from: not onto the
-// announcement's Dismiss, nor does Enter then dismiss it; the Up that follows
-// never moves the ring below where it starts.
-class DownAfterWheelTest : public EdgeTest, public ::testing::WithParamInterface<EdgeSize> {
+// Down after the wheel or End took the list to its end, away from the ring,
+// never moves the ring above the list's view, where it starts from: not onto
+// the announcement's Dismiss, nor does Enter then dismiss it; the Up that
+// follows never moves the ring below where it starts.
+struct ListEndWay {
+    const char* name;
+    ImVec2 display;
+    bool by_end;  // End from the list's last control, else the wheel from Install
+};
+
+class DownAfterWheelTest : public EdgeTest, public ::testing::WithParamInterface<ListEndWay> {
 protected:
     DownAfterWheelTest() : EdgeTest(GetParam().display) {}
 };
 
 TEST_P(DownAfterWheelTest, DownAfterTheListIsWheeledToItsEndNeverGoesUp) {
     demo_feed(/*installed=*/false);
-    ASSERT_TRUE(reach("Install"));
-    wheel_list_to_end();
+    if (GetParam().by_end) {
+        ASSERT_TRUE(reach("Learn more"));
+        press(kEnd);
+        for (int i = 0; i < 3; ++i) frame();
+        ASSERT_GE(list()->Scroll.y, list()->ScrollMax.y - 0.5f);
+    } else {
+        ASSERT_TRUE(reach("Install"));
+        wheel_list_to_end();
+    }
     ASSERT_EQ(ring_shown(), nullptr) << "Install still shows at the list's end";
     const float top = list()->InnerClipRect.Min.y;
     const std::size_t notices = app->notices.size();
@@ -120,11 +133,13 @@ TEST_P(DownAfterWheelTest, DownAfterTheListIsWheeledToItsEndNeverGoesUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DownAfterWheelTest,
-                         ::testing::Values(EdgeSize{"Default", points(1120, 760, 1)},
-                                           EdgeSize{"Small", points(900, 560, 1)},
-                                           EdgeSize{"DefaultZoom146", points(1120, 760, 1.46f)},
-                                           EdgeSize{"SmallZoom146", points(900, 560, 1.46f)}),
-                         [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
+                         ::testing::Values(ListEndWay{"Default", points(1120, 760, 1), false},
+                                           ListEndWay{"Small", points(900, 560, 1), false},
+                                           ListEndWay{"DefaultZoom146", points(1120, 760, 1.46f), false},
+                                           ListEndWay{"SmallZoom146", points(900, 560, 1.46f), false},
+                                           ListEndWay{"EndSmallZoom146", points(900, 560, 1.46f), true},
+                                           ListEndWay{"EndAt260", points(720, 630, 2.6f), true}),
+                         [](const ::testing::TestParamInfo<ListEndWay>& info) { return std::string(info.param.name); });
 
 // Right from Open, which the wheel left as a strip at the list's lower edge or
 // hid below it, goes to the control beside it in its row, never to another

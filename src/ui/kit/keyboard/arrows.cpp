@@ -160,11 +160,13 @@ const ImGuiNavItemData* pending_result(ImGuiContext& g) {
 // of the region, and from a control outside a list the list's next control may
 // lie wholly below its view. The nearest row that way, and in it the control
 // nearest sideways.
-const KeyboardStop* next_stop_in_region(ImGuiWindow& region, const ImRect& from, bool down) {
+const KeyboardStop* next_stop_in_region(ImGuiWindow& region, const ImRect& from, bool down,
+                                        bool (*passed_over)(ImGuiWindow&, const ImRect&, bool) = nullptr) {
     const KeyboardStop* best = nullptr;
     for (const KeyboardStop& stop : drawn_stops()) {
         if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &region, false))
             continue;
+        if (passed_over != nullptr && passed_over(*stop.window, from, down)) continue;
         const ImRect& r = stop.rect;
         if (down ? r.Min.y < from.Max.y - 0.5f : r.Max.y > from.Min.y + 0.5f) continue;
         if (best == nullptr) {
@@ -177,6 +179,19 @@ const KeyboardStop* next_stop_in_region(ImGuiWindow& region, const ImRect& from,
         if (row < -0.5f || (row <= 0.5f && sideways < 0)) best = &stop;
     }
     return best;
+}
+
+// Whether a control drawn in `window` lies in a region of its own, inside the
+// one being read, whose view lies the other way from `from` than the arrow
+// goes: the list below the toolbar for Up from the toolbar, whose controls the
+// list scrolled away above its view would count as lying above the toolbar.
+bool in_region_the_other_way(ImGuiWindow& window, const ImRect& from, bool down) {
+    const ImGuiWindow* inner = region_around(&window);
+    ImGuiWindow* nav = GImGui->NavWindow;
+    if (inner == nullptr || nav == nullptr || ImGui::IsWindowChildOf(nav, const_cast<ImGuiWindow*>(inner), false))
+        return false;
+    const ImRect view = inner->InnerClipRect;
+    return down ? view.Min.y < from.Max.y - 0.5f : view.Max.y > from.Min.y + 0.5f;
 }
 
 void take_result(ImGuiContext& g, const ImGuiNavItemData& result) {
@@ -307,6 +322,17 @@ void arrows_before_keys(ImGuiContext& g) {
     }
     const ImGuiNavItemData* result = pending_result(g);
     const bool from_inside = region_around(g.NavWindow) == region;
+    // The toolkit's choice lies in a region inside this one whose view lies
+    // the other way: the next control that way outside such regions is taken,
+    // or none.
+    if (result != nullptr && in_region_the_other_way(*result->Window, keyboard_rect(*g.NavWindow), down)) {
+        const ImRect held = keyboard_rect(*g.NavWindow);
+        if (const KeyboardStop* next = next_stop_in_region(*region, held, down, in_region_the_other_way))
+            take_result(g, column_result(*next, held, down).result);
+        else
+            drop_move(g);
+        return;
+    }
     // From outside the region the arrow goes into it only where its view lies
     // that way: Up from the announcement above the list never takes a control
     // of the list that the list scrolled away above its view.
@@ -393,6 +419,12 @@ void arrows_after_keys(ImGuiContext& g) {
             const ImRect view = region != nullptr ? region->InnerClipRect : held->window->InnerClipRect;
             if (region != nullptr) target = stop_past_view(*region, forward);
             if (target == nullptr) target = stop_in_view(*part, /*last=*/!forward, forward ? view.Min.y : view.Max.y);
+            // Nothing that way: the arrow stays, where the toolkit would move
+            // from the control out of view (onto one scrolled away above it).
+            if (target == nullptr) {
+                drop_move(g);
+                return;
+            }
         }
 
     } else if (vertical && (!in_part || g.NavId == 0 || !keyboard_control_was_drawn())) {

@@ -6,16 +6,19 @@
 // description) does an arrow scroll the region by a line towards the next one.
 // Left and Right are the toolkit's, but for the columns below, and never onto a
 // control that encloses the one with the keyboard (a card around its buttons):
-// they take the control beside it in its row, or stay.
+// they take the control beside it in its row whenever there is one (also from
+// a control shown as a strip, or not at all), or stay.
 //
-// The keyboard is always in view and always has a place: when the control that
-// holds it shows nothing (scrolled away by the wheel, the scroll bar, a page key,
-// a resize or a zoom), the next arrow starts from the first control in view of
-// its region (Down, Right) or the last (Up, Left), or of its window part where
-// none of the region's shows; when the window part with the keyboard has no
-// control marked (after a language switch, a click on the title area, a dialog
-// closed by a click, at start), the first Up or Down puts the ring on the part's
-// first control in view. "In view" is where a control is drawn in the frame the
+// The keyboard always has a place: when the control that holds it shows
+// nothing (scrolled away by the wheel, the scroll bar, a page key, a resize or
+// a zoom), the next arrow starts from the first control in view of its region
+// (Down, Right) or the last (Up, Left); where none of the region's shows, Up
+// and Down start from the edge of the region's view they leave from: the
+// region's next control past it that way, else the window part's first
+// control showing that way, else the keyboard stays. When the window part
+// with the keyboard has no control marked (after a language switch, a click on
+// the title area, a dialog closed by a click, at start), the first Up or Down
+// puts the ring on the part's first control in view. "In view" is where a control is drawn in the frame the
 // arrow acts in (view.hpp), so that a held arrow's repeats go on from the
 // control the last one moved to.
 //
