@@ -10,13 +10,25 @@ reads a second apart. Then, in a window of 900 x 560, Settings opened by the
 keyboard (Shift+Tab back to its button): Down held for three seconds from
 Language walks the sheet's controls in order, never back, and ends on Done.
 In the same window, back in the app list: PageDown, twice, leaves the keyboard
-on a control of the list that shows whole; and Escape with Up sent at once to
+on a control of the list that shows whole, or past the list's last control
+shows the list's end; and Escape with Up sent at once to
 the details sheet opened from "Learn more" closes the sheet and moves the
 keyboard up from "Learn more", as Up there does with no sheet in between.
+Where the list ends in cells that hold no control: with the keyboard on a card
+and the list wheeled to its end, Down never takes the keyboard up (to the
+announcement's Dismiss above the list, say); and End from the list's top shows
+its end, the last cells on screen where the wheel put them. Last, in a window
+of 755 x 661 zoomed to 236 % (about 320 x 280 points), where the settings
+sheet's body is shorter than a control: Space on Language, which shows as a
+strip, opens its drop-down within two presses.
 
 Wine 8's node calls give a client no element's rectangle, so where a control
 lies is taken from the launcher's item log (the rectangle of every control
 drawn, in the window's coordinates), matched to the tree's controls in order.
+Nor do they read a pattern's property, a check box's state among them: Space is
+therefore tried on a drop-down, whose list shows in the tree as a window.
+A key that may change nothing the client sees is known to have been handled
+from the item log's frame numbers (see press).
 
 A client that finds no launcher window fails the test. Without wine or xdotool
 the test is skipped, unless CI is set, when it fails.
@@ -176,6 +188,35 @@ def settings_focused(tree):
                        and focused["area"]["name"] == "Settings") else None
 
 
+def open_settings(session, client, launcher):
+    """Shift+Tab back to the settings button and Enter open the sheet; returns
+    the tree once a control of the sheet holds the keyboard."""
+    tree = read_tree(session, client)
+    for _ in range(40):
+        focused = tree.focused()
+        if focused and focused["name"] == "Settings" and focused["type"] == BUTTON:
+            break
+        key(launcher.window, "shift+Tab")
+        tree = wait_tree(session, client, "Shift+Tab to move", lambda t: t.focused() != focused, timeout=60)
+    else:
+        raise Failure(f"Shift+Tab never reached the settings button:\n{tree}")
+    key(launcher.window, "Return")
+    return wait_tree(session, client, "the Settings sheet with a control focused", settings_focused)
+
+
+def open_settings_on_language(session, client, launcher):
+    """The sheet opened, Home brings the keyboard to its first control, Language;
+    returns the tree then."""
+    open_settings(session, client, launcher)
+    key(launcher.window, "Home")
+    return wait_tree(session, client, "Home to bring the keyboard to Language", on_language)
+
+
+def on_language(tree):
+    focused = settings_focused(tree)
+    return focused if focused and focused["name"] == "Language" and focused["type"] == COMBO_BOX else None
+
+
 def hold_down_through_settings(session, client, launcher):
     """In a small window, Shift+Tab back from the card to the settings button and
     Enter open the sheet; Home takes the keyboard to Language; Down held for three
@@ -189,21 +230,7 @@ def hold_down_through_settings(session, client, launcher):
     keyboard to move would wait in vain. From the card back to the top bar the
     round meets no toast."""
     subprocess.run(["xdotool", "windowsize", "--sync", launcher.window, "900", "560"], check=True)
-    tree = read_tree(session, client)
-    for _ in range(40):
-        focused = tree.focused()
-        if focused and focused["name"] == "Settings" and focused["type"] == BUTTON:
-            break
-        key(launcher.window, "shift+Tab")
-        tree = wait_tree(session, client, "Shift+Tab to move", lambda t: t.focused() != focused, timeout=60)
-    else:
-        raise Failure(f"Shift+Tab never reached the settings button:\n{tree}")
-    key(launcher.window, "Return")
-    wait_tree(session, client, "the Settings sheet with a control focused", settings_focused)
-    key(launcher.window, "Home")
-    tree = wait_tree(session, client, "Home to bring the keyboard to Language",
-                     lambda t: (settings_focused(t) or {}).get("name") == "Language"
-                     and settings_focused(t)["type"] == COMBO_BOX)
+    tree = open_settings_on_language(session, client, launcher)
     order = [e["automation_id"] for e in tree.elements if e["area"] is settings_focused(tree)["area"]]
 
     subprocess.run(["xdotool", "windowfocus", "--sync", launcher.window], check=True)
@@ -300,14 +327,19 @@ def arrow_to_list(session, client, launcher):
     raise Failure(f"Down never brought the keyboard into the app list:\n{tree}")
 
 
-def page_down_in_list(session, client, launcher):
+def page_down_in_list(session, client, launcher, found):
     """In the small window the list shows a few rows: PageDown, twice, scrolls it
     and leaves the keyboard on a control of the list that shows whole, never on
-    a strip at the list's edge nor on nothing."""
+    a strip at the list's edge nor on nothing; or, past the list's last control,
+    scrolls on by a page towards the list's end, whose cells hold no control,
+    and leaves the keyboard resting on that last control, out of view (the
+    client sees no control with the keyboard then)."""
     tree = arrow_to_list(session, client, launcher)
     start = list_focused(tree)
+    was_past = False
     for press in ("first", "second"):
         before = Places(launcher, tree)
+        before_end = ListEnd(launcher, tree)
         key(launcher.window, "Next")
         seen = []
         last = {}
@@ -319,16 +351,25 @@ def page_down_in_list(session, client, launcher):
             last.update(tree=tree, places=places, focused=focused)
             if not seen or seen[-1][0] != (focused or {}).get("automation_id"):
                 seen.append(((focused or {}).get("automation_id"), describe(focused, places.rect(focused))))
-            if focused is None:
-                raise Failure("nothing")
             # The list has scrolled once its controls lie elsewhere than before the key.
-            scrolled = places.rects and places.rects != before.rects
-            last.update(scrolled=scrolled)
-            return scrolled and list_focused(tree) and not focused["offscreen"] and places.shows_whole(focused)
+            scrolled = bool(places.rects and places.rects != before.rects)
+            # Past the last control: the list's end came nearer, or shows, with
+            # no control of the list in view and the keyboard resting on the last.
+            end = ListEnd(launcher, tree)
+            last_control = next((e for e in reversed(tree.list_controls()) if e["focusable"]), None)
+            rests = focused is None or (last_control is not None
+                                        and focused["automation_id"] == last_control["automation_id"])
+            nearer = (end.offset is not None and before_end.offset is not None
+                      and end.offset < before_end.offset - 1)
+            none_shows = not any(e["focusable"] and not e["offscreen"] for e in tree.list_controls())
+            past = rests and none_shows and (nearer or (was_past and end.shows()))
+            last.update(scrolled=scrolled, past=past, end=end, last_control=last_control)
+            return past or (focused is not None and scrolled and list_focused(tree) and not focused["offscreen"]
+                            and places.shows_whole(focused))
 
         try:
-            wait_for(f"the {press} PageDown to leave the keyboard on a control that shows whole", landed,
-                     timeout=60, step=0.2)
+            wait_for(f"the {press} PageDown to leave the keyboard on a control that shows whole, or the list at its "
+                     f"end", landed, timeout=60, step=0.2)
         except Failure:
             focused, places = last.get("focused"), last.get("places")
             kind = ("nothing" if focused is None
@@ -337,12 +378,17 @@ def page_down_in_list(session, client, launcher):
                     else "a control off screen" if focused["offscreen"]
                     else "a strip at the list's edge")
             raise Failure(f"after the {press} PageDown from {describe(start)} the keyboard is on {kind}: "
-                          f"{describe(focused, places and places.rect(focused))}; {places}; the keyboard went "
-                          f"{' -> '.join(d for _, d in seen)}\n{last.get('tree')}") from None
+                          f"{describe(focused, places and places.rect(focused))}; {places}; {last.get('end')}; the "
+                          f"keyboard went {' -> '.join(d for _, d in seen)}\n{last.get('tree')}") from None
         tree = last["tree"]
-        print(f"PageDown ({press}) in the list at 900 x 560: the keyboard on "
-              f"{describe(last['focused'], last['places'].rect(last['focused']))}, {last['places']}")
-        start = last["focused"]
+        was_past = last["past"]
+        if was_past:
+            print(f"PageDown ({press}) in the list at 900 x 560 scrolled past its last control, "
+                  f"{describe(last['last_control'])}, towards its end: {last['end']}")
+        else:
+            print(f"PageDown ({press}) in the list at 900 x 560: the keyboard on "
+                  f"{describe(last['focused'], last['places'].rect(last['focused']))}, {last['places']}")
+        start = last["focused"] or last["last_control"]
 
 
 def card_learn_more(tree):
@@ -354,20 +400,17 @@ def sheets(tree):
     return [a for a in tree.areas() if a["type"] == WINDOW]
 
 
-def escape_and_up_from_details(session, client, launcher):
+def escape_and_up_from_details(session, client, launcher, found):
     """Enter on the card's "Learn more" opens the details sheet; Escape and Up
     sent at once close it and then move the keyboard up from "Learn more", to
     the control that Up reaches from there with no sheet in between (read first,
-    so the test names no control of the card). Home first brings the main area
-    and the list back to their top, where the card lies, and the keyboard to the
-    first control in view there."""
+    so the test names no control of the card). The wheel and Home first bring
+    the main area and the list back to their top, where the card lies, and the
+    keyboard to the first control in view there."""
     # The card's controls change while the automatic update downloads: the
     # control above Learn more must be the same before and after the sheet.
     wait_tree(session, client, "the update's download to end", lambda t: not t.of_type(PROGRESS_BAR), timeout=180)
-    before = arrow_to_list(session, client, launcher).focused()
-    key(launcher.window, "Home")
-    wait_tree(session, client, "Home to move the keyboard to the main area's top", lambda t: t.focused() != before)
-    tree = arrow_to_list(session, client, launcher)
+    tree = list_top(session, client, launcher)
     for _ in range(15):
         if card_learn_more(tree):
             break
@@ -422,6 +465,230 @@ def escape_and_up_from_details(session, client, launcher):
                       f"not on {describe(above)}, which Up reaches from Learn more with no sheet; it went "
                       f"{' -> '.join(d for _, d in seen)}\n{last['tree']}") from None
     print(f"Escape and Up at once closed the sheet and moved the keyboard from Learn more to {describe(above)}")
+
+
+def logged_frame(launcher):
+    """The number of the last frame the launcher logged (0 before the first)."""
+    items = launcher.items()
+    return items[0].frame if items else 0
+
+
+def settle(launcher):
+    """Waits until the launcher has stopped drawing: three looks at its item log
+    half a second apart find the same frame. The window draws only while input
+    or a change waits, so this is when what was sent to it has been handled."""
+    seen = []
+
+    def quiet():
+        seen.append(logged_frame(launcher))
+        return len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]
+
+    wait_for("the launcher to stop drawing", quiet, timeout=90, step=0.5)
+
+
+def press(launcher, *names):
+    """Presses the keys, then Shift alone, and returns once the launcher has
+    handled them all, whether or not a key changed anything the client can see.
+    The launcher, at rest first, takes one press or release per frame, in order,
+    and draws a frame more after the last; so once the frame 2 x (keys + 1) + 1
+    after the last one logged before the keys has been logged, the frames that
+    handled the keys and the one after each have been drawn and their tree
+    published (the frame going on as the keys came counts among them). Shift,
+    pressed last, does nothing in the window."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", launcher.window], check=True)
+    settle(launcher)
+    before = logged_frame(launcher)
+    subprocess.run(["xdotool", "key", *names, "shift"], check=True)
+    after = before + 2 * (len(names) + 1) + 1
+    wait_for(f"the launcher to draw the frames that handle {' '.join(names)}",
+             lambda: logged_frame(launcher) >= after, timeout=60, step=0.1)
+
+
+def wheel_list(launcher, places, down, until):
+    """Turns the wheel over the middle of the app list (as `places` has it),
+    down or up, a few notches at a time, until `until` holds of the item log's
+    items, given those before the last notches too (None at first). Each notch
+    costs the launcher a frame, so the wheel turns no further than it must."""
+    x0, _, x1, _ = places.rects[next(iter(places.rects))]
+    x, y = int((x0 + x1) / 2), int((places.view[0] + places.view[1]) / 2)
+    previous, items = None, launcher.items()
+    for _ in range(12):
+        if until(items, previous):
+            return
+        subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "--sync", str(x), str(y),
+                        "click", "--repeat", "6", "--delay", "20", "5" if down else "4"], check=True)
+        settle(launcher)
+        previous, items = items, launcher.items()
+    raise Failure(f"72 notches of the wheel {'down' if down else 'up'} never got the list where the test needs "
+                  f"it: {places}")
+
+
+class ListEnd:
+    """Where the app list's last element (a cell that holds no control) lies in
+    a read: whether the client says it is off screen, and how far below the
+    list's top edge the item log draws it."""
+
+    def __init__(self, launcher, tree):
+        self.tree = tree
+        self.places = Places(launcher, tree)
+        controls = tree.list_controls()
+        self.last = controls[-1] if controls else None
+        rect = self.places.rect(self.last)
+        self.offset = rect[1] - self.places.view[0] if rect and self.places.view else None
+
+    def complete(self):
+        """The item log has every element of the list the client read."""
+        return len(self.places.rects) == len(self.tree.list_controls())
+
+    def shows(self):
+        """The last element shows whole and the client has it on screen."""
+        return bool(self.last and not self.last["offscreen"] and self.places.shows_whole(self.last))
+
+    def __str__(self):
+        if self.last is None:
+            return "the list holds nothing"
+        return (f"the list's last element {describe(self.last, self.places.rect(self.last))} "
+                f"{'shows' if self.shows() else 'does not show whole'}; {self.places}")
+
+
+def list_top(session, client, launcher):
+    """The wheel turns the list and the main area back to their top, Home takes
+    the keyboard to the top of its area, and Down brings it to the list's first
+    control, a card's. (The wheel first, because an arrow starts from what
+    shows: with only the list's last cells in view, Down from the toolbar would
+    find nothing to go to.)"""
+    # At the top the list no longer moves.
+    wheel_list(launcher, Places(launcher, read_tree(session, client)), False,
+               lambda items, previous: previous is not None
+               and [i.rect for i in items] == [i.rect for i in previous])
+    press(launcher, "Home")
+    tree = arrow_to_list(session, client, launcher)
+    check(not ListEnd(launcher, tree).shows(), f"the list's end shows with the list at its top; the window is too "
+                                               f"tall for this test:\n{tree}")
+    return tree
+
+
+def down_after_wheel_to_end(session, client, launcher, found):
+    """The keyboard on a card's control, the wheel turns the list to its end,
+    where its last cells hold no control and the card is out of view: Down then
+    starts from the list's top edge and must not take the keyboard up, neither
+    to a control above the list (the announcement's Dismiss, the toolbar) nor to
+    one of the list scrolled out above it. Keeps where the wheel left the list's
+    end in `found`, for End to be held to."""
+    subprocess.run(["xdotool", "windowsize", "--sync", launcher.window, "900", "560"], check=True)
+    tree = list_top(session, client, launcher)
+    start = list_focused(tree)
+    # The list's last element is the last item drawn with its kind and words.
+    places, last = Places(launcher, tree), tree.list_controls()[-1]
+
+    def end_shows(items, previous):
+        item = next((i for i in reversed(items) if i.role == ITEM_ROLES.get(last["type"]) and i.label == last["name"]),
+                    None)
+        view = Places(launcher, tree).view
+        return item and view and view[0] <= item.rect[1] and item.rect[3] <= view[1]
+
+    wheel_list(launcher, places, True, end_shows)
+    # A read whose every element of the list the item log has (a card's words
+    # may change between the client's read and the log's).
+    end = wait_for("the tree and the item log to agree on the list",
+                   lambda: (e := ListEnd(launcher, read_tree(session, client))).complete() and e, timeout=60)
+    check(end.shows(), f"the wheel brought the list's end into view, but the client has it off screen: {end}\n"
+                       f"{end.tree}")
+    found["wheeled"] = end
+    # The pointer's wheel hides the ring, so the client sees no control with the
+    # keyboard; the keyboard stays where it was, out of view above.
+    held = end.tree.focused()
+    check(held is None or held["automation_id"] == start["automation_id"],
+          f"the wheel moved the keyboard from {describe(start)} to {describe(held)}:\n{end.tree}")
+    print(f"the wheel turned the list to its end, the keyboard on {describe(start)} out of view: {end}")
+
+    press(launcher, "Down")
+    tree = read_tree(session, client)
+    focused = tree.focused()
+    # Where the control it went to lay before the key: Down starts from the
+    # list's top edge, the card's control being out of view above it.
+    was = end.places.rect(focused)
+    below = (focused is None or focused["automation_id"] == start["automation_id"]
+             or (focused["area"] and focused["area"]["name"] == "Status bar")
+             or (list_focused(tree) is not None and was is not None and was[1] >= end.places.view[0] - 1))
+    check(below, f"Down from {describe(start)}, out of view above the list's end, took the keyboard up to "
+                 f"{describe(focused, was)}, above the list's top edge; before the key {end.places}\n{tree}")
+    print(f"Down at the list's end left the keyboard on {describe(focused, Places(launcher, tree).rect(focused))}, "
+          f"which lay {'at ' + str(was) if was else 'nowhere in the list'} before the key, not above the list's top edge")
+
+
+def end_at_list_end(session, client, launcher, found):
+    """With the keyboard in the list at its top, End scrolls the list to its
+    end, where the wheel takes it: the last cells, which hold no control, show,
+    as the client reads them (on screen) and as the item log draws them (at the
+    same place as after the wheel, when the wheel got there)."""
+    wheeled = found.get("wheeled")
+    tree = list_top(session, client, launcher)
+    start = list_focused(tree)
+    press(launcher, "End")
+    last = {}
+
+    def at_end():
+        last["end"] = end = ListEnd(launcher, read_tree(session, client))
+        return end.shows() and (wheeled is None or abs(end.offset - wheeled.offset) <= 1)
+
+    try:
+        wait_for("End to scroll the list to its end", at_end, timeout=60, step=0.2)
+    except Failure:
+        end = last["end"]
+        raise Failure(f"End from {describe(start)} left the keyboard on {describe(end.tree.focused())} and the list "
+                      f"short of its end: {end}"
+                      + (f"; the wheel showed the last element {wheeled.offset:.0f} below the list's top edge"
+                         if wheeled else "") + f"\n{end.tree}") from None
+    print(f"End scrolled the list to its end with the keyboard on {describe(last['end'].tree.focused())}: "
+          f"{last['end']}")
+
+
+def zoom_in(launcher, notches):
+    """Ctrl and the wheel over the window: each notch up zooms in by a tenth."""
+    subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "--sync", "10", "60",
+                    "keydown", "ctrl", "click", "--repeat", str(notches), "--delay", "20", "4", "keyup", "ctrl"],
+                   check=True)
+
+
+def space_in_small_zoomed_settings(session, client, launcher, found):
+    """A small window zoomed in, where the settings sheet's body is shorter than
+    one of its controls: Tab brings the keyboard to Language, which shows as a
+    strip of the body's height; Space must open its drop-down within two
+    presses. Leaves the window zoomed: the last case."""
+    notches, width, height = 9, 755, 661
+    subprocess.run(["xdotool", "windowsize", "--sync", launcher.window, str(width), str(height)], check=True)
+    zoom_in(launcher, notches)
+    # The window's right edge lies 5 points right of the Close button's.
+    zoom = wait_for("the zoom", lambda: (close := launcher.find("Close", "Button")) and close.rect[2] < width / 2
+                    and width / (close.rect[2] + 5), timeout=60)
+    check(abs(zoom - 1.1 ** notches) < 0.05, f"{notches} notches zoomed to {zoom:.2f}, not {1.1 ** notches:.2f}")
+    tree = open_settings(session, client, launcher)
+    # Tab, which goes round the sheet's controls, to Language.
+    for _ in range(40):
+        if on_language(tree):
+            break
+        before = tree.focused()
+        key(launcher.window, "Tab")
+        tree = wait_tree(session, client, "Tab to move", lambda t: t.focused() != before, timeout=60)
+    else:
+        raise Failure(f"Tab never brought the keyboard to Language:\n{tree}")
+    language = launcher.find("Language", "ComboBox")
+    print(f"Settings at {width / zoom:.0f} x {height / zoom:.0f} points ({zoom:.0%}), the keyboard on Language "
+          f"at {language and language.rect}")
+    before = {a["automation_id"] for a in tree.areas()}
+    opened = lambda t: [a for a in t.areas() if a["automation_id"] not in before]
+    for presses in (1, 2):
+        press(launcher, "space")
+        tree = read_tree(session, client)
+        if opened(tree):
+            break
+    else:
+        raise Failure(f"Space, twice, never opened the Language drop-down at {width / zoom:.0f} x "
+                      f"{height / zoom:.0f} points: the keyboard is on {describe(tree.focused())}, the drop-down "
+                      f"drawn at {launcher.find('Language', 'ComboBox')}\n{tree}")
+    print(f"Space ({presses} press{'es' if presses > 1 else ''}) opened the Language drop-down: "
+          f"{', '.join(a['name'] for a in opened(tree))}")
 
 
 def card_install(tree):
@@ -515,16 +782,20 @@ def main(launcher_exe, mirror, apps, client_program):
         wait_tree(session, client, "the Settings sheet to close", lambda t: not any(
             a["type"] == WINDOW and a["name"] == "Settings" for a in t.areas()))
         failures = []
-        for case in (page_down_in_list, escape_and_up_from_details):
+        # What a case finds that a later one checks against.
+        found = {}
+        for case in (page_down_in_list, escape_and_up_from_details, down_after_wheel_to_end, end_at_list_end,
+                     space_in_small_zoomed_settings):
             try:
-                case(session, client, launcher)
+                case(session, client, launcher, found)
             except Failure as failure:
                 print(f"FAIL: {failure}")
                 failures.append(case.__name__)
         check(not failures, f"failed: {', '.join(failures)}")
         ok = True
         print("Windows access: a client in another process read the areas, the focus, the dialog, the progress, "
-              "a held Down, PageDown in the list and Escape with Up from the details sheet")
+              "a held Down, PageDown in the list, Escape with Up from the details sheet, Down and End at the "
+              "list's end and Space in a small zoomed Settings")
     finally:
         if client:
             client.close()
