@@ -62,17 +62,19 @@ bool toast_frame(const Toast& toast, std::size_t index, const Palette& palette) 
 constexpr const char* kLayer = "##toasts";
 constexpr float kClearance = 8;
 
-// Where the stack goes: its corner at the window's lower right, or, while the
-// control with the keyboard's ring lay under the stack as last drawn, above
-// that control, else below it, else to its left; `pivot` says which corner of
-// the stack `at` is.
+// Where the stack goes: its corner at the window's lower right, or, when the
+// stack there (as tall as it was last drawn) would lie over the control with the
+// keyboard's ring, above that control, else below it, else to its left; `pivot`
+// says which corner of the stack `at` is.
 struct Placement {
     ImVec2 at;
     ImVec2 pivot{1, 1};
 };
 
+// The control with the keyboard's ring, ring and all, as the layer found it
+// when it was last drawn; none when the ring showed on no control outside it.
 struct Clearing {
-    std::optional<ImRect> ring;  // the ring the stack made way for, as it was asked
+    std::optional<ImRect> ring;
 };
 
 Placement place_toasts(ImVec2 display) {
@@ -90,16 +92,17 @@ Placement place_toasts(ImVec2 display) {
     return corner;
 }
 
-// Notes, as the layer is drawn, the control with the keyboard's ring when it
-// lies under the stack, for the next frame's placement; and asks for that frame
-// at once, so that the ring never stays covered.
+// Notes, as the layer is drawn, where the control with the keyboard's ring lies,
+// wherever that is, for the next frame's placement; when the stack drawn now lies
+// over it, asks for that frame at once, so that the ring never stays covered.
 void keep_clear_of_keyboard() {
-    const std::optional<ImRect> ring = keyboard_ring_outside_this_window();
-    if (!ring) return;
+    const std::optional<KeyboardRing> found = keyboard_ring_outside_this_window();
+    if (!found) return;
+    const ImRect ring(found->min, found->max);
     const ImGuiWindow* layer = ImGui::GetCurrentWindow();
     const ImRect stack(layer->Pos, ImVec2(layer->Pos.x + layer->Size.x, layer->Pos.y + layer->Size.y));
     context_state<Clearing>().ring = ring;
-    if (stack.Overlaps(*ring)) request_frame_at_once();
+    if (stack.Overlaps(ring)) request_frame_at_once();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "ui/i18n/languages.hpp"
 #include "ui/kit/access.hpp"
+#include "ui/kit/keyboard/frame.hpp"
 #include "ui/kit/keyboard/part_switch.hpp"
 #include "ui/kit/cjk_font.hpp"
 #include "ui/kit/fonts.hpp"
@@ -289,6 +290,7 @@ void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
     draw_toasts(app, palette, pass.ui_time);
     // Ctrl+Tab goes from the top bar to the main area, the status bar and the
     // toasts while any are shown, and round.
+    install_keyboard_frame();
     keyboard_parts({kTopBarWindow, kCentralWindow, kStatusBarWindow, kToastsWindow});
     // A size that stood in for a missing one is replaced in the next frame.
     if (fonts_wanted()) request_frame_at_once();

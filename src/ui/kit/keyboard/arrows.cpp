@@ -2,7 +2,6 @@
 #include "ui/kit/keyboard/arrows.hpp"
 
 #include "ui/kit/context_state.hpp"
-#include "ui/kit/keyboard/frame.hpp"
 #include "ui/kit/keyboard/nav_state.hpp"
 #include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/keyboard/stops.hpp"
@@ -292,6 +291,14 @@ void arrows_before_keys(ImGuiContext& g) {
     }
     const ImGuiNavItemData* result = pending_result(g);
     const bool from_inside = region_around(g.NavWindow) == region;
+    // From outside the region the arrow goes into it only where its view lies
+    // that way: Up from the announcement above the list never takes a control
+    // of the list that the list scrolled away above its view.
+    if (!from_inside) {
+        const ImRect held = keyboard_rect(*g.NavWindow);
+        const ImRect view = region->InnerClipRect;
+        if (down ? view.Min.y < held.Max.y - 0.5f : view.Max.y > held.Min.y + 0.5f) return;
+    }
     // Where the toolkit found nothing, or would leave the region from inside it
     // while a control of the region still lies that way (the toolkit scores only
     // what shows of the region), the region's next control is taken.
@@ -353,13 +360,22 @@ void arrows_after_keys(ImGuiContext& g) {
         // goes on from there.
         if (held->shows()) return;
         // Scrolled wholly out of view: the arrow starts from what shows of its
-        // region, else of its window part (the list's toolbar, when the wheel
-        // left only a card's picture in view). Where nothing shows of a region
-        // of text, the text is being read by line.
+        // region. Where none of the region's controls shows (the wheel left
+        // only a card's picture in view, or the list's end of cells without a
+        // control), an Up or Down starts from the edge of the region's view it
+        // leaves from: the region's next control past the view that way, else
+        // the first control of the window part that shows that way from the
+        // edge; never one the other way. Where nothing shows of a region of
+        // text, the text is being read by line.
         ImGuiWindow* region = region_around(held->window);
+        const bool text = region != nullptr && is_read_as_text(g, *region);
         if (region != nullptr) target = stop_in_view(*region, /*last=*/!forward);
-        if (target == nullptr && (region == nullptr || !is_read_as_text(g, *region)))
-            target = stop_in_view(*part, /*last=*/!forward);
+        if (target == nullptr && vertical && !text) {
+            const ImRect view = region != nullptr ? region->InnerClipRect : held->window->InnerClipRect;
+            if (region != nullptr) target = stop_past_view(*region, forward);
+            if (target == nullptr) target = stop_in_view(*part, /*last=*/!forward, forward ? view.Min.y : view.Max.y);
+        }
+        if (target == nullptr && !vertical && !text) target = stop_in_view(*part, /*last=*/!forward);
     } else if (vertical && (!in_part || g.NavId == 0 || !keyboard_control_was_drawn())) {
         // The part has the keyboard but no control of it is marked. Left and
         // Right are left alone there: with no control marked they turn the

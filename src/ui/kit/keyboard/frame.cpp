@@ -89,8 +89,6 @@ struct KeyboardFrame {
     int popup_closed_frame = -1;
     ImGuiID focus_before = 0;
     bool activation_pressed = false;
-    ImGuiID held_at_end = 0;
-    bool held_was_drawn = false;
 };
 
 // Whether the mapped key is down in this frame and was up in the last; called
@@ -161,16 +159,14 @@ void after_keys(ImGuiContext* context, ImGuiContextHook* hook) {
         g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId;
 }
 
-void before_end(ImGuiContext* context, ImGuiContextHook* hook) {
-    auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
+void before_end(ImGuiContext* context, ImGuiContextHook*) {
     ImGuiContext& g = *context;
     requests_before_end(g);        // 15
     keep_arrows_inside_dialog(g);  // 16
     keep_keyboard_place();         // 17
     carry_tab_past_a_close(g);     // 18
-    frame.held_at_end = g.NavId;   // 19
-    frame.held_was_drawn = g.NavId != 0 && g.NavIdIsAlive;
-    part_switch_before_end(g);  // 20
+    note_keyboard_control_at_end(g);  // 19
+    part_switch_before_end(g);        // 20
 }
 
 void after_end(ImGuiContext* context, ImGuiContextHook*) {
@@ -199,11 +195,6 @@ void install_keyboard_frame() {
         hook.Callback = callback;
         ImGui::AddContextHook(GImGui, &hook);
     }
-}
-
-bool keyboard_control_was_drawn() {
-    const KeyboardFrame& frame = context_state<KeyboardFrame>();
-    return frame.held_was_drawn && frame.held_at_end == GImGui->NavId;
 }
 
 bool popup_closed_by_key_this_frame() {

@@ -28,12 +28,9 @@
 namespace marovela::ui {
 
 // Hooks the keyboard's steps into the current toolkit context. Idempotent; the
-// kit's controls call it as they are drawn, so a frame with one has them, and
-// the window loop calls it before it feeds the toolkit its first input.
+// kit's controls call it as they are drawn (widget_core.hpp), so a frame with
+// one has them, and the window loop calls it before it feeds the toolkit its
+// first input. The files of this folder never call it: they lie below it.
 void install_keyboard_frame();
-
-// Whether the control that held the keyboard as the last frame ended was drawn
-// in it (the toolkit's own word). False when no control held it.
-bool keyboard_control_was_drawn();
 
 }  // namespace marovela::ui

@@ -1,7 +1,18 @@
 // The toolkit's navigation state as the keyboard's steps read and steer it.
 #include "ui/kit/keyboard/nav_state.hpp"
 
+#include "ui/kit/context_state.hpp"
+
 namespace marovela::ui {
+namespace {
+
+// The control that held the keyboard as the last frame ended.
+struct HeldAtEnd {
+    ImGuiID id = 0;
+    bool drawn = false;
+};
+
+}  // namespace
 
 bool is_menu(const ImGuiWindow& window) {
     const ImGuiWindowFlags flags = window.RootWindow->Flags;
@@ -29,6 +40,17 @@ void drop_move(ImGuiContext& g) {
     g.NavMoveSubmitted = g.NavMoveScoringItems = g.NavMoveForwardToNextFrame = false;
     g.NavMoveDir = ImGuiDir_None;
     g.NavAnyRequest = g.NavInitRequest;
+}
+
+void note_keyboard_control_at_end(const ImGuiContext& g) {
+    HeldAtEnd& held = context_state<HeldAtEnd>();
+    held.id = g.NavId;
+    held.drawn = g.NavId != 0 && g.NavIdIsAlive;
+}
+
+bool keyboard_control_was_drawn() {
+    const HeldAtEnd& held = context_state<HeldAtEnd>();
+    return held.drawn && held.id == GImGui->NavId;
 }
 
 }  // namespace marovela::ui

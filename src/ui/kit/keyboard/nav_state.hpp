@@ -27,4 +27,13 @@ ImRect keyboard_rect(ImGuiWindow& nav, ImGuiNavLayer layer = ImGuiNavLayer_Main)
 // looked for is still looked for.
 void drop_move(ImGuiContext& g);
 
+// As the frame ends, after every step that may move the keyboard: notes the
+// control that holds it and whether it was drawn in the frame.
+void note_keyboard_control_at_end(const ImGuiContext& g);
+
+// Whether the control that held the keyboard as the last frame ended was drawn
+// in it (the toolkit's own word). False when no control held it, or when the
+// keyboard has moved to another since.
+bool keyboard_control_was_drawn();
+
 }  // namespace marovela::ui

@@ -3,7 +3,6 @@
 
 #include "ui/kit/access.hpp"
 #include "ui/kit/context_state.hpp"
-#include "ui/kit/keyboard/frame.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 
 #include <imgui_internal.h>
@@ -127,7 +126,6 @@ void part_switch_after_end(ImGuiContext& g) {
 }
 
 void keyboard_parts(std::initializer_list<std::string_view> window_names) {
-    install_keyboard_frame();
     PartSwitch& state = switch_state();
     state.names.assign(window_names.begin(), window_names.end());
 }

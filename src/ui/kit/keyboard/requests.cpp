@@ -2,7 +2,6 @@
 #include "ui/kit/keyboard/requests.hpp"
 
 #include "ui/kit/context_state.hpp"
-#include "ui/kit/keyboard/frame.hpp"
 #include "ui/kit/keyboard/nav_state.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/repaint.hpp"
@@ -40,10 +39,7 @@ struct Requests {
     ImGuiID let_go = 0;
 };
 
-Requests& requests_state() {
-    install_keyboard_frame();
-    return context_state<Requests>();
-}
+Requests& requests_state() { return context_state<Requests>(); }
 
 }  // namespace
 
@@ -74,7 +70,7 @@ void forget_keyboard_place_once_hidden(ImGuiID pane) {
 
 void stop_editing(ImGuiID field) { requests_state().let_go = field; }
 
-std::optional<ImRect> keyboard_ring_outside_this_window() {
+std::optional<KeyboardRing> keyboard_ring_outside_this_window() {
     const ImGuiContext& g = *GImGui;
     if (g.NavId == 0 || g.NavDisableHighlight || g.CurrentWindow == nullptr) return std::nullopt;
     const KeyboardStop* held = drawn_stop(g.NavId);
@@ -83,7 +79,7 @@ std::optional<ImRect> keyboard_ring_outside_this_window() {
     shown.ClipWithFull(held->clip);
     if (shown.GetWidth() <= 0 || shown.GetHeight() <= 0) return std::nullopt;
     shown.Expand(kFocusRingGap + kFocusRingWidth);
-    return shown;
+    return KeyboardRing{shown.Min, shown.Max};
 }
 
 void flatten_current_area_for_keyboard() {

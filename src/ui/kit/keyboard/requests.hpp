@@ -9,12 +9,10 @@
 #pragma once
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <optional>
 
 struct ImGuiContext;
-struct ImGuiWindow;
 
 namespace marovela::ui {
 
@@ -50,7 +48,11 @@ void stop_editing(ImGuiID field);
 // and all, when the ring shows on a control outside the window being drawn;
 // none otherwise. A layer floating over the window's areas (the toasts) makes
 // way for it, so that nothing lies over the control the keyboard is on.
-std::optional<ImRect> keyboard_ring_outside_this_window();
+struct KeyboardRing {
+    ImVec2 min;
+    ImVec2 max;
+};
+std::optional<KeyboardRing> keyboard_ring_outside_this_window();
 
 // Lets the arrows move into and out of the scrolled area the toolkit just began
 // for a table (or any child window it began itself) as if its controls lay in

@@ -3,7 +3,6 @@
 
 #include "ui/kit/access.hpp"
 #include "ui/kit/context_state.hpp"
-#include "ui/kit/keyboard/frame.hpp"
 #include "ui/kit/keyboard/view.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -20,6 +19,14 @@ struct Stops {
 };
 
 Stops& stops_state() { return context_state<Stops>(); }
+
+// Whether `a` comes before `b` in reading order, top to bottom and then left to
+// right, which is what the eye takes as first and last; the drawing order can
+// differ (a footer's buttons laid out from the right, a table's titles drawn
+// after its rows).
+bool reads_before(const KeyboardStop& a, const KeyboardStop& b) {
+    return a.rect.Min.y != b.rect.Min.y ? a.rect.Min.y < b.rect.Min.y : a.rect.Min.x < b.rect.Min.x;
+}
 
 bool is_candidate(const KeyboardStop& stop, ImGuiWindow& within) {
     return stop.may_take_keyboard() && stop.shows() &&
@@ -59,7 +66,6 @@ bool KeyboardStop::in_view() const {
 
 void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
     if (id == 0) return;
-    install_keyboard_frame();
     ImGuiContext& g = *GImGui;
     ImGuiWindow* window = g.CurrentWindow;
     KeyboardStop stop;
@@ -128,14 +134,8 @@ ImGuiWindow* part_with_keyboard() {
     return nullptr;
 }
 
-const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last) {
+const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from) {
     auto& target = const_cast<ImGuiWindow&>(within);
-    // In reading order, top to bottom and then left to right, which is what the
-    // eye takes as first and last; the drawing order can differ (a footer's
-    // buttons laid out from the right, a table's titles drawn after its rows).
-    const auto earlier = [](const KeyboardStop& a, const KeyboardStop& b) {
-        return a.rect.Min.y != b.rect.Min.y ? a.rect.Min.y < b.rect.Min.y : a.rect.Min.x < b.rect.Min.x;
-    };
     // Shown whole first, then a control taller than the view showing a line of
     // it (a card around its buttons), then one showing only in part.
     const KeyboardStop* whole = nullptr;
@@ -143,17 +143,18 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last) {
     const KeyboardStop* partly = nullptr;
     for (const KeyboardStop& stop : stops_state().drawn) {
         if (!is_candidate(stop, target)) continue;
+        if (from) {
+            const ImRect shown = stop.visible_now();
+            if (last ? shown.Max.y > *from + 0.5f : shown.Min.y < *from - 0.5f) continue;
+        }
         const KeyboardStop*& best = stop.shows_whole() ? whole : stop.in_view() ? tall : partly;
-        if (best == nullptr || (last ? earlier(*best, stop) : earlier(stop, *best))) best = &stop;
+        if (best == nullptr || (last ? reads_before(*best, stop) : reads_before(stop, *best))) best = &stop;
     }
     return whole != nullptr ? whole : tall != nullptr ? tall : partly;
 }
 
 const KeyboardStop* stop_beyond_view(const ImGuiWindow& within, bool down) {
     auto& target = const_cast<ImGuiWindow&>(within);
-    const auto earlier = [](const KeyboardStop& a, const KeyboardStop& b) {
-        return a.rect.Min.y != b.rect.Min.y ? a.rect.Min.y < b.rect.Min.y : a.rect.Min.x < b.rect.Min.x;
-    };
     const ImRect view = within.InnerClipRect;
     const KeyboardStop* beyond = nullptr;  // the nearest that way
     const KeyboardStop* end = nullptr;     // the last that way of them all
@@ -161,12 +162,27 @@ const KeyboardStop* stop_beyond_view(const ImGuiWindow& within, bool down) {
         if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &target, /*popup_hierarchy=*/false))
             continue;
         if (stop.in_view()) return nullptr;
-        if (end == nullptr || (down ? earlier(*end, stop) : earlier(stop, *end))) end = &stop;
+        if (end == nullptr || (down ? reads_before(*end, stop) : reads_before(stop, *end))) end = &stop;
         const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
         const bool that_way = down ? placed.Max.y > view.Max.y : placed.Min.y < view.Min.y;
-        if (that_way && (beyond == nullptr || (down ? earlier(stop, *beyond) : earlier(*beyond, stop)))) beyond = &stop;
+        if (that_way && (beyond == nullptr || (down ? reads_before(stop, *beyond) : reads_before(*beyond, stop))))
+            beyond = &stop;
     }
     return beyond != nullptr ? beyond : end;
+}
+
+const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {
+    auto& target = const_cast<ImGuiWindow&>(within);
+    const ImRect view = within.InnerClipRect;
+    const KeyboardStop* nearest = nullptr;
+    for (const KeyboardStop& stop : stops_state().drawn) {
+        if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &target, /*popup_hierarchy=*/false))
+            continue;
+        const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
+        if (down ? placed.Min.y < view.Max.y - 0.5f : placed.Max.y > view.Min.y + 0.5f) continue;
+        if (nearest == nullptr || (down ? reads_before(stop, *nearest) : reads_before(*nearest, stop))) nearest = &stop;
+    }
+    return nearest;
 }
 
 namespace {

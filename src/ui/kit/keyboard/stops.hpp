@@ -89,9 +89,17 @@ ImGuiWindow* part_with_keyboard();
 // (KeyboardStop::shows), among the stops of the last frame that may take the
 // keyboard within `within` (a window part or a scrolled region, with the
 // windows inside it); a control shown whole goes before one in view by a line
-// (KeyboardStop::in_view), and that before one that shows only in part. Null
-// when none shows.
-const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last);
+// (KeyboardStop::in_view), and that before one that shows only in part. With
+// `from`, only a control whose shown part lies below that height (above it,
+// with `last`) counts: where an arrow starts from a view's edge. Null when none
+// shows.
+const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from = std::nullopt);
+
+// The nearest control of `within` (a scrolled region, with the windows inside
+// it) that lies wholly past its view that way, below it going `down`, else
+// above it, placed as it shows once the scroll asked for is drawn; among the
+// stops of the last frame that may take the keyboard. Null when none does.
+const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down);
 
 // Where a page key goes on to when it leaves no control of `within` (a scrolled
 // region, with the windows inside it) in view (KeyboardStop::in_view): going
