@@ -776,7 +776,10 @@ TEST_P(KeyboardWalkFound, TheStepsKeepThePromises) {
 INSTANTIATE_TEST_SUITE_P(
     KeyboardWalk, KeyboardWalkFound,
     ::testing::Values(
-        FoundCase{"PlaceholderHomeAtStart", "720x630@1.25: Home"}),
+        // Escape in the list or a table took the keyboard out onto the area as
+        // a whole, and the next Down went up to the toolbar.
+        FoundCase{"EscapeInTheListThenDown", "1120x760@1: open:list Down Down Esc Down"},
+        FoundCase{"EscapeInTheTableThenDown", "720x500@1: open:table Down Esc Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
