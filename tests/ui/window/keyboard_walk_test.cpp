@@ -779,7 +779,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Escape in the list or a table took the keyboard out onto the area as
         // a whole, and the next Down went up to the toolbar.
         FoundCase{"EscapeInTheListThenDown", "1120x760@1: open:list Down Down Esc Down"},
-        FoundCase{"EscapeInTheTableThenDown", "720x500@1: open:table Down Esc Down"}),
+        FoundCase{"EscapeInTheTableThenDown", "720x500@1: open:table Down Esc Down"},
+        // Ctrl+Tab back to the main area gave the keyboard to the table's area
+        // as a whole, with no ring.
+        FoundCase{"CtrlTabBackToTheTable",
+                  "2560x1440@1.5: open:installed PgDn toast! Tab Tab open:table Tab C-Tab Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
