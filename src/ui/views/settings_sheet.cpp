@@ -11,6 +11,7 @@
 #include "ui/kit/panels.hpp"
 #include "ui/kit/scrollbars.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/kit/widget_core.hpp"
 #include "ui/views/brand_art.hpp"
 #include "ui/views/settings_general.hpp"
 #include "ui/views/settings_system.hpp"
@@ -207,7 +208,12 @@ bool settings_sheet(UiApp& app, HostServices& host) {
                                                   app.capabilities.installs_apps, style.ItemSpacing);
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     const float header_height = settings_header(palette, layout.width);
-    const float body_height = std::max(layout.min_height - header_height - layout.footer_height - 2, 0.0f);
+    // However little room the window leaves (a small window zoomed far in), the
+    // body shows a row of its controls with the keyboard's ring around it; the
+    // sheet is then taller than the window and scrolls as a whole.
+    const float least_body = kRowHeight + 2 * (kFocusRingGap + kFocusRingWidth + 1) + 2 * style.ItemSpacing.y;
+    const float body_height =
+        std::max(layout.min_height - header_height - layout.footer_height - 2, least_body);
 
     // The body shrinks to its content when that is shorter; the content's height
     // is known from the frame before.

@@ -118,41 +118,75 @@ protected:
                                              << shown_height << " of " << width << " x " << height;
     }
 
-    // The list holds a control at every scroll, so a page key never leaves the
-    // ring on nothing there, even where the view shows no control.
-    static bool ring_always() { return GetParam().place == Place::Range; }
+    // The list ends in cells without a control: the page keys show its end,
+    // the keyboard resting on its last control out of view, as after the wheel;
+    // elsewhere in it they leave the ring on a control in view.
+    static bool ends_without_controls() { return GetParam().place == Place::Range; }
 
-    // The key pressed until the ring and the views stay as they are; each press
-    // leaves the ring on a control in view. Returns the label it ends on.
+    // The label of the control with the keyboard, shown or not; "" for none.
+    std::string keyboard_label() const {
+        const std::string shown = focused();
+        if (!shown.empty() || !ends_without_controls()) return shown;
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.id == GImGui->NavId && record.focusable) return record.label;
+        return "";
+    }
+
+    static ImGuiWindow* list_area() {
+        for (ImGuiWindow* window : GImGui->Windows)
+            if ((window->Flags & ImGuiWindowFlags_ChildWindow) && window->WasActive &&
+                std::string_view(window->Name).find("##app-list") != std::string_view::npos)
+                return window;
+        return nullptr;
+    }
+
+    // Whether the ring is in view, or, in a list ending without controls, the
+    // keyboard rests on a control with no control of the list in view.
+    ::testing::AssertionResult ring_placed(std::string_view after) const {
+        const ::testing::AssertionResult in_view = ring_in_view(after);
+        if (in_view || !ends_without_controls()) return in_view;
+        if (keyboard_label().empty()) return ::testing::AssertionFailure() << "the keyboard on nothing after " << after;
+        const ImGuiWindow* list = list_area();
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.focusable && list != nullptr && shows_whole(record) &&
+                ImRect(list->InnerClipRect).Contains(ImRect(record.visible_min, record.visible_max)))
+                return ::testing::AssertionFailure() << in_view.message() << ", with " << record.label << " in view";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The key pressed until the keyboard and the views stay as they are; each
+    // press leaves the ring on a control in view. Returns the label it ends on.
     std::string hold_down(int key, std::string_view name) {
         for (int i = 0; i < 60; ++i) {
-            const std::string before = focused();
+            const std::string before = keyboard_label();
             const float scroll = total_scroll();
             press(key);
-            EXPECT_TRUE(ring_in_view(std::string(name) + " #" + std::to_string(i + 1)));
-            if (ring_always()) {
-                EXPECT_NE(focused_record(), nullptr) << "no ring after " << name << " #" << i + 1;
-            }
-            if (focused() == before && total_scroll() == scroll) break;
+            EXPECT_TRUE(ring_placed(std::string(name) + " #" + std::to_string(i + 1)));
+            if (keyboard_label() == before && total_scroll() == scroll) break;
         }
-        return focused();
+        return keyboard_label();
     }
 };
 
 // PageDown again and again ends on End's control, PageUp on Home's, each press
-// on a control in view.
+// on a control in view; a list that ends without controls is shown to its end.
 TEST_P(PageKeysTest, EachPageKeyLeavesTheRingInViewAndHeldTheyReachTheEnds) {
     open();
     press(kEnd);
-    ASSERT_TRUE(ring_in_view("End"));
-    const std::string last = focused();
+    ASSERT_TRUE(ring_placed("End"));
+    const std::string last = keyboard_label();
     if (GetParam().last != nullptr) {
         EXPECT_EQ(last, GetParam().last) << "End's control";
+    }
+    if (ends_without_controls()) {
+        const ImGuiWindow* list = list_area();
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->Scroll.y, list->ScrollMax.y - 0.5f) << "End left the list short of its end";
     }
     press(kHome);
     ASSERT_TRUE(ring_in_view("Home"));
     const std::string first = focused();
-    if (ring_always()) {
+    if (ends_without_controls()) {
         ASSERT_NE(first, "") << "no ring after Home";
     }
     EXPECT_EQ(hold_down(kPageDown, "PageDown"), last);

@@ -126,5 +126,115 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DownAfterWheelTest,
                                            EdgeSize{"SmallZoom146", points(900, 560, 1.46f)}),
                          [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
 
+// The keyboard alone shows the end of a list that ends in cells without a
+// control, End as held PageDown: the list scrolls to its end, the ring stays
+// on the list's last control, and the next Up starts from what shows.
+struct EndCase {
+    const char* name;
+    ImVec2 display;
+    bool held_page_down;
+};
+
+class ListEndTest : public EdgeTest, public ::testing::WithParamInterface<EndCase> {
+protected:
+    ListEndTest() : EdgeTest(GetParam().display) {}
+};
+
+TEST_P(ListEndTest, TheKeysScrollAListEndingWithoutControlsToItsEnd) {
+    demo_feed(/*installed=*/false);
+    ASSERT_TRUE(reach("Install"));
+    if (GetParam().held_page_down) {
+        for (int i = 0; i < 30; ++i) press(kPageDown);
+    } else {
+        press(kEnd);
+    }
+    for (int i = 0; i < 3; ++i) frame();
+    ImGuiWindow* area = list();
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->ScrollMax.y, 0);
+    EXPECT_GE(area->Scroll.y, area->ScrollMax.y - 0.5f) << "the list stays at " << area->Scroll.y << " of "
+                                                         << area->ScrollMax.y;
+    const ui::AccessRecord* last = find("Learn more");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(GImGui->NavId, last->id) << "the keyboard left the list's last control";
+    EXPECT_EQ(ring_shown(), nullptr) << placed(focused_record()) << " shows at the list's end";
+
+    press(kUp);
+    for (int i = 0; i < 3; ++i) frame();
+    const ui::AccessRecord* now = ring_shown();
+    ASSERT_NE(now, nullptr) << "Up from the list's end left no ring in view";
+    EXPECT_LE(now->max.y, area->InnerClipRect.Max.y + 0.5f) << placed(now);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ListEndTest,
+                         ::testing::Values(EndCase{"EndSmall", points(900, 560, 1), false},
+                                           EndCase{"EndSmallZoom146", points(900, 560, 1.46f), false},
+                                           EndCase{"HeldPageDownSmall", points(900, 560, 1), true},
+                                           EndCase{"HeldPageDownDefaultZoom146", points(1120, 760, 1.46f), true}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// A settings sheet whose body shows less than a control's height: Space on a
+// control with the ring acts within two presses, and every Tab leaves a ring
+// on a control that shows.
+struct ShortViewCase {
+    const char* name;
+    ImVec2 display;
+    const char* control;
+};
+
+class ShortSettingsTest : public EdgeTest, public ::testing::WithParamInterface<ShortViewCase> {
+protected:
+    ShortSettingsTest() : EdgeTest(GetParam().display) {}
+};
+
+TEST_P(ShortSettingsTest, SpaceActsOnAControlTallerThanWhatItsViewShows) {
+    app->dialog = ui::dialogs::Settings{};
+    settle();
+    for (int i = 0; i < 30; ++i) frame();
+    std::string path;
+    for (int i = 0; i < 40 && focused() != GetParam().control; ++i) {
+        press(kTab);
+        path += " > " + focused();
+    }
+    ASSERT_EQ(focused(), GetParam().control) << path;
+    const Settings before = app->settings;
+    for (int i = 0; i < 2 && app->settings == before && !menu_open(); ++i) {
+        press(kSpace);
+        for (int j = 0; j < 3; ++j) frame();
+    }
+    EXPECT_TRUE(app->settings != before || menu_open()) << "two presses of Space on " << placed(focused_record())
+                                                         << " did nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zoomed, ShortSettingsTest,
+    ::testing::Values(ShortViewCase{"LightAt225", points(720, 630, 2.25f), "Light"},
+                      ShortViewCase{"PreReleasesAt225", points(720, 630, 2.25f),
+                                    "Include pre-releases (betas and release candidates)"},
+                      ShortViewCase{"LanguageAt225", points(720, 630, 2.25f), "Language"},
+                      ShortViewCase{"LightAt250", points(900, 625, 2.5f), "Light"}),
+    [](const ::testing::TestParamInfo<ShortViewCase>& info) { return std::string(info.param.name); });
+
+class ShortSettingsTabTest : public EdgeTest, public ::testing::WithParamInterface<EdgeSize> {
+protected:
+    ShortSettingsTabTest() : EdgeTest(GetParam().display) {}
+};
+
+TEST_P(ShortSettingsTabTest, EveryTabLeavesARingOnAControlThatShows) {
+    app->dialog = ui::dialogs::Settings{};
+    settle();
+    for (int i = 0; i < 30; ++i) frame();
+    for (int i = 0; i < 24; ++i) {
+        press(kTab);
+        for (int j = 0; j < 2; ++j) frame();
+        EXPECT_NE(ring_shown(), nullptr) << "Tab #" << i + 1 << " left the ring on " << placed(focused_record());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoomed, ShortSettingsTabTest,
+                         ::testing::Values(EdgeSize{"At225", points(720, 630, 2.25f)},
+                                           EdgeSize{"At250", points(900, 625, 2.5f)}),
+                         [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
+
 }  // namespace view_edge
 }  // namespace marovela::testing

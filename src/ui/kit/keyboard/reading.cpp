@@ -176,15 +176,25 @@ void place_after_page_keys(ImGuiContext& g) {
     ImGuiWindow* region = ImGui::FindWindowByID(at.region);
     if (region == nullptr || !region->WasActive || g.ActiveId != 0) return;
     const KeyboardStop* held = g.NavWindow != nullptr ? drawn_stop(g.NavId) : nullptr;
-    // A region of controls that the scroll left showing none of them (the list
-    // ending in range cells without one) scrolls on to the next control that
-    // way, or back to its last, so that the keyboard is never left on nothing.
-    // A region of text is read page by page, its controls or none in view.
-    if (!is_read_as_text(g, *region)) {
-        if (const KeyboardStop* on = stop_beyond_view(*region, at.last)) {
-            give_keyboard_to(*on, KeyboardLanding::InView);
+    // A region of controls that the scroll left showing none of them in view
+    // scrolls on to the next control that way, so that the keyboard is never
+    // left on a strip between two rows. Where none lies below and nothing of
+    // the region's controls shows after End or PageDown (the list ending in
+    // cells without a control) the region stays where the key took it, so
+    // that the keyboard shows the region's end: the keyboard rests on the control the key passed
+    // last, out of view as after the wheel, and the next arrow starts from what
+    // shows. A region of text is read page by page, its controls or none in
+    // view.
+    const KeyboardStop* shown = stop_in_view(*region, at.last);
+    if (!is_read_as_text(g, *region) && (shown == nullptr || !shown->in_view())) {
+        if (const KeyboardStop* ahead = stop_past_view(*region, /*down=*/at.last)) {
+            give_keyboard_to(*ahead, KeyboardLanding::InView);
             return;
         }
+        const KeyboardStop* passed = shown == nullptr && at.last ? stop_past_view(*region, /*down=*/false) : nullptr;
+        if (passed != nullptr && (held == nullptr || passed->id != held->id))
+            give_keyboard_to(*passed, KeyboardLanding::OutOfView);
+        if (passed != nullptr) return;
     }
     // PageUp and PageDown leave the keyboard on its control while it is in view;
     // off a control left as a strip at the view's edge, it goes to one in view.

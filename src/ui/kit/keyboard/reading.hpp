@@ -3,10 +3,12 @@
 // reading region by a page and to its ends and then keep the keyboard on a
 // control in view (KeyboardStop::in_view: shown whole, never a strip at the
 // view's edge), a page key with the region at its end going on to the window
-// part's first or last control; the control taking the keyboard is scrolled
-// into view together with its focus ring; and Space or Enter on a control
-// scrolled wholly out of view does nothing, on a strip only scrolls it in. The toolkit's own handling of these keys would move
-// the keyboard instead: onto a control far out of view, or only between a
+// part's first or last control, a list that ends without controls shown to
+// its end with the keyboard resting on its last control out of view; the
+// control taking the keyboard is scrolled into view together with its focus
+// ring; and Space or Enter on a control scrolled wholly out of view does
+// nothing, on a strip only scrolls it in. The toolkit's own handling of these
+// keys would move the keyboard instead: onto a control far out of view, or only between a
 // dialog's buttons. How the arrows read a region is the arrows' (arrows.hpp).
 //
 // The keyboard's frame entry (frame.hpp) calls the steps; the helpers serve the
@@ -58,9 +60,12 @@ void read_after_keys(ImGuiContext& g);
 // found the region at its end, put the keyboard on the first or last control
 // in view of the window part; PageUp and PageDown on the first or last control
 // in view of the region, when the control that held it is no longer in view.
-// A region of controls scrolled to where none of them shows goes on to the
-// next one that way, or back to its last, which takes the keyboard; in a
-// region of text the keyboard stays where it is when no such control shows.
+// A region of controls scrolled to where none of them is in view goes on to
+// the next one that way; where none lies that way and End or PageDown left
+// none of them showing (a list that ends in cells without a control), the
+// region stays at its end and the keyboard rests, out of view, on its last
+// control. In a region of text the keyboard stays where it is when no such
+// control shows.
 void place_after_page_keys(ImGuiContext& g);
 
 }  // namespace marovela::ui

@@ -59,7 +59,10 @@ bool KeyboardStop::in_view() const {
     if (shows_whole()) return true;
     const ImRect visible = visible_now();
     if (visible.GetWidth() <= 0 || visible.GetHeight() <= 0) return false;
-    const float view = window->InnerRect.GetHeight();
+    // Taller than what can show of its window's view: a view cut short by the
+    // window around it (a sheet's body in a small, zoomed window) shows only
+    // part of a control, and that part is all the keyboard can show of it.
+    const float view = view_that_shows(*window).GetHeight();
     const float line = window->CalcFontSize() + GImGui->Style.ItemSpacing.y;
     return rect.GetHeight() > view && visible.GetHeight() >= std::min(line, view) - 0.5f;
 }
@@ -153,24 +156,6 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::opti
     return whole != nullptr ? whole : tall != nullptr ? tall : partly;
 }
 
-const KeyboardStop* stop_beyond_view(const ImGuiWindow& within, bool down) {
-    auto& target = const_cast<ImGuiWindow&>(within);
-    const ImRect view = within.InnerClipRect;
-    const KeyboardStop* beyond = nullptr;  // the nearest that way
-    const KeyboardStop* end = nullptr;     // the last that way of them all
-    for (const KeyboardStop& stop : stops_state().drawn) {
-        if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &target, /*popup_hierarchy=*/false))
-            continue;
-        if (stop.in_view()) return nullptr;
-        if (end == nullptr || (down ? reads_before(*end, stop) : reads_before(stop, *end))) end = &stop;
-        const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
-        const bool that_way = down ? placed.Max.y > view.Max.y : placed.Min.y < view.Min.y;
-        if (that_way && (beyond == nullptr || (down ? reads_before(stop, *beyond) : reads_before(*beyond, stop))))
-            beyond = &stop;
-    }
-    return beyond != nullptr ? beyond : end;
-}
-
 const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {
     auto& target = const_cast<ImGuiWindow&>(within);
     const ImRect view = within.InnerClipRect;
@@ -179,7 +164,8 @@ const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {
         if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &target, /*popup_hierarchy=*/false))
             continue;
         const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
-        if (down ? placed.Min.y < view.Max.y - 0.5f : placed.Max.y > view.Min.y + 0.5f) continue;
+        if (stop.in_view() || (down ? placed.Max.y <= view.Max.y + 0.5f : placed.Min.y >= view.Min.y - 0.5f))
+            continue;
         if (nearest == nullptr || (down ? reads_before(stop, *nearest) : reads_before(*nearest, stop))) nearest = &stop;
     }
     return nearest;
@@ -242,6 +228,10 @@ void give_keyboard_to(const KeyboardStop& stop, KeyboardLanding how) {
     if (g.NavWindow == nullptr || g.NavWindow->RootWindow != stop.part()) ImGui::FocusWindow(stop.window);
     switch (how) {
         case KeyboardLanding::InView: land_with_ring(g, stop); break;
+        case KeyboardLanding::OutOfView:
+            g.NavDisableHighlight = false;
+            g.NavDisableMouseHover = g.NavMousePosDirty = true;
+            [[fallthrough]];
         case KeyboardLanding::InPlace:
             g.NavWindow = stop.window;
             ImGui::SetNavID(stop.id, stop.layer, stop.focus_scope, ImGui::WindowRectAbsToRel(stop.window, stop.rect));
@@ -285,7 +275,16 @@ void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring) {
     ImRect view = window.InnerClipRect;
     view.Min.y = std::min(view.Min.y + titles, view.Max.y);
     const float room = view.GetHeight() - ring.GetHeight();
-    if (room < 0 || (ring.Min.y >= view.Min.y && ring.Max.y <= view.Max.y)) return;
+    if (room < 0) {
+        // The ring doesn't fit, the toolkit shows its top: a control that fits
+        // without its ring (a sheet's body shorter than a row and its ring) is
+        // shown whole instead, in the middle of the view.
+        constexpr float kReach = kFocusRingGap + kFocusRingWidth + 1;
+        if (ring.GetHeight() - 2 * kReach <= view.GetHeight())
+            ImGui::SetScrollY(&window, window.Scroll.y + (ring.GetCenter().y - view.GetCenter().y));
+        return;
+    }
+    if (ring.Min.y >= view.Min.y && ring.Max.y <= view.Max.y) return;
     const float margin = std::min(GImGui->Style.ItemSpacing.y, room * 0.5f);
     const float by = ring.Min.y < view.Min.y ? ring.Min.y - margin - view.Min.y : ring.Max.y + margin - view.Max.y;
     ImGui::SetScrollY(&window, window.Scroll.y + by);

@@ -49,8 +49,9 @@ struct KeyboardStop {
     ImRect visible_now() const;
     bool shows() const;
     bool shows_whole() const;
-    // In view for the keyboard: shown whole, or, for a control taller than its
-    // window's view, by a line's height at least. A strip at a view's edge is
+    // In view for the keyboard: shown whole, or, for a control taller than what
+    // can show of its window's view (view.hpp), by a line's height at least, or
+    // as much as that view holds when it is shorter than a line. A strip at a view's edge is
     // not: the keyboard never rests on one, nor acts on it.
     bool in_view() const;
     // The window part the control lies in.
@@ -96,19 +97,11 @@ ImGuiWindow* part_with_keyboard();
 const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from = std::nullopt);
 
 // The nearest control of `within` (a scrolled region, with the windows inside
-// it) that lies wholly past its view that way, below it going `down`, else
-// above it, placed as it shows once the scroll asked for is drawn; among the
-// stops of the last frame that may take the keyboard. Null when none does.
+// it) that is not in view (KeyboardStop::in_view) and reaches past its view
+// that way, below it going `down`, else above it, placed as it shows once the
+// scroll asked for is drawn; among the stops of the last frame that may take
+// the keyboard. Null when none does.
 const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down);
-
-// Where a page key goes on to when it leaves no control of `within` (a scrolled
-// region, with the windows inside it) in view (KeyboardStop::in_view): going
-// down, the first control in reading order that reaches below the view, else,
-// with none there, the last one of the region; going up, the last that reaches
-// above it, else the first. Among the stops of the last frame that may take the
-// keyboard, placed as they show once the scroll asked for is drawn. Null when a
-// control of the region is in view or the region holds none.
-const KeyboardStop* stop_beyond_view(const ImGuiWindow& within, bool down);
 
 // How a stop takes the keyboard.
 enum class KeyboardLanding {
@@ -122,6 +115,10 @@ enum class KeyboardLanding {
     // with its ring, and a text field edited at once, its caret where it lay,
     // so that what is typed next goes in. Before the toolkit reads the keys.
     ByTab,
+    // Where it lies, out of view, nothing scrolled: a page key's scroll that
+    // left no control in view. Its ring shows once it is scrolled into view.
+    // After the toolkit read the keys.
+    OutOfView,
 };
 
 // Puts the keyboard on the stop, as `how` says, and asks for the next frame at

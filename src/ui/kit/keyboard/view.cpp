@@ -85,4 +85,11 @@ ImRect shown_after_scroll(const ImGuiWindow& window, const ImRect& rect, const I
 
 ImRect placed_after_scroll(const ImGuiWindow& window, const ImRect& rect) { return moved(rect, moved_by(&window)); }
 
+ImRect view_that_shows(const ImGuiWindow& window) {
+    ImRect view = own_view(window);
+    for (const ImGuiWindow* w = around(window); w != nullptr; w = around(*w)) view.ClipWithFull(own_view(*w));
+    if (view.GetWidth() <= 0 || view.GetHeight() <= 0) return ImRect(view.Min, view.Min);
+    return view;
+}
+
 }  // namespace marovela::ui

@@ -25,4 +25,8 @@ ImRect shown_after_scroll(const ImGuiWindow& window, const ImRect& rect, const I
 // once the scroll asked for is drawn, clipped or not.
 ImRect placed_after_scroll(const ImGuiWindow& window, const ImRect& rect);
 
+// What can show of the window's view, as last drawn: its own view where the
+// windows around it show it (a sheet's body cut by the sheet that holds it).
+ImRect view_that_shows(const ImGuiWindow& window);
+
 }  // namespace marovela::ui
