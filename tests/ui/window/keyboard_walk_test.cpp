@@ -783,7 +783,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl+Tab back to the main area gave the keyboard to the table's area
         // as a whole, with no ring.
         FoundCase{"CtrlTabBackToTheTable",
-                  "2560x1440@1.5: open:installed PgDn toast! Tab Tab open:table Tab C-Tab Down"}),
+                  "2560x1440@1.5: open:installed PgDn toast! Tab Tab open:table Tab C-Tab Down"},
+        // At 400 % the top bar runs a point past the window's left edge, which
+        // it can't scroll to: Space on its Settings button did nothing.
+        FoundCase{"SpaceOnTheTopBarCutByTheWindowsEdge", "747x539@4: CS-Tab Right Tab Space"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
