@@ -53,7 +53,8 @@
 // As the frame ends, everything drawn (EndFrame's start):
 //  15. The keyboard goes back where a view asked in this frame (the area a
 //      closing sheet came from), so that the next frame's keys act from there;
-//      a part looking for its first control lands on the one it marked.
+//      a part looking for its first control lands on the one it marked. An
+//      Escape kept in its area (step 7) that closed nothing hides the ring.
 //  16. An arrow that found nothing in a dialog leaves the keyboard where it is,
 //      before the toolkit wraps it round as the frame ends.
 //  17. A control that held the keyboard and went hands it on (place.hpp).
@@ -98,6 +99,7 @@ struct KeyboardFrame {
         ImGuiWindow* area = nullptr;
         ImGuiID focus_scope = 0;
         ImGuiID parent_last = 0;
+        ImGuiID kept = 0;  // the control it stayed on, to hide the ring of as the frame ends
     } escape;
 };
 
@@ -128,19 +130,26 @@ void note_escape_in_area(ImGuiContext& g, KeyboardFrame& frame) {
     if (g.NavLayer != ImGuiNavLayer_Main || g.OpenPopupStack.Size > 0) return;
     if ((nav->Flags & ImGuiWindowFlags_ChildWindow) == 0 || (nav->Flags & ImGuiWindowFlags_Popup) != 0) return;
     if (nav->ParentWindow == nullptr || nav->ChildId == 0) return;
-    frame.escape = {nav, g.NavFocusScopeId, nav->ParentWindow->NavLastIds[ImGuiNavLayer_Main]};
+    frame.escape = {nav, g.NavFocusScopeId, nav->ParentWindow->NavLastIds[ImGuiNavLayer_Main], 0};
 }
 
-// Undoes the toolkit's step out of the area noted, if it took it, the ring
-// hidden as the toolkit hides it when it lets the keyboard go.
+// Undoes the toolkit's step out of the area noted, if it took it.
 void stay_in_area_on_escape(ImGuiContext& g, KeyboardFrame& frame) {
     ImGuiWindow* area = std::exchange(frame.escape.area, nullptr);
     if (area == nullptr || g.NavWindow != area->ParentWindow || g.NavId != area->ChildId) return;
     area->ParentWindow->NavLastIds[ImGuiNavLayer_Main] = frame.escape.parent_last;
     g.NavWindow = area;
-    g.NavId = frame.focus_before;
+    g.NavId = frame.escape.kept = frame.focus_before;
     g.NavFocusScopeId = frame.escape.focus_scope;
-    g.NavDisableHighlight = true;
+}
+
+// As the frame ends: where the Escape closed nothing, so that the keyboard is
+// still on the control it stayed on, the ring is hidden, as the toolkit hides
+// it where it lets the keyboard go. An Escape that closed a sheet leaves the
+// keyboard where the sheet gave it back, ring and all.
+void hide_ring_after_escape(ImGuiContext& g, KeyboardFrame& frame) {
+    if (const ImGuiID kept = std::exchange(frame.escape.kept, 0); kept != 0 && g.NavId == kept)
+        g.NavDisableHighlight = true;
 }
 
 void before_keys(ImGuiContext* context, ImGuiContextHook* hook) {
@@ -196,9 +205,11 @@ void after_keys(ImGuiContext* context, ImGuiContextHook* hook) {
         g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId;
 }
 
-void before_end(ImGuiContext* context, ImGuiContextHook*) {
+void before_end(ImGuiContext* context, ImGuiContextHook* hook) {
+    auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
     ImGuiContext& g = *context;
-    requests_before_end(g);        // 15
+    requests_before_end(g);          // 15
+    hide_ring_after_escape(g, frame);  // 15
     keep_arrows_inside_dialog(g);  // 16
     keep_keyboard_place();         // 17
     carry_tab_past_a_close(g);     // 18
