@@ -126,6 +126,48 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DownAfterWheelTest,
                                            EdgeSize{"SmallZoom146", points(900, 560, 1.46f)}),
                          [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
 
+// Right from Open, which the wheel left as a strip at the list's lower edge or
+// hid below it, goes to the control beside it in its row, never to another
+// row while its own has one that way.
+struct RightCase {
+    const char* name;
+    float shown;  // how much of Open the list shows; below 0, how far below the view it lies
+};
+
+class RightFromStripTest : public EdgeTest, public ::testing::WithParamInterface<RightCase> {
+protected:
+    RightFromStripTest() : EdgeTest(points(900, 560, 1.46f)) {}
+};
+
+TEST_P(RightFromStripTest, RightGoesToTheControlBesideItInItsRow) {
+    demo_feed(/*installed=*/true);
+    ASSERT_TRUE(reach("Open"));
+    ImGuiWindow* area = list();
+    ASSERT_NE(area, nullptr);
+    const ui::AccessRecord* open = focused_record();
+    ASSERT_NE(open, nullptr);
+    ImGui::SetScrollY(area, area->Scroll.y + (open->min.y + GetParam().shown - area->InnerClipRect.Max.y));
+    for (int i = 0; i < 3; ++i) frame();
+    open = find("Open");
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(GImGui->NavId, open->id) << "the keyboard left Open";
+
+    press(kRight);
+    for (int i = 0; i < 3; ++i) frame();
+    const ui::AccessRecord* now = focused_record();
+    ASSERT_NE(now, nullptr) << "no ring";
+    EXPECT_EQ(now->label, "\u2026");
+    open = find("Open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(now->min.y < open->max.y && now->max.y > open->min.y && now->min.x >= open->max.x)
+        << "Right from Open went to " << placed(now) << ", out of Open's row at " << open->min.y << ".."
+        << open->max.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RightFromStripTest,
+                         ::testing::Values(RightCase{"OpenAsAStrip", 6}, RightCase{"OpenHidden", -10}),
+                         [](const ::testing::TestParamInfo<RightCase>& info) { return std::string(info.param.name); });
+
 // The keyboard alone shows the end of a list that ends in cells without a
 // control, End as held PageDown: the list scrolls to its end, the ring stays
 // on the list's last control, and the next Up starts from what shows.

@@ -115,6 +115,18 @@ const KeyboardStop* stop_beside(std::span<const KeyboardStop* const> stops, cons
     return best;
 }
 
+// The control level with `held` on its left (`left`) or right in its window, the
+// one beside it in its row, or null: never one that encloses it (a card around
+// its buttons).
+const KeyboardStop* beside_in_row(const KeyboardStop& held, bool left) {
+    std::vector<const KeyboardStop*> row;
+    for (const KeyboardStop& stop : drawn_stops())
+        if (stop.window == held.window && stop.id != held.id && stop.may_take_keyboard() &&
+            !stop.rect.Contains(held.rect))
+            row.push_back(&stop);
+    return stop_beside(row, held.rect, left, /*level_only=*/true);
+}
+
 // The move for Left (`left`) or Right from the control that holds the keyboard in
 // a column region of the last frame; nothing when the toolkit's choice stands.
 std::optional<ColumnMove> column_side_move(bool left) {
@@ -247,18 +259,22 @@ void arrows_before_keys(ImGuiContext& g) {
         // The toolkit measures a control that encloses the one with the keyboard
         // (a card around its buttons) from its centre, and where the view shows
         // only a strip of it, takes it sideways before the button beside this
-        // one. The control beside it in its row is taken instead, or none.
+        // one; it scores the controls by what shows of them, so that from a
+        // control left as a strip at the view's edge a control hidden below,
+        // clipped to that edge, can win over the one beside it. The control
+        // beside it in its row is taken instead, whenever there is one; where
+        // there is none, an enclosing control is not taken either, and another
+        // row's control only as the toolkit chose it.
         const ImGuiNavItemData* chosen = pending_result(g);
         const KeyboardStop* held = drawn_stop(g.NavId);
-        const KeyboardStop* around = chosen != nullptr ? drawn_stop(chosen->ID) : nullptr;
-        if (held == nullptr || around == nullptr || around == held || !around->rect.Contains(held->rect)) return;
-        std::vector<const KeyboardStop*> row;
-        for (const KeyboardStop& stop : drawn_stops())
-            if (stop.window == held->window && stop.may_take_keyboard() && !stop.rect.Contains(held->rect))
-                row.push_back(&stop);
-        if (const KeyboardStop* beside = stop_beside(row, held->rect, left, /*level_only=*/true))
+        if (held == nullptr) return;
+        const KeyboardStop* to = chosen != nullptr ? drawn_stop(chosen->ID) : nullptr;
+        const bool encloses = to != nullptr && to != held && to->rect.Contains(held->rect);
+        const bool level = to != nullptr && to->rect.Min.y < held->rect.Max.y && to->rect.Max.y > held->rect.Min.y;
+        if (to != nullptr && level && !encloses) return;
+        if (const KeyboardStop* beside = beside_in_row(*held, left))
             take_result(g, column_result(*beside, held->rect, /*down=*/true).result);
-        else
+        else if (encloses)
             drop_move(g);
         return;
     }
@@ -369,13 +385,16 @@ void arrows_after_keys(ImGuiContext& g) {
         // text, the text is being read by line.
         ImGuiWindow* region = region_around(held->window);
         const bool text = region != nullptr && is_read_as_text(g, *region);
-        if (region != nullptr) target = stop_in_view(*region, /*last=*/!forward);
+        // Left and Right go first to the control beside it in its row, which
+        // scrolls into view, never to another row while their own has one.
+        if (!vertical) target = beside_in_row(*held, /*left=*/!forward);
+        if (target == nullptr && region != nullptr) target = stop_in_view(*region, /*last=*/!forward);
         if (target == nullptr && vertical && !text) {
             const ImRect view = region != nullptr ? region->InnerClipRect : held->window->InnerClipRect;
             if (region != nullptr) target = stop_past_view(*region, forward);
             if (target == nullptr) target = stop_in_view(*part, /*last=*/!forward, forward ? view.Min.y : view.Max.y);
         }
-        if (target == nullptr && !vertical && !text) target = stop_in_view(*part, /*last=*/!forward);
+
     } else if (vertical && (!in_part || g.NavId == 0 || !keyboard_control_was_drawn())) {
         // The part has the keyboard but no control of it is marked. Left and
         // Right are left alone there: with no control marked they turn the
