@@ -786,7 +786,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "2560x1440@1.5: open:installed PgDn toast! Tab Tab open:table Tab C-Tab Down"},
         // At 400 % the top bar runs a point past the window's left edge, which
         // it can't scroll to: Space on its Settings button did nothing.
-        FoundCase{"SpaceOnTheTopBarCutByTheWindowsEdge", "747x539@4: CS-Tab Right Tab Space"}),
+        FoundCase{"SpaceOnTheTopBarCutByTheWindowsEdge", "747x539@4: CS-Tab Right Tab Space"},
+        // Down read the sheet's text by a line and left "Website" as a strip at
+        // the top; Right went up to the "…" hidden above it.
+        FoundCase{"RightFromAStripAtTheSheetsTop", "1600x1000@2.25: open:sheet toast wheel-1@0.77,0.07 wheel-1@0.1,0.7 "
+                                                   "S-Tab Down wheel-1@0.1,0.81 zoom3 Down Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
