@@ -299,8 +299,11 @@ inline std::optional<std::string> check_arrow(ImGuiDir dir, const Look& before, 
                                      << describe(landed) << ")";
     } else {
         // The ring's control shows nothing: the arrow leaves from the edge of
-        // the view it lay in, and lands in that view or beyond that edge.
+        // the view it lay in, and lands in that view or beyond that edge. A
+        // view squeezed to nothing (banners taking the whole main area) has no
+        // edge to leave from.
         const ImRect& view = from.view;
+        if (view.GetWidth() <= 0 || view.GetHeight() <= 0) return std::nullopt;
         const char* name = dir == ImGuiDir_Down ? "Down" : dir == ImGuiDir_Up ? "Up" : dir == ImGuiDir_Left ? "Left" : "Right";
         const bool wrong = dir == ImGuiDir_Down ? mid.y < view.Min.y - 0.5f
                            : dir == ImGuiDir_Up ? mid.y > view.Max.y + 0.5f
@@ -342,8 +345,10 @@ inline std::optional<std::string> check_tab(const Look& after) {
 
 // The regions a key scrolled: only the ones around the control the ring is on
 // and `own` (the page keys' region), each the way the key goes (`way`: +1 down,
-// -1 up, 0 either).
-inline std::optional<std::string> check_scroll(const Look& before, const Look& after, int way, ImGuiID own) {
+// -1 up, 0 either). An arrow leaving a region that way may show the rest of
+// it, scrolling it to its end: `left` is the window of the control it left.
+inline std::optional<std::string> check_scroll(const Look& before, const Look& after, int way, ImGuiID own,
+                                               ImGuiID left = 0) {
     for (const Region& now : after.regions) {
         const Region* then = before.region(now.id);
         if (then == nullptr) continue;
@@ -355,7 +360,9 @@ inline std::optional<std::string> check_scroll(const Look& before, const Look& a
         if (way != 0 && dy * static_cast<float>(way) < 0)
             broke << now.name << " scrolled " << (dy < 0 ? "up" : "down") << " by " << std::fabs(dy);
         else if (!(after.ring.id != 0 && after.ring.drawn && after.within(after.ring.window, now.id)) &&
-                 !(own != 0 && after.within(own, now.id)))
+                 !(own != 0 && after.within(own, now.id)) &&
+                 !(left != 0 && way != 0 && before.within(left, now.id) &&
+                   (way > 0 ? now.scroll.y >= now.scroll_max.y - 0.5f : now.scroll.y <= 0.5f)))
             broke << now.name << " scrolled by " << dy << " around neither the ring's control ("
                   << describe(after.ring) << ") nor the region read";
         if (broke.tellp() > 0) return broke.str();

@@ -578,7 +578,8 @@ private:
                                                  key == kLeft || key == kRight || (settings && kp::across_columns(before, after)) ? 0
                                                  : key == kDown                                                     ? 1
                                                                                                                     : -1,
-                                                 after.ring.id == before.ring.id ? before.reading_region : 0));
+                                                 after.ring.id == before.ring.id ? before.reading_region : 0,
+                                                 before.ring.window));
             break;
         }
         case kTab:
