@@ -215,6 +215,45 @@ INSTANTIATE_TEST_SUITE_P(Keys, ListEndTest,
                                            EndCase{"HeldPageDownDefaultZoom146", points(1120, 760, 1.46f), true}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+// The page keys and Home and End reach both ends of every scrolled region:
+// from the list's last control, the list wheeled to its end and the main area
+// around it with it, PageUp moves the ring up without ever scrolling the main
+// area down, and a single Home then shows the main area's top, the
+// announcement whole; End takes both to their ends.
+class MainAreaPageUpTest : public EdgeTest {
+protected:
+    MainAreaPageUpTest() : EdgeTest(points(900, 560, 1.46f)) {}
+};
+
+TEST_F(MainAreaPageUpTest, PageUpNeverScrollsTheMainAreaDownAndHomeShowsItsTop) {
+    demo_feed(/*installed=*/false);
+    ASSERT_TRUE(reach("Learn more"));
+    wheel_list_to_end();
+    ImGuiWindow* central = ImGui::FindWindowByName("##central");
+    ASSERT_NE(central, nullptr);
+    ASSERT_GT(central->Scroll.y, 0) << "the main area doesn't scroll at this size";
+    for (int i = 0; i < 2; ++i) {
+        const float was = central->Scroll.y;
+        press(kPageUp);
+        for (int j = 0; j < 3; ++j) frame();
+        EXPECT_LE(central->Scroll.y, was) << "PageUp #" << i + 1 << " scrolled the main area down, the ring on "
+                                          << placed(focused_record());
+    }
+    press(kHome);
+    for (int j = 0; j < 3; ++j) frame();
+    EXPECT_EQ(central->Scroll.y, 0) << "Home left the main area scrolled";
+    EXPECT_EQ(list()->Scroll.y, 0) << "Home left the list scrolled";
+    const ui::AccessRecord* title = find("Welcome to the demo mirror");
+    ASSERT_NE(title, nullptr);
+    EXPECT_FLOAT_EQ(title->visible_max.y - title->visible_min.y, title->max.y - title->min.y)
+        << "the announcement's title is cut";
+
+    press(kEnd);
+    for (int j = 0; j < 3; ++j) frame();
+    EXPECT_GE(central->Scroll.y, central->ScrollMax.y - 0.5f) << "End left the main area short of its end";
+    EXPECT_GE(list()->Scroll.y, list()->ScrollMax.y - 0.5f) << "End left the list short of its end";
+}
+
 // A settings sheet whose body shows less than a control's height: Space on a
 // control with the ring acts within two presses, and every Tab leaves a ring
 // on a control that shows.

@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -96,6 +97,37 @@ ImGuiWindow* region_inside(ImGuiContext& g, ImGuiWindow& around, int frame) {
 
 float reading_line(ImGuiContext& g, ImGuiWindow& region) { return region.CalcFontSize() + g.Style.ItemSpacing.y; }
 
+namespace {
+
+// The nearest region that can scroll around `region` (the main area around the
+// list), or null.
+ImGuiWindow* region_outside(const ImGuiWindow& region) {
+    return (region.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? region_around(region.ParentWindow) : nullptr;
+}
+
+bool at_its_end(const ImGuiWindow& region, bool down) {
+    return down ? region.Scroll.y >= region.ScrollMax.y - 0.5f : region.Scroll.y <= 0.5f;
+}
+
+// The page a page key scrolls the region by.
+float page_of(ImGuiContext& g, ImGuiWindow& region) {
+    const float line = reading_line(g, region);
+    return std::max(region.InnerClipRect.GetHeight() - line, line);
+}
+
+// A landing scrolls the control into view, and with it the regions around its
+// own: none of them the other way than the page key went (the main area down
+// after PageUp, to show the ring's lower edge).
+void keep_regions_around_going(ImGuiWindow& window, bool down) {
+    for (ImGuiWindow* w = region_outside(window); w != nullptr; w = region_outside(*w)) {
+        if (w->ScrollTarget.y >= FLT_MAX) continue;
+        const float next = scroll_y_after_asked(*w);
+        if (down ? next < w->Scroll.y : next > w->Scroll.y) w->ScrollTarget.y = FLT_MAX;
+    }
+}
+
+}  // namespace
+
 void scroll_region_to(ImGuiWindow& region, float y) {
     ImGui::SetScrollY(&region, std::clamp(y, 0.0f, region.ScrollMax.y));
 }
@@ -150,22 +182,31 @@ void read_after_keys(ImGuiContext& g) {
     if (region == nullptr) return;
     if ((g.NavMoveFlags & (ImGuiNavMoveFlags_AlsoScoreVisibleSet | ImGuiNavMoveFlags_ScrollToEdgeY)) != 0)
         drop_move(g);
-    const float line = reading_line(g, *region);
-    const float page = std::max(region->InnerClipRect.GetHeight() - line, line);
     // A page key with the region already at its end that way goes on to the
     // window part's first or last control in view, as Home and End do: held
-    // PageDown reaches the sheet's footer and PageUp its top.
-    const bool at_end = page_down ? region->Scroll.y >= region->ScrollMax.y - 0.5f : region->Scroll.y <= 0.5f;
-    if (home)
-        scroll_region_to(*region, 0);
-    else if (end)
-        scroll_region_to(*region, region->ScrollMax.y);
-    else
-        scroll_region_to(*region, region->Scroll.y + (page_down ? page : -page));
+    // PageDown reaches the sheet's footer and PageUp its top. The region around
+    // it, where one scrolls (the main area around the list), scrolls on by a
+    // page that way.
+    const bool down = page_down || end;
+    const bool at_end = at_its_end(*region, down);
+    ImGuiWindow* landing_region = region;
+    if (home || end) {
+        // Every region that scrolls with it goes to that end too: the main area
+        // around the list, and the list inside the main area.
+        for (ImGuiWindow* w = region; w != nullptr; w = region_outside(*w)) scroll_region_to(*w, home ? 0 : w->ScrollMax.y);
+        if (ImGuiWindow* inner = region_inside(g, *region, last_frame)) {
+            scroll_region_to(*inner, home ? 0 : inner->ScrollMax.y);
+            landing_region = inner;
+        }
+    } else if (!at_end) {
+        scroll_region_to(*region, region->Scroll.y + (down ? page_of(g, *region) : -page_of(g, *region)));
+    } else if (ImGuiWindow* outer = region_outside(*region); outer != nullptr && !at_its_end(*outer, down)) {
+        scroll_region_to(*outer, outer->Scroll.y + (down ? page_of(g, *outer) : -page_of(g, *outer)));
+    }
     // What shows after the scroll is known once it is drawn: the keyboard is
     // placed as the next frame starts, which comes at once.
-    const bool whole_part = home || end || ((page_up || page_down) && at_end);
-    context_state<Reading>().landing = PageLanding{g.FrameCount, region->ID, page_down || end, whole_part};
+    const bool whole_part = home || end || at_end;
+    context_state<Reading>().landing = PageLanding{g.FrameCount, landing_region->ID, down, whole_part};
     request_frame_at_once();
 }
 
@@ -189,6 +230,7 @@ void place_after_page_keys(ImGuiContext& g) {
     if (!is_read_as_text(g, *region) && (shown == nullptr || !shown->in_view())) {
         if (const KeyboardStop* ahead = stop_past_view(*region, /*down=*/at.last)) {
             give_keyboard_to(*ahead, KeyboardLanding::InView);
+            keep_regions_around_going(*ahead->window, at.last);
             return;
         }
         const KeyboardStop* passed = shown == nullptr && at.last ? stop_past_view(*region, /*down=*/false) : nullptr;
@@ -206,6 +248,7 @@ void place_after_page_keys(ImGuiContext& g) {
     // lands on that same control. Home and End still show where the keyboard is.
     if (held != nullptr && target->id == held->id && !g.NavDisableHighlight) return;
     give_keyboard_to(*target, KeyboardLanding::InView);
+    keep_regions_around_going(*target->window, at.last);
 }
 
 }  // namespace marovela::ui

@@ -85,6 +85,8 @@ ImRect shown_after_scroll(const ImGuiWindow& window, const ImRect& rect, const I
 
 ImRect placed_after_scroll(const ImGuiWindow& window, const ImRect& rect) { return moved(rect, moved_by(&window)); }
 
+float scroll_y_after_asked(const ImGuiWindow& window) { return next_scroll(window).y; }
+
 ImRect view_that_shows(const ImGuiWindow& window) {
     ImRect view = own_view(window);
     for (const ImGuiWindow* w = around(window); w != nullptr; w = around(*w)) view.ClipWithFull(own_view(*w));

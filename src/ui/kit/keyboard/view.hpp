@@ -25,6 +25,10 @@ ImRect shown_after_scroll(const ImGuiWindow& window, const ImRect& rect, const I
 // once the scroll asked for is drawn, clipped or not.
 ImRect placed_after_scroll(const ImGuiWindow& window, const ImRect& rect);
 
+// Where the window's scroll will be as it is drawn next, with the scroll asked
+// for applied.
+float scroll_y_after_asked(const ImGuiWindow& window);
+
 // What can show of the window's view, as last drawn: its own view where the
 // windows around it show it (a sheet's body cut by the sheet that holds it).
 ImRect view_that_shows(const ImGuiWindow& window);
