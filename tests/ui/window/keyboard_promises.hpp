@@ -39,7 +39,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -268,7 +267,15 @@ inline std::optional<std::string> check_arrow(ImGuiDir dir, const Look& before, 
     if (from.id == 0 || to.id == 0 || !to.drawn || from.id == to.id) return std::nullopt;
     if (before.menu_open || after.menu_open || before.editing_text || from.in_menu) return std::nullopt;
     if (from.part != to.part) return std::nullopt;  // a sheet closing hands the keyboard over
-    const ImRect landed = as_before(before, after, to.window, to.rect);
+    ImRect landed = as_before(before, after, to.window, to.rect);
+    // An arrow entering another scrolled region (Up from a dialog's footer into
+    // its body) lands on the control nearest that way, scrolled into view: it
+    // lay where the region's view showed it, however far beyond its edge.
+    if (const Region* region = before.region(to.window); region != nullptr && to.window != from.window) {
+        const float height = landed.GetHeight();
+        landed.Min.y = std::clamp(landed.Min.y, region->view.Min.y - height, region->view.Max.y);
+        landed.Max.y = landed.Min.y + height;
+    }
     const ImVec2 mid = landed.GetCenter();
     std::ostringstream broke;
     if (from.shows()) {
@@ -356,8 +363,13 @@ inline std::optional<std::string> check_scroll(const Look& before, const Look& a
         if (std::fabs(dy) < 0.5f && std::fabs(dx) < 0.5f) continue;
         // A region whose range shrank under it is clamped, not scrolled.
         if (now.scroll_max.y < then->scroll_max.y - 0.5f && now.scroll.y >= now.scroll_max.y - 0.5f) continue;
+        // A region the ring entered from outside (Up from a dialog's footer
+        // into its body) scrolls to show the control nearest the side it came
+        // from, whichever way that is from where the region stood.
+        const bool entered = after.ring.id != 0 && after.within(after.ring.window, now.id) &&
+                             !(before.ring.id != 0 && before.within(before.ring.window, now.id));
         std::ostringstream broke;
-        if (way != 0 && dy * static_cast<float>(way) < 0)
+        if (way != 0 && dy * static_cast<float>(way) < 0 && !entered)
             broke << now.name << " scrolled " << (dy < 0 ? "up" : "down") << " by " << std::fabs(dy);
         else if (!(after.ring.id != 0 && after.ring.drawn && after.within(after.ring.window, now.id)) &&
                  !(own != 0 && after.within(own, now.id)) &&
@@ -386,7 +398,7 @@ inline std::optional<std::string> check_end(const Look& after, ImGuiID region_id
 // window has room for the stack above, below or to the left of it.
 inline std::optional<std::string> check_toasts(const Look& after) {
     for (const ImRect& toast : after.toasts)
-        if (std::getenv("WALK_TMP_NARROW") == nullptr || toast.GetWidth() < after.display.x) if (toast.Min.x < -0.5f || toast.Min.y < -0.5f || toast.Max.x > after.display.x + 0.5f ||
+        if (toast.Min.x < -0.5f || toast.Min.y < -0.5f || toast.Max.x > after.display.x + 0.5f ||
             toast.Max.y > after.display.y + 0.5f)
             return "a toast at " + describe(toast) + " is drawn outside the window of " +
                    describe(ImRect(ImVec2(0, 0), after.display));

@@ -16,7 +16,8 @@
 // MAROVELA_KEYBOARD_WALK_SEED takes a number (the CI walk's is fixed) or
 // "random"; MAROVELA_KEYBOARD_WALK_SCENE=n walks that scene of the seed alone;
 // MAROVELA_KEYBOARD_WALK_SHRINK=1 drops the steps a failure doesn't need before
-// it reports the case.
+// it reports the case; MAROVELA_KEYBOARD_WALK_REPLAY="900x560@1.46: Tab End"
+// walks one case, printing where the ring is after each step.
 #include "keyboard_fixture.hpp"
 #include "keyboard_promises.hpp"
 
@@ -751,7 +752,7 @@ TEST(KeyboardWalk, TheKeyboardKeepsItsPromisesAtEverySizeAndZoom) {
         if (shrinking) replay = shrink(scene, *broken, 400);
         message << "\n  as a case: " << as_case(replay);
         ADD_FAILURE() << message.str();
-        if (failures >= 40) break;
+        if (failures >= 10) break;
     }
 }
 
