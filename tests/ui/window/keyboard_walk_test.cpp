@@ -580,7 +580,7 @@ private:
                                                  : key == kDown                                                     ? 1
                                                                                                                     : -1,
                                                  after.ring.id == before.ring.id ? before.reading_region : 0,
-                                                 before.ring.window));
+                                                 before.ring.window, key == kDown ? 1 : key == kUp ? -1 : 0));
             break;
         }
         case kTab:
