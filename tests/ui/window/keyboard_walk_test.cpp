@@ -792,7 +792,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Down read the sheet's text by a line and left "Website" as a strip at
         // the top; Right went up to the "…" hidden above it.
         FoundCase{"RightFromAStripAtTheSheetsTop", "1600x1000@2.25: open:sheet toast wheel-1@0.77,0.07 wheel-1@0.1,0.7 "
-                                                   "S-Tab Down wheel-1@0.1,0.81 zoom3 Down Right"}),
+                                                   "S-Tab Down wheel-1@0.1,0.81 zoom3 Down Right"},
+        // Home and PageUp with no control marked scrolled the list down to the
+        // first card's "…"; at 400 % Home left the list where it was.
+        FoundCase{"HomeAtStart", "720x630@1.25: Home"},
+        FoundCase{"PageUpAtStartZoomed", "900x560@1.46: PgUp"},
+        FoundCase{"HomeAfterDownZoomed", "1120x760@4: Down Home"},
+        // PageDown and End scrolled the main area up at 250 % and 400 %.
+        FoundCase{"EndAfterPageDownZoomed", "900x560@2.5: PgDn End"},
+        FoundCase{"HeldPageDownAt400", "900x560@4: PgDn*"},
+        // Held PageDown stopped where the demo feed's last control showed.
+        FoundCase{"HeldPageDownToTheRangesEnd", "2560x1440@1: Tab C-Tab size720x500 PgDn*"},
+        // The settings zoomed in: Tab left no ring, End stopped short of the
+        // body's end, Home scrolled it down.
+        FoundCase{"TabInTheSettingsAt250", "720x630@2.5: open:settings Right Tab"},
+        FoundCase{"EndInTheSettingsAt225", "720x630@1.46: Tab C-Tab S-Tab S-Space+Down zoom2.25 End"},
+        FoundCase{"HomeInTheSettingsAt400", "900x625@4: CS-Tab Enter Home"},
+        // Left from a card's "…" the wheel had hidden went up to the search field.
+        FoundCase{"LeftFromAHiddenControl", "720x630@1.46: open:banners PgDn Down size720x500 Left"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
