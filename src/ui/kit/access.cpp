@@ -6,6 +6,7 @@
 #include "platform/text/unicode.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/fonts.hpp"
+#include "ui/kit/keyboard/frame.hpp"
 #include "ui/kit/keyboard/requests.hpp"
 #include "ui/kit/repaint.hpp"
 
@@ -430,6 +431,7 @@ bool take_access_text(ImGuiID id, std::string& text, std::size_t limit) {
     // write that back over the new one: it is let go as the next frame starts,
     // the keyboard staying on it, and the text goes in then.
     if (GImGui->ActiveId == id) {
+        install_keyboard_frame();  // which lets the field go
         stop_editing(id);
         requests().pending.push_back(std::move(*request));
         return false;

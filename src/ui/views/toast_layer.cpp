@@ -2,7 +2,6 @@
 #include "ui/views/toast_layer.hpp"
 
 #include "ui/app/toasts.hpp"
-#include "ui/kit/context_state.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/keyboard/requests.hpp"
 #include "ui/kit/repaint.hpp"
@@ -13,7 +12,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <optional>
-#include <utility>
+#include <string>
+#include <vector>
 
 namespace marovela::ui {
 namespace {
@@ -26,18 +26,49 @@ constexpr float kGapAfter = 6;
 constexpr float kCornerRight = 20;
 constexpr float kCornerBottom = 46;
 
-// One toast's frame at the layout cursor; true when it was clicked.
-bool toast_frame(const Toast& toast, std::size_t index, const Palette& palette) {
+// How wide the toasts are: kWidth, or, in a window too narrow for that (a
+// small window zoomed far in), the window less a corner's margin each side.
+float toast_width(ImVec2 display) { return std::clamp(display.x - 2 * kCornerRight, 1.0f, kWidth); }
+
+// The width the text of a toast `width` wide wraps at.
+float text_width_in(float width) {
+    return std::max(1.0f, width - 2 * kMarginX - kSquare - ImGui::GetStyle().ItemSpacing.x);
+}
+
+ImVec2 text_size_of(const std::string& text, float width) {
+    return ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, text_width_in(width), text.data(),
+                                           text.data() + text.size());
+}
+
+// The height of one toast's row, its frame without the gap after it.
+float row_height_of(const ImVec2& text_size) {
+    return std::max({kSquare, text_size.y, ImGui::GetFontSize()});
+}
+
+// How tall the stack of the toasts is once drawn `width` wide, as the layer
+// sizes itself to it: known before it is drawn, so that it is placed where it
+// will lie.
+float stack_height(const std::vector<Toast>& toasts, float width) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    float height = 0;
+    for (const Toast& toast : toasts)
+        height += row_height_of(text_size_of(toast_text(toast), width)) + 2 * kMarginY + 2 * spacing + kGapAfter;
+    const float room = ImGui::GetIO().DisplaySize.y - 2 * ImGui::GetStyle().DisplaySafeAreaPadding.y;
+    return std::clamp(height - spacing, 0.0f, std::max(room, 0.0f));
+}
+
+// One toast's frame at the layout cursor, `width` wide; true when it was clicked.
+bool toast_frame(const Toast& toast, std::size_t index, float width, const Palette& palette) {
     const std::string text = toast_text(toast);
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    const float text_width = kWidth - 2 * kMarginX - kSquare - spacing;
+    const float text_width = text_width_in(width);
     ImFont* font = ImGui::GetFont();
     const float font_size = ImGui::GetFontSize();
-    const ImVec2 text_size = font->CalcTextSizeA(font_size, FLT_MAX, text_width, text.data(), text.data() + text.size());
-    const float row_height = std::max({kSquare, text_size.y, font_size});
+    const ImVec2 text_size = text_size_of(text, width);
+    const float row_height = row_height_of(text_size);
 
     ImGui::PushID(static_cast<int>(index));
-    const Response frame = allocate(ImVec2(kWidth, row_height + 2 * kMarginY), widget_id("toast", text), Sense::Click);
+    const Response frame = allocate(ImVec2(width, row_height + 2 * kMarginY), widget_id("toast", text), Sense::Click);
     ImGui::PopID();
     report_access(AccessRole::Button, text, frame);
 
@@ -62,47 +93,35 @@ bool toast_frame(const Toast& toast, std::size_t index, const Palette& palette) 
 constexpr const char* kLayer = "##toasts";
 constexpr float kClearance = 8;
 
-// Where the stack goes: its corner at the window's lower right, or, when the
-// stack there (as tall as it was last drawn) would lie over the control with the
-// keyboard's ring, above that control, else below it, else to its left; `pivot`
-// says which corner of the stack `at` is.
+// Where the stack goes: its corner at the window's lower right (lower, where
+// the window is shorter than the stack), or, when the stack there would lie
+// over the control with the keyboard's ring, above that control, else below
+// it, else to its left; none, while no place leaves the control clear (a
+// window zoomed so far in that the stack and the control don't both fit):
+// the toasts wait, their time running. `pivot` says which corner of the stack
+// `at` is; `stack` is the stack's size as it will be drawn.
 struct Placement {
     ImVec2 at;
     ImVec2 pivot{1, 1};
 };
 
-// The control with the keyboard's ring, ring and all, as the layer found it
-// when it was last drawn; none when the ring showed on no control outside it.
-struct Clearing {
-    std::optional<ImRect> ring;
-};
-
-Placement place_toasts(ImVec2 display) {
-    const Placement corner{ImVec2(display.x - kCornerRight, display.y - kCornerBottom)};
-    Clearing& clearing = context_state<Clearing>();
-    const std::optional<ImRect> ring = std::exchange(clearing.ring, std::nullopt);
+std::optional<Placement> place_toasts(ImVec2 display, ImVec2 stack) {
+    const Placement corner{
+        ImVec2(display.x - kCornerRight, std::clamp(display.y - kCornerBottom, std::min(stack.y, display.y), display.y))};
     const ImGuiWindow* layer = ImGui::FindWindowByName(kLayer);
-    if (!ring || layer == nullptr) return corner;
-    const float height = layer->Size.y;
-    const ImRect at_corner(corner.at.x - kWidth, corner.at.y - height, corner.at.x, corner.at.y);
-    if (!at_corner.Overlaps(*ring)) return corner;
-    if (ring->Min.y - kClearance - height >= 0) return {ImVec2(corner.at.x, ring->Min.y - kClearance)};
-    if (ring->Max.y + kClearance + height <= display.y) return {ImVec2(corner.at.x, ring->Max.y + kClearance), ImVec2(1, 0)};
-    if (ring->Min.x - kClearance - kWidth >= 0) return {ImVec2(ring->Min.x - kClearance, corner.at.y)};
-    return corner;
-}
-
-// Notes, as the layer is drawn, where the control with the keyboard's ring lies,
-// wherever that is, for the next frame's placement; when the stack drawn now lies
-// over it, asks for that frame at once, so that the ring never stays covered.
-void keep_clear_of_keyboard() {
-    const std::optional<KeyboardRing> found = keyboard_ring_outside_this_window();
-    if (!found) return;
+    const std::optional<KeyboardRing> found = keyboard_ring_outside(layer != nullptr ? layer->ID : 0);
+    if (!found) return corner;
     const ImRect ring(found->min, found->max);
-    const ImGuiWindow* layer = ImGui::GetCurrentWindow();
-    const ImRect stack(layer->Pos, ImVec2(layer->Pos.x + layer->Size.x, layer->Pos.y + layer->Size.y));
-    context_state<Clearing>().ring = ring;
-    if (stack.Overlaps(ring)) request_frame_at_once();
+    const auto clear = [&](const Placement& place) {
+        const ImVec2 min(place.at.x - stack.x * place.pivot.x, place.at.y - stack.y * place.pivot.y);
+        return !ImRect(min, ImVec2(min.x + stack.x, min.y + stack.y)).Overlaps(ring);
+    };
+    if (clear(corner)) return corner;
+    if (ring.Min.y - kClearance - stack.y >= 0) return Placement{ImVec2(corner.at.x, ring.Min.y - kClearance)};
+    if (ring.Max.y + kClearance + stack.y <= display.y)
+        return Placement{ImVec2(corner.at.x, ring.Max.y + kClearance), ImVec2(1, 0)};
+    if (ring.Min.x - kClearance - stack.x >= 0) return Placement{ImVec2(ring.Min.x - kClearance, corner.at.y)};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -128,9 +147,11 @@ void draw_toasts(UiApp& app, const Palette& palette, double now) {
     for (const Toast& toast : app.toasts) request_frame_after(toast.expires_at - now);
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const Placement place = place_toasts(display);
-    ImGui::SetNextWindowPos(place.at, ImGuiCond_Always, place.pivot);
-    ImGui::SetNextWindowSizeConstraints(ImVec2(kWidth, 0), ImVec2(kWidth, FLT_MAX));
+    const float width = toast_width(display);
+    const std::optional<Placement> place = place_toasts(display, ImVec2(width, stack_height(app.toasts, width)));
+    if (!place) return;
+    ImGui::SetNextWindowPos(place->at, ImGuiCond_Always, place->pivot);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
@@ -142,9 +163,9 @@ void draw_toasts(UiApp& app, const Palette& palette, double now) {
     if (ImGui::Begin(kLayer, nullptr, kFlags)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         for (std::size_t i = 0; i < app.toasts.size(); ++i)
-            if (toast_frame(app.toasts[i], i, palette) && !clicked) clicked = i;
+            if (toast_frame(app.toasts[i], i, width, palette) && !clicked) clicked = i;
+
     }
-    keep_clear_of_keyboard();
     ImGui::End();
     ImGui::PopStyleVar(2);
     if (clicked) app.toasts.erase(app.toasts.begin() + static_cast<std::ptrdiff_t>(*clicked));

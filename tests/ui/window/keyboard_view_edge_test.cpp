@@ -317,5 +317,73 @@ INSTANTIATE_TEST_SUITE_P(Zoomed, ShortSettingsTabTest,
                                            EdgeSize{"At250", points(900, 625, 2.5f)}),
                          [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
 
+// A toast never lies outside the window, nor covers the control with the ring,
+// wherever that is, at any zoom: the window zoomed far in is narrower than a
+// toast is wide elsewhere.
+class ToastInsideTest : public EdgeTest, public ::testing::WithParamInterface<EdgeSize> {
+protected:
+    ToastInsideTest() : EdgeTest(GetParam().display) {}
+
+    // Whether every toast lies inside the window, and inside the layer's
+    // clipping, which would otherwise cut its border.
+    static ::testing::AssertionResult drawn_inside(const ImGuiWindow& layer) {
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        const ImRect clip = layer.InnerClipRect;
+        for (const ui::AccessRecord& toast : ui::access_records()) {
+            if (toast.area_window != layer.ID) continue;
+            if (toast.min.x < 0 || toast.min.y < 0 || toast.max.x > display.x || toast.max.y > display.y)
+                return ::testing::AssertionFailure() << "a toast at " << toast.min.x << "," << toast.min.y << ".."
+                                                     << toast.max.x << "," << toast.max.y << " outside the window of "
+                                                     << display.x << " x " << display.y;
+            if (!clip.Contains(ImRect(toast.min, toast.max)))
+                return ::testing::AssertionFailure() << "a toast at " << toast.min.x << "," << toast.min.y << ".."
+                                                     << toast.max.x << "," << toast.max.y << " cut by its layer's "
+                                                     << clip.Min.x << "," << clip.Min.y << ".." << clip.Max.x << ","
+                                                     << clip.Max.y;
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(ToastInsideTest, EveryToastLiesInsideTheWindow) {
+    const ImVec2 zoomed = GetParam().display;
+    resize(points(1120, 760, 1));
+    demo_feed(/*installed=*/true);
+    int shown = 0;
+    for (int i = 0; i < 60; ++i) {
+        if (app->toasts.empty())
+            ui::push_toast(*app, ImGui::GetTime(), "Couldn't open Marovela Piano: the system can't start it", true);
+        if (i % 2 == 0) resize(i % 4 == 0 ? zoomed : points(1120, 760, 1));
+        press(kTab);
+        // The frame the toasts ask for at once, once what moved is drawn.
+        frame();
+        const ImGuiWindow* layer = ImGui::FindWindowByName("##toasts");
+        ASSERT_NE(layer, nullptr);
+        if (!layer->WasActive) continue;
+        ++shown;
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        EXPECT_TRUE(layer->Pos.x >= 0 && layer->Pos.y >= 0 && layer->Pos.x + layer->Size.x <= display.x &&
+                    layer->Pos.y + layer->Size.y <= display.y)
+            << "the toasts at " << layer->Pos.x << "," << layer->Pos.y << " size " << layer->Size.x << " x "
+            << layer->Size.y << " in " << display.x << " x " << display.y << ", the ring on "
+            << placed(focused_record());
+        EXPECT_TRUE(drawn_inside(*layer)) << "with the ring on " << placed(focused_record());
+        const ui::AccessRecord* held = focused_record();
+        if (held != nullptr && seen(*held) && held->area_window != layer->ID) {
+            const ImRect stack(layer->Pos, ImVec2(layer->Pos.x + layer->Size.x, layer->Pos.y + layer->Size.y));
+            EXPECT_FALSE(stack.Overlaps(ImRect(held->visible_min, held->visible_max)))
+                << held->label << " lies under the toasts";
+        }
+    }
+    EXPECT_GT(shown, 30) << "the toasts hardly showed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ToastInsideTest,
+                         ::testing::Values(EdgeSize{"DefaultZoom146", points(1120, 760, 1.463f)},
+                                           EdgeSize{"SmallZoom146", points(900, 560, 1.46f)},
+                                           EdgeSize{"SmallZoom250", points(900, 560, 2.5f)},
+                                           EdgeSize{"DefaultZoom500", points(1120, 760, 5)}),
+                         [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
+
 }  // namespace view_edge
 }  // namespace marovela::testing

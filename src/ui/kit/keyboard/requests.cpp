@@ -70,11 +70,11 @@ void forget_keyboard_place_once_hidden(ImGuiID pane) {
 
 void stop_editing(ImGuiID field) { requests_state().let_go = field; }
 
-std::optional<KeyboardRing> keyboard_ring_outside_this_window() {
+std::optional<KeyboardRing> keyboard_ring_outside(ImGuiID layer) {
     const ImGuiContext& g = *GImGui;
-    if (g.NavId == 0 || g.NavDisableHighlight || g.CurrentWindow == nullptr) return std::nullopt;
+    if (g.NavId == 0 || g.NavDisableHighlight) return std::nullopt;
     const KeyboardStop* held = drawn_stop(g.NavId);
-    if (held == nullptr || held->part() == g.CurrentWindow->RootWindow) return std::nullopt;
+    if (held == nullptr || held->part()->ID == layer) return std::nullopt;
     ImRect shown = held->rect;
     shown.ClipWithFull(held->clip);
     if (shown.GetWidth() <= 0 || shown.GetHeight() <= 0) return std::nullopt;

@@ -45,14 +45,15 @@ void forget_keyboard_place_once_hidden(ImGuiID pane);
 void stop_editing(ImGuiID field);
 
 // Where the control with the keyboard's ring showed as the last frame ended, ring
-// and all, when the ring shows on a control outside the window being drawn;
-// none otherwise. A layer floating over the window's areas (the toasts) makes
-// way for it, so that nothing lies over the control the keyboard is on.
+// and all, when the ring shows on a control outside the top-level window with
+// identity `layer`; none otherwise. A layer floating over the window's areas
+// (the toasts) makes way for it, so that nothing lies over the control the
+// keyboard is on.
 struct KeyboardRing {
     ImVec2 min;
     ImVec2 max;
 };
-std::optional<KeyboardRing> keyboard_ring_outside_this_window();
+std::optional<KeyboardRing> keyboard_ring_outside(ImGuiID layer);
 
 // Lets the arrows move into and out of the scrolled area the toolkit just began
 // for a table (or any child window it began itself) as if its controls lay in
