@@ -278,7 +278,11 @@ inline std::optional<std::string> check_arrow(ImGuiDir dir, const Look& before, 
     }
     const ImVec2 mid = landed.GetCenter();
     std::ostringstream broke;
-    if (from.shows()) {
+    // Left and Right keep to the row of the ring's control, shown or not: the
+    // control beside it in its row is theirs to take even where the wheel hid
+    // both. Up and Down from a control that shows nothing leave from the view.
+    const bool sideways = dir == ImGuiDir_Left || dir == ImGuiDir_Right;
+    if (from.shows() || (sideways && from.drawn)) {
         const ImRect& start = from.rect;
         // In columns the arrows go on in drawing order from one column to the
         // next, whose controls lie level with none of this one's.
