@@ -298,7 +298,9 @@ inline std::optional<std::string> check_arrow(ImGuiDir dir, const Look& before, 
         case ImGuiDir_Right: {
             const bool right = dir == ImGuiDir_Right;
             if (other_column) break;
-            if (mid.y < start.Min.y - 0.5f)
+            // A row above lies wholly above this one's top: a card around
+            // the controls of the row beside reaches above it and is no row.
+            if (landed.Max.y <= start.Min.y + 0.5f)
                 broke << (right ? "Right" : "Left") << " went to a row above";
             else if (mid.y <= start.Max.y && (right ? mid.x < start.Min.x : mid.x > start.Max.x))
                 broke << (right ? "Right" : "Left") << " went back along its row";

@@ -421,7 +421,11 @@ private:
             const ImGuiID held = GImGui->NavId;
             frame(pointer, false, i == 0 ? wheel : 0);
             const ImGuiID now = GImGui->NavId;
-            if (held != 0 && now != held && find_record(held) != nullptr)
+            // The pointer over a menu's entry gives it the keyboard, as the
+            // toolkit has it: the pointer's doing, not the keyboard's.
+            const ui::AccessRecord* under = find_record(now);
+            const bool pointed = under != nullptr && ImRect(under->min, under->max).Contains(pointer);
+            if (held != 0 && now != held && find_record(held) != nullptr && !pointed)
                 broke("still", "the ring moved with no key pressed from a control still drawn (" +
                                     find_record(held)->label + ") to " + kp::describe(look().ring));
         }
