@@ -29,13 +29,18 @@ public:
         ++motion_questions;
         return reduce_motion;
     }
-    ui::FolderPick pick_folder(std::optional<std::string_view>) override { return std::nullopt; }
+    ui::FolderPick pick_folder(std::optional<std::string_view>) override {
+        ++folder_picks;
+        return std::nullopt;
+    }
     std::string_view discord_link() const override { return discord; }
-    void request_quit() override {}
+    void request_quit() override { ++quit_requests; }
 
     ui::DesktopKind kind = ui::DesktopKind::Windows;
     bool reduce_motion = false;
     int motion_questions = 0;
+    int folder_picks = 0;
+    int quit_requests = 0;
     std::string discord;
 };
 

@@ -287,9 +287,12 @@ void arrows_before_keys(ImGuiContext& g) {
         const bool encloses = to != nullptr && to != held && to->rect.Contains(held->rect);
         const bool level = to != nullptr && to->rect.Min.y < held->rect.Max.y && to->rect.Max.y > held->rect.Min.y;
         if (to != nullptr && level && !encloses) return;
+        // Nor a row above its own: from a strip at the view's top the toolkit
+        // takes a control hidden above as readily as one beside.
+        const bool above = to != nullptr && to->rect.GetCenter().y < held->rect.Min.y;
         if (const KeyboardStop* beside = beside_in_row(*held, left))
             take_result(g, column_result(*beside, held->rect, /*down=*/true).result);
-        else if (encloses)
+        else if (encloses || above)
             drop_move(g);
         return;
     }

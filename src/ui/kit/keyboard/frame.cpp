@@ -26,7 +26,11 @@
 //      by line.
 // After the toolkit read the keys (NewFrame's end):
 //   7. A menu or drop-down closed by the keys is noted, before any step below
-//      looks at the popups.
+//      looks at the popups. Escape pressed in a scrolled area (the list, a
+//      table, a sheet's body) hides the ring, as it does elsewhere, but leaves
+//      the keyboard on its control, for the next arrow to move from: the
+//      toolkit would put it on the area as a whole, which is no control, and
+//      the next arrow would start from the area's edge.
 //   8. Ctrl+Tab moves the switch on; from here the toolkit's switch is settled.
 //      A switch let go gave its part the keyboard back: where that control no
 //      longer shows, the part's first control in view takes it.
@@ -49,7 +53,8 @@
 // As the frame ends, everything drawn (EndFrame's start):
 //  15. The keyboard goes back where a view asked in this frame (the area a
 //      closing sheet came from), so that the next frame's keys act from there;
-//      a part looking for its first control lands on the one it marked.
+//      a part looking for its first control lands on the one it marked. An
+//      Escape kept in its area (step 7) that closed nothing hides the ring.
 //  16. An arrow that found nothing in a dialog leaves the keyboard where it is,
 //      before the toolkit wraps it round as the frame ends.
 //  17. A control that held the keyboard and went hands it on (place.hpp).
@@ -89,6 +94,13 @@ struct KeyboardFrame {
     int popup_closed_frame = -1;
     ImGuiID focus_before = 0;
     bool activation_pressed = false;
+    // Where the keyboard was as the toolkit read an Escape, in a scrolled area.
+    struct {
+        ImGuiWindow* area = nullptr;
+        ImGuiID focus_scope = 0;
+        ImGuiID parent_last = 0;
+        ImGuiID kept = 0;  // the control it stayed on, to hide the ring of as the frame ends
+    } escape;
 };
 
 // Whether the mapped key is down in this frame and was up in the last; called
@@ -108,12 +120,45 @@ void leave_text_field_by_arrow(ImGuiContext& g) {
     ImGui::ClearActiveID();
 }
 
+// Notes where the keyboard is when Escape goes down in a scrolled area on its
+// main layer, with no field being edited and no menu open, where the toolkit
+// would take the keyboard out of the area.
+void note_escape_in_area(ImGuiContext& g, KeyboardFrame& frame) {
+    frame.escape.area = nullptr;
+    ImGuiWindow* nav = g.NavWindow;
+    if (!newly_down(g.IO, ImGuiKey_Escape) || nav == nullptr || g.NavId == 0 || g.ActiveId != 0) return;
+    if (g.NavLayer != ImGuiNavLayer_Main || g.OpenPopupStack.Size > 0) return;
+    if ((nav->Flags & ImGuiWindowFlags_ChildWindow) == 0 || (nav->Flags & ImGuiWindowFlags_Popup) != 0) return;
+    if (nav->ParentWindow == nullptr || nav->ChildId == 0) return;
+    frame.escape = {nav, g.NavFocusScopeId, nav->ParentWindow->NavLastIds[ImGuiNavLayer_Main], 0};
+}
+
+// Undoes the toolkit's step out of the area noted, if it took it.
+void stay_in_area_on_escape(ImGuiContext& g, KeyboardFrame& frame) {
+    ImGuiWindow* area = std::exchange(frame.escape.area, nullptr);
+    if (area == nullptr || g.NavWindow != area->ParentWindow || g.NavId != area->ChildId) return;
+    area->ParentWindow->NavLastIds[ImGuiNavLayer_Main] = frame.escape.parent_last;
+    g.NavWindow = area;
+    g.NavId = frame.escape.kept = frame.focus_before;
+    g.NavFocusScopeId = frame.escape.focus_scope;
+}
+
+// As the frame ends: where the Escape closed nothing, so that the keyboard is
+// still on the control it stayed on, the ring is hidden, as the toolkit hides
+// it where it lets the keyboard go. An Escape that closed a sheet leaves the
+// keyboard where the sheet gave it back, ring and all.
+void hide_ring_after_escape(ImGuiContext& g, KeyboardFrame& frame) {
+    if (const ImGuiID kept = std::exchange(frame.escape.kept, 0); kept != 0 && g.NavId == kept)
+        g.NavDisableHighlight = true;
+}
+
 void before_keys(ImGuiContext* context, ImGuiContextHook* hook) {
     auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
     ImGuiContext& g = *context;
     frame.popups_before = g.OpenPopupStack.Size;
     frame.focus_before = g.NavId;
     frame.activation_pressed = newly_down(g.IO, ImGuiKey_Space) || newly_down(g.IO, ImGuiKey_Enter);
+    note_escape_in_area(g, frame);
 
     g.NavWindowingToggleLayer = false;  // 1
     requests_before_keys(g);            // 2
@@ -131,6 +176,7 @@ void after_keys(ImGuiContext* context, ImGuiContextHook* hook) {
     auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
     ImGuiContext& g = *context;
     if (g.OpenPopupStack.Size < frame.popups_before) frame.popup_closed_frame = g.FrameCount;  // 7
+    stay_in_area_on_escape(g, frame);                                                          // 7
     part_switch_after_keys(g);                                                                 // 8
     requests_after_keys(g);                                                                    // 9
     place_after_page_keys(g);                                                                  // 10
@@ -159,9 +205,11 @@ void after_keys(ImGuiContext* context, ImGuiContextHook* hook) {
         g.NavActivateId = g.NavActivateDownId = g.NavActivatePressedId = g.NavActivateInputId;
 }
 
-void before_end(ImGuiContext* context, ImGuiContextHook*) {
+void before_end(ImGuiContext* context, ImGuiContextHook* hook) {
+    auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
     ImGuiContext& g = *context;
-    requests_before_end(g);        // 15
+    requests_before_end(g);          // 15
+    hide_ring_after_escape(g, frame);  // 15
     keep_arrows_inside_dialog(g);  // 16
     keep_keyboard_place();         // 17
     carry_tab_past_a_close(g);     // 18

@@ -68,13 +68,15 @@ bool in_sheet(const ImGuiContext& g, const PartSwitch& state) {
 }
 
 // The switch let go as this frame started, and the toolkit gave the keyboard
-// back to the control it last held in the part: where that control no longer
-// shows (the wheel scrolled it away while another part had the keyboard), the
-// part's first control in view takes it instead, so that the ring shows.
+// back to what it last held in the part: where that is no control (a scrolled
+// area as a whole, which the toolkit counts as one of its parent's items) or a
+// control that no longer shows (the wheel scrolled it away while another part
+// had the keyboard), the part's first control in view takes it instead, so
+// that the ring shows.
 void show_ring_after_switch(ImGuiContext& g) {
     if (g.NavWindowingTarget != nullptr || g.NavWindow == nullptr || g.NavId == 0) return;
     const KeyboardStop* held = drawn_stop(g.NavId);
-    if (held == nullptr || held->shows()) return;
+    if (held != nullptr && held->shows()) return;
     if (const KeyboardStop* first = stop_in_view(*g.NavWindow->RootWindow, /*last=*/false))
         give_keyboard_to(*first, KeyboardLanding::InView);
 }

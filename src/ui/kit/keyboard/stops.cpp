@@ -59,6 +59,12 @@ bool KeyboardStop::in_view() const {
     if (shows_whole()) return true;
     const ImRect visible = visible_now();
     if (visible.GetWidth() <= 0 || visible.GetHeight() <= 0) return false;
+    // Cut at a side its window can't scroll towards (a bar laid out past its
+    // edge in a narrow, zoomed window): what shows across is all that can.
+    const bool cut_left = visible.Min.x > rect.Min.x + 0.5f, cut_right = visible.Max.x < rect.Max.x - 0.5f;
+    if ((cut_left && window->Scroll.x > 0.5f) || (cut_right && window->Scroll.x < window->ScrollMax.x - 0.5f))
+        return false;
+    if (visible.GetHeight() >= rect.GetHeight() - 0.5f) return true;
     // Taller than what can show of its window's view: a view cut short by the
     // window around it (a sheet's body in a small, zoomed window) shows only
     // part of a control, and that part is all the keyboard can show of it.

@@ -1,0 +1,429 @@
+// The keyboard's promises, written down as checks over two looks at the main
+// window: one taken before a step (a key, the wheel, a resize, a zoom, a toast,
+// a few frames of nothing) and one once the frames after it have settled. Each
+// check answers with what broke, in words, or nothing when the promise held.
+//
+//   arrow      an arrow never moves the ring against its direction: Down never
+//              above where it starts, Up never below, Left and Right never to a
+//              row above their own (nor back along it); "where it starts" is the
+//              ring's control if it shows, else the edge of its view the arrow
+//              leaves from
+//   act        Space and Enter act only on a control that shows, and on one
+//              with the ring that shows (whole, or as much of it as its view can
+//              hold) within two presses
+//   ends       Home and End take the keyboard's scrolled region to its ends, and
+//              so does a page key held until nothing moves
+//   tab        Tab leaves a ring on a control that shows, wherever the window
+//              part with the keyboard has a control it may take
+//   scroll     a key scrolls only the regions around the control it moved to (and
+//              a page key its own region), and never one the wrong way
+//   toast      no toast lies over the ring's control where the window leaves the
+//              stack room beside it, and none is drawn outside the window
+//   still      nothing moves the ring when no key is pressed, unless its control
+//              went away
+//
+// What an action did is read from the app's state, the fake backend's recorded
+// commands, the links opened, the window's requests and the toolkit's open
+// menus, never guessed from the ring.
+#pragma once
+
+#include "support/fake_backend.hpp"
+#include "ui/app/ui_app.hpp"
+#include "ui/kit/keyboard/reading.hpp"
+#include "ui/kit/keyboard/stops.hpp"
+#include "ui/kit/widget_core.hpp"
+#include "ui/window/window_control.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace marovela::testing::keyboard_promises {
+
+// One scrolled (or scrollable) window of a frame.
+struct Region {
+    ImGuiID id = 0;
+    ImGuiID parent = 0;  // 0 for a window part
+    std::string name;
+    ImVec2 scroll;
+    ImVec2 scroll_max;
+    ImRect view;
+};
+
+// The control with the keyboard, as a frame left it.
+struct Ring {
+    ImGuiID id = 0;         // the toolkit's keyboard control; 0 for none
+    bool drawn = false;     // a record of it was made in the frame
+    bool showing = false;   // its record says the ring shows
+    std::string label;
+    ui::AccessRole role = ui::AccessRole::Label;
+    ui::AccessArea area = ui::AccessArea::Main;
+    std::optional<bool> selected;
+    bool enabled = true;
+    bool covered = false;
+    ImRect rect;            // the whole control
+    ImRect shown;           // what of it shows; empty when nothing
+    ImRect view;            // what its window showed around it
+    ImGuiID window = 0;     // the window it was drawn in (else the keyboard's window)
+    ImGuiID part = 0;       // the window part
+    bool in_menu = false;
+
+    bool shows() const { return shown.GetWidth() > 0 && shown.GetHeight() > 0; }
+    // Shown whole, or as much of it as its view can hold, give or take a point.
+    bool shows_enough() const {
+        return shows() && shown.GetWidth() >= std::min(rect.GetWidth(), view.GetWidth()) - 1 &&
+               shown.GetHeight() >= std::min(rect.GetHeight(), view.GetHeight()) - 1;
+    }
+};
+
+// What the user's actions change: compared before and after Space or Enter.
+struct Effects {
+    Settings settings;
+    int dialog = -1;  // the open dialog's kind; -1 for none
+    std::optional<std::string> sheet;
+    bool lightbox = false;
+    std::size_t notices = 0;
+    std::vector<std::pair<std::string, double>> toasts;  // text and when it expires
+    std::size_t commands = 0;                            // asked by the user, not the automatic feed check
+    std::size_t links = 0;
+    std::size_t window_requests = 0;  // with the host's: a folder picker, quitting
+    int popups = 0;
+    std::string search;
+    std::string search_folder;  // the install dialog's folder
+    bool use_other_address = false;
+    ImGuiID editing = 0;  // the text field being edited
+};
+
+// Whether anything the user could notice was done between the two, a toast
+// that merely expired by `now` aside.
+inline bool acted(const Effects& before, const Effects& after, double now) {
+    if (!(before.settings == after.settings) || before.dialog != after.dialog || before.sheet != after.sheet ||
+        before.lightbox != after.lightbox || before.notices != after.notices || before.commands != after.commands ||
+        before.links != after.links || before.window_requests != after.window_requests ||
+        before.popups != after.popups || before.search != after.search || before.search_folder != after.search_folder ||
+        before.use_other_address != after.use_other_address || before.editing != after.editing)
+        return true;
+    for (const auto& toast : before.toasts)
+        if (toast.second > now && std::find(after.toasts.begin(), after.toasts.end(), toast) == after.toasts.end())
+            return true;
+    return false;
+}
+
+// One look at the window after a frame.
+struct Look {
+    ImVec2 display;
+    double now = 0;
+    Ring ring;
+    std::vector<Region> regions;
+    std::vector<ui::AccessRecord> records;
+    std::vector<ImRect> toasts;  // each toast's frame
+    ImRect toast_ink;            // all the toast layer drew, shadows aside; empty for none
+    ImGuiID keyboard_window = 0;
+    ImGuiID keyboard_part = 0;
+    ImGuiID reading_region = 0;  // the scrolled region the page keys read, around the keyboard
+    bool menu_open = false;
+    bool editing_text = false;
+    Effects effects;
+
+    const Region* region(ImGuiID id) const {
+        for (const Region& r : regions)
+            if (r.id == id) return &r;
+        return nullptr;
+    }
+    const ui::AccessRecord* record(ImGuiID id) const {
+        for (const ui::AccessRecord& r : records)
+            if (r.id == id) return &r;
+        return nullptr;
+    }
+    // Whether `inner` is `outer` or lies inside it.
+    bool within(ImGuiID inner, ImGuiID outer) const {
+        for (const Region* r = region(inner); r != nullptr; r = region(r->parent))
+            if (r->id == outer) return true;
+        return false;
+    }
+};
+
+inline bool is_menu_window(const ImGuiWindow& window) {
+    return (window.Flags & ImGuiWindowFlags_Popup) != 0 && (window.Flags & ImGuiWindowFlags_Modal) == 0;
+}
+
+// Takes a look at the window as the frame just drawn left it; the effects are
+// the caller's, who knows the fakes.
+inline Look look_now(Effects effects) {
+    const ImGuiContext& g = *GImGui;
+    Look look;
+    look.display = g.IO.DisplaySize;
+    look.now = g.Time;
+    look.effects = std::move(effects);
+    for (ImGuiWindow* window : g.Windows) {
+        if (!window->Active) continue;
+        Region r;
+        r.id = window->ID;
+        r.parent = window->ParentWindow != nullptr && (window->Flags & ImGuiWindowFlags_ChildWindow) != 0
+                       ? window->ParentWindow->ID
+                       : 0;
+        r.name = window->Name;
+        r.scroll = window->Scroll;
+        r.scroll_max = window->ScrollMax;
+        r.view = window->InnerClipRect;
+        look.regions.push_back(std::move(r));
+        if (is_menu_window(*window)) look.menu_open = true;
+    }
+    const auto records = ui::access_records();
+    look.records.assign(records.begin(), records.end());
+
+    const ImGuiWindow* layer = ImGui::FindWindowByName("##toasts");
+    if (layer != nullptr && layer->Active) {
+        for (const ui::AccessRecord& record : look.records)
+            if (record.area_window == layer->ID) look.toasts.emplace_back(record.min, record.max);
+        for (const ImRect& toast : look.toasts) {
+            if (look.toast_ink.GetWidth() <= 0) look.toast_ink = toast;
+            else look.toast_ink.Add(toast);
+        }
+    }
+
+    const ImGuiWindow* nav = g.NavWindow;
+    look.keyboard_window = nav != nullptr ? nav->ID : 0;
+    look.keyboard_part = nav != nullptr ? nav->RootWindow->ID : 0;
+    look.editing_text = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
+    if (nav != nullptr) {
+        if (ImGuiWindow* region = ui::reading_region(*GImGui, g.NavWindow, g.FrameCount)) look.reading_region = region->ID;
+    }
+
+    Ring& ring = look.ring;
+    ring.id = g.NavId;
+    ring.in_menu = nav != nullptr && is_menu_window(*nav->RootWindow);
+    if (nav != nullptr) {
+        ring.view = nav->InnerClipRect;
+        ring.window = nav->ID;
+        ring.part = nav->RootWindow->ID;
+    }
+    if (ring.id == 0) return look;
+    if (const ui::KeyboardStop* stop = ui::drawn_stop(ring.id)) {
+        ring.view = stop->clip;
+        ring.window = stop->window->ID;
+        ring.part = stop->window->RootWindow->ID;
+    }
+    if (const ui::AccessRecord* record = look.record(ring.id)) {
+        ring.drawn = true;
+        ring.showing = record->focused;
+        ring.label = record->label;
+        ring.role = record->role;
+        ring.area = record->area;
+        ring.selected = record->selected;
+        ring.enabled = record->enabled;
+        ring.covered = record->covered;
+        ring.rect = ImRect(record->min, record->max);
+        ring.shown = ImRect(record->visible_min, record->visible_max);
+    }
+    return look;
+}
+
+// Where a control drawn in `window` in the second look would have lain in the
+// first: moved back by how far each region around it scrolled in between.
+inline ImRect as_before(const Look& before, const Look& after, ImGuiID window, ImRect rect) {
+    for (const Region* r = after.region(window); r != nullptr; r = after.region(r->parent)) {
+        if (const Region* then = before.region(r->id)) {
+            const ImVec2 moved(r->scroll.x - then->scroll.x, r->scroll.y - then->scroll.y);
+            rect.Translate(moved);
+        }
+    }
+    return rect;
+}
+
+inline std::string describe(const ImRect& r) {
+    std::ostringstream out;
+    out << "(" << r.Min.x << "," << r.Min.y << ")-(" << r.Max.x << "," << r.Max.y << ")";
+    return out.str();
+}
+
+inline std::string describe(const Ring& ring) {
+    if (ring.id == 0) return "no control";
+    if (!ring.drawn) return "a control not drawn";
+    return "\"" + ring.label + "\" at " + describe(ring.rect) + (ring.shows() ? "" : " (hidden)");
+}
+
+// Whether the ring went from one column of controls to another: no part of
+// the control it landed on lies level, across, with the one it left.
+inline bool across_columns(const Look& before, const Look& after) {
+    if (before.ring.id == 0 || after.ring.id == 0 || !after.ring.drawn || !before.ring.shows()) return false;
+    const ImRect landed = as_before(before, after, after.ring.window, after.ring.rect);
+    return landed.Min.x >= before.ring.rect.Max.x - 1 || landed.Max.x <= before.ring.rect.Min.x + 1;
+}
+
+// The arrows. `dir` is the arrow's; `columns` where the part lays its controls
+// in columns, Down going on from a column's last to the next one's first.
+inline std::optional<std::string> check_arrow(ImGuiDir dir, const Look& before, const Look& after, bool columns) {
+    const Ring& from = before.ring;
+    const Ring& to = after.ring;
+    if (from.id == 0 || to.id == 0 || !to.drawn || from.id == to.id) return std::nullopt;
+    if (before.menu_open || after.menu_open || before.editing_text || from.in_menu) return std::nullopt;
+    if (from.part != to.part) return std::nullopt;  // a sheet closing hands the keyboard over
+    ImRect landed = as_before(before, after, to.window, to.rect);
+    // An arrow entering another scrolled region (Up from a dialog's footer into
+    // its body) lands on the control nearest that way, scrolled into view: it
+    // lay where the region's view showed it, however far beyond its edge.
+    if (const Region* region = before.region(to.window); region != nullptr && to.window != from.window) {
+        const float height = landed.GetHeight();
+        landed.Min.y = std::clamp(landed.Min.y, region->view.Min.y - height, region->view.Max.y);
+        landed.Max.y = landed.Min.y + height;
+    }
+    const ImVec2 mid = landed.GetCenter();
+    std::ostringstream broke;
+    // Left and Right keep to the row of the ring's control, shown or not: the
+    // control beside it in its row is theirs to take even where the wheel hid
+    // both. Up and Down from a control that shows nothing leave from the view.
+    const bool sideways = dir == ImGuiDir_Left || dir == ImGuiDir_Right;
+    if (from.shows() || (sideways && from.drawn)) {
+        const ImRect& start = from.rect;
+        // In columns the arrows go on in drawing order from one column to the
+        // next, whose controls lie level with none of this one's.
+        const bool other_column = columns && (landed.Min.x >= start.Max.x - 1 || landed.Max.x <= start.Min.x + 1);
+        switch (dir) {
+        case ImGuiDir_Down:
+            if (mid.y < start.Min.y - 0.5f && !other_column) broke << "Down went above";
+            break;
+        case ImGuiDir_Up:
+            if (mid.y > start.Max.y + 0.5f && !other_column) broke << "Up went below";
+            break;
+        case ImGuiDir_Left:
+        case ImGuiDir_Right: {
+            const bool right = dir == ImGuiDir_Right;
+            if (other_column) break;
+            // A row above lies wholly above this one's top: a card around
+            // the controls of the row beside reaches above it and is no row.
+            if (landed.Max.y <= start.Min.y + 0.5f)
+                broke << (right ? "Right" : "Left") << " went to a row above";
+            else if (mid.y <= start.Max.y && (right ? mid.x < start.Min.x : mid.x > start.Max.x))
+                broke << (right ? "Right" : "Left") << " went back along its row";
+            break;
+        }
+        default: break;
+        }
+        if (broke.tellp() > 0) broke << ": from " << describe(from) << " to " << describe(to) << " (before the scroll "
+                                     << describe(landed) << ")";
+    } else {
+        // The ring's control shows nothing: the arrow leaves from the edge of
+        // the view it lay in, and lands in that view or beyond that edge. A
+        // view squeezed to nothing (banners taking the whole main area) has no
+        // edge to leave from.
+        const ImRect& view = from.view;
+        if (view.GetWidth() <= 0 || view.GetHeight() <= 0) return std::nullopt;
+        const char* name = dir == ImGuiDir_Down ? "Down" : dir == ImGuiDir_Up ? "Up" : dir == ImGuiDir_Left ? "Left" : "Right";
+        const bool wrong = dir == ImGuiDir_Down ? mid.y < view.Min.y - 0.5f
+                           : dir == ImGuiDir_Up ? mid.y > view.Max.y + 0.5f
+                                                : mid.y < view.Min.y - 0.5f || mid.y > view.Max.y + 0.5f;
+        if (wrong)
+            broke << name << " from " << describe(from) << " out of view " << describe(view) << " went to "
+                  << describe(to) << " (before the scroll " << describe(landed) << ")";
+    }
+    if (broke.tellp() == 0) return std::nullopt;
+    return broke.str();
+}
+
+// Whether Space or Enter must act on the ring's control: it shows enough, may
+// take the keyboard, and doing it again would change something (a chosen radio
+// button or list item is chosen already).
+inline bool must_act(const Ring& ring) {
+    if (ring.id == 0 || !ring.drawn || !ring.showing || !ring.enabled || ring.covered) return false;
+    // A chosen radio button, view switch or list item is chosen already.
+    if (ring.selected.value_or(false) && ring.role != ui::AccessRole::CheckBox) return false;
+    return ring.shows_enough();
+}
+
+inline std::optional<std::string> check_acted_only_on_shown(const Look& before, const Look& after) {
+    if (!acted(before.effects, after.effects, after.now)) return std::nullopt;
+    if (before.ring.id != 0 && before.ring.drawn && before.ring.shows()) return std::nullopt;
+    return "Space or Enter acted with the ring on " + describe(before.ring);
+}
+
+// Tab and Shift+Tab.
+inline std::optional<std::string> check_tab(const Look& after) {
+    if (after.menu_open) return std::nullopt;
+    if (after.ring.id != 0 && after.ring.drawn && after.ring.showing && after.ring.shows()) return std::nullopt;
+    for (const ui::AccessRecord& record : after.records)
+        if (record.focusable && record.enabled && !record.covered &&
+            (after.keyboard_part == 0 || record.area_window == after.keyboard_part))
+            return "no ring after Tab (on " + describe(after.ring) + ") with \"" + record.label + "\" to take it";
+    return std::nullopt;
+}
+
+// The regions a key scrolled: only the ones around the control the ring is on
+// and `own` (the page keys' region), each the way the key goes (`way`: +1 down,
+// -1 up, 0 either). An arrow leaving a region that way may show the rest of
+// it, scrolling it to its end: `left` is the window of the control it left
+// and `leaving` the arrow's way (+1 down, -1 up).
+inline std::optional<std::string> check_scroll(const Look& before, const Look& after, int way, ImGuiID own,
+                                               ImGuiID left = 0, int leaving = 0) {
+    for (const Region& now : after.regions) {
+        const Region* then = before.region(now.id);
+        if (then == nullptr) continue;
+        const float dy = now.scroll.y - then->scroll.y, dx = now.scroll.x - then->scroll.x;
+        if (std::fabs(dy) < 0.5f && std::fabs(dx) < 0.5f) continue;
+        // A region whose range shrank under it is clamped, not scrolled.
+        if (now.scroll_max.y < then->scroll_max.y - 0.5f && now.scroll.y >= now.scroll_max.y - 0.5f) continue;
+        // A region the ring entered from outside (Up from a dialog's footer
+        // into its body) scrolls to show the control nearest the side it came
+        // from, whichever way that is from where the region stood.
+        const bool entered = after.ring.id != 0 && after.within(after.ring.window, now.id) &&
+                             !(before.ring.id != 0 && before.within(before.ring.window, now.id));
+        std::ostringstream broke;
+        if (way != 0 && dy * static_cast<float>(way) < 0 && !entered)
+            broke << now.name << " scrolled " << (dy < 0 ? "up" : "down") << " by " << std::fabs(dy);
+        else if (!(after.ring.id != 0 && after.ring.drawn && after.within(after.ring.window, now.id)) &&
+                 !(own != 0 && after.within(own, now.id)) &&
+                 !(left != 0 && leaving != 0 && dy * static_cast<float>(leaving) > 0 && before.within(left, now.id) &&
+                   (leaving > 0 ? now.scroll.y >= now.scroll_max.y - 0.5f : now.scroll.y <= 0.5f)))
+            broke << now.name << " scrolled by " << dy << " around neither the ring's control ("
+                  << describe(after.ring) << ") nor the region read";
+        if (broke.tellp() > 0) return broke.str();
+    }
+    return std::nullopt;
+}
+
+// Home (`end` false) or End, or a page key held: the region read is at that end.
+inline std::optional<std::string> check_end(const Look& after, ImGuiID region_id, bool end) {
+    const Region* region = after.region(region_id);
+    if (region == nullptr) return std::nullopt;
+    const bool there = end ? region->scroll.y >= region->scroll_max.y - 1 : region->scroll.y <= 1;
+    if (there) return std::nullopt;
+    std::ostringstream broke;
+    broke << region->name << " stopped at " << region->scroll.y << " of " << region->scroll_max.y << ", not at its "
+          << (end ? "end" : "top");
+    return broke.str();
+}
+
+// The toasts: inside the window, and clear of the ring's control where the
+// window has room for the stack above, below or to the left of it.
+inline std::optional<std::string> check_toasts(const Look& after) {
+    for (const ImRect& toast : after.toasts)
+        if (toast.Min.x < -0.5f || toast.Min.y < -0.5f || toast.Max.x > after.display.x + 0.5f ||
+            toast.Max.y > after.display.y + 0.5f)
+            return "a toast at " + describe(toast) + " is drawn outside the window of " +
+                   describe(ImRect(ImVec2(0, 0), after.display));
+    const Ring& ring = after.ring;
+    if (after.toasts.empty() || ring.id == 0 || !ring.drawn || !ring.showing || !ring.shows()) return std::nullopt;
+    bool covered = false;
+    for (const ImRect& toast : after.toasts) {
+        if (toast.Contains(ring.rect)) return std::nullopt;  // the ring is on a toast
+        covered = covered || toast.Overlaps(ring.shown);
+    }
+    if (!covered) return std::nullopt;
+    constexpr float kClearance = 8;
+    const float h = after.toast_ink.GetHeight(), w = after.toast_ink.GetWidth();
+    const ImRect& r = ring.shown;
+    const bool room = r.Min.y - kClearance - h >= 0 || r.Max.y + kClearance + h <= after.display.y ||
+                      r.Min.x - kClearance - w >= 0;
+    if (!room) return std::nullopt;
+    return "a toast at " + describe(after.toast_ink) + " covers the ring's control " + describe(ring);
+}
+
+}  // namespace marovela::testing::keyboard_promises

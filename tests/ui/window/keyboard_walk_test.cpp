@@ -1,0 +1,820 @@
+// The keyboard walked at random through the main window, its promises checked
+// after every step (keyboard_promises.hpp): keys alone and pressed together,
+// the wheel over random points, resizes from the smallest window to a large
+// one, zoom steps from 0.2 to 5.0, toasts arriving and frames of nothing,
+// across the list (cards and table, the demo feed's list that ends in cells
+// without a control), the settings, the details sheet, the dialogs and menus.
+//
+// A walk is a number of scenes, each a window size, a zoom and a list of steps
+// drawn from a seed; a failure names the seed, the scene, the step and the last
+// steps, and the scene's steps written as a case of the table below, which
+// replays it. The walk in CI is bounded by its number of steps; a longer one:
+//
+//   MAROVELA_KEYBOARD_WALK_STEPS=20000 MAROVELA_KEYBOARD_WALK_SEED=random
+//   ui_tests --gtest_filter='KeyboardWalk*'
+//
+// MAROVELA_KEYBOARD_WALK_SEED takes a number (the CI walk's is fixed) or
+// "random"; MAROVELA_KEYBOARD_WALK_SCENE=n walks that scene of the seed alone;
+// MAROVELA_KEYBOARD_WALK_SHRINK=1 drops the steps a failure doesn't need before
+// it reports the case; MAROVELA_KEYBOARD_WALK_REPLAY="900x560@1.46: Tab End"
+// walks one case, printing where the ring is after each step.
+#include "keyboard_fixture.hpp"
+#include "keyboard_promises.hpp"
+
+#include "ui/app/toasts.hpp"
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marovela::testing::keyboard_walk {
+namespace {
+
+namespace kp = keyboard_promises;
+
+// ---------------------------------------------------------------------------
+// Steps, as data and as words: "Down", "S-Tab", "C-Tab", "Esc+Down" (pressed
+// together), "PgDn*" (held until nothing moves), "wheel-3@0.42,0.61" (notches
+// at a point given as shares of the window), "size900x560" (window pixels),
+// "zoom1.46", "idle90" (frames), "toast" / "toast!" (an error) / "toast+" (a
+// long one), "open:settings".
+
+enum class Kind { Keys, Held, Wheel, Size, Zoom, Idle, Toast, Open };
+
+enum class Opening { List, Table, Cards, Demo, DemoInstalled, Banners, Settings, Sheet, Install, Menu, Close };
+
+struct Opened {
+    Opening what;
+    const char* word;
+};
+constexpr Opened kOpenings[] = {
+    {Opening::List, "list"},         {Opening::Table, "table"},     {Opening::Cards, "cards"},
+    {Opening::Demo, "demo"},         {Opening::DemoInstalled, "installed"}, {Opening::Banners, "banners"},
+    {Opening::Settings, "settings"}, {Opening::Sheet, "sheet"},     {Opening::Install, "install"},
+    {Opening::Menu, "menu"},         {Opening::Close, "close"},
+};
+
+// The key codes of the keyboard tests' window.
+struct Codes : KeyboardTest {
+    using KeyboardWindowTest::kDown;
+    using KeyboardWindowTest::kEnd;
+    using KeyboardWindowTest::kEnter;
+    using KeyboardWindowTest::kEscape;
+    using KeyboardWindowTest::kHome;
+    using KeyboardWindowTest::kLeft;
+    using KeyboardWindowTest::kPageDown;
+    using KeyboardWindowTest::kPageUp;
+    using KeyboardWindowTest::kRight;
+    using KeyboardWindowTest::kSpace;
+    using KeyboardWindowTest::kTab;
+    using KeyboardWindowTest::kUp;
+};
+
+// The keys a step presses, by their names in the words.
+struct NamedKey {
+    int code;
+    const char* word;
+};
+constexpr NamedKey kKeys[] = {
+    {Codes::kLeft, "Left"},   {Codes::kRight, "Right"},   {Codes::kUp, "Up"},
+    {Codes::kDown, "Down"},   {Codes::kTab, "Tab"},       {Codes::kPageUp, "PgUp"},
+    {Codes::kPageDown, "PgDn"}, {Codes::kHome, "Home"},   {Codes::kEnd, "End"},
+    {Codes::kSpace, "Space"}, {Codes::kEnter, "Enter"},   {Codes::kEscape, "Esc"},
+};
+
+const char* key_word(int code) {
+    for (const NamedKey& k : kKeys)
+        if (k.code == code) return k.word;
+    return "?";
+}
+
+std::optional<int> key_code(std::string_view word) {
+    for (const NamedKey& k : kKeys)
+        if (word == k.word) return k.code;
+    return std::nullopt;
+}
+
+struct Step {
+    Kind kind = Kind::Idle;
+    std::vector<int> keys;  // Keys, Held: one key, or several pressed together
+    bool shift = false;
+    bool ctrl = false;
+    ImVec2 at;  // Wheel: shares of the window
+    int notches = 0;
+    ImVec2 pixels;    // Size
+    float zoom = 1;   // Zoom
+    int frames = 0;   // Idle
+    int toast = 0;    // Toast: 0 short, 1 error, 2 long
+    Opening open = Opening::List;
+};
+
+std::string words(const Step& s) {
+    std::ostringstream out;
+    switch (s.kind) {
+    case Kind::Keys:
+    case Kind::Held:
+        if (s.ctrl || s.shift) out << (s.ctrl ? "C" : "") << (s.shift ? "S" : "") << "-";
+        for (std::size_t i = 0; i < s.keys.size(); ++i) out << (i > 0 ? "+" : "") << key_word(s.keys[i]);
+        if (s.kind == Kind::Held) out << "*";
+        break;
+    case Kind::Wheel: out << "wheel" << s.notches << "@" << s.at.x << "," << s.at.y; break;
+    case Kind::Size: out << "size" << s.pixels.x << "x" << s.pixels.y; break;
+    case Kind::Zoom: out << "zoom" << s.zoom; break;
+    case Kind::Idle: out << "idle" << s.frames; break;
+    case Kind::Toast: out << "toast" << (s.toast == 1 ? "!" : s.toast == 2 ? "+" : ""); break;
+    case Kind::Open:
+        for (const Opened& o : kOpenings)
+            if (o.what == s.open) out << "open:" << o.word;
+        break;
+    }
+    return out.str();
+}
+
+std::string words(const std::vector<Step>& steps, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    std::string text;
+    for (std::size_t i = from; i < std::min(to, steps.size()); ++i) text += (text.empty() ? "" : " ") + words(steps[i]);
+    return text;
+}
+
+// The steps written as words; an unknown word fails the test that wrote it.
+std::vector<Step> parse_steps(std::string_view text) {
+    std::vector<Step> steps;
+    std::istringstream in{std::string(text)};
+    std::string w;
+    while (in >> w) {
+        Step s;
+        const auto number = [&](std::size_t from) { return std::stof(w.substr(from)); };
+        if (w.rfind("wheel", 0) == 0) {
+            s.kind = Kind::Wheel;
+            const std::size_t at = w.find('@'), comma = w.find(',');
+            s.notches = std::stoi(w.substr(5, at - 5));
+            s.at = ImVec2(std::stof(w.substr(at + 1, comma - at - 1)), std::stof(w.substr(comma + 1)));
+        } else if (w.rfind("size", 0) == 0) {
+            s.kind = Kind::Size;
+            const std::size_t x = w.find('x');
+            s.pixels = ImVec2(std::stof(w.substr(4, x - 4)), std::stof(w.substr(x + 1)));
+        } else if (w.rfind("zoom", 0) == 0) {
+            s.kind = Kind::Zoom;
+            s.zoom = number(4);
+        } else if (w.rfind("idle", 0) == 0) {
+            s.kind = Kind::Idle;
+            s.frames = static_cast<int>(number(4));
+        } else if (w.rfind("toast", 0) == 0) {
+            s.kind = Kind::Toast;
+            s.toast = w == "toast!" ? 1 : w == "toast+" ? 2 : 0;
+        } else if (w.rfind("open:", 0) == 0) {
+            s.kind = Kind::Open;
+            bool known = false;
+            for (const Opened& o : kOpenings)
+                if (w.substr(5) == o.word) s.open = o.what, known = true;
+            EXPECT_TRUE(known) << "no such place: " << w;
+        } else {
+            std::string keys = w;
+            if (!keys.empty() && keys.back() == '*') {
+                s.kind = Kind::Held;
+                keys.pop_back();
+            } else {
+                s.kind = Kind::Keys;
+            }
+            if (const std::size_t dash = keys.find('-'); dash != std::string::npos && dash <= 2) {
+                const std::string mods = keys.substr(0, dash);
+                s.ctrl = mods.find('C') != std::string::npos;
+                s.shift = mods.find('S') != std::string::npos;
+                keys = keys.substr(dash + 1);
+            }
+            std::istringstream parts(keys);
+            std::string part;
+            while (std::getline(parts, part, '+')) {
+                const std::optional<int> code = key_code(part);
+                EXPECT_TRUE(code.has_value()) << "no such key: " << part << " in " << w;
+                if (code) s.keys.push_back(*code);
+            }
+        }
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+// A scene: the window's pixels, its zoom and the steps from there.
+struct Scene {
+    ImVec2 pixels;
+    float zoom = 1;
+    std::vector<Step> steps;
+};
+
+// A scene written as words: "900x560@1.46: Tab Down ...".
+Scene parse_scene(std::string_view text) {
+    Scene scene;
+    const std::string t(text);
+    const std::size_t x = t.find('x'), at = t.find('@'), colon = t.find(':');
+    scene.pixels = ImVec2(std::stof(t.substr(0, x)), std::stof(t.substr(x + 1, at - x - 1)));
+    scene.zoom = std::stof(t.substr(at + 1, colon - at - 1));
+    scene.steps = parse_steps(t.substr(colon + 1));
+    return scene;
+}
+
+// The window sizes a walk starts from and resizes to: the smallest the window
+// allows, the ones the keyboard's faults were seen at, and large ones.
+const ImVec2 kSizes[] = {{720, 500}, {900, 560}, {720, 630}, {900, 625}, {1120, 760}, {1600, 1000}, {2560, 1440}};
+constexpr float kZooms[] = {0.2f, 0.5f, 0.8f, 1.0f, 1.0f, 1.25f, 1.46f, 1.5f, 2.0f, 2.25f, 2.5f, 3.0f, 4.0f, 5.0f};
+
+class StepDraw {
+public:
+    explicit StepDraw(std::uint32_t seed) : m_rng(seed) {}
+
+    int below(std::size_t n) { return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(m_rng); }
+    float share() { return std::round(std::uniform_real_distribution<float>(0.02f, 0.98f)(m_rng) * 100) / 100; }
+
+    Scene scene(int steps) {
+        Scene s;
+        s.pixels = kSizes[below(std::size(kSizes))];
+        s.zoom = kZooms[below(std::size(kZooms))];
+        // What the walk starts on: the list in its forms, then what opens over it.
+        constexpr Opening lists[] = {Opening::List, Opening::Table, Opening::Demo, Opening::DemoInstalled};
+        s.steps.push_back(opening(lists[below(std::size(lists))]));
+        if (below(3) == 0) s.steps.push_back(opening(Opening::Banners));
+        constexpr Opening over[] = {Opening::Settings, Opening::Sheet, Opening::Install, Opening::Menu, Opening::Close};
+        if (below(2) == 0) s.steps.push_back(opening(over[below(std::size(over))]));
+        while (static_cast<int>(s.steps.size()) < steps) s.steps.push_back(step());
+        return s;
+    }
+
+    Step step() {
+        Step s;
+        const int roll = below(1000);
+        if (roll < 300) {  // an arrow
+            constexpr int arrows[] = {Codes::kDown, Codes::kUp, Codes::kLeft,
+                                      Codes::kRight};
+            return key(arrows[below(4)]);
+        }
+        if (roll < 390) {
+            s = key(Codes::kTab);
+            s.shift = below(3) == 0;
+            return s;
+        }
+        if (roll < 470) {
+            constexpr int pages[] = {Codes::kPageUp, Codes::kPageDown,
+                                     Codes::kHome, Codes::kEnd};
+            return key(pages[below(4)]);
+        }
+        if (roll < 495) {
+            s = key(below(2) == 0 ? Codes::kPageDown : Codes::kPageUp);
+            s.kind = Kind::Held;
+            return s;
+        }
+        if (roll < 590) return key(below(2) == 0 ? Codes::kSpace : Codes::kEnter);
+        if (roll < 625) return key(Codes::kEscape);
+        if (roll < 650) {
+            s = key(Codes::kTab);
+            s.ctrl = true;
+            s.shift = below(2) == 0;
+            return s;
+        }
+        if (roll < 690) {  // two keys at once
+            const int first = kKeys[below(std::size(kKeys))].code;
+            int second = kKeys[below(std::size(kKeys))].code;
+            if (second == first) second = Codes::kDown;
+            s = key(first);
+            s.keys.push_back(second);
+            s.shift = below(6) == 0;
+            return s;
+        }
+        if (roll < 800) {
+            s.kind = Kind::Wheel;
+            s.at = ImVec2(share(), share());
+            constexpr int notches[] = {-1, -1, -1, 1, 1, 1, -3, 3, -10, 10};
+            s.notches = notches[below(std::size(notches))];
+            return s;
+        }
+        if (roll < 830) {
+            s.kind = Kind::Size;
+            s.pixels = kSizes[below(std::size(kSizes))];
+            if (below(2) == 0)
+                s.pixels = ImVec2(static_cast<float>(720 + below(1841)), static_cast<float>(500 + below(941)));
+            return s;
+        }
+        if (roll < 865) {
+            s.kind = Kind::Zoom;
+            s.zoom = kZooms[below(std::size(kZooms))];
+            return s;
+        }
+        if (roll < 905) {
+            s.kind = Kind::Idle;
+            constexpr int frames[] = {2, 10, 40, 120, 400};
+            s.frames = frames[below(std::size(frames))];
+            return s;
+        }
+        if (roll < 935) {
+            s.kind = Kind::Toast;
+            s.toast = below(3);
+            return s;
+        }
+        constexpr Opening places[] = {Opening::Settings, Opening::Sheet,  Opening::Install, Opening::Menu,
+                                      Opening::Menu,     Opening::Close,  Opening::Cards,   Opening::Table,
+                                      Opening::List,     Opening::Demo,   Opening::Banners, Opening::DemoInstalled};
+        return opening(places[below(std::size(places))]);
+    }
+
+private:
+    static Step key(int code) {
+        Step s;
+        s.kind = Kind::Keys;
+        s.keys = {code};
+        return s;
+    }
+    static Step opening(Opening what) {
+        Step s;
+        s.kind = Kind::Open;
+        s.open = what;
+        return s;
+    }
+
+    std::mt19937 m_rng;
+};
+
+// ---------------------------------------------------------------------------
+// The window a scene walks: the keyboard tests' window, made afresh for each
+// scene (its own toolkit context), which takes the steps and checks the
+// promises after each.
+
+struct Broken {
+    std::string promise;  // which one
+    std::string what;
+    std::size_t step = 0;  // the step that broke it
+};
+
+class WalkedWindow final : public KeyboardTest {
+public:
+    WalkedWindow(ImVec2 pixels, float zoom) : KeyboardTest(points(pixels, zoom)), m_pixels(pixels), m_zoom(zoom) {
+        settle();
+    }
+    void TestBody() override {}
+
+    // Walks the steps, stopping at the first promise broken.
+    std::optional<Broken> walk(const std::vector<Step>& steps) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            m_step = i;
+            take(steps[i]);
+            if (m_trace) {
+                const kp::Look now = look();
+                std::cout << "  " << i << " " << words(steps[i]) << ": ring on " << kp::describe(now.ring)
+                          << (now.ring.showing ? "" : " (no ring shows)") << "; scroll";
+                for (const kp::Region& r : now.regions)
+                    if (r.scroll_max.y > 0) std::cout << " " << r.name << "=" << r.scroll.y << "/" << r.scroll_max.y;
+                std::cout << "\n";
+            }
+            if (m_broken) return m_broken;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static ImVec2 points(ImVec2 pixels, float zoom) { return ImVec2(pixels.x / zoom, pixels.y / zoom); }
+
+    void broke(std::string promise, std::string what) {
+        if (!m_broken) m_broken = Broken{std::move(promise), std::move(what), m_step};
+    }
+    void broke(std::string promise, const std::optional<std::string>& what) {
+        if (what) broke(std::move(promise), *what);
+    }
+
+    kp::Effects effects() const {
+        kp::Effects e;
+        e.settings = app->settings;
+        e.dialog = app->dialog ? static_cast<int>(app->dialog->index()) : -1;
+        if (app->dialog)
+            if (const auto* install = std::get_if<ui::dialogs::Install>(&*app->dialog)) e.search_folder = install->folder;
+        e.sheet = app->selected_app;
+        e.lightbox = app->lightbox_open;
+        e.notices = app->notices.size();
+        for (const ui::Toast& t : app->toasts) e.toasts.emplace_back(t.text, t.expires_at);
+        for (const BackendCommand& c : state->submitted)
+            if (describe(c) != "CheckFeed(auto)") ++e.commands;
+        e.links = links.size();
+        for (const ui::WindowRequests& r : all_requests)
+            if (r.any()) ++e.window_requests;
+        e.window_requests += static_cast<std::size_t>(host.folder_picks + host.quit_requests);
+        e.popups = GImGui->OpenPopupStack.Size;
+        e.search = app->search_text;
+        e.use_other_address = app->use_other_address;
+        e.editing = GImGui->ActiveId != 0 && GImGui->InputTextState.ID == GImGui->ActiveId ? GImGui->ActiveId : 0;
+        return e;
+    }
+    kp::Look look() const { return kp::look_now(effects()); }
+
+    // Frames with no key, each checked: the ring moves only off a control that
+    // went away.
+    void still_frames(int n, ImVec2 pointer = ImVec2(-1000, -1000), float wheel = 0) {
+        for (int i = 0; i < n; ++i) {
+            const ImGuiID held = GImGui->NavId;
+            frame(pointer, false, i == 0 ? wheel : 0);
+            const ImGuiID now = GImGui->NavId;
+            // The pointer over a menu's entry gives it the keyboard, as the
+            // toolkit has it: the pointer's doing, not the keyboard's.
+            const ui::AccessRecord* under = find_record(now);
+            const bool pointed = under != nullptr && ImRect(under->min, under->max).Contains(pointer);
+            if (held != 0 && now != held && find_record(held) != nullptr && !pointed)
+                broke("still", "the ring moved with no key pressed from a control still drawn (" +
+                                    find_record(held)->label + ") to " + kp::describe(look().ring));
+        }
+    }
+
+    static const ui::AccessRecord* find_record(ImGuiID id) {
+        for (const ui::AccessRecord& r : ui::access_records())
+            if (r.id == id) return &r;
+        return nullptr;
+    }
+
+    // Frames until the ring, the scroll and what opens stand still for three in
+    // a row (the sheet's motion takes a good twenty), at most 60.
+    void settle_keys() {
+        int still = 0;
+        auto mark = [] {
+            float scroll = 0;
+            for (const ImGuiWindow* w : GImGui->Windows)
+                if (w->Active) scroll += w->Scroll.x * 3 + w->Scroll.y + w->Pos.x * 7 + w->Pos.y * 5 + w->Size.y * 11;
+            return std::make_pair(GImGui->NavId, scroll);
+        };
+        auto last = mark();
+        for (int i = 0; i < 60 && still < 3; ++i) {
+            frame();
+            const auto now = mark();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+    }
+
+    // The keys of a step pressed together for one frame, then let go.
+    void press_keys(const Step& s) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyCtrl = s.ctrl;
+        io.KeyShift = s.shift;
+        for (bool& down : io.KeysDown) down = false;
+        for (const int k : s.keys) io.KeysDown[k] = true;
+        const ImGuiID ring = GImGui->NavId;
+        m_activated = false;
+        frame();
+        m_activated = m_activated || (ring != 0 && GImGui->NavActivateId == ring);
+        for (const int k : s.keys) io.KeysDown[k] = false;
+        frame();
+        m_activated = m_activated || (ring != 0 && GImGui->NavActivateId == ring);
+        io.KeyCtrl = io.KeyShift = false;
+        frame();  // Ctrl let go: the part switch lands
+        settle_keys();
+    }
+
+    static bool has(const Step& s, int key) { return std::find(s.keys.begin(), s.keys.end(), key) != s.keys.end(); }
+
+    void take(const Step& s) {
+        switch (s.kind) {
+        case Kind::Keys: keys(s); break;
+        case Kind::Held: held(s); break;
+        case Kind::Wheel: {
+            const ImVec2 display = ImGui::GetIO().DisplaySize;
+            const ImVec2 at(s.at.x * display.x, s.at.y * display.y);
+            still_frames(3, at, static_cast<float>(s.notches));
+            still_frames(5);
+            break;
+        }
+        case Kind::Size:
+            m_pixels = s.pixels;
+            resize(points(m_pixels, m_zoom));
+            still_frames(8);
+            break;
+        case Kind::Zoom:
+            m_zoom = std::clamp(s.zoom, 0.2f, 5.0f);
+            resize(points(m_pixels, m_zoom));
+            still_frames(8);
+            break;
+        case Kind::Idle: still_frames(s.frames); break;
+        case Kind::Toast: {
+            const char* texts[] = {"Marovela Piano was installed",
+                                   "Couldn't open Marovela Piano: the system can't start it",
+                                   "Couldn't download the release of Marovela Piano: the server closed the connection "
+                                   "before the whole file arrived, twice. The launcher tries again when you press "
+                                   "Install once more."};
+            ui::push_toast(*app, ImGui::GetTime(), texts[s.toast], s.toast == 1);
+            still_frames(5);
+            break;
+        }
+        case Kind::Open: open(s.open); break;
+        }
+        if (!m_broken) broke("toast", kp::check_toasts(look()));
+    }
+
+    void open(Opening what) {
+        switch (what) {
+        case Opening::List:
+            every_app_installable();
+            break;
+        case Opening::Table: app->settings.view = ViewMode::Table; break;
+        case Opening::Cards: app->settings.view = ViewMode::Grid; break;
+        case Opening::Demo:
+            // The demo feed: the piano app alone, its card followed by the
+            // range's cells that hold no control.
+            app->apps.resize(std::min<std::size_t>(app->apps.size(), 1));
+            installable_piano();
+            app->settings.view = ViewMode::Grid;
+            break;
+        case Opening::DemoInstalled:
+            app->apps.resize(std::min<std::size_t>(app->apps.size(), 1));
+            installed_piano();
+            add_apps({"trackloom"});
+            break;
+        case Opening::Banners: show_two_banners(); break;
+        case Opening::Settings: app->dialog = ui::dialogs::Settings{}; break;
+        case Opening::Sheet:
+            if (!app->apps.empty()) app->selected_app = std::string(app->apps.front().id());
+            break;
+        case Opening::Install:
+            if (!app->apps.empty()) app->dialog = ui::dialogs::Install{std::string(app->apps.front().id()), ""};
+            break;
+        case Opening::Menu:
+            // The first "…" in view opened by a click, as a pointer user would;
+            // the keys go on from its menu.
+            for (const ui::AccessRecord& r : ui::access_records())
+                if (r.label == "\u2026" && !r.covered && r.visible_max.x > r.visible_min.x + 2 &&
+                    r.visible_max.y > r.visible_min.y + 2) {
+                    click_at(ImVec2((r.visible_min.x + r.visible_max.x) / 2, (r.visible_min.y + r.visible_max.y) / 2));
+                    break;
+                }
+            break;
+        case Opening::Close:
+            app->selected_app.reset();
+            app->dialog.reset();
+            if (GImGui->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
+            break;
+        }
+        for (int i = 0; i < 30; ++i) frame();
+    }
+
+    void keys(const Step& s) {
+        const kp::Look before = look();
+        press_keys(s);
+        kp::Look after = look();
+        if (s.keys.size() != 1 || s.ctrl) return;  // keys together: the toasts and the ring's stillness only
+        const int key = s.keys.front();
+        const bool opened_or_closed = before.effects.dialog != after.effects.dialog ||
+                                      before.effects.sheet != after.effects.sheet ||
+                                      before.effects.popups != after.effects.popups || before.menu_open != after.menu_open;
+        const bool settings = app->dialog && std::holds_alternative<ui::dialogs::Settings>(*app->dialog);
+        switch (key) {
+        case kDown:
+        case kUp:
+        case kLeft:
+        case kRight: {
+            if (s.shift || before.editing_text || opened_or_closed) break;
+            const ImGuiDir dir = key == kDown ? ImGuiDir_Down : key == kUp ? ImGuiDir_Up : key == kLeft ? ImGuiDir_Left : ImGuiDir_Right;
+            broke("arrow", kp::check_arrow(dir, before, after, settings));
+            if (!before.menu_open && !after.menu_open)
+                broke("scroll", kp::check_scroll(before, after,
+                                                 key == kLeft || key == kRight || (settings && kp::across_columns(before, after)) ? 0
+                                                 : key == kDown                                                     ? 1
+                                                                                                                    : -1,
+                                                 after.ring.id == before.ring.id ? before.reading_region : 0,
+                                                 before.ring.window, key == kDown ? 1 : key == kUp ? -1 : 0));
+            break;
+        }
+        case kTab:
+            broke("tab", kp::check_tab(after));
+            if (!opened_or_closed && !before.editing_text && !before.menu_open)
+                broke("scroll", kp::check_scroll(before, after, 0, 0));
+            break;
+        case kPageUp:
+        case kPageDown:
+        case kHome:
+        case kEnd: {
+            if (s.shift || before.editing_text || before.menu_open || opened_or_closed) break;
+            const bool down = key == kPageDown || key == kEnd;
+            broke("scroll", kp::check_scroll(before, after, down ? 1 : -1, before.reading_region));
+            if (key == kHome || key == kEnd) broke("ends", kp::check_end(after, before.reading_region, key == kEnd));
+            break;
+        }
+        case kSpace:
+        case kEnter: {
+            if (before.editing_text) break;
+            broke("act", kp::check_acted_only_on_shown(before, after));
+            // A control that does nothing the fakes can see (a choice already
+            // made) counts as acting when the toolkit handed it the press.
+            if (!kp::must_act(before.ring) || kp::acted(before.effects, after.effects, after.now) || m_activated)
+                break;
+            // Nothing yet: the first press may only have scrolled the control
+            // into view. The second acts.
+            if (after.ring.id != before.ring.id) {
+                broke("act", "Space or Enter on " + kp::describe(before.ring) + " moved the ring to " +
+                                 kp::describe(after.ring) + " without acting");
+                break;
+            }
+            press_keys(s);
+            const kp::Look again = look();
+            if (!kp::acted(before.effects, again.effects, again.now) && !m_activated)
+                broke("act", std::string(key_word(key)) + " pressed twice on " + kp::describe(before.ring) +
+                                 ", which shows " + kp::describe(before.ring.shown) + " in its view " +
+                                 kp::describe(before.ring.view) + ", did nothing");
+            break;
+        }
+        default: break;
+        }
+    }
+
+    // A page key pressed until neither the ring nor any region moves: the region
+    // read is then at that end.
+    void held(const Step& s) {
+        const kp::Look first = look();
+        if (first.editing_text || first.menu_open) {
+            press_keys(s);
+            return;
+        }
+        const int key = s.keys.front();
+        const bool down = key == kPageDown;
+        kp::Look before = first;
+        for (int i = 0; i < 40; ++i) {
+            Step one = s;
+            one.kind = Kind::Keys;
+            press_keys(one);
+            const kp::Look after = look();
+            if (after.effects.dialog != before.effects.dialog || after.effects.sheet != before.effects.sheet) return;
+            broke("scroll", kp::check_scroll(before, after, down ? 1 : -1, before.reading_region));
+            if (m_broken) return;
+            bool moved = after.ring.id != before.ring.id;
+            for (const kp::Region& r : after.regions)
+                if (const kp::Region* then = before.region(r.id))
+                    moved = moved || std::fabs(r.scroll.y - then->scroll.y) >= 0.5f;
+            before = after;
+            if (!moved) break;
+        }
+        broke("ends", kp::check_end(before, first.reading_region, down));
+    }
+
+public:
+    bool m_trace = false;
+
+private:
+    ImVec2 m_pixels;
+    float m_zoom;
+    std::size_t m_step = 0;
+    bool m_activated = false;  // the last keys' press was handed to the ring's control
+    std::optional<Broken> m_broken;
+};
+
+std::optional<Broken> walk_scene(const Scene& scene, bool trace = false) {
+    WalkedWindow window(scene.pixels, scene.zoom);
+    window.m_trace = trace;
+    return window.walk(scene.steps);
+}
+
+// Drops the steps a failure doesn't need, keeping the same promise broken; at
+// most `budget` walks.
+Scene shrink(Scene scene, const Broken& broken, int budget) {
+    scene.steps.resize(broken.step + 1);
+    for (std::size_t chunk = std::max<std::size_t>(1, scene.steps.size() / 2); chunk >= 1 && budget > 0; chunk /= 2) {
+        for (std::size_t at = 0; at + 1 < scene.steps.size() && budget > 0;) {
+            Scene fewer = scene;
+            const std::size_t n = std::min(chunk, fewer.steps.size() - 1 - at);
+            fewer.steps.erase(fewer.steps.begin() + static_cast<std::ptrdiff_t>(at),
+                              fewer.steps.begin() + static_cast<std::ptrdiff_t>(at + n));
+            --budget;
+            const std::optional<Broken> again = walk_scene(fewer);
+            if (again && again->promise == broken.promise) {
+                fewer.steps.resize(again->step + 1);
+                scene = fewer;
+            } else {
+                at += n;
+            }
+        }
+        if (chunk == 1) break;
+    }
+    return scene;
+}
+
+std::string as_case(const Scene& scene) {
+    std::ostringstream out;
+    out << "\"" << scene.pixels.x << "x" << scene.pixels.y << "@" << scene.zoom << ": " << words(scene.steps) << "\"";
+    return out.str();
+}
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The CI walk: this many steps in all, spread over scenes of this many.
+constexpr int kCiSteps = 1600;
+constexpr int kSceneSteps = 80;
+constexpr std::uint32_t kCiSeed = 20261217;
+
+TEST(KeyboardWalk, TheKeyboardKeepsItsPromisesAtEverySizeAndZoom) {
+    const std::string steps_option = env("MAROVELA_KEYBOARD_WALK_STEPS");
+    const std::string seed_option = env("MAROVELA_KEYBOARD_WALK_SEED");
+    const std::string scene_option = env("MAROVELA_KEYBOARD_WALK_SCENE");
+    const bool shrinking = env("MAROVELA_KEYBOARD_WALK_SHRINK") == "1";
+    const int total = steps_option.empty() ? kCiSteps : std::max(1, std::stoi(steps_option));
+    std::uint32_t seed = kCiSeed;
+    if (seed_option == "random")
+        seed = std::random_device{}();
+    else if (!seed_option.empty())
+        seed = static_cast<std::uint32_t>(std::stoul(seed_option));
+    // A scene written as a case ("900x560@1.46: Tab Down ..."), walked alone
+    // and traced step by step.
+    if (const std::string replay = env("MAROVELA_KEYBOARD_WALK_REPLAY"); !replay.empty()) {
+        const std::optional<Broken> broken = walk_scene(parse_scene(replay), true);
+        EXPECT_FALSE(broken) << "step " << broken->step << " broke \"" << broken->promise << "\": " << broken->what;
+        return;
+    }
+    const int scenes = std::max(1, total / kSceneSteps);
+    std::cout << "keyboard walk: MAROVELA_KEYBOARD_WALK_SEED=" << seed << ", " << scenes << " scenes of "
+              << kSceneSteps << " steps\n";
+    int failures = 0;
+    for (int i = 0; i < scenes; ++i) {
+        if (!scene_option.empty() && std::stoi(scene_option) != i) continue;
+        StepDraw draw(seed + static_cast<std::uint32_t>(i) * 7919u);
+        const Scene scene = draw.scene(kSceneSteps);
+        const std::optional<Broken> broken = walk_scene(scene);
+        if (!broken) continue;
+        ++failures;
+        const std::size_t from = broken->step >= 8 ? broken->step - 8 : 0;
+        std::ostringstream message;
+        message << "seed " << seed << " (MAROVELA_KEYBOARD_WALK_SEED=" << seed << " MAROVELA_KEYBOARD_WALK_SCENE=" << i
+                << "), scene " << i << " at " << scene.pixels.x << " x " << scene.pixels.y << " pixels, zoom "
+                << scene.zoom << ": step " << broken->step << " (" << words(scene.steps[broken->step])
+                << ") broke the promise \"" << broken->promise << "\": " << broken->what << "\n  last steps: "
+                << words(scene.steps, from, broken->step + 1);
+        Scene replay = scene;
+        replay.steps.resize(broken->step + 1);
+        if (shrinking) replay = shrink(scene, *broken, 400);
+        message << "\n  as a case: " << as_case(replay);
+        ADD_FAILURE() << message.str();
+        if (failures >= 10) break;
+    }
+}
+
+// What the walk found, each as the fewest steps that showed it, from a fresh
+// window of that size and zoom: every step must keep every promise.
+struct FoundCase {
+    const char* name;
+    const char* scene;
+};
+
+void PrintTo(const FoundCase& c, std::ostream* out) { *out << c.name << " (" << c.scene << ")"; }
+
+class KeyboardWalkFound : public ::testing::TestWithParam<FoundCase> {};
+
+TEST_P(KeyboardWalkFound, TheStepsKeepThePromises) {
+    const Scene scene = parse_scene(GetParam().scene);
+    ASSERT_FALSE(scene.steps.empty());
+    const std::optional<Broken> broken = walk_scene(scene);
+    EXPECT_FALSE(broken.has_value()) << "step " << broken->step << " (" << words(scene.steps[broken->step])
+                                     << ") broke the promise \"" << broken->promise << "\": " << broken->what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardWalk, KeyboardWalkFound,
+    ::testing::Values(
+        // Escape in the list or a table took the keyboard out onto the area as
+        // a whole, and the next Down went up to the toolbar.
+        FoundCase{"EscapeInTheListThenDown", "1120x760@1: open:list Down Down Esc Down"},
+        FoundCase{"EscapeInTheTableThenDown", "720x500@1: open:table Down Esc Down"},
+        // Ctrl+Tab back to the main area gave the keyboard to the table's area
+        // as a whole, with no ring.
+        FoundCase{"CtrlTabBackToTheTable",
+                  "2560x1440@1.5: open:installed PgDn toast! Tab Tab open:table Tab C-Tab Down"},
+        // At 400 % the top bar runs a point past the window's left edge, which
+        // it can't scroll to: Space on its Settings button did nothing.
+        FoundCase{"SpaceOnTheTopBarCutByTheWindowsEdge", "747x539@4: CS-Tab Right Tab Space"},
+        // Down read the sheet's text by a line and left "Website" as a strip at
+        // the top; Right went up to the "…" hidden above it.
+        FoundCase{"RightFromAStripAtTheSheetsTop", "1600x1000@2.25: open:sheet toast wheel-1@0.77,0.07 wheel-1@0.1,0.7 "
+                                                   "S-Tab Down wheel-1@0.1,0.81 zoom3 Down Right"},
+        // Home and PageUp with no control marked scrolled the list down to the
+        // first card's "…"; at 400 % Home left the list where it was.
+        FoundCase{"HomeAtStart", "720x630@1.25: Home"},
+        FoundCase{"PageUpAtStartZoomed", "900x560@1.46: PgUp"},
+        FoundCase{"HomeAfterDownZoomed", "1120x760@4: Down Home"},
+        // PageDown and End scrolled the main area up at 250 % and 400 %.
+        FoundCase{"EndAfterPageDownZoomed", "900x560@2.5: PgDn End"},
+        FoundCase{"HeldPageDownAt400", "900x560@4: PgDn*"},
+        // Held PageDown stopped where the demo feed's last control showed.
+        FoundCase{"HeldPageDownToTheRangesEnd", "2560x1440@1: Tab C-Tab size720x500 PgDn*"},
+        // The settings zoomed in: Tab left no ring, End stopped short of the
+        // body's end, Home scrolled it down.
+        FoundCase{"TabInTheSettingsAt250", "720x630@2.5: open:settings Right Tab"},
+        FoundCase{"EndInTheSettingsAt225", "720x630@1.46: Tab C-Tab S-Tab S-Space+Down zoom2.25 End"},
+        FoundCase{"HomeInTheSettingsAt400", "900x625@4: CS-Tab Enter Home"},
+        // Left from a card's "…" the wheel had hidden went up to the search field.
+        FoundCase{"LeftFromAHiddenControl", "720x630@1.46: open:banners PgDn Down size720x500 Left"}),
+    [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace marovela::testing::keyboard_walk
