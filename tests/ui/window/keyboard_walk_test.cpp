@@ -819,7 +819,9 @@ INSTANTIATE_TEST_SUITE_P(
         // the second of a long and a short one lay below it.
         FoundCase{"WheelOverToastsTallerThanTheWindow", "720x630@4: toast! toast wheel-3@0.78,0.86"},
         FoundCase{"ALongToastAndAnotherAt400", "900x625@4: CS-Tab Enter toast+ toast!"},
-        FoundCase{"ToastC", "720x630@2.5: toast+ Right zoom2.25 Tab PgDn Up Space"}),
+        // A toast lay over the menu entry with the ring: the toolkit's own
+        // entries were not seen as the ring's control.
+        FoundCase{"ToastOverAMenusEntry", "720x630@2.5: toast+ Right zoom2.25 Tab PgDn Up Space"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
