@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,21 +41,51 @@ ImVec2 text_size_of(const std::string& text, float width) {
                                            text.data() + text.size());
 }
 
-// The height of one toast's row, its frame without the gap after it.
-float row_height_of(const ImVec2& text_size) {
-    return std::max({kSquare, text_size.y, ImGui::GetFontSize()});
+// How tall the layer may grow: the window's height less the toolkit's safe
+// margin each side, in whole points, as the toolkit sizes a window that fits
+// itself to what it holds.
+float stack_room() {
+    return std::max(0.0f, std::floor(ImGui::GetIO().DisplaySize.y - 2 * ImGui::GetStyle().DisplaySafeAreaPadding.y));
 }
 
-// How tall the stack of the toasts is once drawn `width` wide, as the layer
-// sizes itself to it: known before it is drawn, so that it is placed where it
-// will lie.
-float stack_height(const std::vector<Toast>& toasts, float width) {
+// What one toast adds to the stack's height besides its row: its margins, the
+// gap after it and the spacing around that gap.
+float toast_extra() { return 2 * kMarginY + 2 * ImGui::GetStyle().ItemSpacing.y + kGapAfter; }
+
+// The height of one toast's row, its frame without the gap after it: as tall
+// as its text, but never so tall that the toast alone would not fit in the
+// layer's room (a long text in a small window zoomed far in is cut).
+float row_height_of(const ImVec2& text_size) {
+    const float natural = std::max({kSquare, text_size.y, ImGui::GetFontSize()});
+    const float most = stack_room() - toast_extra() + ImGui::GetStyle().ItemSpacing.y;
+    return std::max(kSquare, std::min(natural, most));
+}
+
+// The first of the toasts the layer shows: the newest ones, as many as the
+// layer's room holds stacked `width` wide, and the newest always. The older
+// ones wait, their time running, until there is room for them.
+std::size_t first_shown(const std::vector<Toast>& toasts, float width) {
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    float height = 0;
-    for (const Toast& toast : toasts)
-        height += row_height_of(text_size_of(toast_text(toast), width)) + 2 * kMarginY + 2 * spacing + kGapAfter;
-    const float room = ImGui::GetIO().DisplaySize.y - 2 * ImGui::GetStyle().DisplaySafeAreaPadding.y;
-    return std::clamp(height - spacing, 0.0f, std::max(room, 0.0f));
+    const float room = stack_room();
+    float height = -spacing;
+    std::size_t first = toasts.size();
+    while (first > 0) {
+        const float next = row_height_of(text_size_of(toast_text(toasts[first - 1]), width)) + toast_extra();
+        if (first < toasts.size() && height + next > room) break;
+        height += next;
+        --first;
+    }
+    return first;
+}
+
+// How tall the stack of the toasts from `first` on is once drawn `width` wide,
+// as the layer sizes itself to it: known before it is drawn, so that it is
+// placed where it will lie.
+float stack_height(const std::vector<Toast>& toasts, std::size_t first, float width) {
+    float height = -ImGui::GetStyle().ItemSpacing.y;
+    for (std::size_t i = first; i < toasts.size(); ++i)
+        height += row_height_of(text_size_of(toast_text(toasts[i]), width)) + toast_extra();
+    return std::clamp(height, 0.0f, stack_room());
 }
 
 // One toast's frame at the layout cursor, `width` wide; true when it was clicked.
@@ -83,8 +114,12 @@ bool toast_frame(const Toast& toast, std::size_t index, float width, const Palet
     const ImVec2 square_min(frame.min.x + kMarginX, middle - kSquare * 0.5f);
     draw->AddRectFilled(square_min, ImVec2(square_min.x + kSquare, square_min.y + kSquare),
                         to_packed(toast.error ? palette.danger : palette.positive));
-    const ImVec2 text_at(square_min.x + kSquare + spacing, middle - text_size.y * 0.5f);
-    draw->AddText(font, font_size, text_at, to_packed(palette.text), text.data(), text.data() + text.size(), text_width);
+    // A text cut to its row starts at the row's top and stops at its end.
+    const float text_y = std::max(frame.min.y + kMarginY, middle - text_size.y * 0.5f);
+    const ImVec2 text_at(square_min.x + kSquare + spacing, text_y);
+    const ImVec4 text_clip(frame.min.x, frame.min.y + kMarginY, frame.max.x, frame.max.y - kMarginY);
+    draw->AddText(font, font_size, text_at, to_packed(palette.text), text.data(), text.data() + text.size(), text_width,
+                  &text_clip);
 
     ImGui::Dummy(ImVec2(0, kGapAfter));
     return frame.clicked;
@@ -148,7 +183,9 @@ void draw_toasts(UiApp& app, const Palette& palette, double now) {
 
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float width = toast_width(display);
-    const std::optional<Placement> place = place_toasts(display, ImVec2(width, stack_height(app.toasts, width)));
+    const std::size_t first = first_shown(app.toasts, width);
+    const std::optional<Placement> place =
+        place_toasts(display, ImVec2(width, stack_height(app.toasts, first, width)));
     if (!place) return;
     ImGui::SetNextWindowPos(place->at, ImGuiCond_Always, place->pivot);
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
@@ -162,7 +199,7 @@ void draw_toasts(UiApp& app, const Palette& palette, double now) {
     // switching (Ctrl+Tab) reaches them, and Space or Enter dismisses one.
     if (ImGui::Begin(kLayer, nullptr, kFlags)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-        for (std::size_t i = 0; i < app.toasts.size(); ++i)
+        for (std::size_t i = first; i < app.toasts.size(); ++i)
             if (toast_frame(app.toasts[i], i, width, palette) && !clicked) clicked = i;
 
     }

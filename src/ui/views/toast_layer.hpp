@@ -1,6 +1,7 @@
 // The toast layer: the short messages of UiApp::toasts in the lower right corner
-// of the window, newest at the bottom. Expired toasts are dropped here, and a click
-// on a toast dismisses it. UI thread only, between NewFrame and Render.
+// of the window, newest at the bottom; as many of the newest as the window's
+// height holds, the older ones waiting. Expired toasts are dropped here, and a
+// click on a toast dismisses it. UI thread only, between NewFrame and Render.
 #pragma once
 
 #include "ui/app/ui_app.hpp"

@@ -183,5 +183,44 @@ TEST_F(ToastLayerTest, TheStackMakesWayForTheControlWithTheKeyboardsRing) {
     }
 }
 
+// A small window zoomed far in: a long toast alone is cut to the window's
+// height, and of a long and a short one only the newest shows; the wheel over
+// the stack moves nothing out of the window.
+TEST_F(ToastLayerTest, ToastsTallerThanTheWindowStayInsideIt) {
+    const std::string long_text(600, 'x');
+    const struct {
+        const char* name;
+        std::vector<std::string> texts;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"a long toast alone", {long_text}, {long_text}},
+        {"a long and a short one", {long_text, "The app was removed"}, {"The app was removed"}},
+        {"a short and a long one", {"The app was removed", long_text}, {long_text}},
+    };
+    ImGui::GetIO().DisplaySize = ImVec2(225, 156.25f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.toasts.clear();
+        for (const std::string& text : c.texts) push_toast(app, 1.0, text, false);
+        frame_at(1.1);
+        frame_at(1.2);
+        for (int i = 0; i < 3; ++i) {
+            ImGui::GetIO().MouseWheel = -3;
+            frame_at(1.3, ImVec2(150, 100));
+        }
+        frame_at(1.4, ImVec2(150, 100));
+        std::vector<std::string> shown;
+        for (const AccessRecord& record : toast_records()) {
+            shown.push_back(record.label);
+            EXPECT_GE(record.min.x, 0);
+            EXPECT_GE(record.min.y, 0);
+            EXPECT_LE(record.max.x, 225);
+            EXPECT_LE(record.max.y, 156.25f);
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(texts(), c.texts);  // the older toast waits, not dropped
+    }
+}
+
 }  // namespace
 }  // namespace marovela::ui

@@ -813,7 +813,15 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"EndInTheSettingsAt225", "720x630@1.46: Tab C-Tab S-Tab S-Space+Down zoom2.25 End"},
         FoundCase{"HomeInTheSettingsAt400", "900x625@4: CS-Tab Enter Home"},
         // Left from a card's "…" the wheel had hidden went up to the search field.
-        FoundCase{"LeftFromAHiddenControl", "720x630@1.46: open:banners PgDn Down size720x500 Left"}),
+        FoundCase{"LeftFromAHiddenControl", "720x630@1.46: open:banners PgDn Down size720x500 Left"},
+        // Toasts taller together than a window zoomed far in ran past its
+        // edge: the wheel over them scrolled the first above the window, and
+        // the second of a long and a short one lay below it.
+        FoundCase{"WheelOverToastsTallerThanTheWindow", "720x630@4: toast! toast wheel-3@0.78,0.86"},
+        FoundCase{"ALongToastAndAnotherAt400", "900x625@4: CS-Tab Enter toast+ toast!"},
+        // A toast lay over the menu entry with the ring: the toolkit's own
+        // entries were not seen as the ring's control.
+        FoundCase{"ToastOverAMenusEntry", "720x630@2.5: toast+ Right zoom2.25 Tab PgDn Up Space"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

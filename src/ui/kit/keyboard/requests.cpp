@@ -73,10 +73,19 @@ void stop_editing(ImGuiID field) { requests_state().let_go = field; }
 std::optional<KeyboardRing> keyboard_ring_outside(ImGuiID layer) {
     const ImGuiContext& g = *GImGui;
     if (g.NavId == 0 || g.NavDisableHighlight) return std::nullopt;
-    const KeyboardStop* held = drawn_stop(g.NavId);
-    if (held == nullptr || held->part()->ID == layer) return std::nullopt;
-    ImRect shown = held->rect;
-    shown.ClipWithFull(held->clip);
+    ImRect shown;
+    if (const KeyboardStop* held = drawn_stop(g.NavId)) {
+        if (held->part()->ID == layer) return std::nullopt;
+        shown = held->rect;
+        shown.ClipWithFull(held->clip);
+    } else {
+        // A control of the toolkit's own (a menu's entry): where the toolkit
+        // last saw it, in its window as that was last drawn.
+        ImGuiWindow* window = g.NavWindow;
+        if (window == nullptr || window->RootWindow->ID == layer || !window->WasActive) return std::nullopt;
+        shown = ImGui::WindowRectRelToAbs(window, window->NavRectRel[g.NavLayer]);
+        shown.ClipWithFull(window->InnerClipRect);
+    }
     if (shown.GetWidth() <= 0 || shown.GetHeight() <= 0) return std::nullopt;
     shown.Expand(kFocusRingGap + kFocusRingWidth);
     return KeyboardRing{shown.Min, shown.Max};
