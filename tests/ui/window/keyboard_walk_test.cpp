@@ -813,7 +813,14 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"EndInTheSettingsAt225", "720x630@1.46: Tab C-Tab S-Tab S-Space+Down zoom2.25 End"},
         FoundCase{"HomeInTheSettingsAt400", "900x625@4: CS-Tab Enter Home"},
         // Left from a card's "…" the wheel had hidden went up to the search field.
-        FoundCase{"LeftFromAHiddenControl", "720x630@1.46: open:banners PgDn Down size720x500 Left"}),
+        FoundCase{"LeftFromAHiddenControl", "720x630@1.46: open:banners PgDn Down size720x500 Left"},
+        // With no control beside the hidden one in its row, Left and Right
+        // started from what shows and took a row above: the banner's Dismiss,
+        // the settings' "Quit Marovela Launcher" above Done, a card's Website.
+        FoundCase{"LeftFromAHiddenControlAloneInItsRow", "1600x1000@5: open:banners Down Space Left"},
+        FoundCase{"LeftFromTheSettingsHiddenDone", "1600x1000@5: open:settings Left"},
+        FoundCase{"RightFromAHiddenControlAloneInItsRow",
+                  "2560x1440@1.46: Down Space Up open:installed size900x560 Down Down Space Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
