@@ -821,7 +821,14 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"ALongToastAndAnotherAt400", "900x625@4: CS-Tab Enter toast+ toast!"},
         // A toast lay over the menu entry with the ring: the toolkit's own
         // entries were not seen as the ring's control.
-        FoundCase{"ToastOverAMenusEntry", "720x630@2.5: toast+ Right zoom2.25 Tab PgDn Up Space"}),
+        FoundCase{"ToastOverAMenusEntry", "720x630@2.5: toast+ Right zoom2.25 Tab PgDn Up Space"},
+        // With no control beside the hidden one in its row, Left and Right
+        // started from what shows and took a row above: the banner's Dismiss,
+        // the settings' "Quit Marovela Launcher" above Done, a card's Website.
+        FoundCase{"LeftFromAHiddenControlAloneInItsRow", "1600x1000@5: open:banners Down Space Left"},
+        FoundCase{"LeftFromTheSettingsHiddenDone", "1600x1000@5: open:settings Left"},
+        FoundCase{"RightFromAHiddenControlAloneInItsRow",
+                  "2560x1440@1.46: Down Space Up open:installed size900x560 Down Down Space Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -418,6 +418,13 @@ void arrows_after_keys(ImGuiContext& g) {
         // scrolls into view, never to another row while their own has one.
         if (!vertical) target = beside_in_row(*held, /*left=*/!forward);
         if (target == nullptr && region != nullptr) target = stop_in_view(*region, /*last=*/!forward);
+        // With none beside it they start from what shows, but never in a row
+        // above their own (the wheel hid the control below the view): the
+        // keyboard stays where it is, and the toolkit's move is dropped too.
+        if (!vertical && target != nullptr && target->rect.Max.y <= held->rect.Min.y + 0.5f) {
+            drop_move(g);
+            return;
+        }
         if (target == nullptr && vertical && !text) {
             const ImRect view = region != nullptr ? region->InnerClipRect : held->window->InnerClipRect;
             if (region != nullptr) target = stop_past_view(*region, forward);
