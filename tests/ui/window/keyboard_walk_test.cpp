@@ -812,6 +812,9 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"TabInTheSettingsAt250", "720x630@2.5: open:settings Right Tab"},
         FoundCase{"EndInTheSettingsAt225", "720x630@1.46: Tab C-Tab S-Tab S-Space+Down zoom2.25 End"},
         FoundCase{"HomeInTheSettingsAt400", "900x625@4: CS-Tab Enter Home"},
+        // Held PageUp in the settings scrolling as a whole landed on Quit at the
+        // sheet's lower edge and scrolled the sheet down to show its ring.
+        FoundCase{"HeldPageUpInTheSettingsAt300", "720x630@2.5: open:settings size1650x577 zoom3 PgUp*"},
         // Left from a card's "…" the wheel had hidden went up to the search field.
         FoundCase{"LeftFromAHiddenControl", "720x630@1.46: open:banners PgDn Down size720x500 Left"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });

@@ -115,11 +115,12 @@ float page_of(ImGuiContext& g, ImGuiWindow& region) {
     return std::max(region.InnerClipRect.GetHeight() - line, line);
 }
 
-// A landing scrolls the control into view, and with it the regions around its
-// own: none of them the other way than the page key went (the main area down
-// after PageUp, to show the ring's lower edge).
+// A landing scrolls the control into view, its own region and those around
+// it: none of them the other way than the page key went (the main area down
+// after PageUp to show the ring's lower edge, or a sheet that scrolls as a
+// whole down to show its footer's).
 void keep_regions_around_going(ImGuiWindow& window, bool down) {
-    for (ImGuiWindow* w = region_outside(window); w != nullptr; w = region_outside(*w)) {
+    for (ImGuiWindow* w = region_around(&window); w != nullptr; w = region_outside(*w)) {
         if (w->ScrollTarget.y >= FLT_MAX) continue;
         const float next = scroll_y_after_asked(*w);
         if (down ? next < w->Scroll.y : next > w->Scroll.y) w->ScrollTarget.y = FLT_MAX;
