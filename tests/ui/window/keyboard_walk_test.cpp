@@ -815,6 +815,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Held PageUp in the settings scrolling as a whole landed on Quit at the
         // sheet's lower edge and scrolled the sheet down to show its ring.
         FoundCase{"HeldPageUpInTheSettingsAt300", "720x630@2.5: open:settings size1650x577 zoom3 PgUp*"},
+        // End from the settings' footer scrolled its body too, around neither.
+        FoundCase{"EndFromTheSettingsFooterAt300", "720x630@3: open:settings End"},
         // Left from a card's "…" the wheel had hidden went up to the search field.
         FoundCase{"LeftFromAHiddenControl", "720x630@1.46: open:banners PgDn Down size720x500 Left"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });

@@ -127,6 +127,19 @@ void keep_regions_around_going(ImGuiWindow& window, bool down) {
     }
 }
 
+// Whether the region's first control (its last, going `down`) lies in `inner`:
+// Home and End take the region inside along only where the keyboard lands in
+// it, not from a sheet's footer below its body.
+bool ends_inside(ImGuiWindow& region, ImGuiWindow& inner, bool down) {
+    const KeyboardStop* end = nullptr;
+    for (const KeyboardStop& stop : drawn_stops()) {
+        if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &region, /*popup_hierarchy=*/false))
+            continue;
+        if (end == nullptr || down) end = &stop;
+    }
+    return end == nullptr || ImGui::IsWindowChildOf(end->window, &inner, /*popup_hierarchy=*/false);
+}
+
 }  // namespace
 
 void scroll_region_to(ImGuiWindow& region, float y) {
@@ -195,7 +208,7 @@ void read_after_keys(ImGuiContext& g) {
         // Every region that scrolls with it goes to that end too: the main area
         // around the list, and the list inside the main area.
         for (ImGuiWindow* w = region; w != nullptr; w = region_outside(*w)) scroll_region_to(*w, home ? 0 : w->ScrollMax.y);
-        if (ImGuiWindow* inner = region_inside(g, *region, last_frame)) {
+        if (ImGuiWindow* inner = region_inside(g, *region, last_frame); inner != nullptr && ends_inside(*region, *inner, down)) {
             scroll_region_to(*inner, home ? 0 : inner->ScrollMax.y);
             landing_region = inner;
         }
