@@ -817,6 +817,9 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"HeldPageUpInTheSettingsAt300", "720x630@2.5: open:settings size1650x577 zoom3 PgUp*"},
         // End from the settings' footer scrolled its body too, around neither.
         FoundCase{"EndFromTheSettingsFooterAt300", "720x630@3: open:settings End"},
+        // At 500 % Home left the main area short of its top, or scrolled it down.
+        FoundCase{"HomeAfterPageDownAt500", "900x560@5: PgDn Home"},
+        FoundCase{"HomeAfterTheWheelAt500", "900x560@5: wheel-10@0.5,0.7 Home"},
         // Left from a card's "…" the wheel had hidden went up to the search field.
         FoundCase{"LeftFromAHiddenControl", "720x630@1.46: open:banners PgDn Down size720x500 Left"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
