@@ -812,6 +812,14 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"TabInTheSettingsAt250", "720x630@2.5: open:settings Right Tab"},
         FoundCase{"EndInTheSettingsAt225", "720x630@1.46: Tab C-Tab S-Tab S-Space+Down zoom2.25 End"},
         FoundCase{"HomeInTheSettingsAt400", "900x625@4: CS-Tab Enter Home"},
+        // Held PageUp in the settings scrolling as a whole landed on Quit at the
+        // sheet's lower edge and scrolled the sheet down to show its ring.
+        FoundCase{"HeldPageUpInTheSettingsAt300", "720x630@2.5: open:settings size1650x577 zoom3 PgUp*"},
+        // End from the settings' footer scrolled its body too, around neither.
+        FoundCase{"EndFromTheSettingsFooterAt300", "720x630@3: open:settings End"},
+        // At 500 % Home left the main area short of its top, or scrolled it down.
+        FoundCase{"HomeAfterPageDownAt500", "900x560@5: PgDn Home"},
+        FoundCase{"HomeAfterTheWheelAt500", "900x560@5: wheel-10@0.5,0.7 Home"},
         // Left from a card's "…" the wheel had hidden went up to the search field.
         FoundCase{"LeftFromAHiddenControl", "720x630@1.46: open:banners PgDn Down size720x500 Left"},
         // Toasts taller together than a window zoomed far in ran past its

@@ -115,15 +115,29 @@ float page_of(ImGuiContext& g, ImGuiWindow& region) {
     return std::max(region.InnerClipRect.GetHeight() - line, line);
 }
 
-// A landing scrolls the control into view, and with it the regions around its
-// own: none of them the other way than the page key went (the main area down
-// after PageUp, to show the ring's lower edge).
+// A landing scrolls the control into view, its own region and those around
+// it: none of them the other way than the page key went (the main area down
+// after PageUp to show the ring's lower edge, or a sheet that scrolls as a
+// whole down to show its footer's).
 void keep_regions_around_going(ImGuiWindow& window, bool down) {
-    for (ImGuiWindow* w = region_outside(window); w != nullptr; w = region_outside(*w)) {
+    for (ImGuiWindow* w = region_around(&window); w != nullptr; w = region_outside(*w)) {
         if (w->ScrollTarget.y >= FLT_MAX) continue;
         const float next = scroll_y_after_asked(*w);
         if (down ? next < w->Scroll.y : next > w->Scroll.y) w->ScrollTarget.y = FLT_MAX;
     }
+}
+
+// Whether the region's first control (its last, going `down`) lies in `inner`:
+// Home and End take the region inside along only where the keyboard lands in
+// it, not from a sheet's footer below its body.
+bool ends_inside(ImGuiWindow& region, ImGuiWindow& inner, bool down) {
+    const KeyboardStop* end = nullptr;
+    for (const KeyboardStop& stop : drawn_stops()) {
+        if (!stop.may_take_keyboard() || !ImGui::IsWindowChildOf(stop.window, &region, /*popup_hierarchy=*/false))
+            continue;
+        if (end == nullptr || down) end = &stop;
+    }
+    return end == nullptr || ImGui::IsWindowChildOf(end->window, &inner, /*popup_hierarchy=*/false);
 }
 
 }  // namespace
@@ -194,7 +208,7 @@ void read_after_keys(ImGuiContext& g) {
         // Every region that scrolls with it goes to that end too: the main area
         // around the list, and the list inside the main area.
         for (ImGuiWindow* w = region; w != nullptr; w = region_outside(*w)) scroll_region_to(*w, home ? 0 : w->ScrollMax.y);
-        if (ImGuiWindow* inner = region_inside(g, *region, last_frame)) {
+        if (ImGuiWindow* inner = region_inside(g, *region, last_frame); inner != nullptr && ends_inside(*region, *inner, down)) {
             scroll_region_to(*inner, home ? 0 : inner->ScrollMax.y);
             landing_region = inner;
         }
