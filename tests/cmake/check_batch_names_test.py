@@ -17,6 +17,32 @@ CHECK = None
 # Each case: its sources (name -> text; a name ending in .hpp is a header, the
 # rest are the target's sources, in this order), the faults the check names, one
 # line each without the leading "batch names: ", and options.
+# Two sources whose file-local names depend on the platform they are read for.
+CONDITIONAL_SOURCES = {
+    'a.cpp': '''
+        namespace m {
+        namespace {
+        #ifdef _WIN32
+        constexpr wchar_t kClassName[] = L"Tray";
+        #else
+        constexpr char kDisplay[] = "tray";
+        #endif
+        }
+        }
+        ''',
+    'b.cpp': '''
+        namespace m {
+        namespace {
+        #if defined(_WIN32) && !defined(SOMETHING_ELSE)
+        constexpr wchar_t kClassName[] = L"Window";
+        #elif defined(__linux__)
+        constexpr char kDisplay[] = "window";
+        #endif
+        }
+        }
+        ''',
+}
+
 CASES = [
     ('types, constants and functions of anonymous namespaces', {
         'a.cpp': '''
@@ -235,54 +261,10 @@ CASES = [
         'b.cpp:4 defines the file-local name m::Connection, which socket.hpp:1 (included by a.cpp) declares for all',
         'b.cpp:6 and c.cpp:3 both define the file-local name m::kSettings',
     ]),
-    ('Windows sources and #if branches are read as the Windows compiler reads them', {
-        'a.cpp': '''
-            namespace m {
-            namespace {
-            #ifdef _WIN32
-            constexpr wchar_t kClassName[] = L"Tray";
-            #else
-            constexpr char kDisplay[] = "tray";
-            #endif
-            }
-            }
-            ''',
-        'b.cpp': '''
-            namespace m {
-            namespace {
-            #if defined(_WIN32) && !defined(SOMETHING_ELSE)
-            constexpr wchar_t kClassName[] = L"Window";
-            #elif defined(__linux__)
-            constexpr char kDisplay[] = "window";
-            #endif
-            }
-            }
-            ''',
-    }, ['a.cpp:5 and b.cpp:5 both define the file-local name m::kClassName'], {'windows': True}),
-    ('the same sources on Linux', {
-        'a.cpp': '''
-            namespace m {
-            namespace {
-            #ifdef _WIN32
-            constexpr wchar_t kClassName[] = L"Tray";
-            #else
-            constexpr char kDisplay[] = "tray";
-            #endif
-            }
-            }
-            ''',
-        'b.cpp': '''
-            namespace m {
-            namespace {
-            #if defined(_WIN32) && !defined(SOMETHING_ELSE)
-            constexpr wchar_t kClassName[] = L"Window";
-            #elif defined(__linux__)
-            constexpr char kDisplay[] = "window";
-            #endif
-            }
-            }
-            ''',
-    }, ['a.cpp:7 and b.cpp:7 both define the file-local name m::kDisplay']),
+    ('Windows sources and #if branches are read as the Windows compiler reads them', CONDITIONAL_SOURCES,
+     ['a.cpp:5 and b.cpp:5 both define the file-local name m::kClassName'], {'windows': True}),
+    ('the same sources on Linux', CONDITIONAL_SOURCES,
+     ['a.cpp:7 and b.cpp:7 both define the file-local name m::kDisplay']),
     ('a source compiled on its own is not checked', {
         'a.cpp': 'namespace m { namespace { int k0[] = {1}; } }\n',
         'b.cpp': 'namespace m { namespace { int k0[] = {2}; } }\n',
