@@ -46,7 +46,9 @@ if [ -n "$words" ] && [ -f "$words" ]; then
   personal=(-p "$cleaned")
 fi
 
-unknown=$(printf '%s\n' "$texts" | hunspell -i UTF-8 -d "$dictionary" "${personal[@]}" -l | sort -u)
+# hunspell writes the words it doesn't know in the locale's encoding: a caller
+# with no locale set (plain ASCII) would get conversion errors for every one.
+unknown=$(printf '%s\n' "$texts" | LC_ALL=C.UTF-8 hunspell -i UTF-8 -d "$dictionary" "${personal[@]}" -l | LC_ALL=C.UTF-8 sort -u)
 if [ -n "$unknown" ]; then
   echo "spelling: words $dictionary doesn't know in $catalogue (fix them, or list correct ones in ${words:-a .words file}):"
   printf '  %s\n' $unknown
