@@ -32,7 +32,7 @@ Rgba header_tint(const Palette& palette) {
 }
 
 // The header row; returns how far the layout cursor moved.
-float settings_header(const Palette& palette, float width) {
+float settings_header(const Palette& palette, float width, float padding) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     ImDrawList* draw = window->DrawList;
@@ -47,9 +47,9 @@ float settings_header(const Palette& palette, float width) {
     const float column_height = title_galley.size.y + (version.empty() ? 0 : 4 + version_galley.size.y);
     const float row_height = std::max(44.0f, column_height);
 
-    ImGui::SetCursorScreenPos(ImVec2(top_left.x + 24, top_left.y + 18));
+    ImGui::SetCursorScreenPos(ImVec2(top_left.x + padding, top_left.y + 18));
     {
-        AreaLimits inner(top_left.x + 24, top_left.x + width - 24);
+        AreaLimits inner(top_left.x + padding, top_left.x + width - padding);
         begin_row(row_height, false);
         place_in_row(ImVec2(44, 44));
         if (const ImTextureID mark = brand_mark_texture(44); mark != nullptr)
@@ -119,15 +119,15 @@ void settings_body(UiApp& app, HostServices& host, bool two_columns) {
     ImGui::Dummy(ImVec2(width, bottom - top));
 }
 
-bool settings_footer(UiApp& app, HostServices& host, bool stacked, float width) {
+bool settings_footer(UiApp& app, HostServices& host, bool stacked, float width, float padding) {
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(top_left.x + 24, top_left.y + 16));
+    ImGui::SetCursorScreenPos(ImVec2(top_left.x + padding, top_left.y + 16));
     bool done = false;
     {
         // Down from Quit goes on to Done beside it, so that a held Down ends on
         // Done, the sheet's last control, as Up from Done comes back by Quit.
         const KeyboardColumns order;
-        AreaLimits inner(top_left.x + 24, top_left.x + width - 24);
+        AreaLimits inner(top_left.x + padding, top_left.x + width - padding);
         const ImVec2 row_origin = ImGui::GetCursorScreenPos();
         begin_row(kRowHeight, false);
         if (app.capabilities.installs_apps &&
@@ -172,10 +172,15 @@ AreaLimits::~AreaLimits() {
 SettingsLayout settings_layout(ImVec2 content, float quit_width, float done_width, bool installs_apps,
                                ImVec2 spacing) {
     SettingsLayout layout;
-    layout.width = std::min(std::max(content.x - 64, 1.0f), 1000.0f);
+    // A window too narrow for the sheet's margins and its body's padding (a
+    // small one zoomed far in) gives them up first, so that the controls keep a
+    // width: at 144 points the full margins would leave the body none.
+    const float margin = std::clamp(content.x - 240, 16.0f, 64.0f);
+    layout.width = std::min(std::max(content.x - margin, 1.0f), 1000.0f);
+    layout.body_padding = std::clamp(8 + (layout.width - 128) / 7, 8.0f, 24.0f);
     layout.min_height = std::min(std::max(content.y - 48, 1.0f), 820.0f);
     layout.two_columns = layout.width >= kTwoColumnWidth;
-    layout.stacked_footer = installs_apps && quit_width + done_width + spacing.x + 48 > layout.width;
+    layout.stacked_footer = installs_apps && quit_width + done_width + spacing.x + 2 * layout.body_padding > layout.width;
     layout.footer_height = layout.stacked_footer ? spacing.y + 100 : 66;
     return layout;
 }
@@ -207,7 +212,7 @@ bool settings_sheet(UiApp& app, HostServices& host) {
     const SettingsLayout layout = settings_layout(ImGui::GetIO().DisplaySize, quit_width, done_width,
                                                   app.capabilities.installs_apps, style.ItemSpacing);
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
-    const float header_height = settings_header(palette, layout.width);
+    const float header_height = settings_header(palette, layout.width, layout.body_padding);
     // However little room the window leaves (a small window zoomed far in), the
     // body shows a row of its controls with the keyboard's ring around it; the
     // sheet is then taller than the window and scrolls as a whole.
@@ -221,7 +226,7 @@ bool settings_sheet(UiApp& app, HostServices& host) {
         app.settings_content_height > 0 ? std::min(body_height, app.settings_content_height) : body_height;
     const ScrollbarStyle previous =
         thin_scrollbars(ImGui::GetID("settings-body"), palette.window_fill, palette.dark, palette.accent);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 24));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(layout.body_padding, 24));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     open_pane_at_top(ImGui::GetID("settings-body"));
     if (ImGui::BeginChild("settings-body", ImVec2(layout.width, shown_height), false,
@@ -242,7 +247,7 @@ bool settings_sheet(UiApp& app, HostServices& host) {
     const float line_y = ImGui::GetCursorScreenPos().y;
     hairline_h(ImGui::GetWindowDrawList(), top_left.x, top_left.x + layout.width, line_y, palette.hairline);
     ImGui::Dummy(ImVec2(layout.width, 1));
-    const bool done = settings_footer(app, host, layout.stacked_footer, layout.width);
+    const bool done = settings_footer(app, host, layout.stacked_footer, layout.width, layout.body_padding);
     // The sheet is at least min_height tall.
     const float used = ImGui::GetCursorScreenPos().y - top_left.y;
     if (used < layout.min_height) ImGui::Dummy(ImVec2(layout.width, layout.min_height - used - style.ItemSpacing.y));

@@ -22,11 +22,12 @@ inline constexpr float kTwoColumnWidth = 760;
 // The sheet's geometry for a window content size; `quit_width` and `done_width`
 // are the widths of the footer's buttons, `spacing` the style's item spacing.
 struct SettingsLayout {
-    float width = 0;       // min(max(w - 64, 1), 1000)
+    float width = 0;       // min(max(w - margin, 1), 1000), the margin 64 narrowing to 16 below 304
     float min_height = 0;  // min(max(h - 48, 1), 820)
     bool two_columns = false;
     bool stacked_footer = false;
     float footer_height = 0;  // the estimate the body's height is taken from
+    float body_padding = 24;  // the header's, body's and footer's, narrowing to 8 in a sheet under 240 wide
 };
 SettingsLayout settings_layout(ImVec2 content, float quit_width, float done_width, bool installs_apps,
                                ImVec2 spacing);

@@ -32,7 +32,11 @@ TEST(SettingsLayout, SizesColumnsAndFooterFollowTheWindow) {
         {{824, 900}, 200, true, {760, 820, true, false, 66}},
         {{823, 900}, 200, true, {759, 820, false, false, 66}},
         {{2000, 2000}, 200, true, {1000, 820, true, false, 66}},
-        {{10, 10}, 200, true, {1, 1, false, true, 106}},
+        {{10, 10}, 200, true, {1, 1, false, true, 106, 8}},
+        // A small window zoomed far in: the margins give way so that the
+        // controls keep a width.
+        {{144, 126}, 200, true, {128, 78, false, true, 106, 8}},
+        {{304, 400}, 200, true, {240, 352, false, true, 106, 24}},
         // A long "Quit" label: Done moves to a row of its own.
         {{700, 760}, 600, true, {636, 712, false, true, 106}},
         {{700, 760}, 600, false, {636, 712, false, false, 66}},
@@ -44,6 +48,7 @@ TEST(SettingsLayout, SizesColumnsAndFooterFollowTheWindow) {
         EXPECT_EQ(got.two_columns, c.expected.two_columns) << c.window.x;
         EXPECT_EQ(got.stacked_footer, c.expected.stacked_footer) << c.window.x << " " << c.quit_width;
         EXPECT_FLOAT_EQ(got.footer_height, c.expected.footer_height);
+        EXPECT_FLOAT_EQ(got.body_padding, c.expected.body_padding) << c.window.x;
     }
 }
 

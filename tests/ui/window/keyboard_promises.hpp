@@ -16,7 +16,8 @@
 //   tab        Tab leaves a ring on a control that shows, wherever the window
 //              part with the keyboard has a control it may take
 //   scroll     a key scrolls only the regions around the control it moved to (and
-//              a page key its own region), and never one the wrong way
+//              a page key its own region), and never one the wrong way but to
+//              show the ring of a control it moved to that showed whole
 //   toast      no toast lies over the ring's control where the window leaves the
 //              stack room beside it, and none is drawn outside the window
 //   still      nothing moves the ring when no key is pressed, unless its control
@@ -361,6 +362,22 @@ inline std::optional<std::string> check_tab(const Look& after) {
 // -1 up, 0 either). An arrow leaving a region that way may show the rest of
 // it, scrolling it to its end: `left` is the window of the control it left
 // and `leaving` the arrow's way (+1 down, -1 up).
+// Whether a region's scroll by `dy` only showed the ring of the control the
+// keyboard moved to, which showed whole before (give or take a point) but with
+// its ring past the region's edge (a button at the view's lower edge taken by Up from below):
+// the ring shows whole, with the toolkit's item spacing beyond it at most.
+inline bool showed_only_the_ring(const Look& before, const Look& after, const Region& now, float dy) {
+    const Ring& to = after.ring;
+    const Region* then = before.region(now.id);
+    if (to.id == 0 || !to.drawn || to.id == before.ring.id || then == nullptr || !after.within(to.window, now.id))
+        return false;
+    const ImRect was = as_before(before, after, to.window, to.rect);
+    if (was.Min.y < then->view.Min.y - 1 || was.Max.y > then->view.Max.y + 1) return false;
+    const float reach = ui::kFocusRingGap + ui::kFocusRingWidth + 1;
+    const float past = std::max(then->view.Min.y - (was.Min.y - reach), was.Max.y + reach - then->view.Max.y);
+    return past > 0 && std::fabs(dy) <= past + ImGui::GetStyle().ItemSpacing.y + 0.5f;
+}
+
 inline std::optional<std::string> check_scroll(const Look& before, const Look& after, int way, ImGuiID own,
                                                ImGuiID left = 0, int leaving = 0) {
     for (const Region& now : after.regions) {
@@ -376,7 +393,7 @@ inline std::optional<std::string> check_scroll(const Look& before, const Look& a
         const bool entered = after.ring.id != 0 && after.within(after.ring.window, now.id) &&
                              !(before.ring.id != 0 && before.within(before.ring.window, now.id));
         std::ostringstream broke;
-        if (way != 0 && dy * static_cast<float>(way) < 0 && !entered)
+        if (way != 0 && dy * static_cast<float>(way) < 0 && !entered && !showed_only_the_ring(before, after, now, dy))
             broke << now.name << " scrolled " << (dy < 0 ? "up" : "down") << " by " << std::fabs(dy);
         else if (!(after.ring.id != 0 && after.ring.drawn && after.within(after.ring.window, now.id)) &&
                  !(own != 0 && after.within(own, now.id)) &&

@@ -836,7 +836,13 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"LeftFromAHiddenControlAloneInItsRow", "1600x1000@5: open:banners Down Space Left"},
         FoundCase{"LeftFromTheSettingsHiddenDone", "1600x1000@5: open:settings Left"},
         FoundCase{"RightFromAHiddenControlAloneInItsRow",
-                  "2560x1440@1.46: Down Space Up open:installed size900x560 Down Down Space Right"}),
+                  "2560x1440@1.46: Down Space Up open:installed size900x560 Down Down Space Right"},
+        // At 500 % in a 720-pixel window the settings' margins left the
+        // Language box no width: Tab put the keyboard on it and no ring showed.
+        FoundCase{"TabInTheSettingsNarrowedToNothing", "720x630@5: open:settings Tab"},
+        // Up from the settings' Done hidden below took "Quit Marovela
+        // Launcher", a strip mostly below the view's lower edge.
+        FoundCase{"UpFromTheSettingsHiddenDone", "1120x760@4: open:settings Up"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

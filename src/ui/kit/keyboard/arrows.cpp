@@ -417,7 +417,13 @@ void arrows_after_keys(ImGuiContext& g) {
         // Left and Right go first to the control beside it in its row, which
         // scrolls into view, never to another row while their own has one.
         if (!vertical) target = beside_in_row(*held, /*left=*/!forward);
-        if (target == nullptr && region != nullptr) target = stop_in_view(*region, /*last=*/!forward);
+        // Up and Down start from the edge of the region's view they leave from.
+        if (target == nullptr && region != nullptr) {
+            const ImRect view = region->InnerClipRect;
+            const std::optional<float> edge =
+                vertical ? std::optional<float>(forward ? view.Min.y : view.Max.y) : std::nullopt;
+            target = stop_in_view(*region, /*last=*/!forward, edge);
+        }
         // With none beside it they start from what shows, but never in a row
         // above their own (the wheel hid the control below the view): the
         // keyboard stays where it is, and the toolkit's move is dropped too.

@@ -146,20 +146,37 @@ ImGuiWindow* part_with_keyboard() {
 const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from) {
     auto& target = const_cast<ImGuiWindow&>(within);
     // Shown whole first, then a control taller than the view showing a line of
-    // it (a card around its buttons), then one showing only in part.
+    // it (a card around its buttons), then one showing only in part. For an
+    // arrow starting from a view's edge, one whose ring reaches past that edge,
+    // which only scrolling back would show, comes last, the least far past it
+    // first.
     const KeyboardStop* whole = nullptr;
     const KeyboardStop* tall = nullptr;
     const KeyboardStop* partly = nullptr;
+    const KeyboardStop* behind = nullptr;
+    float behind_by = 0;
     for (const KeyboardStop& stop : stops_state().drawn) {
         if (!is_candidate(stop, target)) continue;
         if (from) {
-            const ImRect shown = stop.visible_now();
-            if (last ? shown.Max.y > *from + 0.5f : shown.Min.y < *from - 0.5f) continue;
+            ImRect ring = placed_after_scroll(*stop.window, stop.rect);
+            if (last ? ring.GetCenter().y > *from + 0.5f : ring.GetCenter().y < *from - 0.5f) continue;
+            ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
+            const ImRect view = stop.window->InnerClipRect;
+            const float past = last ? ring.Max.y - view.Max.y : view.Min.y - ring.Min.y;
+            if (past > 0.5f) {
+                if (behind == nullptr || past < behind_by) {
+                    behind = &stop;
+                    behind_by = past;
+                }
+                continue;
+            }
         }
         const KeyboardStop*& best = stop.shows_whole() ? whole : stop.in_view() ? tall : partly;
         if (best == nullptr || (last ? reads_before(*best, stop) : reads_before(stop, *best))) best = &stop;
     }
-    return whole != nullptr ? whole : tall != nullptr ? tall : partly;
+    for (const KeyboardStop* best : {whole, tall, partly, behind})
+        if (best != nullptr) return best;
+    return nullptr;
 }
 
 const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {

@@ -91,9 +91,11 @@ ImGuiWindow* part_with_keyboard();
 // keyboard within `within` (a window part or a scrolled region, with the
 // windows inside it); a control shown whole goes before one in view by a line
 // (KeyboardStop::in_view), and that before one that shows only in part. With
-// `from`, only a control whose shown part lies below that height (above it,
-// with `last`) counts: where an arrow starts from a view's edge. Null when none
-// shows.
+// `from`, only a control whose middle lies below that height (above it, with
+// `last`) counts: where an arrow starts from a view's edge, a strip mostly past
+// that edge lies behind where it starts; and one whose ring reaches past its
+// view on that side (below it, with `last`) only where no other shows, the
+// least far past it first. Null when none shows.
 const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from = std::nullopt);
 
 // The nearest control of `within` (a scrolled region, with the windows inside
