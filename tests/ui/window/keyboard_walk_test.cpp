@@ -842,7 +842,24 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"TabInTheSettingsNarrowedToNothing", "720x630@5: open:settings Tab"},
         // Up from the settings' Done hidden below took "Quit Marovela
         // Launcher", a strip mostly below the view's lower edge.
-        FoundCase{"UpFromTheSettingsHiddenDone", "1120x760@4: open:settings Up"}),
+        FoundCase{"UpFromTheSettingsHiddenDone", "1120x760@4: open:settings Up"},
+        // Down from the settings' Done went up into the body, to a control
+        // laid out below Done in the body's content but hidden below its view.
+        FoundCase{"DownFromTheSettingsDone", "720x500@2: open:settings Down"},
+        // Down from a card taller than the view, where PageDown left the
+        // keyboard, took a button of the card scrolled away above the view.
+        FoundCase{"DownFromATallCardAt400", "720x500@4: open:installed wheel1@0.71,0.41 PgDn* idle10 Down"},
+        // Down from the sheet's Close, hidden above, took the "…" above the
+        // view and scrolled back up to it.
+        FoundCase{"DownInTheSheetAtItsEnd", "720x500@1: open:table open:sheet End idle2 size720x630 Down"},
+        // Down from a card's Website link took the card around it and scrolled
+        // back to the card's top.
+        FoundCase{"DownFromALinkInACard", "720x630@4: open:table open:banners open:close idle10 zoom1.5 open:demo Left End "
+                                          "Up idle120 wheel-1@0.81,0.38 open:list Tab Down"},
+        // Down from the top bar, hidden above, onto a table's row scrolled the
+        // main area back up to make room for the table's titles.
+        FoundCase{"DownFromTheHiddenTopBarIntoTheTable", "1120x760@2.5: open:table open:install Left Home zoom5 PgDn* "
+                                                         "Left Space Right S-Tab Tab open:menu wheel-3@0.94,0.67 Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

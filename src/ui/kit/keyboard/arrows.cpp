@@ -168,6 +168,7 @@ const KeyboardStop* next_stop_in_region(ImGuiWindow& region, const ImRect& from,
             continue;
         if (passed_over != nullptr && passed_over(*stop.window, from, down)) continue;
         const ImRect& r = stop.rect;
+        if (r.Contains(from)) continue;  // a card around the control arrowed from
         if (down ? r.Min.y < from.Max.y - 0.5f : r.Max.y > from.Min.y + 0.5f) continue;
         if (best == nullptr) {
             best = &stop;
@@ -226,6 +227,49 @@ bool fits_in_view(ImGuiContext& g, ImGuiWindow& region, const ImGuiNavItemData* 
         needed = std::max(0.0f, down ? content_bottom - start : start - content_top);
     }
     return needed <= view.GetHeight();
+}
+
+// From a control that reaches past the edge of its region's view behind the
+// arrow (a card taller than the view, where a page key left the keyboard), the
+// toolkit measures from the control's far edge, out of view, and takes a
+// control of the card scrolled away behind the view's edge, which the region
+// would then scroll back to. The arrow starts from the view's edge instead:
+// the first control past it that way, or none. Whether it did.
+bool start_tall_control_at_edge(ImGuiContext& g, ImGuiWindow& region, bool down) {
+    const ImGuiNavItemData* result = pending_result(g);
+    if (result == nullptr || region_around(g.NavWindow) != &region) return false;
+    const ImRect held = keyboard_rect(*g.NavWindow);
+    const ImRect view = region.InnerClipRect;
+    if (down ? held.Min.y >= view.Min.y - 0.5f : held.Max.y <= view.Max.y + 0.5f) return false;
+    const ImRect to = ImGui::WindowRectRelToAbs(result->Window, result->RectRel);
+    const float reach = kFocusRingGap + kFocusRingWidth + 1;
+    if (down ? to.Min.y - reach >= view.Min.y - 0.5f : to.Max.y + reach <= view.Max.y + 0.5f) return false;
+    const float edge = down ? view.Min.y : view.Max.y;
+    const ImRect from(held.Min.x, edge, held.Max.x, edge);
+    if (const KeyboardStop* next = next_stop_in_region(region, from, down, in_region_the_other_way))
+        take_result(g, column_result(*next, held, down).result);
+    else
+        drop_move(g);
+    return true;
+}
+
+// Up and Down take a control around the one with the keyboard (a card around
+// its buttons, whose middle lies below the button in its top row) only where
+// its edge behind the arrow shows: the toolkit would take it wherever it lies,
+// and scroll back to the card's top above the view. The next control that way
+// past the one with the keyboard is taken instead, or none. Whether it did.
+bool pass_enclosing_control(ImGuiContext& g, ImGuiWindow& region, bool down) {
+    const ImGuiNavItemData* result = pending_result(g);
+    const KeyboardStop* held = drawn_stop(g.NavId);
+    const KeyboardStop* to = result != nullptr ? drawn_stop(result->ID) : nullptr;
+    if (held == nullptr || to == nullptr || to == held || !to->rect.Contains(held->rect)) return false;
+    const ImRect view = view_that_shows(*to->window);
+    if (down ? to->rect.Min.y >= view.Min.y - 0.5f : to->rect.Max.y <= view.Max.y + 0.5f) return false;
+    if (const KeyboardStop* next = next_stop_in_region(region, held->rect, down, in_region_the_other_way))
+        take_result(g, column_result(*next, held->rect, down).result);
+    else
+        drop_move(g);
+    return true;
 }
 
 // The toolkit took where an arrow of this frame moves from as it read the keys;
@@ -308,6 +352,7 @@ void arrows_before_keys(ImGuiContext& g) {
     }
     ImGuiWindow* region = reading_region(g, g.NavWindow, g.FrameCount);
     if (region == nullptr) return;
+    if (start_tall_control_at_edge(g, *region, down) || pass_enclosing_control(g, *region, down)) return;
     const auto at_end = [&](const ImGuiWindow& r) {
         return down ? r.Scroll.y >= r.ScrollMax.y - 0.5f : r.Scroll.y <= 0.5f;
     };
@@ -346,11 +391,13 @@ void arrows_before_keys(ImGuiContext& g) {
     }
     // Where the toolkit found nothing, or would leave the region from inside it
     // while a control of the region still lies that way (the toolkit scores only
-    // what shows of the region), the region's next control is taken.
+    // what shows of the region), the region's next control is taken; never one
+    // of a region inside it whose view lies the other way (Down from a sheet's
+    // Done into its body above, whose controls lie below Done only as laid out).
     const bool leaves = result != nullptr && from_inside && !ImGui::IsWindowChildOf(result->Window, region, false);
     if ((result == nullptr || leaves) && !is_read_as_text(g, *region)) {
         const ImRect held = keyboard_rect(*g.NavWindow);
-        if (const KeyboardStop* next = next_stop_in_region(*region, held, down)) {
+        if (const KeyboardStop* next = next_stop_in_region(*region, held, down, in_region_the_other_way)) {
             take_result(g, column_result(*next, held, down).result);
             return;
         }

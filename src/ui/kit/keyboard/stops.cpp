@@ -28,6 +28,8 @@ bool reads_before(const KeyboardStop& a, const KeyboardStop& b) {
     return a.rect.Min.y != b.rect.Min.y ? a.rect.Min.y < b.rect.Min.y : a.rect.Min.x < b.rect.Min.x;
 }
 
+float frozen_rows_height(const ImGuiWindow& window);
+
 bool is_candidate(const KeyboardStop& stop, ImGuiWindow& within) {
     return stop.may_take_keyboard() && stop.shows() &&
            ImGui::IsWindowChildOf(stop.window, &within, /*popup_hierarchy=*/false);
@@ -161,7 +163,10 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::opti
             ImRect ring = placed_after_scroll(*stop.window, stop.rect);
             if (last ? ring.GetCenter().y > *from + 0.5f : ring.GetCenter().y < *from - 0.5f) continue;
             ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
-            const ImRect view = stop.window->InnerClipRect;
+            // What shows of its view through the regions around it, below a
+            // table's row of titles.
+            ImRect view = view_that_shows(*stop.window);
+            view.Min.y = std::min(view.Min.y + frozen_rows_height(*stop.window), view.Max.y);
             const float past = last ? ring.Max.y - view.Max.y : view.Min.y - ring.Min.y;
             if (past > 0.5f) {
                 if (behind == nullptr || past < behind_by) {
@@ -287,10 +292,13 @@ float frozen_rows_height(const ImGuiWindow& window) {
 }  // namespace
 
 void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring) {
-    // Scrolled up to, the ring stays below a table's row of titles.
+    // The toolkit scrolls the window and those around it. Scrolled up to, the
+    // ring stays below a table's row of titles, which the window's own scroll
+    // below takes care of: the windows around it show the ring, not the room
+    // of the titles above it (a row below the titles in a view shorter than
+    // both would have scrolled the main area back up).
     const float titles = frozen_rows_height(window);
-    ImGui::ScrollToRectEx(&window, ImRect(ring.Min.x, ring.Min.y - titles, ring.Max.x, ring.Max.y),
-                          ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    ImGui::ScrollToRectEx(&window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
     // The toolkit keeps its item spacing above or below the control, and where
     // the control and both spacings are taller than the view it shows the top:
     // a card nearly as tall as the list's view lost its ring's lower edge. The
