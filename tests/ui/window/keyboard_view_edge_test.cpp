@@ -390,5 +390,78 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ToastInsideTest,
                                            EdgeSize{"DefaultZoom500", points(1120, 760, 5)}),
                          [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
 
+// The banners above the list take all the main area shows of a small window
+// zoomed in, so that none of the list shows and its controls are not drawn:
+// Tab from the search field and Shift+Tab from the status bar still go into
+// the list, which scrolls into view, instead of passing it by.
+class TabIntoHiddenListTest : public EdgeTest, public ::testing::WithParamInterface<EdgeSize> {
+protected:
+    TabIntoHiddenListTest() : EdgeTest(GetParam().display) {}
+
+    // Whether none of the list shows in the main area's view.
+    static bool list_hidden() {
+        const ImGuiWindow* area = list();
+        const ImGuiWindow* central = main_area();
+        if (area == nullptr) return true;
+        const ImRect view = central != nullptr ? central->InnerClipRect : area->InnerClipRect;
+        return !area->Rect().Overlaps(view);
+    }
+
+    // The ring shows on a control of the list.
+    static ::testing::AssertionResult ring_in_list() {
+        const ui::AccessRecord* now = ring_shown();
+        const ImGuiWindow* area = list();
+        if (now == nullptr || area == nullptr) return ::testing::AssertionFailure() << "no ring shows";
+        const ImRect view = area->InnerClipRect;
+        if (now->visible_min.y < view.Min.y - 1 || now->visible_max.y > view.Max.y + 1)
+            return ::testing::AssertionFailure() << placed(now) << " outside the list's view " << view.Min.y << ".."
+                                                 << view.Max.y;
+        return ::testing::AssertionSuccess();
+    }
+
+    static ImGuiWindow* main_area() { return ImGui::FindWindowByName("##central"); }
+
+    void hide_the_list() {
+        ImGuiWindow* central = main_area();
+        ASSERT_NE(central, nullptr);
+        const ImVec2 over_banners(central->InnerClipRect.GetCenter().x, central->InnerClipRect.Min.y + 20);
+        for (int i = 0; i < 60 && central->Scroll.y > 0; ++i) frame(over_banners, false, 1);
+        for (int i = 0; i < 3; ++i) frame();
+        ASSERT_TRUE(list_hidden()) << "the list shows at this size";
+    }
+
+    void shift_tab() {
+        ImGui::GetIO().KeyShift = true;
+        press(kTab);
+        ImGui::GetIO().KeyShift = false;
+    }
+};
+
+TEST_P(TabIntoHiddenListTest, TabAndShiftTabGoIntoTheListNoneOfWhichShows) {
+    demo_feed(false);
+    show_two_banners();
+    for (int i = 0; i < 30; ++i) frame();
+    for (int i = 0; i < 20 && focused() != "Search apps"; ++i) press(kTab);
+    ASSERT_EQ(focused(), "Search apps");
+    hide_the_list();
+    press(kTab);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_TRUE(ring_in_list()) << "after Tab from the search field";
+
+    // On to the status bar, then back with the list hidden again.
+    for (int i = 0; i < 30 && focused() != "Website"; ++i) press(kTab);
+    ASSERT_EQ(focused(), "Website");
+    hide_the_list();
+    shift_tab();
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_TRUE(ring_in_list()) << "after Shift+Tab from the status bar";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoomed, TabIntoHiddenListTest,
+                         ::testing::Values(EdgeSize{"SmallAt195", points(720, 500, 1.95f)},
+                                           EdgeSize{"At259", points(900, 560, 2.59f)},
+                                           EdgeSize{"At314", points(900, 560, 3.14f)}),
+                         [](const ::testing::TestParamInfo<EdgeSize>& info) { return std::string(info.param.name); });
+
 }  // namespace view_edge
 }  // namespace marovela::testing

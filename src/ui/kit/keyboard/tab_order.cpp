@@ -114,12 +114,65 @@ bool menu_open(const ImGuiContext& g) {
     return top == nullptr || (top->Flags & ImGuiWindowFlags_Modal) == 0;
 }
 
+// A region inside the window part of the control Tab leaves, none of which
+// showed in the last frame, so that the toolkit drew none of its controls
+// (the list below the search field, when the main area shows the banners above
+// it and no more), lying between that control and `to`, where Tab would go
+// instead: the nearest one that way, or null.
+ImGuiWindow* hidden_region_between(const ImGuiContext& g, const KeyboardStop& from, const KeyboardStop& to,
+                                   bool back) {
+    ImGuiWindow* root = from.window->RootWindow;
+    ImGuiWindow* entered = to.window->RootWindow;
+    ImGuiWindow* nearest = nullptr;
+    for (ImGuiWindow* w : g.Windows) {
+        if ((w->Flags & ImGuiWindowFlags_ChildWindow) == 0 || !(w->Active || w->WasActive) || !w->SkipItems ||
+            w->ParentWindow == nullptr || w->ParentWindow->SkipItems)
+            continue;
+        const ImRect r = w->Rect();
+        if (r.GetHeight() <= 0) continue;
+        bool passed = false;
+        if (w->RootWindow == root) {
+            // Past the control Tab leaves, and Tab would pass it: to another
+            // part, round to the start, or beyond it.
+            const bool past = back ? r.Max.y <= from.rect.Min.y + 0.5f : r.Min.y >= from.rect.Max.y - 0.5f;
+            passed = past && (entered != root ||
+                              (back ? to.rect.Max.y > from.rect.Max.y + 0.5f || to.rect.Max.y <= r.Min.y + 0.5f
+                                    : to.rect.Min.y < from.rect.Min.y - 0.5f || to.rect.Min.y >= r.Max.y - 0.5f));
+        } else if (w->RootWindow == entered) {
+            // In the part Tab enters, before the control it would land on
+            // (Shift+Tab from the status bar: after the search field).
+            passed = back ? r.Min.y >= to.rect.Max.y - 0.5f : r.Max.y <= to.rect.Min.y + 0.5f;
+        }
+        if (passed && (nearest == nullptr || (back ? r.Max.y > nearest->Rect().Max.y : r.Min.y < nearest->Rect().Min.y)))
+            nearest = w;
+    }
+    return nearest;
+}
+
 // One step round the controls; the window the keyboard went round, or null
-// when it went nowhere.
-const ImGuiWindow* step_by_tab(ImGuiContext& g, bool back) {
+// when it went nowhere. With `reveal`, a region passed over because none of it
+// showed is scrolled into view instead, its end that Tab enters first, and the
+// step is taken again in the next frame, once its controls were drawn.
+const ImGuiWindow* step_by_tab(ImGuiContext& g, bool back, bool reveal) {
     const std::vector<KeyboardStop> round = tab_round(g, drawn_stops());
     if (round.empty()) return nullptr;
-    const KeyboardStop& to = next_stop(round, marked_control(g), back);
+    const ImGuiID marked = marked_control(g);
+    const KeyboardStop& to = next_stop(round, marked, back);
+    const KeyboardStop* from = marked != 0 ? drawn_stop(marked) : nullptr;
+    if (ImGuiWindow* hidden = reveal && from != nullptr ? hidden_region_between(g, *from, to, back) : nullptr) {
+        // The region whole where the view around it can show it, else its end
+        // that Tab enters first.
+        const ImRect r = hidden->Rect();
+        const float room = hidden->ParentWindow->InnerClipRect.GetHeight();
+        const float shown = std::min(r.GetHeight(), std::max(room, hidden->CalcFontSize() * 2));
+        scroll_ring_into_view(*hidden->ParentWindow, back ? ImRect(r.Min.x, r.Max.y - shown, r.Max.x, r.Max.y)
+                                                          : ImRect(r.Min.x, r.Min.y, r.Max.x, r.Min.y + shown));
+        TabPresses& presses = context_state<TabPresses>();
+        presses.carried_from = g.FrameCount + 1;
+        presses.carried_back = back;
+        request_frame_at_once();
+        return from->part();
+    }
     give_keyboard_to(to, KeyboardLanding::ByTab);
     return to.part();
 }
@@ -137,7 +190,7 @@ void move_by_tab(ImGuiContext& g) {
     presses.carried_from = -1;
     if (carried && (io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0 && g.NavWindowingTarget == nullptr &&
         !menu_open(g))
-        step_by_tab(g, presses.carried_back);
+        step_by_tab(g, presses.carried_back, /*reveal=*/false);
 
     const int tab = io.KeyMap[ImGuiKey_Tab];
     if (tab < 0 || tab >= IM_ARRAYSIZE(io.KeysDown) || !io.KeysDown[tab]) return;
@@ -151,7 +204,7 @@ void move_by_tab(ImGuiContext& g) {
     presses.taken_back = io.KeyShift;
     // Over an open menu the Tab waits for the frame's end: it acts only when the
     // menu closed in this frame (the Escape pressed with it).
-    presses.taken_in = menu_open(g) ? g.OpenPopupStack.back().Window : step_by_tab(g, io.KeyShift);
+    presses.taken_in = menu_open(g) ? g.OpenPopupStack.back().Window : step_by_tab(g, io.KeyShift, /*reveal=*/true);
 }
 
 void carry_tab_past_a_close(ImGuiContext& g) {
