@@ -630,7 +630,9 @@ private:
     }
 
     // A page key pressed until neither the ring nor any region moves: the region
-    // read is then at that end.
+    // read is then at that end. A walk stops pressing after 40 presses; where
+    // the regions still moved then (a list of small pages, zoomed far in, that
+    // takes more to reach its end), the end is not yet due.
     void held(const Step& s) {
         const kp::Look first = look();
         if (first.editing_text || first.menu_open) {
@@ -653,9 +655,11 @@ private:
                 if (const kp::Region* then = before.region(r.id))
                     moved = moved || std::fabs(r.scroll.y - then->scroll.y) >= 0.5f;
             before = after;
-            if (!moved) break;
+            if (!moved) {
+                broke("ends", kp::check_end(before, first.reading_region, down));
+                return;
+            }
         }
-        broke("ends", kp::check_end(before, first.reading_region, down));
     }
 
 public:
