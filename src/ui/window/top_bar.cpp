@@ -90,15 +90,23 @@ void settings_button(UiApp& app, const Palette& palette) {
     if (r.clicked) app.dialog = Dialog(dialogs::Settings{});
 }
 
+// The window's own buttons after a separator, left to right as they read:
+// Minimize, Maximize (or Restore), Close at the right edge.
 void caption_buttons(DesktopKind kind, const Palette& palette) {
     if (kind != DesktopKind::Windows) return;
     WindowControl& control = window_control();
-    if (caption_button(CaptionKind::Close, kBarHeight).clicked) control.requests.close = true;
+    separator_slot(palette);
+    if (caption_button(CaptionKind::Minimize, kBarHeight).clicked) control.requests.minimise = true;
     const bool maximised = control.is_maximised();
     if (caption_button(maximised ? CaptionKind::Restore : CaptionKind::Maximize, kBarHeight).clicked)
         control.requests.set_maximised = !maximised;
-    if (caption_button(CaptionKind::Minimize, kBarHeight).clicked) control.requests.minimise = true;
-    separator_slot(palette);
+    if (caption_button(CaptionKind::Close, kBarHeight).clicked) control.requests.close = true;
+}
+
+// What the right-hand group takes: the settings button and, on Windows, the
+// separator and the three caption buttons.
+float right_group_width(DesktopKind kind) {
+    return kSettingsButtonSize + (kind == DesktopKind::Windows ? 1 + 3 * kCaptionWidth : 0);
 }
 
 }  // namespace
@@ -111,11 +119,12 @@ void top_bar(UiApp& app, HostServices& host) {
     const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
     if (kind != DesktopKind::Other) drag_area(app, origin, ImVec2(origin.x + width, origin.y + kBarHeight));
 
-    // The right-hand group, laid out from the right edge.
-    begin_row(kBarHeight, true);
-    caption_buttons(kind, palette);
+    // The right-hand group against the right edge, drawn as it reads, so that
+    // Tab meets the settings button first and the window's Close last.
+    const float right_used = right_group_width(kind);
+    begin_row_at_end(kBarHeight, right_used);
     settings_button(app, palette);
-    const float right_used = width - available_width();
+    caption_buttons(kind, palette);
     end_row();
     if (kind != DesktopKind::Other)
         caption_under_dialog(app, WindowArea{origin.x + kDragInset, origin.y + kDragInset,
