@@ -49,6 +49,12 @@ protected:
         return visited;
     }
 
+    static std::string labels_of(const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() ? "" : " > ") + name;
+        return text;
+    }
+
     static std::string labels(const std::vector<ui::AccessRecord>& records) {
         std::string text;
         for (const ui::AccessRecord& record : records) text += (text.empty() ? "" : " > ") + record.label;
@@ -138,6 +144,40 @@ TEST_P(ReadingOrderTest, TabGoesAlongTheToolbarFromLeftToRight) {
             EXPECT_TRUE(std::ranges::any_of(in_row, [&](const ui::AccessRecord& r) { return r.id == record.id; }))
                 << record.label << " was never reached";
         }
+    }
+}
+
+// The replace and uninstall dialogs hold Cancel and the red button at their
+// right end: a screen reader meets them as they read, Cancel first, and Tab
+// goes from Cancel, where the keyboard starts, to the red button on its right.
+TEST_P(ReadingOrderTest, ADialogsButtonsAtItsRightEndReadFromCancel) {
+    installed_piano();
+    struct Case {
+        ui::Dialog dialog;
+        const char* action;
+    };
+    const Case cases[] = {
+        {ui::dialogs::Uninstall{"marovela-piano"}, "Uninstall"},
+        {ui::dialogs::Replace{"marovela-piano", "C:\\Apps\\Piano"}, "Replace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        app->dialog = c.dialog;
+        for (int i = 0; i < 30; ++i) frame();
+        const ui::AccessRecord* cancel = find("Cancel");
+        const ui::AccessRecord* action = find(c.action);
+        ASSERT_TRUE(cancel && action);
+        EXPECT_LT(cancel->max.x, action->min.x) << "Cancel is not left of the red button";
+        EXPECT_LT(cancel, action) << "the red button is reported before Cancel";
+        std::vector<std::string> names;
+        for (const std::optional<ui::AccessRecord>& step : tabs(3)) names.push_back(step ? step->label : "(none)");
+        // From wherever the dialog starts the keyboard, Cancel comes right before the red button.
+        const auto at = std::ranges::find(names, "Cancel");
+        ASSERT_NE(at, names.end()) << labels_of(names);
+        ASSERT_NE(at + 1, names.end()) << labels_of(names);
+        EXPECT_EQ(*(at + 1), c.action) << labels_of(names);
+        app->dialog.reset();
+        for (int i = 0; i < 30; ++i) frame();
     }
 }
 
