@@ -20,6 +20,7 @@ namespace {
 using i18n::t;
 
 constexpr float kBarHeight = 48;
+constexpr float kLogoWidth = 60;
 
 // A press held on the caption asks for a move once it drags (once per press:
 // UiApp::move_asked), and a double click maximises or restores the window.
@@ -134,13 +135,19 @@ void top_bar(UiApp& app, HostServices& host) {
 
     // The left-hand group: the optional gap, the logo and the title while it fits.
     float x = origin.x + (kind == DesktopKind::MacOs ? kMacTrafficLightGap : 0);
+    // A window too narrow for the logo's slot beside the buttons (a small one
+    // zoomed far in) narrows the slot, and leaves the logo out once the picture
+    // no longer fits: it never lies over the settings button.
+    const float slot_width = std::clamp(origin.x + width - right_used - x, 0.0f, kLogoSlotWidth);
     const ImVec2 slot_min(x, origin.y);
-    const ImVec2 slot_max(x + kLogoSlotWidth, origin.y + kBarHeight);
-    // The logo claims no pointer: pressing on it still moves the window.
-    const ImVec2 logo_min((slot_min.x + slot_max.x) * 0.5f - 30, origin.y + 14);
-    const ImVec2 logo_max(logo_min.x + 60, logo_min.y + 20);
-    paint_brand_logo(ImGui::GetWindowDrawList(), logo_min, logo_max, palette.dark);
-    report_access(AccessRole::Image, t("Marovela"), Response{logo_min, logo_max});
+    const ImVec2 slot_max(x + slot_width, origin.y + kBarHeight);
+    if (slot_width >= kLogoWidth) {
+        // The logo claims no pointer: pressing on it still moves the window.
+        const ImVec2 logo_min((slot_min.x + slot_max.x) * 0.5f - kLogoWidth / 2, origin.y + 14);
+        const ImVec2 logo_max(logo_min.x + kLogoWidth, logo_min.y + 20);
+        paint_brand_logo(ImGui::GetWindowDrawList(), logo_min, logo_max, palette.dark);
+        report_access(AccessRole::Image, t("Marovela"), Response{logo_min, logo_max});
+    }
     x = slot_max.x;
 
     const std::string_view title = t("Marovela range");
