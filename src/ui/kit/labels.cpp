@@ -83,14 +83,11 @@ Response styled_label(const StyledText& text) {
     return r;
 }
 
-namespace {
-
-// The lines of a name `max_width` wide at most: broken at blanks, and a word
-// wider than a line on its own cut with "…". Each line's galley.
-std::vector<Galley> title_lines(std::string_view name, float size, float spacing, float max_width) {
+std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_view text, float letter_spacing,
+                                  float max_width) {
     std::vector<Galley> lines;
     std::string line;
-    const auto measure = [&](std::string_view text) { return text_galley(FontFamily::Display, size, text, spacing); };
+    const auto measure = [&](std::string_view part) { return text_galley(family, size, part, letter_spacing); };
     const auto finish = [&] {
         if (line.empty()) return;
         bool cut = false;
@@ -98,9 +95,9 @@ std::vector<Galley> title_lines(std::string_view name, float size, float spacing
         line.clear();
     };
     std::size_t at = 0;
-    while (at <= name.size()) {
-        const std::size_t blank = std::min(name.find(' ', at), name.size());
-        const std::string_view word = name.substr(at, blank - at);
+    while (at <= text.size()) {
+        const std::size_t blank = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, blank - at);
         at = blank + 1;
         if (word.empty()) continue;
         const std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
@@ -110,8 +107,6 @@ std::vector<Galley> title_lines(std::string_view name, float size, float spacing
     finish();
     return lines;
 }
-
-}  // namespace
 
 Response app_title(std::string_view name, AppAccent accent, float size, bool use_accent, float max_width) {
     const Palette& p = effective_palette();
@@ -136,7 +131,7 @@ Response app_title(std::string_view name, AppAccent accent, float size, bool use
     }
     // Too long for its room: line under line, the accent ending kept on the
     // last line where it still ends it whole.
-    std::vector<Galley> lines = title_lines(name, size, spacing, max_width);
+    std::vector<Galley> lines = wrapped_lines(FontFamily::Display, size, name, spacing, max_width);
     float widest = 0;
     for (const Galley& line : lines) widest = std::max(widest, line.size.x);
     const Response r = allocate(ImVec2(widest, size * static_cast<float>(lines.size())), place_id("title"),

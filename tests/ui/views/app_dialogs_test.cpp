@@ -218,7 +218,9 @@ protected:
 
 // The install dialog of a small window zoomed far in shows each of its buttons
 // whole across, as laid out: a row too narrow for both folder buttons puts
-// "Use default" under "Browse…" rather than past the dialog's edge.
+// "Use default" under "Browse…" rather than past the dialog's edge, and a
+// title too long for the dialog goes on over a second line. Nothing reaches
+// past the edge, so the dialog never scrolls sideways.
 TEST_P(ZoomedDialogTest, TheInstallDialogsButtonsShowWholeAcross) {
     app->dialog = ui::dialogs::Install{kDialogsPiano, ""};
     settle();
@@ -241,7 +243,10 @@ TEST_P(ZoomedDialogTest, TheInstallDialogsButtonsShowWholeAcross) {
     }
     // "Use default" stays after "Browse…" as it reads: beside it, or under it.
     EXPECT_TRUE(buttons[1]->min.x > buttons[0]->max.x || buttons[1]->min.y >= buttons[0]->max.y);
-    EXPECT_EQ(modal->ScrollMax.x, 0) << "the dialog scrolls sideways";
+    std::string past;
+    for (const ui::AccessRecord& record : ui::access_records())
+        if (record.max.x > view.Max.x) past += " " + record.label + " (" + std::to_string(record.max.x) + ")";
+    EXPECT_EQ(modal->ScrollMax.x, 0) << "the dialog scrolls sideways; past its edge at " << view.Max.x << ":" << past;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogZoomCase{"Small195", ImVec2(720, 500), 1.95f},
                       DialogZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
                       DialogZoomCase{"Default314", ImVec2(1120, 760), 3.14f},
-                      DialogZoomCase{"Small314", ImVec2(720, 500), 3.14f}),
+                      DialogZoomCase{"Small314", ImVec2(720, 500), 3.14f},
+                      DialogZoomCase{"Small340", ImVec2(720, 500), 3.4f}),
     [](const ::testing::TestParamInfo<DialogZoomCase>& info) { return std::string(info.param.name); });
 
 class FolderRowTest : public ViewTest {
