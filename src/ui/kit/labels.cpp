@@ -6,6 +6,8 @@
 #include "ui/kit/theme.hpp"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace marovela::ui {
 namespace {
@@ -81,7 +83,32 @@ Response styled_label(const StyledText& text) {
     return r;
 }
 
-Response app_title(std::string_view name, AppAccent accent, float size, bool use_accent) {
+std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_view text, float letter_spacing,
+                                  float max_width) {
+    std::vector<Galley> lines;
+    std::string line;
+    const auto measure = [&](std::string_view part) { return text_galley(family, size, part, letter_spacing); };
+    const auto finish = [&] {
+        if (line.empty()) return;
+        bool cut = false;
+        lines.push_back(clip_galley(measure(line), max_width, cut));
+        line.clear();
+    };
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t blank = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, blank - at);
+        at = blank + 1;
+        if (word.empty()) continue;
+        const std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (!line.empty() && measure(longer).size.x > max_width) finish();
+        line = line.empty() ? std::string(word) : line + " " + std::string(word);
+    }
+    finish();
+    return lines;
+}
+
+Response app_title(std::string_view name, AppAccent accent, float size, bool use_accent, float max_width) {
     const Palette& p = effective_palette();
     const Rgba head_colour = p.dark ? opaque(255, 255, 255) : opaque(0, 0, 0);
     constexpr std::string_view kSuffix = "Kelth";
@@ -93,11 +120,39 @@ Response app_title(std::string_view name, AppAccent accent, float size, bool use
     const float spacing = -0.03f * size;
     const Galley head_galley = text_galley(FontFamily::Display, size, head, spacing);
     const Galley suffix_galley = text_galley(FontFamily::Display, size, suffix, spacing);
-    const ImVec2 total(head_galley.size.x + suffix_galley.size.x, size);
-    const Response r = allocate(total, place_id("title"), Sense::Hover);
+    const float whole = head_galley.size.x + suffix_galley.size.x;
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    paint_galley(draw, head_galley, r.min, head_colour);
-    paint_galley(draw, suffix_galley, ImVec2(r.min.x + head_galley.size.x, r.min.y), suffix_colour);
+    if (max_width < 0 || whole <= max_width) {
+        const Response r = allocate(ImVec2(whole, size), place_id("title"), Sense::Hover);
+        paint_galley(draw, head_galley, r.min, head_colour);
+        paint_galley(draw, suffix_galley, ImVec2(r.min.x + head_galley.size.x, r.min.y), suffix_colour);
+        report_access(AccessRole::Label, name, r);
+        return r;
+    }
+    // Too long for its room: line under line, the accent ending kept on the
+    // last line where it still ends it whole.
+    std::vector<Galley> lines = wrapped_lines(FontFamily::Display, size, name, spacing, max_width);
+    float widest = 0;
+    for (const Galley& line : lines) widest = std::max(widest, line.size.x);
+    const Response r = allocate(ImVec2(widest, size * static_cast<float>(lines.size())), place_id("title"),
+                                Sense::Hover);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ImVec2 at(r.min.x, r.min.y + size * static_cast<float>(i));
+        const Galley& line = lines[i];
+        const bool accent_end = split && i + 1 == lines.size() && line.text.size() > kSuffix.size() &&
+                                line.text.ends_with(kSuffix);
+        if (!accent_end) {
+            paint_galley(draw, line, at, head_colour);
+            continue;
+        }
+        const Galley line_head = text_galley(FontFamily::Display, size,
+                                             std::string_view(line.text).substr(0, line.text.size() - kSuffix.size()),
+                                             spacing);
+        paint_galley(draw, line_head, at, head_colour);
+        paint_galley(draw, suffix_galley, ImVec2(at.x + line_head.size.x, at.y), suffix_colour);
+    }
+    if (std::ranges::any_of(lines, [](const Galley& line) { return line.text.ends_with("…"); }))
+        tooltip_on_hover(r, name);
     report_access(AccessRole::Label, name, r);
     return r;
 }

@@ -5,6 +5,8 @@
 
 #include "ui/kit/widget_core.hpp"
 
+#include <vector>
+
 namespace marovela::ui {
 
 // Mono 11 with 1.65 of letter spacing, allocated at exactly the text's size.
@@ -35,8 +37,16 @@ struct AppAccent {
     Rgba dark;
 };
 // The app's name in the Display role; a trailing "Kelth" is drawn in the app's
-// accent (or muted), the rest in black (light theme) or white (dark theme).
-Response app_title(std::string_view name, AppAccent accent, float size, bool use_accent);
+// accent (or muted), the rest in black (light theme) or white (dark theme). With
+// a `max_width`, a name longer than that wraps at its blanks onto further lines,
+// and a word longer than a line is cut with "…" (the whole name then shows as
+// a tooltip); below 0, the name stays on one line however long.
+Response app_title(std::string_view name, AppAccent accent, float size, bool use_accent, float max_width = -1);
+
+// The text laid out in lines `max_width` wide at most, broken at blanks; a word
+// longer than a line on its own is cut with "…". One galley per line.
+std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_view text, float letter_spacing,
+                                  float max_width);
 
 // Body 12 in `text_muted`, wrapped to the area's width.
 void hint_text(std::string_view text);

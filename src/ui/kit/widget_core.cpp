@@ -19,12 +19,16 @@ namespace {
 
 struct Row {
     ImVec2 origin;
-    float width;
-    float height;
-    float used;  // from the leading edge
-    bool right_to_left;
-    float saved_spacing;
-    bool nested;  // inside another row, whose rest it fills
+    float width = 0;
+    float height = 0;
+    float used = 0;  // from the leading edge
+    bool right_to_left = false;
+    float saved_spacing = 0;
+    bool nested = false;  // inside another row, whose rest it fills
+    ImVec2 area_origin;    // where the row's area starts: the row's own start but for a group at its end
+    float area_width = 0;  // the width the row takes from its area
+    bool wraps = false;    // an item past the right end starts a new line under the others
+    float wrapped = 0;     // the height of the lines above the current one
 };
 
 struct RowStack {
@@ -150,19 +154,61 @@ float available_width() {
     return std::max(0.0f, ImGui::GetContentRegionAvail().x);
 }
 
-void begin_row(float height, bool right_to_left) {
+namespace {
+
+// Pushes a row over the rest of the current row, or of the area when none is
+// open; `group` is the width of a left-to-right group at that rest's right end,
+// or below 0 for a row over the whole rest.
+void push_row(float height, bool right_to_left, float group) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    ImVec2 origin;
+    float width = 0;
+    bool nested = false;
     if (!rows().empty()) {
         // A row inside a row takes the rest of its parent, centred in its height.
-        Row& parent = rows().back();
-        const float width = std::max(0.0f, parent.width - parent.used);
+        const Row& parent = rows().back();
+        width = std::max(0.0f, parent.width - parent.used);
         const float x = parent.right_to_left ? parent.origin.x : parent.origin.x + parent.used;
-        const ImVec2 origin(x, parent.origin.y + (parent.height - height) * 0.5f);
-        rows().push_back({origin, width, height, 0, right_to_left, ImGui::GetStyle().ItemSpacing.x, true});
-        return;
+        origin = ImVec2(x, parent.origin.y + (parent.height - height) * 0.5f);
+        nested = true;
+    } else {
+        origin = ImGui::GetCursorScreenPos();
+        width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
     }
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
-    rows().push_back({origin, width, height, 0, right_to_left, ImGui::GetStyle().ItemSpacing.x, false});
+    Row row;
+    row.origin = origin;
+    row.width = width;
+    row.height = height;
+    row.right_to_left = right_to_left;
+    row.saved_spacing = spacing;
+    row.nested = nested;
+    row.area_origin = origin;
+    row.area_width = width;
+    if (group >= 0) {
+        // Wider than the rest, it still ends at the rest's right end, and
+        // reaches past its left one as a right-to-left row would.
+        row.origin.x += width - group;
+        row.width = group;
+    }
+    rows().push_back(row);
+}
+
+}  // namespace
+
+void begin_row(float height, bool right_to_left) { push_row(height, right_to_left, -1); }
+
+void begin_row_at_end(float height, float width) { push_row(height, false, std::max(0.0f, width)); }
+
+void begin_wrapping_row(float height) {
+    push_row(height, false, -1);
+    rows().back().wraps = true;
+}
+
+float row_width(std::span<const float> item_widths) {
+    float total = 0;
+    for (const float width : item_widths) total += std::max(0.0f, width);
+    if (item_widths.size() > 1) total += ImGui::GetStyle().ItemSpacing.x * static_cast<float>(item_widths.size() - 1);
+    return total;
 }
 
 void end_row() {
@@ -173,8 +219,8 @@ void end_row() {
         rows().back().used = rows().back().width;
         return;
     }
-    ImGui::SetCursorScreenPos(row.origin);
-    ImGui::ItemSize(ImVec2(row.width, row.height));
+    ImGui::SetCursorScreenPos(row.area_origin);
+    ImGui::ItemSize(ImVec2(row.area_width, row.wrapped + row.height));
 }
 
 void row_space(float points) {
@@ -192,6 +238,13 @@ bool row_is_right_to_left() { return !rows().empty() && rows().back().right_to_l
 void place_in_row(ImVec2 size) {
     if (rows().empty()) return;
     Row& row = rows().back();
+    if (row.wraps && row.used > 0 && row.used + size.x > row.width) {
+        // The next line, as far below as the column's items lie apart.
+        const float down = row.height + ImGui::GetStyle().ItemSpacing.y;
+        row.origin.y += down;
+        row.wrapped += down;
+        row.used = 0;
+    }
     const float y = row.origin.y + (row.height - size.y) * 0.5f;
     const float x = row.right_to_left ? row.origin.x + row.width - row.used - size.x : row.origin.x + row.used;
     row.used += size.x + ImGui::GetStyle().ItemSpacing.x;

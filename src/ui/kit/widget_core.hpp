@@ -88,7 +88,21 @@ float available_width();
 // are centred vertically; right-to-left rows place their first item rightmost. A
 // row begun inside a row fills the rest of it.
 void begin_row(float height, bool right_to_left);
+// A left-to-right row `width` wide at the right end of the area (or of the
+// current row's rest): a group that hugs the right edge yet is drawn, and so
+// reached by Tab and read out, in reading order, left to right. Its width is
+// what its items take (row_width); wider than the rest, it reaches past the
+// rest's left end, as a right-to-left row would.
+void begin_row_at_end(float height, float width);
+// A left-to-right row that wraps: an item that no longer fits beside the ones
+// before it starts a line of its own below them, and the row takes the height
+// of all its lines.
+void begin_wrapping_row(float height);
+// Ends any of the rows above.
 void end_row();
+// The width a row's items of these widths take side by side, with the item
+// spacing between them.
+float row_width(std::span<const float> item_widths);
 // Extra space of that many points between two items of the current row, in
 // addition to the item spacing.
 void row_space(float points);

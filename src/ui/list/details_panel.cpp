@@ -30,7 +30,22 @@ using i18n::t;
 
 constexpr float kMargin = 24;
 
-// Content inside a margin on every side; returns the outer rectangle.
+// Limits the available width of what follows in a column (the kit measures it).
+struct ClipWidth {
+    explicit ClipWidth(float right) : saved(ImGui::GetCurrentWindow()->WorkRect.Max.x) {
+        ImGui::GetCurrentWindow()->WorkRect.Max.x = right;
+        ImGui::GetCurrentWindow()->ContentRegionRect.Max.x = right;
+    }
+    ~ClipWidth() {
+        ImGui::GetCurrentWindow()->WorkRect.Max.x = saved;
+        ImGui::GetCurrentWindow()->ContentRegionRect.Max.x = saved;
+    }
+    float saved;
+};
+
+// Content inside a margin on every side; returns the outer rectangle. The margin
+// holds on the right too for what lays itself out from the right edge (the
+// header's Close).
 template <class Body>
 ImRect framed(float margin, Body&& body) {
     const ImVec2 start = ImGui::GetCursorScreenPos();
@@ -39,7 +54,10 @@ ImRect framed(float margin, Body&& body) {
     ImGui::BeginGroup();
     ImGui::PushItemWidth(std::max(1.0f, width - 2 * margin));
     ImGui::Dummy(ImVec2(std::max(0.0f, width - 2 * margin), 0));
-    body(std::max(0.0f, width - 2 * margin));
+    {
+        ClipWidth inside(start.x + margin + std::max(0.0f, width - 2 * margin));
+        body(std::max(0.0f, width - 2 * margin));
+    }
     ImGui::PopItemWidth();
     ImGui::EndGroup();
     const float bottom = ImGui::GetItemRectMax().y + margin;
@@ -58,19 +76,6 @@ void column(float width, Body&& body) {
     ImGui::PopTextWrapPos();
     ImGui::EndGroup();
 }
-
-// Limits the available width of what follows in a column (the kit measures it).
-struct ClipWidth {
-    explicit ClipWidth(float right) : saved(ImGui::GetCurrentWindow()->WorkRect.Max.x) {
-        ImGui::GetCurrentWindow()->WorkRect.Max.x = right;
-        ImGui::GetCurrentWindow()->ContentRegionRect.Max.x = right;
-    }
-    ~ClipWidth() {
-        ImGui::GetCurrentWindow()->WorkRect.Max.x = saved;
-        ImGui::GetCurrentWindow()->ContentRegionRect.Max.x = saved;
-    }
-    float saved;
-};
 
 Rgba tint(Rgb colour, std::uint8_t alpha) { return translucent(colour.r, colour.g, colour.b, alpha); }
 
@@ -108,7 +113,7 @@ void details_header(UiApp& app, const AppEntry& entry, const AppDetails& details
         column(title_width, [&] {
             app_title(row.name, {opaque(row.accent_light.r, row.accent_light.g, row.accent_light.b),
                                  opaque(row.accent_dark.r, row.accent_dark.g, row.accent_dark.b)},
-                      32, true);
+                      32, true, title_width);
             wrapped_paragraph(details.headline, palette.text, FontFamily::Proportional, 15);
             const std::string line = version_line(label_facts(entry), status);
             if (!text::trim(line).empty())

@@ -14,15 +14,17 @@ namespace {
 
 using i18n::t;
 
-// Cancel and the red action button at the right end, the action rightmost; true
-// when the action was clicked.
+// Cancel and the red action button at the right end, the action rightmost, drawn
+// as they read so that Tab meets Cancel first; true when the action was clicked.
 bool confirm_buttons(bool& close, std::string_view action) {
-    begin_row(kRowHeight, true);
-    const bool act = styled_button(action, ButtonStyle::Danger, 110).clicked;
-    const bool cancel = styled_button(t("Cancel"), ButtonStyle::Secondary, 90).clicked;
+    const std::string_view cancel_label = t("Cancel");
+    const float widths[] = {text_width(cancel_label, 90), text_width(action, 110)};
+    begin_row_at_end(kRowHeight, row_width(widths));
+    const bool cancel = styled_button(cancel_label, ButtonStyle::Secondary, 90).clicked;
     // The keyboard starts on the harmless choice: Enter right after the dialog
     // opens must not remove or replace anything.
     ImGui::SetItemDefaultFocus();
+    const bool act = styled_button(action, ButtonStyle::Danger, 110).clicked;
     end_row();
     if (act || cancel) close = true;
     return act;
@@ -49,7 +51,8 @@ void install_dialog(bool& close, UiApp& app, std::string_view app_id, std::strin
         wrapped_label(t("Custom folders use AppImage on Linux."), effective_palette().text);
     }
     ImGui::Dummy(ImVec2(0, 14));
-    begin_row(kRowHeight, false);
+    // Too narrow for both (a small window zoomed far in), Cancel goes under Install.
+    begin_wrapping_row(kRowHeight);
     const bool install = styled_button(t("Install"), ButtonStyle::Primary, 100).clicked;
     // The keyboard starts on Install, the dialog's purpose, not on the folder row.
     ImGui::SetItemDefaultFocus();

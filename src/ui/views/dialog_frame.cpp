@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace marovela::ui {
 
@@ -48,23 +49,40 @@ void paint_dialog_frame(const Palette& palette) {
 void dialog_header_body(ImTextureID picture, std::string_view title, std::string_view subtitle) {
     const Palette& palette = effective_palette();
     const StyledText head = text_job(title, 22, palette.text_strong);
-    const Galley head_galley = text_galley(head.family, head.size, head.text, head.letter_spacing);
-    const Galley sub_galley = text_galley(FontFamily::Monospace, 11, subtitle, 1.65f);
-    const float column_height = head_galley.size.y + (subtitle.empty() ? 0 : 4 + sub_galley.size.y);
+    // The column's room beside the picture, 4 points in from the frame's edge: a
+    // title longer than that (a long name in a small window zoomed far in) goes
+    // on over further lines rather than past the dialog's edge.
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float room = std::max(1.0f, available_width() - (picture != nullptr ? 40 + spacing : 0) - 4);
+    const std::vector<Galley> head_lines = wrapped_lines(head.family, head.size, head.text, head.letter_spacing, room);
+    bool sub_cut = false;
+    const Galley sub_galley = clip_galley(text_galley(FontFamily::Monospace, 11, subtitle, 1.65f), room, sub_cut);
+    float head_width = 0;
+    float head_height = 0;
+    for (const Galley& line : head_lines) {
+        head_width = std::max(head_width, line.size.x);
+        head_height += line.size.y;
+    }
+    if (head_lines.empty()) head_height = text_galley(head.family, head.size, "", head.letter_spacing).size.y;
+    const float column_height = head_height + (subtitle.empty() ? 0 : 4 + sub_galley.size.y);
     begin_row(std::max(picture != nullptr ? 40.0f : 0.0f, column_height), false);
     if (picture != nullptr) {
         place_in_row(ImVec2(40, 40));
         ImGui::Image(picture, ImVec2(40, 40), ImVec2(0, 0), ImVec2(1, 1), ImVec4(1, 1, 1, 1));
     }
     // 4 points in from the frame's edge, also without a picture.
-    place_in_row(ImVec2(4 - ImGui::GetStyle().ItemSpacing.x, 0));
-    const float column_width = std::max(head_galley.size.x, subtitle.empty() ? 0 : sub_galley.size.x);
+    place_in_row(ImVec2(4 - spacing, 0));
+    const float column_width = std::max(head_width, subtitle.empty() ? 0 : sub_galley.size.x);
     const Response column = allocate(ImVec2(column_width, column_height), widget_id("dialog-header", title), Sense::Hover);
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    paint_galley(draw, head_galley, column.min, palette.text_strong);
-    report_access(AccessRole::Label, title, Response{column.min, {column.min.x + head_galley.size.x, column.min.y + head_galley.size.y}});
+    float y = column.min.y;
+    for (const Galley& line : head_lines) {
+        paint_galley(draw, line, ImVec2(column.min.x, y), palette.text_strong);
+        y += line.size.y;
+    }
+    report_access(AccessRole::Label, title, Response{column.min, {column.min.x + head_width, column.min.y + head_height}});
     if (!subtitle.empty()) {
-        const ImVec2 at(column.min.x, column.min.y + head_galley.size.y + 4);
+        const ImVec2 at(column.min.x, column.min.y + head_height + 4);
         paint_galley(draw, sub_galley, at, palette.text_faint);
         report_access(AccessRole::Label, subtitle, Response{at, {at.x + sub_galley.size.x, at.y + sub_galley.size.y}});
     }

@@ -37,7 +37,9 @@ void install_folder_row(UiApp& app, std::string& folder, std::optional<std::stri
 
 void folder_picker_buttons(UiApp& app, HostServices& host, std::string& folder,
                            std::optional<std::string_view> fallback) {
-    begin_row(kRowHeight, false);
+    // Too narrow for both (a small window zoomed far in), "Use default" goes
+    // under "Browse…" rather than past the edge.
+    begin_wrapping_row(kRowHeight);
     if (styled_button(t("Browse…"), ButtonStyle::Secondary, 100).clicked) {
         std::optional<std::string_view> start = fallback;
         if (!folder.empty()) start = folder;

@@ -140,7 +140,7 @@ void community_section(const UiApp& app) {
     plain_text(t("Questions, ideas and news from the Marovela team"), palette.text_muted);
     ImGui::Dummy(ImVec2(0, 6));
     const std::string_view website = build::kShopRoot;
-    begin_row(kRowHeight, false);
+    begin_wrapping_row(kRowHeight);
     if (!app.community_link.empty()) {
         const Response discord = styled_button(t("Join the Discord"), ButtonStyle::Primary, 0);
         tooltip_on_hover(discord, app.community_link);

@@ -54,11 +54,19 @@ void hidden_apps_toggle(UiApp& app) {
     if (r.clicked) app.settings.filter = on ? Filter::All : Filter::Hidden;
 }
 
-// A plain text of the proportional face in the row.
-void row_text(std::string_view text, float size, Rgba colour) {
-    const Galley galley = text_galley(FontFamily::Proportional, size, text, 0);
+// The gap between the search field and the view switch.
+constexpr float kSwitchGap = 4;
+// The least of the compact caption worth showing cut: a letter and the "…".
+constexpr float kLeastCaption = 24;
+
+// A plain text of the proportional face in the row, cut with "…" to `max_width`;
+// the whole text is its name and, when cut, its tooltip.
+void row_text(std::string_view text, float size, Rgba colour, float max_width) {
+    bool cut = false;
+    const Galley galley = clip_galley(text_galley(FontFamily::Proportional, size, text, 0), max_width, cut);
     const Response r = allocate(galley.size, place_id("toolbar-text"), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), galley, r.min, colour);
+    if (cut) tooltip_on_hover(r, text);
     report_access(AccessRole::Label, text, r);
 }
 
@@ -76,25 +84,87 @@ void outline_switch(const std::vector<ImRect>& drawn, bool right_to_left, Rgba h
     }
 }
 
+// What the full form's group at the right end of the row holds. It is decided
+// as the row is filled from its right edge (the view switch, the search field,
+// the sort menu, its caption while it fits, the update-all button) and then
+// drawn from its left end, as it reads, so that Tab goes along it left to right.
+struct ControlsRow {
+    float search = kSearchFieldWidth;
+    bool sort_menu = false;
+    bool sort_caption = false;
+    bool update_all = false;
+    float width = 0;
+};
+
+ControlsRow controls_row(const UiApp& app, std::size_t update_count, bool narrow, float room) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    ControlsRow row;
+    const float view_switch_and_gap = 2 * kRowHeight + kSwitchGap;
+    // Where the row is too narrow for the field beside the switch (a small
+    // window zoomed far in), the field gives way rather than reach over the
+    // update-check square.
+    row.search = std::clamp(room - view_switch_and_gap, 0.0f, kSearchFieldWidth);
+    row.width = view_switch_and_gap + row.search;
+    float used = row.width + spacing;
+    if (app.settings.view == ViewMode::Grid && !narrow) {
+        row.sort_menu = true;
+        const float menu = sort_menu_width(app.settings) + spacing;
+        used += menu;
+        row.width += menu;
+        const float caption = text_galley(FontFamily::Monospace, 11, t("Sort"), 1.65f).size.x + spacing;
+        row.sort_caption = caption <= std::max(0.0f, room - used);
+        if (row.sort_caption) row.width += caption;
+    }
+    row.update_all = !narrow && app.capabilities.installs_apps && update_count > 0;
+    if (row.update_all) row.width += update_all_width(update_count) + spacing;
+    return row;
+}
+
 void toolbar_controls(UiApp& app, std::size_t update_count, Rgba sort_caption, bool narrow) {
     const Palette& palette = effective_palette();
-    // On screen the cards button is always left of the table button.
-    const std::vector<ViewEntry> entries{{ViewMode::Table, std::string(t("Show apps as a table"))},
-                                         {ViewMode::Grid, std::string(t("Show apps as cards"))}};
+    const ControlsRow row = controls_row(app, update_count, narrow, available_width());
+    begin_row_at_end(kRowHeight, row.width);
+    if (row.update_all) update_all_button(app, update_count);
+    if (row.sort_caption) mono_label(t("Sort"), sort_caption);
+    if (row.sort_menu) sort_menu(app);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
+    search_field(app.search_text, row.search);
+    ImGui::PopStyleVar();
+    row_space(kSwitchGap);
+    // The cards button left of the table button.
+    const std::vector<ViewEntry> entries{{ViewMode::Grid, std::string(t("Show apps as cards"))},
+                                         {ViewMode::Table, std::string(t("Show apps as a table"))}};
     const ViewSwitchColours colours{palette.inverse_fill, palette.inverse_text, palette.surface, palette.text_strong,
                                     palette.text_muted};
     std::vector<ImRect> drawn;
     view_switch(entries, app.settings.view, colours, drawn);
-    outline_switch(drawn, true, palette.hairline);
-    row_space(4);
-    search_field(app.search_text);
-    if (app.settings.view == ViewMode::Grid && !narrow) {
-        sort_menu(app);
-        const Galley caption = text_galley(FontFamily::Monospace, 11, t("Sort"), 1.65f);
-        if (caption.size.x + ImGui::GetStyle().ItemSpacing.x <= available_width())
-            mono_label(t("Sort"), sort_caption);
+    outline_switch(drawn, false, palette.hairline);
+    end_row();
+}
+
+// The compact form's caption and search field share what the row leaves after
+// the square and the toggle: the field keeps its width while it can, the caption
+// is cut with "…" (or left out) first, and only then does the field narrow.
+struct CompactRow {
+    float search = kSearchFieldWidth;
+    float caption = 0;  // the caption's room; 0 for none
+    bool caption_whole = true;
+};
+
+CompactRow compact_row(const UiApp& app, float room) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    float rest = room - (kRowHeight + spacing);
+    if (!app.settings.hidden.empty()) {
+        const std::string label = std::string(t("Hidden Apps")) + " " + std::to_string(app.settings.hidden.size());
+        rest -= text_width(label, 0) + spacing;
     }
-    if (!narrow && app.capabilities.installs_apps && update_count > 0) update_all_button(app, update_count);
+    CompactRow row;
+    row.search = std::clamp(rest, 0.0f, kSearchFieldWidth);
+    const float caption_room = rest - row.search - spacing;
+    const float whole = text_galley(FontFamily::Proportional, 13, t("Check for updates"), 0).size.x;
+    row.caption_whole = whole <= caption_room;
+    row.caption = row.caption_whole ? whole : (caption_room >= kLeastCaption ? caption_room : 0);
+    return row;
 }
 
 }  // namespace
@@ -106,11 +176,12 @@ bool compact_toolbar(const UiApp& app) {
     });
 }
 
-void search_field(std::string& text) {
+void search_field(std::string& text, float width) {
     const float font = ImGui::GetFontSize();
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, std::max(0.0f, (kRowHeight - font) * 0.5f)));
-    place_in_row(ImVec2(kSearchFieldWidth, kRowHeight));
-    ImGui::SetNextItemWidth(kSearchFieldWidth);
+    width = std::max(1.0f, width);
+    place_in_row(ImVec2(width, kRowHeight));
+    ImGui::SetNextItemWidth(width);
     const std::string hint(t("Search apps"));
     // A client's text goes in as typing would, and the list filters by it alike.
     (void)take_access_text(ImGui::GetID("##search"), text, kTextFieldLimit);
@@ -137,24 +208,26 @@ void search_field(std::string& text) {
 
 void toolbar(UiApp& app, std::size_t update_count, Rgba caption, Rgba sort_caption, bool& narrow_toolbar) {
     const bool compact = compact_toolbar(app);
-    update_check_square(app, effective_palette(), /*captioned=*/compact);
+    const CompactRow compact_room = compact_row(app, available_width());
+    // The square's name shows as its tooltip unless its caption shows whole.
+    update_check_square(app, effective_palette(), /*captioned=*/compact && compact_room.caption_whole);
     hidden_apps_toggle(app);
     if (compact) {
         narrow_toolbar = false;
-        row_text(t("Check for updates"), 13, caption);
-        // The words beside the square are its name, which it already carries.
-        mark_last_text_as_control_label();
+        if (compact_room.caption > 0) {
+            row_text(t("Check for updates"), 13, caption, compact_room.caption);
+            // The words beside the square are its name, which it already carries.
+            mark_last_text_as_control_label();
+        }
         // The search field at the right end of the row.
         begin_row(kRowHeight, true);
-        search_field(app.search_text);
+        search_field(app.search_text, compact_room.search);
         end_row();
         return;
     }
     narrow_toolbar = available_width() < kNarrowToolbarWidth;
-    // The rest of the row runs from the right edge.
-    begin_row(kRowHeight, true);
+    // The rest of the row: a group at its right end.
     toolbar_controls(app, update_count, sort_caption, narrow_toolbar);
-    end_row();
 }
 
 void toolbar_second_row(UiApp& app, Rgba sort_caption, std::size_t update_count) {

@@ -27,7 +27,8 @@ void toolbar(UiApp& app, std::size_t update_count, Rgba caption, Rgba sort_capti
 // The second row, drawn only while the toolbar is narrow.
 void toolbar_second_row(UiApp& app, Rgba sort_caption, std::size_t update_count);
 
-// The single-line search field bound to the text.
-void search_field(std::string& text);
+// The single-line search field bound to the text, `width` points wide (200,
+// unless the row has less room).
+void search_field(std::string& text, float width = kSearchFieldWidth);
 
 }  // namespace marovela::ui

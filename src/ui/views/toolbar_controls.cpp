@@ -95,12 +95,18 @@ void sort_menu_items(Settings& settings) {
     }
 }
 
+float sort_menu_width(const Settings& settings) {
+    const auto [key, descending] = card_sort(settings);
+    const Galley galley = text_galley(FontFamily::Proportional, kSortTextSize, sort_key_label(key, descending), 0);
+    return std::max(kSortMenuWidth, galley.size.x + 32);
+}
+
 void sort_menu(UiApp& app) {
     const Palette& palette = effective_palette();
     const auto [key, descending] = card_sort(app.settings);
     const std::string label = sort_key_label(key, descending);
     const Galley galley = text_galley(FontFamily::Proportional, kSortTextSize, label, 0);
-    const float width = std::max(kSortMenuWidth, galley.size.x + 32);
+    const float width = sort_menu_width(app.settings);
     const Response r = allocate(ImVec2(width, kRowHeight), widget_id("sort-menu", "button"), Sense::Click);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     if (r.hovered) draw->AddRectFilled(r.min, r.max, to_packed(palette.surface));
@@ -125,6 +131,8 @@ std::string update_all_label(std::size_t count) {
     if (count == 1) return std::string(t("Update 1 app"));
     return i18n::fill_placeholders(t("Update all ({count})"), {{"count", std::to_string(count)}});
 }
+
+float update_all_width(std::size_t count) { return text_width(update_all_label(count), 0); }
 
 void update_all_button(UiApp& app, std::size_t count) {
     if (!styled_button(update_all_label(count), ButtonStyle::Primary, 0, "update-all").clicked) return;

@@ -40,6 +40,8 @@ std::pair<SortKey, bool> card_sort(const Settings& settings);
 
 // The menu button with the current card sort; its popup holds the four choices.
 void sort_menu(UiApp& app);
+// The width the menu button takes: at least 190 points.
+float sort_menu_width(const Settings& settings);
 // The four choices inside the popup.
 void sort_menu_items(Settings& settings);
 
@@ -47,5 +49,7 @@ void sort_menu_items(Settings& settings);
 // app with an update that is not hidden and has no job.
 void update_all_button(UiApp& app, std::size_t count);
 std::string update_all_label(std::size_t count);
+// The width the button takes for that count.
+float update_all_width(std::size_t count);
 
 }  // namespace marovela::ui

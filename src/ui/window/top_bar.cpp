@@ -20,6 +20,7 @@ namespace {
 using i18n::t;
 
 constexpr float kBarHeight = 48;
+constexpr float kLogoWidth = 60;
 
 // A press held on the caption asks for a move once it drags (once per press:
 // UiApp::move_asked), and a double click maximises or restores the window.
@@ -90,15 +91,23 @@ void settings_button(UiApp& app, const Palette& palette) {
     if (r.clicked) app.dialog = Dialog(dialogs::Settings{});
 }
 
+// The window's own buttons after a separator, left to right as they read:
+// Minimize, Maximize (or Restore), Close at the right edge.
 void caption_buttons(DesktopKind kind, const Palette& palette) {
     if (kind != DesktopKind::Windows) return;
     WindowControl& control = window_control();
-    if (caption_button(CaptionKind::Close, kBarHeight).clicked) control.requests.close = true;
+    separator_slot(palette);
+    if (caption_button(CaptionKind::Minimize, kBarHeight).clicked) control.requests.minimise = true;
     const bool maximised = control.is_maximised();
     if (caption_button(maximised ? CaptionKind::Restore : CaptionKind::Maximize, kBarHeight).clicked)
         control.requests.set_maximised = !maximised;
-    if (caption_button(CaptionKind::Minimize, kBarHeight).clicked) control.requests.minimise = true;
-    separator_slot(palette);
+    if (caption_button(CaptionKind::Close, kBarHeight).clicked) control.requests.close = true;
+}
+
+// What the right-hand group takes: the settings button and, on Windows, the
+// separator and the three caption buttons.
+float right_group_width(DesktopKind kind) {
+    return kSettingsButtonSize + (kind == DesktopKind::Windows ? 1 + 3 * kCaptionWidth : 0);
 }
 
 }  // namespace
@@ -111,11 +120,12 @@ void top_bar(UiApp& app, HostServices& host) {
     const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
     if (kind != DesktopKind::Other) drag_area(app, origin, ImVec2(origin.x + width, origin.y + kBarHeight));
 
-    // The right-hand group, laid out from the right edge.
-    begin_row(kBarHeight, true);
-    caption_buttons(kind, palette);
+    // The right-hand group against the right edge, drawn as it reads, so that
+    // Tab meets the settings button first and the window's Close last.
+    const float right_used = right_group_width(kind);
+    begin_row_at_end(kBarHeight, right_used);
     settings_button(app, palette);
-    const float right_used = width - available_width();
+    caption_buttons(kind, palette);
     end_row();
     if (kind != DesktopKind::Other)
         caption_under_dialog(app, WindowArea{origin.x + kDragInset, origin.y + kDragInset,
@@ -125,13 +135,19 @@ void top_bar(UiApp& app, HostServices& host) {
 
     // The left-hand group: the optional gap, the logo and the title while it fits.
     float x = origin.x + (kind == DesktopKind::MacOs ? kMacTrafficLightGap : 0);
+    // A window too narrow for the logo's slot beside the buttons (a small one
+    // zoomed far in) narrows the slot, and leaves the logo out once the picture
+    // no longer fits: it never lies over the settings button.
+    const float slot_width = std::clamp(origin.x + width - right_used - x, 0.0f, kLogoSlotWidth);
     const ImVec2 slot_min(x, origin.y);
-    const ImVec2 slot_max(x + kLogoSlotWidth, origin.y + kBarHeight);
-    // The logo claims no pointer: pressing on it still moves the window.
-    const ImVec2 logo_min((slot_min.x + slot_max.x) * 0.5f - 30, origin.y + 14);
-    const ImVec2 logo_max(logo_min.x + 60, logo_min.y + 20);
-    paint_brand_logo(ImGui::GetWindowDrawList(), logo_min, logo_max, palette.dark);
-    report_access(AccessRole::Image, t("Marovela"), Response{logo_min, logo_max});
+    const ImVec2 slot_max(x + slot_width, origin.y + kBarHeight);
+    if (slot_width >= kLogoWidth) {
+        // The logo claims no pointer: pressing on it still moves the window.
+        const ImVec2 logo_min((slot_min.x + slot_max.x) * 0.5f - kLogoWidth / 2, origin.y + 14);
+        const ImVec2 logo_max(logo_min.x + kLogoWidth, logo_min.y + 20);
+        paint_brand_logo(ImGui::GetWindowDrawList(), logo_min, logo_max, palette.dark);
+        report_access(AccessRole::Image, t("Marovela"), Response{logo_min, logo_max});
+    }
     x = slot_max.x;
 
     const std::string_view title = t("Marovela range");

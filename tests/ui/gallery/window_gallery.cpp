@@ -3,8 +3,11 @@
 // small test catalogue): the plain window, a notice banner, an alert, the
 // self-update banner and the launcher-update dialog, the apps table of a test
 // list, the list's scroll bar at rest, hovered and under the pointer, the
-// settings window and the uninstall dialog.
+// settings window and the uninstall dialog; also the range's app alone (the
+// compact toolbar), the details sheet and the install dialog.
 // Usage: ui_window_gallery <output folder> [<language codes> [<scenes>]]
+// MAROVELA_GALLERY_SIZE (for instance 720x500) and MAROVELA_GALLERY_ZOOM (for
+// instance 2.59) render the window at another size, zoomed in as Ctrl+wheel does.
 #include "support/fake_backend.hpp"
 #include "ui/app/host_services.hpp"
 #include "ui/app/tick.hpp"
@@ -20,6 +23,7 @@
 #include "gallery_window.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -33,8 +37,36 @@ using namespace marovela::ui;
 using marovela::testing::GalleryHost;
 using marovela::testing::GlTextures;
 
-constexpr int kWidth = 1120;
-constexpr int kHeight = 760;
+constexpr int kDefaultWidth = 1120;
+constexpr int kDefaultHeight = 760;
+
+// The window's size on the screen and its zoom, from the environment.
+struct Look {
+    int width = kDefaultWidth;
+    int height = kDefaultHeight;
+    float zoom = 1.0f;
+};
+
+Look look_from_environment() {
+    Look look;
+    if (const char* size = std::getenv("MAROVELA_GALLERY_SIZE")) {
+        int w = 0;
+        int h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+            look.width = w;
+            look.height = h;
+        }
+    }
+    if (const char* zoom = std::getenv("MAROVELA_GALLERY_ZOOM")) {
+        const float z = std::strtof(zoom, nullptr);
+        if (z >= 0.2f && z <= 5.0f) look.zoom = z;
+    }
+    return look;
+}
+
+const Look kLook = look_from_environment();
+const int kWidth = kLook.width;
+const int kHeight = kLook.height;
 
 Release launcher_release() {
     Release release;
@@ -99,6 +131,21 @@ std::vector<Scene> scenes() {
         {"list-scroll-on-bar", [](UiApp& app) { testing::use_list_catalogue(app); },
          ImVec2(kWidth - 20 - 4, 520)},
         {"settings", [](UiApp& app) { app.dialog = dialogs::Settings{}; }},
+        {"range-alone",
+         [](UiApp& app) {
+             testing::use_list_catalogue(app);
+             app.apps.resize(1);  // the piano app: the compact toolbar
+         }},
+        {"details",
+         [](UiApp& app) {
+             testing::use_list_catalogue(app);
+             app.selected_app = std::string(app.apps.front().id());
+         }},
+        {"install-dialog",
+         [](UiApp& app) {
+             testing::use_list_catalogue(app);
+             app.dialog = dialogs::Install{std::string(app.apps.front().id()), ""};
+         }},
         {"uninstall-dialog",
          [](UiApp& app) {
              testing::use_list_catalogue(app);
@@ -149,6 +196,9 @@ int main(int argc, char** argv) {
                     ImGui_ImplOpenGL3_NewFrame();
                     ImGui_ImplSDL2_NewFrame();
                     ImGui::GetIO().MousePos = scene.pointer;
+                    // Zoomed: fewer points, each drawn over more pixels.
+                    ImGui::GetIO().DisplaySize = ImVec2(kWidth / kLook.zoom, kHeight / kLook.zoom);
+                    ImGui::GetIO().DisplayFramebufferScale = ImVec2(kLook.zoom, kLook.zoom);
                     ImGui::NewFrame();
                     PassContext pass;
                     pass.ui_time = ImGui::GetTime();

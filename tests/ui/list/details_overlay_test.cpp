@@ -11,6 +11,8 @@
 
 #include "image_writer.hpp"
 
+#include <imgui_internal.h>
+
 #include <set>
 #include <string>
 
@@ -311,6 +313,67 @@ TEST_F(NarrowDetailsOverlay, TheActionButtonGetsARowOfItsOwnUnderTheTitle) {
     EXPECT_GT(website->min.y - title->max.y, 34 + 14);
     EXPECT_TRUE(find("Features"));
 }
+
+// A window of that size on the screen at that zoom: laid out in points, the
+// screen's size divided by the zoom.
+struct SheetZoomCase {
+    const char* name;
+    ImVec2 screen;
+    float zoom;
+};
+
+class ZoomedDetailsOverlay : public DetailsOverlayTest, public ::testing::WithParamInterface<SheetZoomCase> {
+protected:
+    ZoomedDetailsOverlay()
+        : DetailsOverlayTest(ImVec2(GetParam().screen.x / GetParam().zoom, GetParam().screen.y / GetParam().zoom)) {}
+
+    // What the sheet's scrolled pane shows.
+    static ImRect pane_view() {
+        for (const ImGuiWindow* window : GImGui->Windows)
+            if (window->WasActive && window->ParentWindow != nullptr &&
+                std::string_view(window->ParentWindow->Name) == "details-drawer")
+                return window->InnerClipRect;
+        ADD_FAILURE() << "no sheet";
+        return {};
+    }
+};
+
+// However far the window is zoomed, the sheet's header shows whole inside the
+// sheet's margin: Close with room for its focus ring all round, and the app's
+// name, wrapped where it is too long for its column, never cut at the edge.
+TEST_P(ZoomedDetailsOverlay, TheHeaderShowsWholeWithCloseAndItsRingInsideTheSheet) {
+    add_apps({"trackloom"});
+    open(kOverlayPiano);
+    settle();
+    const ImRect view = pane_view();
+    const ui::AccessRecord* close = find("Close (Esc)");
+    const ui::AccessRecord* title = find("Marovela Piano");
+    ASSERT_TRUE(close && title);
+    constexpr float kRing = ui::kFocusRingGap + ui::kFocusRingWidth;
+    EXPECT_TRUE(view.Contains(ImRect(close->min.x - kRing, close->min.y - kRing, close->max.x + kRing,
+                                     close->max.y + kRing)))
+        << "Close " << close->min.x << ".." << close->max.x << " in a view " << view.Min.x << ".." << view.Max.x;
+    EXPECT_LE(title->max.x, view.Max.x - 24) << "the title reaches into the margin";
+    EXPECT_EQ(title->visible_max.x, title->max.x) << "the title is cut";
+    EXPECT_GE(title->visible_max.y, title->max.y - 0.5f) << "the title is cut";
+    // The previous and next buttons stay left of Close, inside the view too.
+    for (const std::string_view label : {"Previous app", "Next app"}) {
+        const ui::AccessRecord* button = find(label);
+        ASSERT_NE(button, nullptr) << label;
+        EXPECT_GE(button->min.x, view.Min.x) << label;
+        EXPECT_LT(button->max.x, close->min.x) << label;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zooms, ZoomedDetailsOverlay,
+    ::testing::Values(SheetZoomCase{"Default", ImVec2(1120, 760), 1.0f},
+                      SheetZoomCase{"Small195", ImVec2(720, 500), 1.95f},
+                      SheetZoomCase{"Default195", ImVec2(1120, 760), 1.95f},
+                      SheetZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
+                      SheetZoomCase{"Small259", ImVec2(720, 500), 2.59f},
+                      SheetZoomCase{"Default314", ImVec2(1120, 760), 3.14f}),
+    [](const ::testing::TestParamInfo<SheetZoomCase>& info) { return std::string(info.param.name); });
 
 // A small 16:10 JPEG.
 std::shared_ptr<const std::vector<std::uint8_t>> sample_picture() {

@@ -203,6 +203,62 @@ TEST_F(NarrowWindowTest, UninstallKeepsItsWidthWhileTheOthersShrink) {
     }
 }
 
+// A window of that size on the screen at that zoom, laid out in points.
+struct DialogZoomCase {
+    const char* name;
+    ImVec2 screen;
+    float zoom;
+};
+
+class ZoomedDialogTest : public AppDialogsTest, public ::testing::WithParamInterface<DialogZoomCase> {
+protected:
+    ZoomedDialogTest()
+        : AppDialogsTest(ImVec2(GetParam().screen.x / GetParam().zoom, GetParam().screen.y / GetParam().zoom)) {}
+};
+
+// The install dialog of a small window zoomed far in shows each of its buttons
+// whole across, as laid out: a row too narrow for both folder buttons puts
+// "Use default" under "Browse…" rather than past the dialog's edge, and a
+// title too long for the dialog goes on over a second line. Nothing reaches
+// past the edge, so the dialog never scrolls sideways.
+TEST_P(ZoomedDialogTest, TheInstallDialogsButtonsShowWholeAcross) {
+    app->dialog = ui::dialogs::Install{kDialogsPiano, ""};
+    settle();
+    const ImGuiWindow* modal = nullptr;
+    for (ImGuiWindow* window : GImGui->Windows)
+        if (window->Active && (window->Flags & ImGuiWindowFlags_Modal)) modal = window;
+    ASSERT_NE(modal, nullptr);
+    const ImRect view = modal->InnerClipRect;
+    std::vector<const ui::AccessRecord*> buttons;
+    for (const std::string_view label : {"Browse…", "Use default", "Install", "Cancel"}) {
+        const ui::AccessRecord* button = find(label);
+        ASSERT_NE(button, nullptr) << label;
+        EXPECT_GE(button->min.x, view.Min.x) << label;
+        EXPECT_LE(button->max.x, view.Max.x) << label << " reaches past the dialog's edge at " << view.Max.x;
+        for (const ui::AccessRecord* other : buttons)
+            EXPECT_FALSE(button->min.x < other->max.x && other->min.x < button->max.x &&
+                         button->min.y < other->max.y && other->min.y < button->max.y)
+                << label << " lies over " << other->label;
+        buttons.push_back(button);
+    }
+    // "Use default" stays after "Browse…" as it reads: beside it, or under it.
+    EXPECT_TRUE(buttons[1]->min.x > buttons[0]->max.x || buttons[1]->min.y >= buttons[0]->max.y);
+    std::string past;
+    for (const ui::AccessRecord& record : ui::access_records())
+        if (record.max.x > view.Max.x) past += " " + record.label + " (" + std::to_string(record.max.x) + ")";
+    EXPECT_EQ(modal->ScrollMax.x, 0) << "the dialog scrolls sideways; past its edge at " << view.Max.x << ":" << past;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zooms, ZoomedDialogTest,
+    ::testing::Values(DialogZoomCase{"Default", ImVec2(1120, 760), 1.0f},
+                      DialogZoomCase{"Small195", ImVec2(720, 500), 1.95f},
+                      DialogZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
+                      DialogZoomCase{"Default314", ImVec2(1120, 760), 3.14f},
+                      DialogZoomCase{"Small314", ImVec2(720, 500), 3.14f},
+                      DialogZoomCase{"Small340", ImVec2(720, 500), 3.4f}),
+    [](const ::testing::TestParamInfo<DialogZoomCase>& info) { return std::string(info.param.name); });
+
 class FolderRowTest : public ViewTest {
 protected:
     FolderRowTest() {

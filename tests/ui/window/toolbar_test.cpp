@@ -254,5 +254,77 @@ TEST_F(ToolbarTest, TheSearchFieldIsTwoHundredPointsAtTheRightOfTheCompactRow) {
     EXPECT_EQ(app->search_text, "PIANO");
 }
 
+// A window of that size on the screen at that zoom, laid out in points.
+struct ToolbarZoomCase {
+    const char* name;
+    ImVec2 screen;
+    float zoom;
+};
+
+class ZoomedToolbarTest : public ToolbarTest, public ::testing::WithParamInterface<ToolbarZoomCase> {};
+
+// In a small window zoomed far in, the row gives way: the search field covers
+// neither the update-check square with its focus ring, nor the caption beside
+// it, nor the view switch; it keeps to the row's right end and narrows only
+// once the caption has made room. In every form of the toolbar.
+TEST_P(ZoomedToolbarTest, TheSearchFieldCoversNothingBesideIt) {
+    const ToolbarZoomCase& c = GetParam();
+    resize(ImVec2(c.screen.x / c.zoom, c.screen.y / c.zoom));
+    const float right_end = c.screen.x / c.zoom - 20;
+    constexpr float kRing = ui::kFocusRingGap + ui::kFocusRingWidth;
+    const auto overlap = [](const ui::AccessRecord& a, const ui::AccessRecord& b, float grow) {
+        return a.min.x - grow < b.max.x && b.min.x < a.max.x + grow && a.min.y - grow < b.max.y &&
+               b.min.y < a.max.y + grow;
+    };
+    struct Form {
+        const char* name;
+        bool other_app;
+        ViewMode view;
+    };
+    for (const Form form : {Form{"compact", false, ViewMode::Grid}, Form{"full, table", true, ViewMode::Table},
+                            Form{"full, cards", true, ViewMode::Grid}}) {
+        SCOPED_TRACE(form.name);
+        if (form.other_app) add_apps({"trackloom"});
+        app->settings.view = form.view;
+        settle();
+        const ui::AccessRecord* field = find("Search apps");
+        ASSERT_NE(field, nullptr);
+        // The row ends at the panel's right margin (or its scroll bar): with
+        // the field in the compact form, with the table button in the full one,
+        // 4 points right of the field.
+        const ui::AccessRecord* table = find("Show apps as a table");
+        const float row_end = form.other_app && table != nullptr ? table->max.x : field->max.x;
+        if (form.other_app) {
+            ASSERT_NE(table, nullptr);
+            EXPECT_FLOAT_EQ(field->max.x + 4 + 2 * 34, row_end);
+        }
+        EXPECT_LE(row_end, right_end);
+        EXPECT_GT(row_end, right_end - 20);
+        EXPECT_GT(field->max.x - field->min.x, 60) << "no room left to type in";
+        for (const ui::AccessRecord& record : ui::access_records()) {
+            if (record.area != ui::AccessArea::Main || record.id == field->id) continue;
+            const bool square = record.label == "Check for updates" && record.role == ui::AccessRole::Button;
+            EXPECT_FALSE(overlap(*field, record, square ? kRing : 0))
+                << record.label << " " << record.min.x << ".." << record.max.x << " under the field "
+                << field->min.x << ".." << field->max.x;
+        }
+        if (!form.other_app && field->max.x - field->min.x < ui::kSearchFieldWidth) {
+            int captions = 0;
+            for (const ui::AccessRecord& record : ui::access_records())
+                captions += record.label == "Check for updates" && record.role == ui::AccessRole::Label;
+            EXPECT_EQ(captions, 0) << "the field narrowed while the caption kept its room";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zooms, ZoomedToolbarTest,
+    ::testing::Values(ToolbarZoomCase{"Small195", ImVec2(720, 500), 1.95f},
+                      ToolbarZoomCase{"Small259", ImVec2(720, 500), 2.59f},
+                      ToolbarZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
+                      ToolbarZoomCase{"Small314", ImVec2(720, 500), 3.14f},
+                      ToolbarZoomCase{"Default314", ImVec2(1120, 760), 3.14f}),
+    [](const ::testing::TestParamInfo<ToolbarZoomCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace marovela::testing

@@ -228,5 +228,23 @@ TEST_F(TopBarTest, TheTitleIsDroppedWhenItNoLongerFitsWithRoomToSpare) {
     EXPECT_NE(find("Close"), nullptr);
 }
 
+// However narrow the window (a small one zoomed far in), the logo never lies
+// over the settings button: its slot narrows, and the logo is left out once it
+// no longer fits; the buttons keep the right edge, Close at its end.
+TEST_F(TopBarTest, TheLogoMakesWayForTheButtonsInANarrowWindow) {
+    for (const float width : {1120.0f, 720 / 1.95f, 720 / 2.59f, 720 / 3.14f, 200.0f}) {
+        resize(ImVec2(width, 500));
+        settle();
+        const ui::AccessRecord* settings = find("Settings");
+        const ui::AccessRecord* close = find("Close");
+        ASSERT_TRUE(settings && close) << width;
+        EXPECT_NEAR(close->min.x + 46, width, 1.0f) << width;
+        if (const ui::AccessRecord* logo = find("Marovela")) {
+            EXPECT_LE(logo->max.x, settings->min.x) << width;
+        }
+        EXPECT_EQ(find("Marovela") != nullptr, width - 48 - 1 - 3 * 46 >= 60) << width;
+    }
+}
+
 }  // namespace
 }  // namespace marovela::testing

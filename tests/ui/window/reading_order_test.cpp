@@ -1,0 +1,188 @@
+// Tab follows the order the eye reads a row in: left to right along the top bar
+// (the settings button, then the window's own buttons, Close last) and along the
+// toolbar (the search field, then the view switch's cards and table buttons),
+// at the window's usual size and zoomed far in; and the first Tab of a fresh
+// start lands on the first control of the top bar, never on Close.
+#include "keyboard_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace marovela::testing {
+namespace {
+
+// A window of that size on the screen, zoomed: the toolkit lays it out in
+// points, the screen's size divided by the zoom.
+struct WindowCase {
+    const char* name;
+    ImVec2 screen;
+    float zoom;
+    ImVec2 points() const { return ImVec2(screen.x / zoom, screen.y / zoom); }
+};
+
+const WindowCase kWindows[] = {
+    {"Default", ImVec2(1120, 760), 1.0f},
+    {"Small195", ImVec2(720, 500), 1.95f},
+    {"Default259", ImVec2(1120, 760), 2.59f},
+    {"Small259", ImVec2(720, 500), 2.59f},
+    {"Default314", ImVec2(1120, 760), 3.14f},
+};
+
+class ReadingOrderTest : public KeyboardTest, public ::testing::WithParamInterface<WindowCase> {
+protected:
+    ReadingOrderTest() : KeyboardTest(GetParam().points()) {}
+
+    // The control with the ring after each of `count` Tabs; none where no
+    // ring shows.
+    std::vector<std::optional<ui::AccessRecord>> tabs(int count) {
+        std::vector<std::optional<ui::AccessRecord>> visited;
+        for (int i = 0; i < count; ++i) {
+            press(kTab);
+            const ui::AccessRecord* ring = focused_record();
+            visited.push_back(ring != nullptr ? std::optional(*ring) : std::nullopt);
+        }
+        return visited;
+    }
+
+    static std::string labels_of(const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() ? "" : " > ") + name;
+        return text;
+    }
+
+    static std::string labels(const std::vector<ui::AccessRecord>& records) {
+        std::string text;
+        for (const ui::AccessRecord& record : records) text += (text.empty() ? "" : " > ") + record.label;
+        return text;
+    }
+
+    // The controls Tab reaches, in its order, from where the keyboard is
+    // until it comes round to the first again (at most `limit` presses); only
+    // those in the update-check square's row as they are reached (the main
+    // area scrolls as Tab goes, in a small or zoomed window).
+    std::vector<ui::AccessRecord> toolbar_round(int limit = 80) {
+        std::vector<ui::AccessRecord> in_row;
+        std::vector<ImGuiID> seen;
+        for (int i = 0; i < limit; ++i) {
+            const std::optional<ui::AccessRecord> step = tabs(1).front();
+            if (!step) continue;
+            if (std::ranges::find(seen, step->id) != seen.end()) break;
+            seen.push_back(step->id);
+            const ui::AccessRecord* square = find("Check for updates");
+            if (square != nullptr && step->area == ui::AccessArea::Main &&
+                std::abs(centre(*step).y - centre(*square).y) < 1)
+                in_row.push_back(*step);
+        }
+        // Round from the square, where the row starts.
+        const auto square = std::ranges::find_if(in_row, [](const ui::AccessRecord& r) { return r.label == "Check for updates"; });
+        if (square != in_row.end()) std::rotate(in_row.begin(), square, in_row.end());
+        return in_row;
+    }
+};
+
+// Windows' own title bar: the first Tab takes the settings button, the first
+// control of the bar as it reads, and Tab goes on to Minimize, Maximize and
+// Close in that order; so a quick Tab and Enter at start opens the settings,
+// never closes the window.
+TEST_P(ReadingOrderTest, TheTopBarReadsFromTheSettingsButtonToClose) {
+    host.kind = ui::DesktopKind::Windows;
+    installable_piano();
+    settle();
+    ASSERT_EQ(focused_record(), nullptr);
+    std::vector<ui::AccessRecord> visited;
+    std::vector<std::string> names;
+    for (const std::optional<ui::AccessRecord>& step : tabs(4)) {
+        ASSERT_TRUE(step.has_value()) << "no ring after " << labels(visited);
+        visited.push_back(*step);
+        names.push_back(step->label);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Settings", "Minimize", "Maximize", "Close"})) << labels(visited);
+    for (std::size_t i = 1; i < visited.size(); ++i)
+        EXPECT_LT(visited[i - 1].max.x, visited[i].max.x) << labels(visited);
+}
+
+// In every form of the toolbar (the range alone as cards, the full form as
+// cards and as a table), Tab goes along its row from left to right: the
+// update-check square first, the table button of the view switch last.
+TEST_P(ReadingOrderTest, TabGoesAlongTheToolbarFromLeftToRight) {
+    struct Form {
+        const char* name;
+        bool other_app;
+        ViewMode view;
+    };
+    const Form forms[] = {
+        {"compact", false, ViewMode::Grid},
+        {"full, cards", true, ViewMode::Grid},
+        {"full, table", true, ViewMode::Table},
+    };
+    installable_piano();
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        if (form.other_app) add_apps({"trackloom"});
+        app->settings.view = form.view;
+        settle();
+        const std::vector<ui::AccessRecord> in_row = toolbar_round();
+        ASSERT_GE(in_row.size(), 2u) << labels(in_row);
+        EXPECT_EQ(in_row.front().label, "Check for updates") << labels(in_row);
+        for (std::size_t i = 1; i < in_row.size(); ++i)
+            EXPECT_LT(in_row[i - 1].min.x, in_row[i].min.x) << labels(in_row);
+        if (form.other_app) {
+            EXPECT_EQ(in_row.back().label, "Show apps as a table") << labels(in_row);
+        }
+        // Every control of the row is reached.
+        const ui::AccessRecord* square = find("Check for updates");
+        ASSERT_NE(square, nullptr);
+        for (const ui::AccessRecord& record : ui::access_records()) {
+            if (record.area != ui::AccessArea::Main || !record.focusable ||
+                std::abs(centre(record).y - centre(*square).y) >= 1)
+                continue;
+            EXPECT_TRUE(std::ranges::any_of(in_row, [&](const ui::AccessRecord& r) { return r.id == record.id; }))
+                << record.label << " was never reached";
+        }
+    }
+}
+
+// The replace and uninstall dialogs hold Cancel and the red button at their
+// right end: a screen reader meets them as they read, Cancel first, and Tab
+// goes from Cancel, where the keyboard starts, to the red button on its right.
+TEST_P(ReadingOrderTest, ADialogsButtonsAtItsRightEndReadFromCancel) {
+    installed_piano();
+    struct Case {
+        ui::Dialog dialog;
+        const char* action;
+    };
+    const Case cases[] = {
+        {ui::dialogs::Uninstall{"marovela-piano"}, "Uninstall"},
+        {ui::dialogs::Replace{"marovela-piano", "C:\\Apps\\Piano"}, "Replace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        app->dialog = c.dialog;
+        for (int i = 0; i < 30; ++i) frame();
+        const ui::AccessRecord* cancel = find("Cancel");
+        const ui::AccessRecord* action = find(c.action);
+        ASSERT_TRUE(cancel && action);
+        EXPECT_LT(cancel->max.x, action->min.x) << "Cancel is not left of the red button";
+        EXPECT_LT(cancel, action) << "the red button is reported before Cancel";
+        std::vector<std::string> names;
+        for (const std::optional<ui::AccessRecord>& step : tabs(3)) names.push_back(step ? step->label : "(none)");
+        // From wherever the dialog starts the keyboard, Cancel comes right before the red button.
+        const auto at = std::ranges::find(names, "Cancel");
+        ASSERT_NE(at, names.end()) << labels_of(names);
+        ASSERT_NE(at + 1, names.end()) << labels_of(names);
+        EXPECT_EQ(*(at + 1), c.action) << labels_of(names);
+        app->dialog.reset();
+        for (int i = 0; i < 30; ++i) frame();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ReadingOrderTest, ::testing::ValuesIn(kWindows),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace marovela::testing
