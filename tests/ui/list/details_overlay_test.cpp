@@ -2,6 +2,7 @@
 // the sheet's buttons, the scrim, the gallery and the lightbox.
 #include "ui/list/details_overlay.hpp"
 
+#include "support/zoom_case.hpp"
 #include "ui/views/dialog_test_fixture.hpp"
 #include "ui/kit/access.hpp"
 #include "ui/kit/pointer_shape.hpp"
@@ -316,13 +317,7 @@ TEST_F(NarrowDetailsOverlay, TheActionButtonGetsARowOfItsOwnUnderTheTitle) {
 
 // A window of that size on the screen at that zoom: laid out in points, the
 // screen's size divided by the zoom.
-struct SheetZoomCase {
-    const char* name;
-    ImVec2 screen;
-    float zoom;
-};
-
-class ZoomedDetailsOverlay : public DetailsOverlayTest, public ::testing::WithParamInterface<SheetZoomCase> {
+class ZoomedDetailsOverlay : public DetailsOverlayTest, public ::testing::WithParamInterface<ZoomCase> {
 protected:
     ZoomedDetailsOverlay()
         : DetailsOverlayTest(ImVec2(GetParam().screen.x / GetParam().zoom, GetParam().screen.y / GetParam().zoom)) {}
@@ -367,13 +362,13 @@ TEST_P(ZoomedDetailsOverlay, TheHeaderShowsWholeWithCloseAndItsRingInsideTheShee
 
 INSTANTIATE_TEST_SUITE_P(
     Zooms, ZoomedDetailsOverlay,
-    ::testing::Values(SheetZoomCase{"Default", ImVec2(1120, 760), 1.0f},
-                      SheetZoomCase{"Small195", ImVec2(720, 500), 1.95f},
-                      SheetZoomCase{"Default195", ImVec2(1120, 760), 1.95f},
-                      SheetZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
-                      SheetZoomCase{"Small259", ImVec2(720, 500), 2.59f},
-                      SheetZoomCase{"Default314", ImVec2(1120, 760), 3.14f}),
-    [](const ::testing::TestParamInfo<SheetZoomCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(ZoomCase{"Default", ImVec2(1120, 760), 1.0f},
+                      ZoomCase{"Small195", ImVec2(720, 500), 1.95f},
+                      ZoomCase{"Default195", ImVec2(1120, 760), 1.95f},
+                      ZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
+                      ZoomCase{"Small259", ImVec2(720, 500), 2.59f},
+                      ZoomCase{"Default314", ImVec2(1120, 760), 3.14f}),
+    zoom_case_name);
 
 // A small 16:10 JPEG.
 std::shared_ptr<const std::vector<std::uint8_t>> sample_picture() {

@@ -1,6 +1,7 @@
 #include "ui/views/app_dialogs.hpp"
 
 #include "dialog_test_fixture.hpp"
+#include "support/zoom_case.hpp"
 #include "ui/app/toasts.hpp"
 #include "ui/kit/drawn_images.hpp"
 #include "ui/kit/fake_textures.hpp"
@@ -204,13 +205,7 @@ TEST_F(NarrowWindowTest, UninstallKeepsItsWidthWhileTheOthersShrink) {
 }
 
 // A window of that size on the screen at that zoom, laid out in points.
-struct DialogZoomCase {
-    const char* name;
-    ImVec2 screen;
-    float zoom;
-};
-
-class ZoomedDialogTest : public AppDialogsTest, public ::testing::WithParamInterface<DialogZoomCase> {
+class ZoomedDialogTest : public AppDialogsTest, public ::testing::WithParamInterface<ZoomCase> {
 protected:
     ZoomedDialogTest()
         : AppDialogsTest(ImVec2(GetParam().screen.x / GetParam().zoom, GetParam().screen.y / GetParam().zoom)) {}
@@ -251,13 +246,13 @@ TEST_P(ZoomedDialogTest, TheInstallDialogsButtonsShowWholeAcross) {
 
 INSTANTIATE_TEST_SUITE_P(
     Zooms, ZoomedDialogTest,
-    ::testing::Values(DialogZoomCase{"Default", ImVec2(1120, 760), 1.0f},
-                      DialogZoomCase{"Small195", ImVec2(720, 500), 1.95f},
-                      DialogZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
-                      DialogZoomCase{"Default314", ImVec2(1120, 760), 3.14f},
-                      DialogZoomCase{"Small314", ImVec2(720, 500), 3.14f},
-                      DialogZoomCase{"Small340", ImVec2(720, 500), 3.4f}),
-    [](const ::testing::TestParamInfo<DialogZoomCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(ZoomCase{"Default", ImVec2(1120, 760), 1.0f},
+                      ZoomCase{"Small195", ImVec2(720, 500), 1.95f},
+                      ZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
+                      ZoomCase{"Default314", ImVec2(1120, 760), 3.14f},
+                      ZoomCase{"Small314", ImVec2(720, 500), 3.14f},
+                      ZoomCase{"Small340", ImVec2(720, 500), 3.4f}),
+    zoom_case_name);
 
 class FolderRowTest : public ViewTest {
 protected:

@@ -2,6 +2,7 @@
 // switch, the sort menu, the update-all button, the update check and the hidden
 // apps, as the central panel draws them.
 #include "main_window_fixture.hpp"
+#include "support/zoom_case.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/views/toolbar.hpp"
 #include "ui/views/toolbar_controls.hpp"
@@ -255,20 +256,14 @@ TEST_F(ToolbarTest, TheSearchFieldIsTwoHundredPointsAtTheRightOfTheCompactRow) {
 }
 
 // A window of that size on the screen at that zoom, laid out in points.
-struct ToolbarZoomCase {
-    const char* name;
-    ImVec2 screen;
-    float zoom;
-};
-
-class ZoomedToolbarTest : public ToolbarTest, public ::testing::WithParamInterface<ToolbarZoomCase> {};
+class ZoomedToolbarTest : public ToolbarTest, public ::testing::WithParamInterface<ZoomCase> {};
 
 // In a small window zoomed far in, the row gives way: the search field covers
 // neither the update-check square with its focus ring, nor the caption beside
 // it, nor the view switch; it keeps to the row's right end and narrows only
 // once the caption has made room. In every form of the toolbar.
 TEST_P(ZoomedToolbarTest, TheSearchFieldCoversNothingBesideIt) {
-    const ToolbarZoomCase& c = GetParam();
+    const ZoomCase& c = GetParam();
     resize(ImVec2(c.screen.x / c.zoom, c.screen.y / c.zoom));
     const float right_end = c.screen.x / c.zoom - 20;
     constexpr float kRing = ui::kFocusRingGap + ui::kFocusRingWidth;
@@ -319,12 +314,12 @@ TEST_P(ZoomedToolbarTest, TheSearchFieldCoversNothingBesideIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Zooms, ZoomedToolbarTest,
-    ::testing::Values(ToolbarZoomCase{"Small195", ImVec2(720, 500), 1.95f},
-                      ToolbarZoomCase{"Small259", ImVec2(720, 500), 2.59f},
-                      ToolbarZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
-                      ToolbarZoomCase{"Small314", ImVec2(720, 500), 3.14f},
-                      ToolbarZoomCase{"Default314", ImVec2(1120, 760), 3.14f}),
-    [](const ::testing::TestParamInfo<ToolbarZoomCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(ZoomCase{"Small195", ImVec2(720, 500), 1.95f},
+                      ZoomCase{"Small259", ImVec2(720, 500), 2.59f},
+                      ZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
+                      ZoomCase{"Small314", ImVec2(720, 500), 3.14f},
+                      ZoomCase{"Default314", ImVec2(1120, 760), 3.14f}),
+    zoom_case_name);
 
 }  // namespace
 }  // namespace marovela::testing
