@@ -229,6 +229,16 @@ bool fits_in_view(ImGuiContext& g, ImGuiWindow& region, const ImGuiNavItemData* 
     return needed <= view.GetHeight();
 }
 
+// The arrow takes the region's next control that way from `from`, past regions
+// inside it whose view lies the other way; where there is none, the keyboard
+// stays where it is.
+void take_next_or_stay(ImGuiContext& g, ImGuiWindow& region, const ImRect& from, const ImRect& held, bool down) {
+    if (const KeyboardStop* next = next_stop_in_region(region, from, down, in_region_the_other_way))
+        take_result(g, column_result(*next, held, down).result);
+    else
+        drop_move(g);
+}
+
 // From a control that reaches past the edge of its region's view behind the
 // arrow (a card taller than the view, where a page key left the keyboard), the
 // toolkit measures from the control's far edge, out of view, and takes a
@@ -246,10 +256,7 @@ bool start_tall_control_at_edge(ImGuiContext& g, ImGuiWindow& region, bool down)
     if (down ? to.Min.y - reach >= view.Min.y - 0.5f : to.Max.y + reach <= view.Max.y + 0.5f) return false;
     const float edge = down ? view.Min.y : view.Max.y;
     const ImRect from(held.Min.x, edge, held.Max.x, edge);
-    if (const KeyboardStop* next = next_stop_in_region(region, from, down, in_region_the_other_way))
-        take_result(g, column_result(*next, held, down).result);
-    else
-        drop_move(g);
+    take_next_or_stay(g, region, from, held, down);
     return true;
 }
 
@@ -265,10 +272,7 @@ bool pass_enclosing_control(ImGuiContext& g, ImGuiWindow& region, bool down) {
     if (held == nullptr || to == nullptr || to == held || !to->rect.Contains(held->rect)) return false;
     const ImRect view = view_that_shows(*to->window);
     if (down ? to->rect.Min.y >= view.Min.y - 0.5f : to->rect.Max.y <= view.Max.y + 0.5f) return false;
-    if (const KeyboardStop* next = next_stop_in_region(region, held->rect, down, in_region_the_other_way))
-        take_result(g, column_result(*next, held->rect, down).result);
-    else
-        drop_move(g);
+    take_next_or_stay(g, region, held->rect, held->rect, down);
     return true;
 }
 
@@ -375,10 +379,7 @@ void arrows_before_keys(ImGuiContext& g) {
     // or none.
     if (result != nullptr && in_region_the_other_way(*result->Window, keyboard_rect(*g.NavWindow), down)) {
         const ImRect held = keyboard_rect(*g.NavWindow);
-        if (const KeyboardStop* next = next_stop_in_region(*region, held, down, in_region_the_other_way))
-            take_result(g, column_result(*next, held, down).result);
-        else
-            drop_move(g);
+        take_next_or_stay(g, *region, held, held, down);
         return;
     }
     // From outside the region the arrow goes into it only where its view lies
