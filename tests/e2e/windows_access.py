@@ -7,8 +7,9 @@ keyboard to the card's Install, and the tree says so; Enter opens the install
 dialog, a window of its own whose Install holds the keyboard; Enter there starts
 a slow download, shown as one progress bar that keeps its AutomationId across
 reads a second apart. Then, in a window of 900 x 560, Settings opened by the
-keyboard (Shift+Tab back to its button): Down held for three seconds from
-Language walks the sheet's controls in order, never back, and ends on Done.
+keyboard (Ctrl+Shift+Tab back to the top bar and its button): Down held for
+three seconds from Language walks the sheet's controls in order, never back,
+and ends on Done.
 In the same window, back in the app list: PageDown, twice, leaves the keyboard
 on a control of the list that shows whole, or past the list's last control
 shows the list's end; and Escape with Up sent at once to
@@ -188,18 +189,31 @@ def settings_focused(tree):
                        and focused["area"]["name"] == "Settings") else None
 
 
+def in_top_bar(tree):
+    focused = tree.focused()
+    return focused if focused and focused["area"] and focused["area"]["name"] == "Top bar" else None
+
+
 def open_settings(session, client, launcher):
-    """Shift+Tab back to the settings button and Enter open the sheet; returns
-    the tree once a control of the sheet holds the keyboard."""
+    """Ctrl+Shift+Tab back to the top bar, Shift+Tab there to the settings
+    button, and Enter open the sheet; returns the tree once a control of the
+    sheet holds the keyboard. (Each read of the tree takes seconds under wine:
+    the areas' key saves the reads of a Shift+Tab through the main area.)"""
     tree = read_tree(session, client)
-    for _ in range(40):
+    for _ in range(3):
+        if in_top_bar(tree):
+            break
+        focused = tree.focused()
+        key(launcher.window, "ctrl+shift+Tab")
+        tree = wait_tree(session, client, "Ctrl+Shift+Tab to move", lambda t: t.focused() != focused, timeout=60)
+    for _ in range(10):
         focused = tree.focused()
         if focused and focused["name"] == "Settings" and focused["type"] == BUTTON:
             break
         key(launcher.window, "shift+Tab")
         tree = wait_tree(session, client, "Shift+Tab to move", lambda t: t.focused() != focused, timeout=60)
     else:
-        raise Failure(f"Shift+Tab never reached the settings button:\n{tree}")
+        raise Failure(f"Ctrl+Shift+Tab and Shift+Tab never reached the settings button:\n{tree}")
     key(launcher.window, "Return")
     return wait_tree(session, client, "the Settings sheet with a control focused", settings_focused)
 
@@ -218,8 +232,8 @@ def on_language(tree):
 
 
 def hold_down_through_settings(session, client, launcher):
-    """In a small window, Shift+Tab back from the card to the settings button and
-    Enter open the sheet; Home takes the keyboard to Language; Down held for three
+    """In a small window, the keyboard back from the card to the settings button
+    and Enter open the sheet; Home takes the keyboard to Language; Down held for three
     seconds (the X server repeats it, as a keyboard does) must move from control
     to control in the sheet's order, never back, and end on Done with the ring in
     view.
@@ -508,14 +522,17 @@ def wheel_list(launcher, places, down, until):
     """Turns the wheel over the middle of the app list (as `places` has it),
     down or up, a few notches at a time, until `until` holds of the item log's
     items, given those before the last notches too (None at first). Each notch
-    costs the launcher a frame, so the wheel turns no further than it must."""
+    costs the launcher a frame, so the wheel turns no further than it must.
+    No --sync on the move: with the pointer already there, xdotool waits some
+    fifteen seconds for a motion that never comes, and the X server takes the
+    move before the clicks sent after it anyway."""
     x0, _, x1, _ = places.rects[next(iter(places.rects))]
     x, y = int((x0 + x1) / 2), int((places.view[0] + places.view[1]) / 2)
     previous, items = None, launcher.items()
     for _ in range(12):
         if until(items, previous):
             return
-        subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "--sync", str(x), str(y),
+        subprocess.run(["xdotool", "mousemove", "--window", launcher.window, str(x), str(y),
                         "click", "--repeat", "6", "--delay", "20", "5" if down else "4"], check=True)
         settle(launcher)
         previous, items = items, launcher.items()
@@ -646,7 +663,7 @@ def end_at_list_end(session, client, launcher, found):
 
 def zoom_in(launcher, notches):
     """Ctrl and the wheel over the window: each notch up zooms in by a tenth."""
-    subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "--sync", "10", "60",
+    subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "10", "60",
                     "keydown", "ctrl", "click", "--repeat", str(notches), "--delay", "20", "4", "keyup", "ctrl"],
                    check=True)
 
