@@ -35,7 +35,9 @@ void show_keyboard_start(ImGuiWindow& modal, bool settled) {
     if (start.modal != modal.ID || start.drawn_frame != g.FrameCount - 1) start = DialogStart{modal.ID, -1, false};
     start.drawn_frame = g.FrameCount;
     if (start.shown) return;
-    // A key pressed, the wheel turned or a click in the dialog: the user takes
+    // The keyboard lands on the dialog's control a frame or two after it opens.
+    if (g.NavWindow == nullptr || g.NavWindow->RootWindow != &modal || g.NavId == 0 || g.NavDisableHighlight) return;
+    // Once it has, a key pressed, the wheel turned or a click: the user takes
     // over (a page key held as the settings open scrolls them as it will).
     const ImGuiIO& io = g.IO;
     bool input = io.MouseWheel != 0 || io.MouseWheelH != 0 || ImGui::IsMouseClicked(ImGuiMouseButton_Left);
@@ -44,8 +46,6 @@ void show_keyboard_start(ImGuiWindow& modal, bool settled) {
         start.shown = true;
         return;
     }
-    // The keyboard lands on the dialog's control a frame or two after it opens.
-    if (g.NavWindow == nullptr || g.NavWindow->RootWindow != &modal || g.NavId == 0 || g.NavDisableHighlight) return;
     const KeyboardStop* held = nullptr;
     for (const KeyboardStop& stop : stops_of_this_frame())
         if (stop.id == g.NavId) held = &stop;

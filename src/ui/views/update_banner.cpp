@@ -163,8 +163,9 @@ void update_banner(UiApp& app) {
     }
     if (job) {
         const SelfUpdateProgress progress = self_update_progress(*job);
-        progress_bar(progress.fraction.has_value(), progress.fraction.value_or(0), progress.text, palette.accent,
-                     kProgressWidth);
+        // Under the label the bar takes no more than the banner's width.
+        const float bar = beside ? kProgressWidth : std::min(kProgressWidth, available_width());
+        progress_bar(progress.fraction.has_value(), progress.fraction.value_or(0), progress.text, palette.accent, bar);
         if (waiting) {
             const Response cancel = small_button(true, t("Cancel update"));
             tooltip_on_hover(cancel, t("Stop waiting; the update can be started again later"));

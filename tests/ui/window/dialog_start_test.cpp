@@ -30,6 +30,10 @@ protected:
 
 TEST_P(DialogStartTest, ADialogOpensWithTheControlItStartsOnInView) {
     installed_piano();
+    add_apps({"trackloom"});
+    entry("trackloom").local_known = true;
+    entry("trackloom").release =
+        ui::UiReleaseState::from(release_state(release_of("1.0.0", {"trackloom-1.0.0-windows-x64-portable.zip"})));
     Release launcher = release_of("9.1.0", {"marovela-launcher-9.1.0-windows-x64.msi"});
     launcher.html_url = "https://www.example.com/releases/9.1.0";
     app->capabilities.can_self_update = true;
@@ -38,12 +42,28 @@ TEST_P(DialogStartTest, ADialogOpensWithTheControlItStartsOnInView) {
         std::function<void()> open;
         const char* starts_on;
     };
+    // From the keyboard: Tab to the opener and Enter, held down a few frames
+    // as a real key press lasts, the dialog opening while it is down (the
+    // keyboard lands in it only then).
+    const auto from_keyboard = [&](const char* opener) {
+        for (int i = 0; i < 80 && focused() != opener; ++i) press(kTab);
+        ASSERT_EQ(focused(), opener);
+        // Where only a strip of the opener shows, the first press scrolls it
+        // into view and the next one opens the dialog.
+        for (int press = 0; press < 2 && !app->dialog; ++press) {
+            for (int i = 0; i < 3; ++i) frame();
+            for (int i = 0; i < 4; ++i) hold({kEnter});
+            hold({});
+        }
+    };
     const Case cases[] = {
         {"install", [&] { app->dialog = ui::dialogs::Install{"marovela-piano", ""}; }, "Install"},
         {"uninstall", [&] { app->dialog = ui::dialogs::Uninstall{"marovela-piano"}; }, "Cancel"},
         {"replace", [&] { app->dialog = ui::dialogs::Replace{"marovela-piano", "C:\\Apps\\Piano"}; }, "Cancel"},
         {"settings", [&] { app->dialog = ui::dialogs::Settings{}; }, "Done"},
         {"launcher update", [&] { app->dialog = ui::dialogs::LauncherUpdate{launcher}; }, "Update and restart"},
+        {"install from a card", [&] { from_keyboard("Install"); }, "Install"},
+        {"settings from the top bar", [&] { from_keyboard("Settings"); }, "Done"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,6 +71,7 @@ TEST_P(DialogStartTest, ADialogOpensWithTheControlItStartsOnInView) {
         // The keyboard in use, as when the dialog is opened from it.
         ASSERT_TRUE(reach("Check for updates"));
         c.open();
+        if (HasFatalFailure()) return;
         for (int i = 0; i < 30; ++i) frame();
         const ImGuiWindow* dialog = modal();
         ASSERT_NE(dialog, nullptr);
