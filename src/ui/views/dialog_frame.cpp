@@ -23,6 +23,7 @@ namespace {
 struct DialogStart {
     ImGuiID modal = 0;
     int drawn_frame = -1;  // the last frame it was drawn in
+    double opened = 0;     // the toolkit's time of the frame it opened in
     bool shown = false;
 };
 
@@ -32,20 +33,22 @@ void show_keyboard_start(ImGuiWindow& modal, bool settled) {
     const ImGuiContext& g = *GImGui;
     DialogStart& start = context_state<DialogStart>();
     // A dialog not drawn in the frame before opens anew.
-    if (start.modal != modal.ID || start.drawn_frame != g.FrameCount - 1) start = DialogStart{modal.ID, -1, false};
+    if (start.modal != modal.ID || start.drawn_frame != g.FrameCount - 1) start = DialogStart{modal.ID, -1, g.Time, false};
     start.drawn_frame = g.FrameCount;
     if (start.shown) return;
-    // The keyboard lands on the dialog's control a frame or two after it opens.
-    if (g.NavWindow == nullptr || g.NavWindow->RootWindow != &modal || g.NavId == 0 || g.NavDisableHighlight) return;
-    // Once it has, a key pressed, the wheel turned or a click: the user takes
-    // over (a page key held as the settings open scrolls them as it will).
+    // A key that went down since the dialog opened (not the one that opened
+    // it, still held), the wheel or a click: the user takes over (a page key
+    // held as the settings open scrolls them as it will).
     const ImGuiIO& io = g.IO;
     bool input = io.MouseWheel != 0 || io.MouseWheelH != 0 || ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-    for (const float held : io.KeysDownDuration) input = input || held == 0.0f;
+    const double after_opening = start.opened + 0.5 * io.DeltaTime;  // past the rounding of the held times
+    for (const float held : io.KeysDownDuration) input = input || (held >= 0 && g.Time - held > after_opening);
     if (input) {
         start.shown = true;
         return;
     }
+    // The keyboard lands on the dialog's control a frame or two after it opens.
+    if (g.NavWindow == nullptr || g.NavWindow->RootWindow != &modal || g.NavId == 0 || g.NavDisableHighlight) return;
     const KeyboardStop* held = nullptr;
     for (const KeyboardStop& stop : stops_of_this_frame())
         if (stop.id == g.NavId) held = &stop;
