@@ -5,8 +5,8 @@
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/labels.hpp"
-#include "ui/kit/theme.hpp"
 #include "ui/kit/repaint.hpp"
+#include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/views/toast_layer.hpp"
 

@@ -1,23 +1,20 @@
 // The details sheet read with the keyboard alone in a small window zoomed far
 // in, where its text is many views tall: Down, Up, PageDown and PageUp go
 // through it without a jump, each step showing the text next to what showed
-// before, never scrolling against the key, from its top to its end and back.
+// before, never scrolling against the key, from its top to its end and back
+// (Up after Down read to the end once jumped back to the last control, and a
+// page key landing on a control cut at the view's edge scrolled past a strip).
 #include "keyboard_fixture.hpp"
 
 #include "support/zoom_case.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cmath>
 #include <string>
 
 namespace marovela::testing {
 namespace {
-
-// Less than half a line of the sheet's text (14 points and more): a step may
-// scroll past the view's height by that much (a page key's landing shows the
-// ring of a control cut at the view's edge) without a line going unseen.
-constexpr float kPartOfALine = 7;
 
 class SheetReadingTest : public KeyboardTest, public ::testing::WithParamInterface<ZoomCase> {
 protected:
@@ -43,13 +40,8 @@ protected:
             if (pane == nullptr) return steps + " (the sheet closed)";
             const float moved = pane->Scroll.y - before;
             steps += " " + std::to_string(static_cast<int>(pane->Scroll.y)) + "[" + focused() + "]";
-            if (std::getenv("SHEET_DEBUG")) {
-                const ui::AccessRecord* r = focused_record();
-                steps += "{view " + std::to_string(pane->InnerClipRect.Min.y) + ".." + std::to_string(pane->InnerClipRect.Max.y) +
-                         (r ? " ring " + std::to_string(r->min.y) + ".." + std::to_string(r->max.y) : "") + "}";
-            }
             EXPECT_LE(down ? -moved : moved, 0.5f) << "scrolled against the key:" << steps;
-            EXPECT_LE(std::abs(moved), view + kPartOfALine) << "jumped past text it never showed:" << steps;
+            EXPECT_LE(std::abs(moved), view + 0.5f) << "jumped past text it never showed:" << steps;
             if (at_end && std::abs(moved) < 0.5f) break;
         }
         return steps;
