@@ -135,10 +135,18 @@ Response picture_nav_button(ImVec2 min, ImVec2 max, std::string_view salt, bool 
     return finish(r, AccessRole::Button, tooltip, tooltip);
 }
 
+namespace {
+
+Galley link_galley(const std::string& label) { return text_galley(FontFamily::Monospace, 11, label, 1.65f); }
+
+}  // namespace
+
+float text_link_width(std::string_view text) { return link_galley(std::string(text) + " ↗").size.x; }
+
 Response text_link(std::string_view text, std::string_view url) {
     const Palette& p = effective_palette();
     const std::string label = std::string(text) + " ↗";
-    const Galley galley = text_galley(FontFamily::Monospace, 11, label, 1.65f);
+    const Galley galley = link_galley(label);
     const Response r = allocate(galley.size, widget_id(label), Sense::Click);
     paint_galley(ImGui::GetWindowDrawList(), galley, ImVec2(r.min.x, (r.min.y + r.max.y - galley.size.y) * 0.5f),
                  r.hovered ? p.text_strong : p.text_muted);

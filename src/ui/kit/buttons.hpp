@@ -30,5 +30,7 @@ Response picture_nav_button(ImVec2 min, ImVec2 max, std::string_view salt, bool 
                             const Palette& palette);
 // The text followed by " ↗" in the Mono role; a click opens the tooltip text (its address).
 Response text_link(std::string_view text, std::string_view url);
+// The width text_link takes for that text.
+float text_link_width(std::string_view text);
 
 }  // namespace marovela::ui

@@ -7,6 +7,7 @@
 #include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/panels.hpp"
+#include "ui/kit/menu_keys.hpp"
 #include "ui/kit/popup_placement.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -76,6 +77,7 @@ void app_context_menu(UiApp& app, const AppEntry& entry, AppStatus status, bool 
     const AppEntry copy = clone_app_entry(entry);
     const std::string app_id(copy.id());
     const Palette& palette = effective_palette();
+    MenuEnds ends;
     for (const MenuEntry& item : app_menu_entries(app, copy, status, with_website_item)) {
         if (item.separator_before)
             ImGui::Separator();
@@ -86,6 +88,7 @@ void app_context_menu(UiApp& app, const AppEntry& entry, AppStatus status, bool 
             ImGui::PopStyleColor();
         // The toolkit highlights the entry the keyboard is on; the record tells which.
         const Response entry_item = toolkit_item_response();
+        ends.entry();
         report_access(AccessRole::Button, item.label, entry_item);
         chosen = chosen || take_access_invocation(entry_item.id);
         if (!chosen)
@@ -95,6 +98,7 @@ void app_context_menu(UiApp& app, const AppEntry& entry, AppStatus status, bool 
         ImGui::CloseCurrentPopup();
         return;
     }
+    ends.finish();
 }
 
 void app_menu_button(UiApp& app, const AppEntry& entry, AppStatus status, bool with_website_item) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace marovela::ui {
 namespace {
@@ -87,11 +88,19 @@ void details_header(UiApp& app, const AppEntry& entry, const AppDetails& details
     mono_label(t("App details"), palette.text_faint);
     end_row();
     ImGui::SetCursorScreenPos(row1);
-    begin_row(kRowHeight, true);
-    if (small_button(/*cancel=*/true, t("Close (Esc)")).clicked) app.selected_app.reset();
-    if (neighbours.next && app_nav_button(false, t("Next app"), palette).clicked) app.selected_app = *neighbours.next;
+    // Previous, Next and Close at the right end, drawn as they read so that Tab
+    // meets them so. The sheet still hands the keyboard to Close as it opens:
+    // the arrows are passed over when the toolkit looks for its first control.
+    std::vector<float> widths(static_cast<std::size_t>(neighbours.previous.has_value()) +
+                                  static_cast<std::size_t>(neighbours.next.has_value()) + 1,
+                              kRowHeight);
+    begin_row_at_end(kRowHeight, row_width(widths));
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNavDefaultFocus, true);
     if (neighbours.previous && app_nav_button(true, t("Previous app"), palette).clicked)
         app.selected_app = *neighbours.previous;
+    if (neighbours.next && app_nav_button(false, t("Next app"), palette).clicked) app.selected_app = *neighbours.next;
+    ImGui::PopItemFlag();
+    if (small_button(/*cancel=*/true, t("Close (Esc)")).clicked) app.selected_app.reset();
     end_row();
     ImGui::Dummy(ImVec2(0, 10));
 

@@ -1,8 +1,11 @@
 // The dialog frame and header.
 #include "ui/views/dialog_frame.hpp"
 
+#include "ui/kit/context_state.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/labels.hpp"
+#include "ui/kit/repaint.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/views/toast_layer.hpp"
@@ -13,6 +16,52 @@
 #include <vector>
 
 namespace marovela::ui {
+
+namespace {
+
+// The dialog opening, until the control the keyboard starts on showed.
+struct DialogStart {
+    ImGuiID modal = 0;
+    int drawn_frame = -1;  // the last frame it was drawn in
+    double opened = 0;     // the toolkit's time of the frame it opened in
+    bool shown = false;
+};
+
+}  // namespace
+
+void show_keyboard_start(ImGuiWindow& modal, bool settled) {
+    const ImGuiContext& g = *GImGui;
+    DialogStart& start = context_state<DialogStart>();
+    // A dialog not drawn in the frame before opens anew.
+    if (start.modal != modal.ID || start.drawn_frame != g.FrameCount - 1) start = DialogStart{modal.ID, -1, g.Time, false};
+    start.drawn_frame = g.FrameCount;
+    if (start.shown) return;
+    // A key that went down since the dialog opened (not the one that opened
+    // it, still held), the wheel or a click: the user takes over (a page key
+    // held as the settings open scrolls them as it will).
+    const ImGuiIO& io = g.IO;
+    bool input = io.MouseWheel != 0 || io.MouseWheelH != 0 || ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+    const double after_opening = start.opened + 0.5 * io.DeltaTime;  // past the rounding of the held times
+    for (const float held : io.KeysDownDuration) input = input || (held >= 0 && g.Time - held > after_opening);
+    if (input) {
+        start.shown = true;
+        return;
+    }
+    // The keyboard lands on the dialog's control a frame or two after it opens.
+    if (g.NavWindow == nullptr || g.NavWindow->RootWindow != &modal || g.NavId == 0 || g.NavDisableHighlight) return;
+    const KeyboardStop* held = nullptr;
+    for (const KeyboardStop& stop : stops_of_this_frame())
+        if (stop.id == g.NavId) held = &stop;
+    if (held == nullptr) return;
+    ImRect ring = held->rect;
+    ring.Expand(kFocusRingGap + kFocusRingWidth);
+    if (!held->clip.Contains(ring)) {
+        scroll_ring_into_view(*held->window, ring);
+        request_frame_at_once();
+    }
+    // Once the dialog keeps its size the user's scrolling is left alone.
+    if (settled) start.shown = true;
+}
 
 float dialog_width() {
     // A minimised window reports no width at all. The toolkit reads a width of 0

@@ -6,6 +6,8 @@
 
 #include <imgui.h>
 
+struct ImGuiWindow;
+
 #include <string_view>
 
 namespace marovela::ui {
@@ -29,6 +31,14 @@ void claim_dialog_width(float width);
 // Paints the dialog frame (shadow, fill, 1-point stroke) around the current
 // window; the bodies draw over it.
 void paint_dialog_frame(const Palette& palette);
+
+// Called in every frame the modal dialog `modal` is drawn, once its body is
+// drawn: while the dialog opens (until its size has settled, `settled`, or the
+// user pressed a key, turned the wheel or clicked), the control the keyboard
+// starts on, where its ring shows, is scrolled into view with its ring. The toolkit scrolls to it only in the frame the dialog
+// appears, measured before the dialog took the window's height: in a small
+// window zoomed far in the control would open out of view.
+void show_keyboard_start(ImGuiWindow& modal, bool settled);
 
 // A header row: the picture at 40 x 40 (when given), 4 points, then the title in
 // the Display role at 22 in text_strong and, when not empty, the subtitle as a

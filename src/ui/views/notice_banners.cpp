@@ -11,7 +11,9 @@
 #include "ui/views/framed_block.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace marovela::ui {
 namespace {
@@ -47,11 +49,17 @@ void banner(UiApp& app, const Notice& notice) {
     ImGui::PushID(notice.id.c_str());
     framed_block(palette.surface, palette.hairline, 14, 10, [&] {
         const ImVec2 start = ImGui::GetCursorScreenPos();
-        // The actions from the right edge, at the top of the banner.
-        begin_row(kRowHeight, true);
+        // The actions at the right edge, at the top of the banner, drawn as they
+        // read: "Learn more" and then Dismiss, rightmost, so Tab meets them so.
+        const std::optional<std::string_view> link = safe_link(notice);
+        std::vector<float> widths;
+        if (link) widths.push_back(text_link_width(t("Learn more")));
+        widths.push_back(kRowHeight);
+        const float actions = row_width(widths);
+        const float column = std::max(0.0f, available_width() - actions - ImGui::GetStyle().ItemSpacing.x);
+        begin_row_at_end(kRowHeight, actions);
+        if (link) text_link(t("Learn more"), *link);
         if (small_button(true, t("Dismiss")).clicked) dismiss_notice(app.settings, notice.id);
-        if (const auto link = safe_link(notice)) text_link(t("Learn more"), *link);
-        const float column = std::max(0.0f, available_width());
         end_row();
         const float end_y = ImGui::GetCursorScreenPos().y;
         // The texts to the left of them.
@@ -136,14 +144,20 @@ bool alert_dialog(const Notice& alert) {
     ImGui::Dummy(ImVec2(0, 14));
     bool acknowledged = false;
     ImGui::PushItemWidth(width);
-    begin_row(kRowHeight, true);
-    if (styled_button(t("OK"), ButtonStyle::Primary, 90).clicked) acknowledged = true;
-    ImGui::SetItemDefaultFocus();  // the keyboard starts on the one way out of an alert
-    if (const auto link = safe_link(alert)) {
+    // The buttons at the right end, drawn as they read: "Open link", then OK,
+    // rightmost.
+    const std::optional<std::string_view> link = safe_link(alert);
+    std::vector<float> widths;
+    if (link) widths.push_back(text_width(t("Open link"), 110));
+    widths.push_back(text_width(t("OK"), 90));
+    begin_row_at_end(kRowHeight, row_width(widths));
+    if (link) {
         const Response open = styled_button(t("Open link"), ButtonStyle::Secondary, 110);
         tooltip_on_hover(open, *link);
         if (open.clicked) open_link(*link);
     }
+    if (styled_button(t("OK"), ButtonStyle::Primary, 90).clicked) acknowledged = true;
+    ImGui::SetItemDefaultFocus();  // the keyboard starts on the one way out of an alert
     end_row();
     ImGui::PopItemWidth();
     return acknowledged;

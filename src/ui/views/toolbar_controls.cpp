@@ -6,6 +6,7 @@
 #include "ui/kit/access.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/menu_keys.hpp"
 #include "ui/kit/popup_placement.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -79,9 +80,11 @@ void sort_menu_items(Settings& settings) {
     constexpr std::pair<SortKey, bool> kChoices[] = {
         {SortKey::Name, false}, {SortKey::Name, true}, {SortKey::Released, true}, {SortKey::Frequent, true}};
     const auto current = card_sort(settings);
+    MenuEnds ends;
     for (const auto& choice : kChoices) {
         const std::string label = sort_key_label(choice.first, choice.second);
         bool chosen = ImGui::Selectable(label.c_str(), choice == current);
+        ends.entry();
         const Response item = toolkit_item_response();
         report_access(AccessRole::Button, label, item);
         if (!chosen && take_access_invocation(item.id)) {
@@ -93,6 +96,7 @@ void sort_menu_items(Settings& settings) {
             settings.sort_descending = choice.second;
         }
     }
+    ends.finish();
 }
 
 float sort_menu_width(const Settings& settings) {

@@ -12,6 +12,8 @@
 #include "ui/views/brand_art.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace marovela::ui {
 namespace {
@@ -41,6 +43,21 @@ void offer_label(const std::string& text, const Palette& palette) {
     const Response r = allocate(galley.size, widget_id("banner", "offer"), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), galley, r.min, palette.text_strong);
     report_access(AccessRole::Label, text, r);
+}
+
+// The gap between "What's new" and the action beside it.
+constexpr float kLinkGap = 8;
+
+// The words of the update's action button.
+std::string_view update_action_label(const UiApp& app) {
+    return app.capabilities.can_self_update ? t("Update and restart") : t("Download");
+}
+
+// The chip's and the offer's width together, as label_row draws them.
+float label_width(const Release& release) {
+    const float chip = text_galley(FontFamily::MonoBold, 11, t("Update"), 1.65f).size.x + 16;
+    const float offer = text_galley(FontFamily::Medium, 14, offer_title(release), 0).size.x;
+    return chip + 4 + ImGui::GetStyle().ItemSpacing.x + offer;
 }
 
 // "Update and restart" or "Download"; true when clicked (the action is taken).
@@ -97,39 +114,76 @@ SelfUpdateProgress self_update_progress(const JobProgress& job) {
     return {std::string(t("Downloading…")), std::nullopt};
 }
 
+namespace {
+
+// The chip and the offer, on a row of their own.
+void label_row(const Release& release, const Palette& palette) {
+    begin_row(kRowHeight, false);
+    update_chip(palette);
+    row_space(4);
+    offer_label(offer_title(release), palette);
+    end_row();
+}
+
+}  // namespace
+
 void update_banner(UiApp& app) {
     if (!app.launcher_release) return;
     const Palette& palette = effective_palette();
     const Release release = *app.launcher_release;
     const ImVec2 start = ImGui::GetCursorScreenPos();
 
-    // The actions (or the progress) from the right edge first, so that the label
-    // knows where the row ends.
-    begin_row(kRowHeight, true);
-    if (app.launcher_job) {
-        const JobProgress job = *app.launcher_job;
-        if (job.phase == JobProgress::Phase::WaitingForOtherApp) {
+    // The actions (or the progress) at the right edge first, so that the label
+    // knows where the row ends; drawn as they read, left to right, so that Tab
+    // meets "What's new", the action and then Dismiss, rightmost. Where the row
+    // can't hold them beside the label (a small window zoomed far in), they go
+    // on lines of their own under it, still as they read.
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const std::optional<JobProgress> job = app.launcher_job;
+    const bool waiting = job && job->phase == JobProgress::Phase::WaitingForOtherApp;
+    std::vector<float> widths;
+    float extra = 0;
+    if (job) {
+        widths.push_back(kProgressWidth);
+        if (waiting) widths.push_back(kRowHeight);
+    } else {
+        widths.push_back(text_link_width(t("What's new")));
+        widths.push_back(text_width(update_action_label(app), 0));
+        widths.push_back(kRowHeight);
+        extra = kLinkGap;
+    }
+    const float actions = row_width(widths) + extra;
+    const float label = label_width(release);
+    const bool beside = actions + spacing + label <= available_width();
+    if (beside) {
+        begin_row_at_end(kRowHeight, actions);
+    } else {
+        label_row(release, palette);
+        begin_wrapping_row(kRowHeight);
+    }
+    if (job) {
+        const SelfUpdateProgress progress = self_update_progress(*job);
+        // Under the label the bar takes no more than the banner's width.
+        const float bar = beside ? kProgressWidth : std::min(kProgressWidth, available_width());
+        progress_bar(progress.fraction.has_value(), progress.fraction.value_or(0), progress.text, palette.accent, bar);
+        if (waiting) {
             const Response cancel = small_button(true, t("Cancel update"));
             tooltip_on_hover(cancel, t("Stop waiting; the update can be started again later"));
             if (cancel.clicked) app.backend->submit(commands::Cancel{std::string(kLauncherId)});
         }
-        const SelfUpdateProgress progress = self_update_progress(job);
-        progress_bar(progress.fraction.has_value(), progress.fraction.value_or(0), progress.text, palette.accent,
-                     kProgressWidth);
     } else {
-        if (small_button(true, t("Dismiss")).clicked) app.launcher_release.reset();
-        update_action(app, release);
-        row_space(8);
         text_link(t("What's new"), release.html_url);
+        row_space(kLinkGap);
+        update_action(app, release);
+        if (small_button(true, t("Dismiss")).clicked) app.launcher_release.reset();
     }
     end_row();
+    if (!beside) return;
 
+    const ImVec2 after = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(start);
-    begin_row(kRowHeight, false);
-    update_chip(palette);
-    row_space(4);
-    offer_label(offer_title(release), palette);
-    end_row();
+    label_row(release, palette);
+    if (ImGui::GetCursorScreenPos().y < after.y) ImGui::SetCursorScreenPos(after);
 }
 
 float launcher_dialog_width() {
@@ -149,17 +203,27 @@ bool launcher_update_dialog(UiApp& app, const Release& release) {
     ImGui::PopTextWrapPos();
     ImGui::Dummy(ImVec2(0, 14));
     bool close = false;
+    // "What's new" at the left, Later and the action at the right end, drawn
+    // as they read so that Tab meets them so; a dialog too narrow for all
+    // three (a small window zoomed far in) puts the buttons under the link.
+    const float widths[] = {text_width(t("Later"), 80), text_width(update_action_label(app), 0)};
+    const float buttons = row_width(widths);
+    const bool beside = text_link_width(t("What's new")) + ImGui::GetStyle().ItemSpacing.x + buttons <= width;
     const ImVec2 start = ImGui::GetCursorScreenPos();
-    begin_row(kRowHeight, true);
-    if (update_action(app, release)) close = true;
-    if (styled_button(t("Later"), ButtonStyle::Secondary, 80).clicked) close = true;
-    end_row();
-    const ImVec2 after = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(start);
     begin_row(kRowHeight, false);
     text_link(t("What's new"), release.html_url);
     end_row();
-    ImGui::SetCursorScreenPos(after);
+    if (beside) ImGui::SetCursorScreenPos(start);
+    // Too narrow for both buttons side by side, the action goes under Later.
+    if (buttons <= width)
+        begin_row_at_end(kRowHeight, buttons);
+    else
+        begin_wrapping_row(kRowHeight);
+    if (styled_button(t("Later"), ButtonStyle::Secondary, 80).clicked) close = true;
+    if (update_action(app, release)) close = true;
+    // The keyboard starts on the action, the dialog's purpose.
+    ImGui::SetItemDefaultFocus();
+    end_row();
     return close;
 }
 

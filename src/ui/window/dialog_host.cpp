@@ -154,7 +154,10 @@ ModalOutcome show_modal(const std::string& identity, float margin, ImVec2 size, 
     body();
 
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    if (size.y <= 0 && !window->Hidden && height_unsettled(*window)) request_frame_at_once();
+    const bool unsettled = !window->Hidden && height_unsettled(*window);
+    if (size.y <= 0 && unsettled) request_frame_at_once();
+    // A dialog of a fixed height keeps it from its first frame on.
+    show_keyboard_start(*window, !window->Appearing && !window->Hidden && (size.y > 0 || !unsettled));
     const int level = g.BeginPopupStack.Size - 1;
     outcome.closed_by_toolkit = g.OpenPopupStack.Size <= level || g.OpenPopupStack[level].PopupId != id;
     const bool popup_open = g.OpenPopupStack.Size > level + 1;

@@ -1,10 +1,16 @@
 // The main window's popup menus open inside the window: the app card's "…" menu
-// and the sort menu, at the window sizes where they once ran past its edge.
+// and the sort menu, at the window sizes where they once ran past its edge; and
+// Home and End take the keyboard to a menu's first and last entries.
+#include "keyboard_fixture.hpp"
 #include "main_window_fixture.hpp"
 
 #include <imgui_internal.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace marovela::testing {
 namespace {
@@ -75,6 +81,64 @@ TEST_F(MenusTest, TheSortMenuOpensInsideAShortWindow) {
         SCOPED_TRACE(::testing::Message() << window.x << "x" << window.y);
         resize(window);
         expect_menu_inside("Name (A–Z)", "Frequently used");
+    }
+}
+
+// Home and End in an open menu or drop-down list go to its first and last
+// entries, from wherever the keyboard is in it, past the separators; the
+// toolkit's own stopped at an entry in the middle.
+TEST_F(KeyboardTest, HomeAndEndInAMenuGoToItsFirstAndLastEntries) {
+    installed_piano();
+    add_apps({"trackloom"});
+    struct Case {
+        const char* name;
+        std::function<void()> open;  // with the keyboard, the menu's opener
+    };
+    const auto open_with = [&](const char* opener) {
+        for (int i = 0; i < 60 && focused() != opener; ++i) press(kTab);
+        ASSERT_EQ(focused(), opener);
+        press(kSpace);
+        for (int i = 0; i < 3; ++i) frame();
+        ASSERT_TRUE(menu_open()) << opener;
+    };
+    const Case cases[] = {
+        {"the sheet's \u2026 menu",
+         [&] {
+             app->selected_app = "marovela-piano";
+             for (int i = 0; i < 30; ++i) frame();
+             open_with("\u2026");
+         }},
+        {"the sort menu", [&] { open_with("Name (A–Z)"); }},
+        {"the Language drop-down",
+         [&] {
+             app->dialog = ui::dialogs::Settings{};
+             for (int i = 0; i < 30; ++i) frame();
+             open_with("Language");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        c.open();
+        if (HasFatalFailure()) return;
+        std::vector<std::string> entries;
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.area == ui::AccessArea::Menu && record.focusable) entries.push_back(record.label);
+        ASSERT_GE(entries.size(), 3u);
+        press(kDown);  // off the first entry, or the one it opened on
+        for (int round = 0; round < 2; ++round) {
+            press(kEnd);
+            for (int i = 0; i < 3; ++i) frame();
+            EXPECT_EQ(focused(), entries.back());
+            press(kHome);
+            for (int i = 0; i < 3; ++i) frame();
+            EXPECT_EQ(focused(), entries.front());
+        }
+        EXPECT_TRUE(menu_open());
+        press(kEscape);
+        app->dialog.reset();
+        app->selected_app.reset();
+        for (int i = 0; i < 30; ++i) frame();
     }
 }
 

@@ -62,6 +62,49 @@ protected:
     }
 
     // The controls Tab reaches, in its order, from where the keyboard is
+    // until it comes round to the first again (at most `limit` presses); each
+    // placed as laid out, before the areas around it scrolled (Tab scrolls
+    // them as it goes in a small or zoomed window).
+    std::vector<ui::AccessRecord> tab_round(int limit = 120) {
+        std::vector<ui::AccessRecord> round;
+        for (int i = 0; i < limit; ++i) {
+            std::optional<ui::AccessRecord> step = tabs(1).front();
+            if (!step) continue;
+            if (std::ranges::any_of(round, [&](const ui::AccessRecord& r) { return r.id == step->id; })) break;
+            for (const ImGuiWindow* w = GImGui->NavWindow; w != nullptr; w = w->ParentWindow) {
+                step->min.y += w->Scroll.y;
+                step->max.y += w->Scroll.y;
+            }
+            round.push_back(*step);
+        }
+        return round;
+    }
+
+    // The controls with those labels, one row of them left to right as drawn,
+    // are met by Tab in that order: each lies right of the one before (or on a
+    // line below, where the row wraps), and Tab reaches them one after the other.
+    static void expect_read_left_to_right(const std::vector<ui::AccessRecord>& round,
+                                          const std::vector<std::string>& row, bool whole_round = true) {
+        std::vector<std::size_t> at;
+        for (const std::string& label : row) {
+            const auto found = std::ranges::find_if(round, [&](const ui::AccessRecord& r) { return r.label == label; });
+            ASSERT_NE(found, round.end()) << label << " was never reached: " << labels(round);
+            at.push_back(static_cast<std::size_t>(found - round.begin()));
+        }
+        for (std::size_t i = 1; i < at.size(); ++i) {
+            // Beside it on the right, or, where the row wraps, on a line below.
+            const ui::AccessRecord& before = round[at[i - 1]];
+            const ui::AccessRecord& after = round[at[i]];
+            EXPECT_TRUE(before.max.x <= after.min.x + 1 || after.min.y >= before.max.y - 1)
+                << row[i - 1] << " is not left of " << row[i] << " nor above it";
+            EXPECT_GE(after.min.x, 0) << row[i] << " reaches past the window's left edge";
+            // Next in the round, which may start anywhere.
+            const std::size_t step = whole_round ? (at[i] + round.size() - at[i - 1]) % round.size() : at[i] - at[i - 1];
+            EXPECT_EQ(step, 1u) << "Tab: " << labels(round);
+        }
+    }
+
+    // The controls Tab reaches, in its order, from where the keyboard is
     // until it comes round to the first again (at most `limit` presses); only
     // those in the update-check square's row as they are reached (the main
     // area scrolls as Tab goes, in a small or zoomed window).
@@ -179,6 +222,78 @@ TEST_P(ReadingOrderTest, ADialogsButtonsAtItsRightEndReadFromCancel) {
         app->dialog.reset();
         for (int i = 0; i < 30; ++i) frame();
     }
+}
+
+// The details sheet's header reads Previous, Next, Close from left to right, and
+// Tab goes so; the sheet opened from the keyboard still starts on Close.
+TEST_P(ReadingOrderTest, TheDetailsSheetsHeaderReadsFromPreviousToClose) {
+    installable_piano();
+    add_apps({"trackloom", "chordsmith"});
+    settle();
+    std::string path;
+    for (int i = 0; i < 80 && focused() != "Trackloom details"; ++i) path += " > " + tabs(1).front().value_or(ui::AccessRecord{}).label;
+    ASSERT_EQ(focused(), "Trackloom details") << path;
+    press(kEnter);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(focused(), "Close (Esc)");
+    expect_read_left_to_right(tab_round(), {"Previous app", "Next app", "Close (Esc)"});
+}
+
+// A banner's "Learn more" and Dismiss, the update banner's "What's new", its
+// action and Dismiss, and the alert's "Open link" and OK are met as they read;
+// the alert still starts on OK.
+TEST_P(ReadingOrderTest, TheBannersAndTheAlertReadTheirButtonsLeftToRight) {
+    installable_piano();
+    Notice news;
+    news.id = "news";
+    news.title = "News";
+    news.body = "A new sound bank is out.";
+    news.link = "https://www.example.com/news";
+    app->notices = {news};
+    Release release = release_of("9.1.0", {"marovela-launcher-9.1.0-windows-x64.msi"});
+    release.html_url = "https://www.example.com/releases/9.1.0";
+    app->capabilities.can_self_update = true;
+    app->launcher_release = release;
+    settle();
+    const std::vector<ui::AccessRecord> round = tab_round();
+    {
+        SCOPED_TRACE("the update banner");
+        expect_read_left_to_right(round, {"What's new ↗", "Update and restart", "Dismiss"});
+    }
+    {
+        SCOPED_TRACE("the notice");
+        // The notice's controls come after the update banner's Dismiss.
+        const auto first_dismiss =
+            std::ranges::find_if(round, [](const ui::AccessRecord& r) { return r.label == "Dismiss"; });
+        ASSERT_NE(first_dismiss, round.end()) << labels(round);
+        expect_read_left_to_right(std::vector<ui::AccessRecord>(first_dismiss + 1, round.end()),
+                                  {"Learn more ↗", "Dismiss"}, /*whole_round=*/false);
+    }
+    app->launcher_release.reset();
+    app->notices.clear();
+    Notice alert;
+    alert.id = "alert";
+    alert.title = "Service notice";
+    alert.body = "Downloads pause tonight.";
+    alert.link = "https://www.example.com/alert";
+    app->alerts = {alert};
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(focused(), "OK");
+    expect_read_left_to_right(tab_round(), {"Open link", "OK"});
+}
+
+// The launcher's update dialog reads "What's new", Later and its action left to
+// right, and starts on the action.
+TEST_P(ReadingOrderTest, TheLauncherUpdateDialogReadsLeftToRight) {
+    Release release = release_of("9.1.0", {"marovela-launcher-9.1.0-windows-x64.msi"});
+    release.html_url = "https://www.example.com/releases/9.1.0";
+    app->capabilities.can_self_update = true;
+    settle();
+    tabs(1);  // the keyboard in use: the dialog shows its ring as it opens
+    app->dialog = ui::dialogs::LauncherUpdate{release};
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(focused(), "Update and restart");
+    expect_read_left_to_right(tab_round(), {"What's new ↗", "Later", "Update and restart"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ReadingOrderTest, ::testing::ValuesIn(kWindows),

@@ -266,7 +266,7 @@ TEST_F(TabOrderTest, TabGoesRoundOnlyTheOpenDialogOrSheet) {
 // A dialog or sheet opened from the keyboard shows the ring at once on the
 // control it starts on, so that the first arrow or Tab goes on from there: the
 // settings on Done, the install dialog on Install, the details sheet on its
-// first control.
+// Close, which its header reads last, after the arrows to the other apps.
 TEST_F(TabOrderTest, ADialogOrSheetOpenedByKeyboardShowsTheRingWhereItStarts) {
     several_apps();
     struct Case {
@@ -277,7 +277,7 @@ TEST_F(TabOrderTest, ADialogOrSheetOpenedByKeyboardShowsTheRingWhereItStarts) {
     const Case cases[] = {
         {"Settings", "Done", ui::AccessArea::Dialog},
         {"Install", "Install", ui::AccessArea::Dialog},
-        {"Marovela Piano details", nullptr, ui::AccessArea::Sheet},
+        {"Marovela Piano details", "Close (Esc)", ui::AccessArea::Sheet},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opener);

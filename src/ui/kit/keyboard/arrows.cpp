@@ -229,6 +229,19 @@ bool fits_in_view(ImGuiContext& g, ImGuiWindow& region, const ImGuiNavItemData* 
     return needed <= view.GetHeight();
 }
 
+// Whether `to`, a control past the region's view that way, shows once scrolled
+// into view with its ring (and the spacing the scroll keeps beyond it) with no
+// more than the view's height of scrolling: the text between it and the view's
+// edge then shows, none of it passed over. A control taller than half the view
+// counts by half a view, as in fits_in_view.
+bool fits_past_edge(const ImGuiWindow& region, const KeyboardStop& to, bool down) {
+    const ImRect view = region.InnerClipRect;
+    const ImRect control = placed_after_scroll(*to.window, to.rect);
+    const float reach = kFocusRingGap + kFocusRingWidth + 1 + GImGui->Style.ItemSpacing.y;
+    const float between = std::max(0.0f, down ? control.Min.y - view.Max.y : view.Min.y - control.Max.y);
+    return between + std::min(control.GetHeight() + reach, view.GetHeight() / 2) <= view.GetHeight();
+}
+
 // The arrow takes the region's next control that way from `from`, past regions
 // inside it whose view lies the other way; where there is none, the keyboard
 // stays where it is.
@@ -471,6 +484,21 @@ void arrows_after_keys(ImGuiContext& g) {
             const std::optional<float> edge =
                 vertical ? std::optional<float>(forward ? view.Min.y : view.Max.y) : std::nullopt;
             target = stop_in_view(*region, /*last=*/!forward, edge);
+        }
+        // In text none of whose controls shows, Up and Down read on from the
+        // edge of the view they leave from: the next control past it where it
+        // fits in the view with the text between, else the text scrolls by a
+        // line. The toolkit would move from the control with the keyboard, out
+        // of view, and the scroll to its neighbour would pass over the text
+        // between unread (Up after Down read a sheet's text to its end).
+        if (target == nullptr && vertical && text) {
+            const KeyboardStop* ahead = stop_past_view(*region, forward);
+            if (ahead == nullptr || !fits_past_edge(*region, *ahead, forward)) {
+                drop_move(g);
+                scroll_region_to(*region, region->Scroll.y + (forward ? 1.0f : -1.0f) * reading_line(g, *region));
+                return;
+            }
+            target = ahead;
         }
         // With none beside it they start from what shows, but never in a row
         // above their own (the wheel hid the control below the view): the

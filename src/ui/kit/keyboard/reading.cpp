@@ -257,6 +257,10 @@ void place_after_page_keys(ImGuiContext& g) {
     if (!at.whole_part && held != nullptr && held->in_view()) return;
     const KeyboardStop* target = stop_in_view(at.whole_part ? *region->RootWindow : *region, at.last);
     if (target == nullptr) return;
+    // In text, PageUp and PageDown leave a control that shows only in part at
+    // the view's edge for the next page: scrolled in whole with its ring, it
+    // would take the view past a strip of text that never showed.
+    if (!at.whole_part && is_read_as_text(g, *region) && !target->in_view()) return;
     // The control may already hold the keyboard without its ring: a sheet opened
     // by a click gives its default control the keyboard unmarked, and End there
     // lands on that same control. Home and End still show where the keyboard is.
