@@ -863,7 +863,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Down from the top bar, hidden above, onto a table's row scrolled the
         // main area back up to make room for the table's titles.
         FoundCase{"DownFromTheHiddenTopBarIntoTheTable", "1120x760@2.5: open:table open:install Left Home zoom5 PgDn* "
-                                                         "Left Space Right S-Tab Tab open:menu wheel-3@0.94,0.67 Down"}),
+                                                         "Left Space Right S-Tab Tab open:menu wheel-3@0.94,0.67 Down"},
+        // Shift+Tab from the status bar onto the list's last control, with the
+        // list's view mostly under the main area's top edge: the main area
+        // scrolled up to show the control, and the list's own scroll, measured
+        // against its view as it lay before that, scrolled it away above.
+        FoundCase{"ShiftTabFromTheStatusBarIntoAListUnderTheMainAreasTop", "900x560@4: open:list Down Down C-Tab S-Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -291,7 +291,7 @@ float frozen_rows_height(const ImGuiWindow& window) {
 
 }  // namespace
 
-void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring) {
+void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // The toolkit scrolls the window and those around it. Scrolled up to, the
     // ring stays below a table's row of titles, which the window's own scroll
     // below takes care of: the windows around it show the ring, not the room
@@ -302,9 +302,14 @@ void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring) {
     // The toolkit keeps its item spacing above or below the control, and where
     // the control and both spacings are taller than the view it shows the top:
     // a card nearly as tall as the list's view lost its ring's lower edge. The
-    // spacing gives way to the ring there.
-    ImRect view = window.InnerClipRect;
+    // spacing gives way to the ring there. Both are measured where the windows
+    // around it just asked to scroll to: a list the main area showed only the
+    // top of, which the main area scrolls up, shows more of its view then,
+    // and its own scroll must not make up for the main area's again.
+    ImVec2 carried;
+    ImRect view = view_after_scroll_around(window, &carried);
     view.Min.y = std::min(view.Min.y + titles, view.Max.y);
+    ring.Translate(carried);
     const float room = view.GetHeight() - ring.GetHeight();
     if (room < 0) {
         // The ring doesn't fit, the toolkit shows its top: a control that fits

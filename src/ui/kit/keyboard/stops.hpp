@@ -129,7 +129,7 @@ void give_keyboard_to(const KeyboardStop& stop, KeyboardLanding how);
 
 // Scrolls the window (and those around it) so that `ring`, a control with its
 // focus ring, shows whole, from the next frame on.
-void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring);
+void scroll_ring_into_view(ImGuiWindow& window, ImRect ring);
 
 // The frame ended: its stops become the last frame's. Called by the keyboard's
 // frame entry only.
