@@ -868,7 +868,11 @@ INSTANTIATE_TEST_SUITE_P(
         // list's view mostly under the main area's top edge: the main area
         // scrolled up to show the control, and the list's own scroll, measured
         // against its view as it lay before that, scrolled it away above.
-        FoundCase{"ShiftTabFromTheStatusBarIntoAListUnderTheMainAreasTop", "900x560@4: open:list Down Down C-Tab S-Tab"}),
+        FoundCase{"ShiftTabFromTheStatusBarIntoAListUnderTheMainAreasTop", "900x560@4: open:list Down Down C-Tab S-Tab"},
+        // At 400 % the table's "App" title is wider than the table's view:
+        // Space and Enter counted it as a strip that scrolling sideways would
+        // show whole, scrolled nothing and did nothing, press after press.
+        FoundCase{"EnterOnATableTitleWiderThanItsView", "1120x760@4: open:table PgDn Up Enter"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

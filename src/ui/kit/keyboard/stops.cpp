@@ -62,9 +62,14 @@ bool KeyboardStop::in_view() const {
     const ImRect visible = visible_now();
     if (visible.GetWidth() <= 0 || visible.GetHeight() <= 0) return false;
     // Cut at a side its window can't scroll towards (a bar laid out past its
-    // edge in a narrow, zoomed window): what shows across is all that can.
+    // edge in a narrow, zoomed window), or wider than the view and showing
+    // across all of it (a table's first column in a narrow, zoomed window,
+    // which scrolling sideways would only cut on the other side): what shows
+    // across is all that can.
     const bool cut_left = visible.Min.x > rect.Min.x + 0.5f, cut_right = visible.Max.x < rect.Max.x - 0.5f;
-    if ((cut_left && window->Scroll.x > 0.5f) || (cut_right && window->Scroll.x < window->ScrollMax.x - 0.5f))
+    const bool as_wide_as_view = visible.GetWidth() >= view_that_shows(*window).GetWidth() - 0.5f;
+    if (!as_wide_as_view &&
+        ((cut_left && window->Scroll.x > 0.5f) || (cut_right && window->Scroll.x < window->ScrollMax.x - 0.5f)))
         return false;
     if (visible.GetHeight() >= rect.GetHeight() - 0.5f) return true;
     // Taller than what can show of its window's view: a view cut short by the
