@@ -872,7 +872,25 @@ INSTANTIATE_TEST_SUITE_P(
         // At 400 % the table's "App" title is wider than the table's view:
         // Space and Enter counted it as a strip that scrolling sideways would
         // show whole, scrolled nothing and did nothing, press after press.
-        FoundCase{"EnterOnATableTitleWiderThanItsView", "1120x760@4: open:table PgDn Up Enter"}),
+        FoundCase{"EnterOnATableTitleWiderThanItsView", "1120x760@4: open:table PgDn Up Enter"},
+        // At 500 % in a 720-pixel window the list is narrower than a card's
+        // action row: the cards, as narrow as the list, held their "…" past
+        // their right edge, where the list couldn't scroll, and Tab and
+        // Shift+Tab onto it left no ring. With the cards as wide as their row,
+        // a list that Tab brought into view still knew no sideways range as
+        // Tab landed in it, and the main area scrolled sideways for it.
+        FoundCase{"ShiftTabOntoACardsMenuPastANarrowList", "900x560@5: open:list size720x630 Tab S-Tab S-Tab"},
+        FoundCase{"TabOntoACardsMenuPastANarrowList", "1600x1000@0.2: Down open:list zoom4 S-Tab size720x500 Tab"},
+        // Down onto a card taller than the list's view, with the list's view
+        // under the main area's top edge at 500 %: the main area scrolled back
+        // up to show the card's top.
+        FoundCase{"DownOntoATallCardUnderTheMainAreasTop",
+                  "1600x1000@1.5: open:installed zoom5 Right PgDn Down Down Down Down"},
+        // Down from a control the wheel hid below the settings' view, with
+        // only a strip at the view's top showing: it took the strip and
+        // scrolled the body back up to show it.
+        FoundCase{"DownFromAHiddenControlPastAStripAtTheTop",
+                  "900x560@4: CS-Tab Enter Down Down Tab Up wheel3@0.45,0.95 Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -470,7 +470,15 @@ void arrows_after_keys(ImGuiContext& g) {
             const ImRect view = region->InnerClipRect;
             const std::optional<float> edge =
                 vertical ? std::optional<float>(forward ? view.Min.y : view.Max.y) : std::nullopt;
-            target = stop_in_view(*region, /*last=*/!forward, edge);
+            bool behind = false;
+            target = stop_in_view(*region, /*last=*/!forward, edge, &behind);
+            // A control whose ring reaches past the edge the arrow leaves from
+            // shows whole only by scrolling the region back, the other way than
+            // the arrow goes: the region's next control past its view that way
+            // goes first (Down from a control the wheel hid below the view,
+            // where what shows is a strip at the view's top).
+            if (behind)
+                if (const KeyboardStop* ahead = stop_past_view(*region, forward)) target = ahead;
         }
         // With none beside it they start from what shows, but never in a row
         // above their own (the wheel hid the control below the view): the

@@ -97,7 +97,10 @@ ImGuiWindow* part_with_keyboard();
 // that edge lies behind where it starts; and one whose ring reaches past its
 // view on that side (below it, with `last`) only where no other shows, the
 // least far past it first. Null when none shows.
-const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from = std::nullopt);
+// `behind`, when given, tells whether the one found is such a control whose
+// ring reaches past that edge.
+const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from = std::nullopt,
+                                 bool* behind = nullptr);
 
 // The nearest control of `within` (a scrolled region, with the windows inside
 // it) that is not in view (KeyboardStop::in_view) and reaches past its view
