@@ -890,7 +890,13 @@ INSTANTIATE_TEST_SUITE_P(
         // only a strip at the view's top showing: it took the strip and
         // scrolled the body back up to show it.
         FoundCase{"DownFromAHiddenControlPastAStripAtTheTop",
-                  "900x560@4: CS-Tab Enter Down Down Tab Up wheel3@0.45,0.95 Down"}),
+                  "900x560@4: CS-Tab Enter Down Down Tab Up wheel3@0.45,0.95 Down"},
+        // The keyboard left on a control that went with no other taking its
+        // place (the "…" of the list's only app, hidden from its menu; a
+        // card's control as the list became a table): Down went up to the
+        // toolbar's first control.
+        FoundCase{"DownAfterHidingTheListsOnlyApp", "1600x1000@1: Esc open:menu Down Space Down"},
+        FoundCase{"DownAfterTheCardsBecameATable", "900x625@2.25: open:list zoom0.2 PgDn* open:table Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace marovela::ui {
