@@ -896,7 +896,13 @@ INSTANTIATE_TEST_SUITE_P(
         // card's control as the list became a table): Down went up to the
         // toolbar's first control.
         FoundCase{"DownAfterHidingTheListsOnlyApp", "1600x1000@1: Esc open:menu Down Space Down"},
-        FoundCase{"DownAfterTheCardsBecameATable", "900x625@2.25: open:list zoom0.2 PgDn* open:table Down"}),
+        FoundCase{"DownAfterTheCardsBecameATable", "900x625@2.25: open:list zoom0.2 PgDn* open:table Down"},
+        // The toasts took their identity from their place in the stack: with
+        // the ring on one, a toast dismissed or a new one arriving handed the
+        // ring to another toast, with no key pressed.
+        FoundCase{"ANewToastWithTheTextOfTheOneWithTheRing", "900x560@2: S-Tab toast toast! Tab Tab Enter toast"},
+        FoundCase{"ANewToastWhereTheDismissedOneWas",
+                  "2560x1440@1.46: open:table toast PgDn toast! open:demo PgDn Space toast!"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
