@@ -902,7 +902,10 @@ INSTANTIATE_TEST_SUITE_P(
         // ring to another toast, with no key pressed.
         FoundCase{"ANewToastWithTheTextOfTheOneWithTheRing", "900x560@2: S-Tab toast toast! Tab Tab Enter toast"},
         FoundCase{"ANewToastWhereTheDismissedOneWas",
-                  "2560x1440@1.46: open:table toast PgDn toast! open:demo PgDn Space toast!"}),
+                  "2560x1440@1.46: open:table toast PgDn toast! open:demo PgDn Space toast!"},
+        // A long toast arriving with the ring on a settings check box made way
+        // for the box's square alone and lay over its label.
+        FoundCase{"ALongToastOverASettingsCheckBoxsLabel", "900x560@1.5: open:settings Home Down Down toast+"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
