@@ -171,12 +171,22 @@ void fill_download_row(ActionRow& row, const UiApp& app, const AppEntry& entry, 
 
 }  // namespace
 
+// The least width of each: a narrow row keeps them this wide.
+constexpr float kLeastMain = 120.0f;
+constexpr float kLeastResume = 90.0f;
+constexpr float kLeastBar = 100.0f;
+
 ActionWidths action_widths(float avail, float spacing) {
     return {
-        .main = std::max(avail - kActionSquare - spacing, 120.0f),
-        .resume = std::max(avail - 2 * (spacing + kActionSquare), 90.0f),
-        .bar = std::max(avail - 2 * (spacing + kActionSquare) - 4, 100.0f),
+        .main = std::max(avail - kActionSquare - spacing, kLeastMain),
+        .resume = std::max(avail - 2 * (spacing + kActionSquare), kLeastResume),
+        .bar = std::max(avail - 2 * (spacing + kActionSquare) - 4, kLeastBar),
     };
+}
+
+float narrowest_action_row(float spacing) {
+    return std::max({kLeastMain + kActionSquare + spacing, kLeastResume + 2 * (spacing + kActionSquare),
+                     kLeastBar + 2 * (spacing + kActionSquare) + 4});
 }
 
 std::optional<MatchedAsset> download_for_here(const UiApp& app, const AppEntry& entry,

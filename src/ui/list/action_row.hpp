@@ -28,6 +28,9 @@ struct ActionWidths {
 
 // The widths for a row `avail` wide whose widgets are `spacing` apart.
 ActionWidths action_widths(float avail, float spacing);
+// The narrowest row whose widgets, `spacing` apart, all fit in it at the widths
+// action_widths gives: in a narrower one they reach past its end.
+float narrowest_action_row(float spacing);
 
 enum class ActionRowKind : std::uint8_t { Job, Resume, Status, Download };
 

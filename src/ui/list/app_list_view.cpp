@@ -6,6 +6,7 @@
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/list/action_row.hpp"
 #include "ui/list/app_card.hpp"
 #include "ui/list/apps_table.hpp"
 #include "ui/list/list_drawing.hpp"
@@ -129,7 +130,11 @@ void split_grid(UiApp& app, std::span<const std::string_view> visible) {
 void card_grid(UiApp& app, std::span<const std::string_view> ids) {
     if (ids.empty())
         return;
-    const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
+    // A card keeps room for its action row: in a narrower list (a small window
+    // zoomed far in) the cards reach past the list's view, which scrolls
+    // sideways to them, where the row's last buttons would lie beyond its end.
+    const float narrowest = 2 * kCardPadding + narrowest_action_row(ImGui::GetStyle().ItemSpacing.x);
+    const float width = std::max(ImGui::GetContentRegionAvail().x, narrowest);
     const CardGridLayout layout = card_grid_layout(width, ids.size());
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(width, layout.reserved_height));

@@ -89,7 +89,7 @@ float stack_height(const std::vector<Toast>& toasts, std::size_t first, float wi
 }
 
 // One toast's frame at the layout cursor, `width` wide; true when it was clicked.
-bool toast_frame(const Toast& toast, std::size_t index, float width, const Palette& palette) {
+bool toast_frame(const Toast& toast, float width, const Palette& palette) {
     const std::string text = toast_text(toast);
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     const float text_width = text_width_in(width);
@@ -98,7 +98,10 @@ bool toast_frame(const Toast& toast, std::size_t index, float width, const Palet
     const ImVec2 text_size = text_size_of(text, width);
     const float row_height = row_height_of(text_size);
 
-    ImGui::PushID(static_cast<int>(index));
+    // Each toast keeps its identity while others come and go (the keyboard's
+    // ring stays on it): two with the same text differ by when they expire.
+    const char* key = reinterpret_cast<const char*>(&toast.expires_at);
+    ImGui::PushID(key, key + sizeof(toast.expires_at));
     const Response frame = allocate(ImVec2(width, row_height + 2 * kMarginY), widget_id("toast", text), Sense::Click);
     ImGui::PopID();
     report_access(AccessRole::Button, text, frame);
@@ -200,7 +203,7 @@ void draw_toasts(UiApp& app, const Palette& palette, double now) {
     if (ImGui::Begin(kLayer, nullptr, kFlags)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         for (std::size_t i = first; i < app.toasts.size(); ++i)
-            if (toast_frame(app.toasts[i], i, width, palette) && !clicked) clicked = i;
+            if (toast_frame(app.toasts[i], width, palette) && !clicked) clicked = i;
 
     }
     ImGui::End();

@@ -36,6 +36,22 @@ TEST(ActionWidths, FollowTheAvailableWidthDownToTheirFloors) {
     EXPECT_EQ(ui::action_widths(0, 8), (ui::ActionWidths{120, 90, 100}));
 }
 
+// A card is never laid narrower than this row: its buttons, the "…" last,
+// must lie inside it whichever row it shows.
+TEST(ActionWidths, TheNarrowestRowIsTheLeastThatHoldsEveryRowsWidgets) {
+    for (const float spacing : {0.0f, 8.0f, 12.0f}) {
+        const auto fits = [&](float avail) {
+            const ui::ActionWidths w = ui::action_widths(avail, spacing);
+            return w.main + spacing + ui::kActionSquare <= avail + 0.01f &&
+                   w.resume + 2 * (spacing + ui::kActionSquare) <= avail + 0.01f &&
+                   w.bar + 2 * (spacing + ui::kActionSquare) + 4 <= avail + 0.01f;
+        };
+        const float narrowest = ui::narrowest_action_row(spacing);
+        EXPECT_TRUE(fits(narrowest)) << "spacing " << spacing;
+        EXPECT_FALSE(fits(narrowest - 1)) << "spacing " << spacing;
+    }
+}
+
 TEST_F(ActionRowTest, StatusRowFollowsTheStatus) {
     struct Case {
         const char* name;

@@ -863,7 +863,49 @@ INSTANTIATE_TEST_SUITE_P(
         // Down from the top bar, hidden above, onto a table's row scrolled the
         // main area back up to make room for the table's titles.
         FoundCase{"DownFromTheHiddenTopBarIntoTheTable", "1120x760@2.5: open:table open:install Left Home zoom5 PgDn* "
-                                                         "Left Space Right S-Tab Tab open:menu wheel-3@0.94,0.67 Down"}),
+                                                         "Left Space Right S-Tab Tab open:menu wheel-3@0.94,0.67 Down"},
+        // Shift+Tab from the status bar onto the list's last control, with the
+        // list's view mostly under the main area's top edge: the main area
+        // scrolled up to show the control, and the list's own scroll, measured
+        // against its view as it lay before that, scrolled it away above.
+        FoundCase{"ShiftTabFromTheStatusBarIntoAListUnderTheMainAreasTop", "900x560@4: open:list Down Down C-Tab S-Tab"},
+        // At 400 % the table's "App" title is wider than the table's view:
+        // Space and Enter counted it as a strip that scrolling sideways would
+        // show whole, scrolled nothing and did nothing, press after press.
+        FoundCase{"EnterOnATableTitleWiderThanItsView", "1120x760@4: open:table PgDn Up Enter"},
+        // At 500 % in a 720-pixel window the list is narrower than a card's
+        // action row: the cards, as narrow as the list, held their "…" past
+        // their right edge, where the list couldn't scroll, and Tab and
+        // Shift+Tab onto it left no ring. With the cards as wide as their row,
+        // a list that Tab brought into view still knew no sideways range as
+        // Tab landed in it, and the main area scrolled sideways for it.
+        FoundCase{"ShiftTabOntoACardsMenuPastANarrowList", "900x560@5: open:list size720x630 Tab S-Tab S-Tab"},
+        FoundCase{"TabOntoACardsMenuPastANarrowList", "1600x1000@0.2: Down open:list zoom4 S-Tab size720x500 Tab"},
+        // Down onto a card taller than the list's view, with the list's view
+        // under the main area's top edge at 500 %: the main area scrolled back
+        // up to show the card's top.
+        FoundCase{"DownOntoATallCardUnderTheMainAreasTop",
+                  "1600x1000@1.5: open:installed zoom5 Right PgDn Down Down Down Down"},
+        // Down from a control the wheel hid below the settings' view, with
+        // only a strip at the view's top showing: it took the strip and
+        // scrolled the body back up to show it.
+        FoundCase{"DownFromAHiddenControlPastAStripAtTheTop",
+                  "900x560@4: CS-Tab Enter Down Down Tab Up wheel3@0.45,0.95 Down"},
+        // The keyboard left on a control that went with no other taking its
+        // place (the "…" of the list's only app, hidden from its menu; a
+        // card's control as the list became a table): Down went up to the
+        // toolbar's first control.
+        FoundCase{"DownAfterHidingTheListsOnlyApp", "1600x1000@1: Esc open:menu Down Space Down"},
+        FoundCase{"DownAfterTheCardsBecameATable", "900x625@2.25: open:list zoom0.2 PgDn* open:table Down"},
+        // The toasts took their identity from their place in the stack: with
+        // the ring on one, a toast dismissed or a new one arriving handed the
+        // ring to another toast, with no key pressed.
+        FoundCase{"ANewToastWithTheTextOfTheOneWithTheRing", "900x560@2: S-Tab toast toast! Tab Tab Enter toast"},
+        FoundCase{"ANewToastWhereTheDismissedOneWas",
+                  "2560x1440@1.46: open:table toast PgDn toast! open:demo PgDn Space toast!"},
+        // A long toast arriving with the ring on a settings check box made way
+        // for the box's square alone and lay over its label.
+        FoundCase{"ALongToastOverASettingsCheckBoxsLabel", "900x560@1.5: open:settings Home Down Down toast+"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -483,7 +483,15 @@ void arrows_after_keys(ImGuiContext& g) {
             const ImRect view = region->InnerClipRect;
             const std::optional<float> edge =
                 vertical ? std::optional<float>(forward ? view.Min.y : view.Max.y) : std::nullopt;
-            target = stop_in_view(*region, /*last=*/!forward, edge);
+            bool behind = false;
+            target = stop_in_view(*region, /*last=*/!forward, edge, &behind);
+            // A control whose ring reaches past the edge the arrow leaves from
+            // shows whole only by scrolling the region back, the other way than
+            // the arrow goes: the region's next control past its view that way
+            // goes first (Down from a control the wheel hid below the view,
+            // where what shows is a strip at the view's top).
+            if (behind)
+                if (const KeyboardStop* ahead = stop_past_view(*region, forward)) target = ahead;
         }
         // In text none of whose controls shows, Up and Down read on from the
         // edge of the view they leave from: the next control past it where it
@@ -522,8 +530,28 @@ void arrows_after_keys(ImGuiContext& g) {
     } else if (vertical && (!in_part || g.NavId == 0 || !keyboard_control_was_drawn())) {
         // The part has the keyboard but no control of it is marked. Left and
         // Right are left alone there: with no control marked they turn the
-        // details' pictures.
-        target = stop_in_view(*part, /*last=*/false);
+        // details' pictures. Where the mark is on a control that went without
+        // another taking its place (a card's "…" whose menu hid the app), in a
+        // region, the arrow starts from the edge of the region's view it
+        // leaves from, as from a control scrolled away: Down never goes up to
+        // the toolbar above the list.
+        ImGuiWindow* region = in_part && g.NavId != 0 ? region_around(g.NavWindow) : nullptr;
+        if (region == nullptr && in_part && g.NavId != 0 && (g.NavWindow->Flags & ImGuiWindowFlags_ChildWindow) != 0)
+            region = g.NavWindow;  // a list short enough not to scroll
+        if (region != nullptr) {
+            const ImRect view = region->InnerClipRect;
+            const float edge = forward ? view.Min.y : view.Max.y;
+            target = stop_in_view(*region, /*last=*/!forward, edge);
+            if (target == nullptr) target = stop_past_view(*region, forward);
+            if (target == nullptr) target = stop_in_view(*part, /*last=*/!forward, edge);
+            // Nothing that way (the list emptied by hiding its last app): the
+            // keyboard stays.
+            if (target == nullptr) {
+                drop_move(g);
+                return;
+            }
+        }
+        if (target == nullptr) target = stop_in_view(*part, /*last=*/false);
     }
     if (target == nullptr) return;
     // This arrow places the keyboard; the move the toolkit made of it, or the

@@ -87,6 +87,15 @@ std::optional<KeyboardRing> keyboard_ring_outside(ImGuiID layer) {
         shown.ClipWithFull(window->InnerClipRect);
     }
     if (shown.GetWidth() <= 0 || shown.GetHeight() <= 0) return std::nullopt;
+    // The control as the window reports it, drawn so far in this frame, may
+    // reach past the part the keyboard marks: a check box's label beside its
+    // square, which the toasts must leave readable too.
+    for (const AccessRecord& record : access_records()) {
+        if (record.id != g.NavId) continue;
+        const ImRect reported(record.visible_min, record.visible_max);
+        if (reported.GetWidth() > 0 && reported.GetHeight() > 0 && reported.Overlaps(shown)) shown.Add(reported);
+        break;
+    }
     shown.Expand(kFocusRingGap + kFocusRingWidth);
     return KeyboardRing{shown.Min, shown.Max};
 }

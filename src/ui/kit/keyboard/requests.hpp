@@ -45,7 +45,8 @@ void forget_keyboard_place_once_hidden(ImGuiID pane);
 void stop_editing(ImGuiID field);
 
 // Where the control with the keyboard's ring showed as the last frame ended, ring
-// and all, when the ring shows on a control outside the top-level window with
+// and all, with what the window reports of it so far in this frame (a check
+// box's label beside its square), when the ring shows on a control outside the top-level window with
 // identity `layer`; none otherwise. A layer floating over the window's areas
 // (the toasts) makes way for it, so that nothing lies over the control the
 // keyboard is on.

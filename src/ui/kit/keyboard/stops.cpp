@@ -8,6 +8,7 @@
 #include "ui/kit/widget_core.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <utility>
 
 namespace marovela::ui {
@@ -62,9 +63,14 @@ bool KeyboardStop::in_view() const {
     const ImRect visible = visible_now();
     if (visible.GetWidth() <= 0 || visible.GetHeight() <= 0) return false;
     // Cut at a side its window can't scroll towards (a bar laid out past its
-    // edge in a narrow, zoomed window): what shows across is all that can.
+    // edge in a narrow, zoomed window), or wider than the view and showing
+    // across all of it (a table's first column in a narrow, zoomed window,
+    // which scrolling sideways would only cut on the other side): what shows
+    // across is all that can.
     const bool cut_left = visible.Min.x > rect.Min.x + 0.5f, cut_right = visible.Max.x < rect.Max.x - 0.5f;
-    if ((cut_left && window->Scroll.x > 0.5f) || (cut_right && window->Scroll.x < window->ScrollMax.x - 0.5f))
+    const bool as_wide_as_view = visible.GetWidth() >= view_that_shows(*window).GetWidth() - 0.5f;
+    if (!as_wide_as_view &&
+        ((cut_left && window->Scroll.x > 0.5f) || (cut_right && window->Scroll.x < window->ScrollMax.x - 0.5f)))
         return false;
     if (visible.GetHeight() >= rect.GetHeight() - 0.5f) return true;
     // Taller than what can show of its window's view: a view cut short by the
@@ -145,7 +151,7 @@ ImGuiWindow* part_with_keyboard() {
     return nullptr;
 }
 
-const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from) {
+const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from, bool* behind_edge) {
     auto& target = const_cast<ImGuiWindow&>(within);
     // Shown whole first, then a control taller than the view showing a line of
     // it (a card around its buttons), then one showing only in part. For an
@@ -179,6 +185,7 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::opti
         const KeyboardStop*& best = stop.shows_whole() ? whole : stop.in_view() ? tall : partly;
         if (best == nullptr || (last ? reads_before(*best, stop) : reads_before(stop, *best))) best = &stop;
     }
+    if (behind_edge != nullptr) *behind_edge = whole == nullptr && tall == nullptr && partly == nullptr && behind != nullptr;
     for (const KeyboardStop* best : {whole, tall, partly, behind})
         if (best != nullptr) return best;
     return nullptr;
@@ -201,6 +208,25 @@ const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {
 
 namespace {
 
+// The toolkit learns how far a window scrolls only as it begins the window
+// again, from what the frame before drew in it: a region drawn for the first
+// time in the last frame (the list Tab brought into view) still scrolls
+// nowhere, and a control scrolled to in it would be shown by the windows
+// around it alone, which then also scroll it along once its own scroll lands.
+// The range the window's next Begin reaches is taken now, for it and the
+// windows around it.
+void know_scroll_ranges(ImGuiWindow* window) {
+    for (; window != nullptr; window = (window->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window->ParentWindow : nullptr) {
+        if (!window->WasActive || window->Hidden || window->Collapsed || window->SkipItems) continue;
+        const ImVec2 drawn(ImFloor(window->DC.CursorMaxPos.x - window->DC.CursorStartPos.x),
+                           ImFloor(window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y));
+        const ImVec2 content(window->ContentSizeExplicit.x != 0 ? window->ContentSizeExplicit.x : drawn.x,
+                             window->ContentSizeExplicit.y != 0 ? window->ContentSizeExplicit.y : drawn.y);
+        window->ScrollMax.x = std::max(0.0f, content.x + window->WindowPadding.x * 2 - window->InnerRect.GetWidth());
+        window->ScrollMax.y = std::max(0.0f, content.y + window->WindowPadding.y * 2 - window->InnerRect.GetHeight());
+    }
+}
+
 // Puts the keyboard on the stop with its ring and scrolls it whole into view,
 // ring and all.
 void land_with_ring(ImGuiContext& g, const KeyboardStop& stop) {
@@ -219,6 +245,7 @@ void land_with_ring(ImGuiContext& g, const KeyboardStop& stop) {
 // the last frame: as this frame starts it scrolls the control into view, moves
 // the keyboard there and, for a text field, starts editing it.
 void land_by_tab(ImGuiContext& g, const KeyboardStop& stop) {
+    know_scroll_ranges(stop.window);
     g.NavLayer = stop.layer;
     ImGuiNavItemData& result = g.NavMoveResultLocal;
     result.Clear();
@@ -291,7 +318,39 @@ float frozen_rows_height(const ImGuiWindow& window) {
 
 }  // namespace
 
-void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring) {
+namespace {
+
+// A control taller than its view, which the toolkit just scrolled to (its top,
+// as it shows one): where the windows around it cut its view (the list under
+// the main area's top edge), they scroll to show that top too, also the other
+// way than the control lies from what shows of the view (the main area up as
+// Down takes a card taller than the list's view). Those stay where they are,
+// and the window itself shows the control's top at the top of what shows of
+// its view.
+void show_top_of_tall_ring(ImGuiWindow& window, const ImRect& ring, float titles) {
+    ImRect shows = view_that_shows(window);
+    shows.Min.y = std::min(shows.Min.y + titles, shows.Max.y);
+    const float way = ring.Min.y - shows.Min.y;
+    bool held = false;
+    for (ImGuiWindow* w = (window.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window.ParentWindow : nullptr;
+         w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
+        const float next = scroll_y_after_asked(*w);
+        if ((way > 0 && next < w->Scroll.y - 0.5f) || (way < 0 && next > w->Scroll.y + 0.5f)) {
+            w->ScrollTarget.y = FLT_MAX;
+            held = true;
+        }
+    }
+    if (!held) return;
+    ImVec2 carried;
+    ImRect view = view_after_scroll_around(window, &carried);
+    view.Min.y = std::min(view.Min.y + titles, view.Max.y);
+    if (view.GetHeight() <= 0) return;
+    ImGui::SetScrollY(&window, window.Scroll.y + (ring.Min.y + carried.y - view.Min.y));
+}
+
+}  // namespace
+
+void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // The toolkit scrolls the window and those around it. Scrolled up to, the
     // ring stays below a table's row of titles, which the window's own scroll
     // below takes care of: the windows around it show the ring, not the room
@@ -302,17 +361,26 @@ void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring) {
     // The toolkit keeps its item spacing above or below the control, and where
     // the control and both spacings are taller than the view it shows the top:
     // a card nearly as tall as the list's view lost its ring's lower edge. The
-    // spacing gives way to the ring there.
-    ImRect view = window.InnerClipRect;
+    // spacing gives way to the ring there. Both are measured where the windows
+    // around it just asked to scroll to: a list the main area showed only the
+    // top of, which the main area scrolls up, shows more of its view then,
+    // and its own scroll must not make up for the main area's again.
+    const ImRect ring_now = ring;
+    ImVec2 carried;
+    ImRect view = view_after_scroll_around(window, &carried);
     view.Min.y = std::min(view.Min.y + titles, view.Max.y);
+    ring.Translate(carried);
     const float room = view.GetHeight() - ring.GetHeight();
     if (room < 0) {
         // The ring doesn't fit, the toolkit shows its top: a control that fits
         // without its ring (a sheet's body shorter than a row and its ring) is
         // shown whole instead, in the middle of the view.
         constexpr float kReach = kFocusRingGap + kFocusRingWidth + 1;
-        if (ring.GetHeight() - 2 * kReach <= view.GetHeight())
+        if (ring.GetHeight() - 2 * kReach <= view.GetHeight()) {
             ImGui::SetScrollY(&window, window.Scroll.y + (ring.GetCenter().y - view.GetCenter().y));
+            return;
+        }
+        show_top_of_tall_ring(window, ring_now, titles);
         return;
     }
     if (ring.Min.y >= view.Min.y && ring.Max.y <= view.Max.y) return;

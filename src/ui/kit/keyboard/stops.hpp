@@ -51,8 +51,9 @@ struct KeyboardStop {
     bool shows_whole() const;
     // In view for the keyboard: shown whole, or, for a control taller than what
     // can show of its window's view (view.hpp), by a line's height at least, or
-    // as much as that view holds when it is shorter than a line. A strip at a view's edge is
-    // not: the keyboard never rests on one, nor acts on it.
+    // as much as that view holds when it is shorter than a line; across, one
+    // wider than that view counts by showing all of the view's width. A strip at
+    // a view's edge is not: the keyboard never rests on one, nor acts on it.
     bool in_view() const;
     // The window part the control lies in.
     ImGuiWindow* part() const { return window->RootWindow; }
@@ -96,7 +97,10 @@ ImGuiWindow* part_with_keyboard();
 // that edge lies behind where it starts; and one whose ring reaches past its
 // view on that side (below it, with `last`) only where no other shows, the
 // least far past it first. Null when none shows.
-const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from = std::nullopt);
+// `behind`, when given, tells whether the one found is such a control whose
+// ring reaches past that edge.
+const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::optional<float> from = std::nullopt,
+                                 bool* behind = nullptr);
 
 // The nearest control of `within` (a scrolled region, with the windows inside
 // it) that is not in view (KeyboardStop::in_view) and reaches past its view
@@ -129,7 +133,7 @@ void give_keyboard_to(const KeyboardStop& stop, KeyboardLanding how);
 
 // Scrolls the window (and those around it) so that `ring`, a control with its
 // focus ring, shows whole, from the next frame on.
-void scroll_ring_into_view(ImGuiWindow& window, const ImRect& ring);
+void scroll_ring_into_view(ImGuiWindow& window, ImRect ring);
 
 // The frame ended: its stops become the last frame's. Called by the keyboard's
 // frame entry only.

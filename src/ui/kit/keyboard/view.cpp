@@ -87,6 +87,17 @@ ImRect placed_after_scroll(const ImGuiWindow& window, const ImRect& rect) { retu
 
 float scroll_y_after_asked(const ImGuiWindow& window) { return next_scroll(window).y; }
 
+ImRect view_after_scroll_around(const ImGuiWindow& window, ImVec2* carried) {
+    const ImVec2 by = moved_by(around(window));
+    if (carried != nullptr) *carried = by;
+    if (!scrolls(around(window))) return window.InnerClipRect;
+    ImRect view = moved(own_view(window), by);
+    for (const ImGuiWindow* w = around(window); w != nullptr; w = around(*w))
+        view.ClipWithFull(moved(own_view(*w), moved_by(around(*w))));
+    if (view.GetWidth() <= 0 || view.GetHeight() <= 0) return ImRect(view.Min, view.Min);
+    return view;
+}
+
 ImRect view_that_shows(const ImGuiWindow& window) {
     ImRect view = own_view(window);
     for (const ImGuiWindow* w = around(window); w != nullptr; w = around(*w)) view.ClipWithFull(own_view(*w));

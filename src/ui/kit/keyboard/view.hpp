@@ -29,6 +29,12 @@ ImRect placed_after_scroll(const ImGuiWindow& window, const ImRect& rect);
 // for applied.
 float scroll_y_after_asked(const ImGuiWindow& window);
 
+// What the window will show of its content once the scroll asked for of the
+// windows around it is drawn: its own view, moved along with them and cut by
+// theirs (its own scroll moves what it shows, not its view). `carried` is how
+// far they move what it draws. Zero height when none of it will show.
+ImRect view_after_scroll_around(const ImGuiWindow& window, ImVec2* carried = nullptr);
+
 // What can show of the window's view, as last drawn: its own view where the
 // windows around it show it (a sheet's body cut by the sheet that holds it).
 ImRect view_that_shows(const ImGuiWindow& window);
