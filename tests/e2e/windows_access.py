@@ -182,11 +182,33 @@ def key(window, name):
     subprocess.run(["xdotool", "key", name], check=True)
 
 
+def keys_until(session, client, launcher, tree, done, name, tries, what):
+    """Presses a key (`name`, or the key it gives for the tree) and reads the
+    tree once the keyboard moved, until `done` holds of the tree; returns that
+    tree, or fails saying the keys never reached `what`."""
+    for _ in range(tries):
+        if done(tree):
+            return tree
+        before = tree.focused()
+        pressed = name(tree) if callable(name) else name
+        key(launcher.window, pressed)
+        tree = wait_tree(session, client, f"{pressed} to move the keyboard", lambda t: t.focused() != before,
+                         timeout=60)
+    if done(tree):
+        return tree
+    raise Failure(f"the keys never brought the keyboard to {what}:\n{tree}")
+
+
 def settings_focused(tree):
     """The focused control when it lies in the open Settings sheet."""
     focused = tree.focused()
     return focused if (focused and focused["area"] and focused["area"]["type"] == WINDOW
                        and focused["area"]["name"] == "Settings") else None
+
+
+def settings_button(tree):
+    focused = tree.focused()
+    return focused if focused and focused["name"] == "Settings" and focused["type"] == BUTTON else None
 
 
 def in_top_bar(tree):
@@ -199,21 +221,9 @@ def open_settings(session, client, launcher):
     button, and Enter open the sheet; returns the tree once a control of the
     sheet holds the keyboard. (Each read of the tree takes seconds under wine:
     the areas' key saves the reads of a Shift+Tab through the main area.)"""
-    tree = read_tree(session, client)
-    for _ in range(3):
-        if in_top_bar(tree):
-            break
-        focused = tree.focused()
-        key(launcher.window, "ctrl+shift+Tab")
-        tree = wait_tree(session, client, "Ctrl+Shift+Tab to move", lambda t: t.focused() != focused, timeout=60)
-    for _ in range(10):
-        focused = tree.focused()
-        if focused and focused["name"] == "Settings" and focused["type"] == BUTTON:
-            break
-        key(launcher.window, "shift+Tab")
-        tree = wait_tree(session, client, "Shift+Tab to move", lambda t: t.focused() != focused, timeout=60)
-    else:
-        raise Failure(f"Ctrl+Shift+Tab and Shift+Tab never reached the settings button:\n{tree}")
+    tree = keys_until(session, client, launcher, read_tree(session, client), in_top_bar, "ctrl+shift+Tab", 3,
+                      "the top bar")
+    keys_until(session, client, launcher, tree, settings_button, "shift+Tab", 10, "the settings button")
     key(launcher.window, "Return")
     return wait_tree(session, client, "the Settings sheet with a control focused", settings_focused)
 
@@ -331,14 +341,9 @@ def arrow_to_list(session, client, launcher):
     """Ctrl+Tab round the areas to the main area, then Down until the keyboard is
     on a control of the app list."""
     tree = read_tree(session, client)
-    for _ in range(15):
-        if list_focused(tree):
-            return tree
-        before = tree.focused()
-        in_main = before and before["area"] and before["area"]["name"] == "Main area"
-        key(launcher.window, "Down" if in_main else "ctrl+Tab")
-        tree = wait_tree(session, client, "the keyboard to move", lambda t: t.focused() != before, timeout=60)
-    raise Failure(f"Down never brought the keyboard into the app list:\n{tree}")
+    in_main = lambda t: t.focused() and t.focused()["area"] and t.focused()["area"]["name"] == "Main area"
+    return keys_until(session, client, launcher, tree, list_focused, lambda t: "Down" if in_main(t) else "ctrl+Tab",
+                      15, "the app list")
 
 
 def page_down_in_list(session, client, launcher, found):
@@ -425,14 +430,7 @@ def escape_and_up_from_details(session, client, launcher, found):
     # control above Learn more must be the same before and after the sheet.
     wait_tree(session, client, "the update's download to end", lambda t: not t.of_type(PROGRESS_BAR), timeout=180)
     tree = list_top(session, client, launcher)
-    for _ in range(15):
-        if card_learn_more(tree):
-            break
-        before = tree.focused()
-        key(launcher.window, "Down")
-        tree = wait_tree(session, client, "the keyboard to move", lambda t: t.focused() != before, timeout=60)
-    else:
-        raise Failure(f"Down never brought the keyboard to the card's Learn more:\n{tree}")
+    tree = keys_until(session, client, launcher, tree, card_learn_more, "Down", 15, "the card's Learn more")
     learn_more = card_learn_more(tree)
     key(launcher.window, "Up")
     tree = wait_tree(session, client, "Up to move the keyboard from Learn more",
@@ -682,14 +680,7 @@ def space_in_small_zoomed_settings(session, client, launcher, found):
     check(abs(zoom - 1.1 ** notches) < 0.05, f"{notches} notches zoomed to {zoom:.2f}, not {1.1 ** notches:.2f}")
     tree = open_settings(session, client, launcher)
     # Tab, which goes round the sheet's controls, to Language.
-    for _ in range(40):
-        if on_language(tree):
-            break
-        before = tree.focused()
-        key(launcher.window, "Tab")
-        tree = wait_tree(session, client, "Tab to move", lambda t: t.focused() != before, timeout=60)
-    else:
-        raise Failure(f"Tab never brought the keyboard to Language:\n{tree}")
+    tree = keys_until(session, client, launcher, tree, on_language, "Tab", 40, "Language")
     language = launcher.find("Language", "ComboBox")
     print(f"Settings at {width / zoom:.0f} x {height / zoom:.0f} points ({zoom:.0%}), the keyboard on Language "
           f"at {language and language.rect}")
@@ -738,13 +729,8 @@ def arrow_to_card_install(session, client, launcher):
     """Down moves from row to row of the main area; in the card's row it may land
     beside the Install, where Left reaches it."""
     tree = read_tree(session, client)
-    for _ in range(15):
-        if card_install(tree):
-            return tree
-        before = tree.focused()
-        key(launcher.window, "Left" if steps_back_to_install(tree) else "Down")
-        tree = wait_tree(session, client, "the keyboard to move", lambda t: t.focused() != before, timeout=60)
-    raise Failure(f"the arrows never brought the keyboard to the card's Install:\n{tree}")
+    return keys_until(session, client, launcher, tree, card_install,
+                      lambda t: "Left" if steps_back_to_install(t) else "Down", 15, "the card's Install")
 
 
 def tools_missing():
