@@ -359,9 +359,12 @@ inline std::optional<std::string> check_tab(const Look& after) {
 
 // The regions a key scrolled: only the ones around the control the ring is on
 // and `own` (the page keys' region), each the way the key goes (`way`: +1 down,
-// -1 up, 0 either). An arrow leaving a region that way may show the rest of
-// it, scrolling it to its end: `left` is the window of the control it left
-// and `leaving` the arrow's way (+1 down, -1 up).
+// -1 up, 0 either); Home and End (`to_end`) take the regions inside `own` to
+// that end too, also where the ring stays outside them (nothing of the
+// settings' body shows below the sheet's top at 500 %). An arrow leaving a
+// region that way may show the rest of it, scrolling it to its end: `left` is
+// the window of the control it left and `leaving` the arrow's way (+1 down,
+// -1 up).
 // Whether a region's scroll by `dy` only showed the ring of the control the
 // keyboard moved to, which showed whole before (give or take a point) but with
 // its ring past the region's edge (a button at the view's lower edge taken by Up from below):
@@ -379,7 +382,7 @@ inline bool showed_only_the_ring(const Look& before, const Look& after, const Re
 }
 
 inline std::optional<std::string> check_scroll(const Look& before, const Look& after, int way, ImGuiID own,
-                                               ImGuiID left = 0, int leaving = 0) {
+                                               ImGuiID left = 0, int leaving = 0, bool to_end = false) {
     for (const Region& now : after.regions) {
         const Region* then = before.region(now.id);
         if (then == nullptr) continue;
@@ -397,6 +400,8 @@ inline std::optional<std::string> check_scroll(const Look& before, const Look& a
             broke << now.name << " scrolled " << (dy < 0 ? "up" : "down") << " by " << std::fabs(dy);
         else if (!(after.ring.id != 0 && after.ring.drawn && after.within(after.ring.window, now.id)) &&
                  !(own != 0 && after.within(own, now.id)) &&
+                 !(to_end && own != 0 && after.within(now.id, own) &&
+                   (way > 0 ? now.scroll.y >= now.scroll_max.y - 0.5f : now.scroll.y <= 0.5f)) &&
                  !(left != 0 && leaving != 0 && dy * static_cast<float>(leaving) > 0 && before.within(left, now.id) &&
                    (leaving > 0 ? now.scroll.y >= now.scroll_max.y - 0.5f : now.scroll.y <= 0.5f)))
             broke << now.name << " scrolled by " << dy << " around neither the ring's control ("

@@ -598,7 +598,8 @@ private:
         case kEnd: {
             if (s.shift || before.editing_text || before.menu_open || opened_or_closed) break;
             const bool down = key == kPageDown || key == kEnd;
-            broke("scroll", kp::check_scroll(before, after, down ? 1 : -1, before.reading_region));
+            broke("scroll", kp::check_scroll(before, after, down ? 1 : -1, before.reading_region, 0, 0,
+                                             key == kHome || key == kEnd));
             if (key == kHome || key == kEnd) broke("ends", kp::check_end(after, before.reading_region, key == kEnd));
             break;
         }
@@ -905,7 +906,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "2560x1440@1.46: open:table toast PgDn toast! open:demo PgDn Space toast!"},
         // A long toast arriving with the ring on a settings check box made way
         // for the box's square alone and lay over its label.
-        FoundCase{"ALongToastOverASettingsCheckBoxsLabel", "900x560@1.5: open:settings Home Down Down toast+"}),
+        FoundCase{"ALongToastOverASettingsCheckBoxsLabel", "900x560@1.5: open:settings Home Down Down toast+"},
+        // Home from the settings' Done at 500 %, the sheet scrolling as a
+        // whole: the sheet and its body went to their tops, where nothing of
+        // the body shows below the sheet's heading, and the ring stayed on
+        // Done. The walk counted the body's scroll as one around neither the
+        // ring nor the region read, where Home takes every scrolled area to
+        // its top.
+        FoundCase{"HomeFromTheSettingsFooterAt500", "900x625@5: open:settings Tab S-Tab Home"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
