@@ -913,7 +913,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Done. The walk counted the body's scroll as one around neither the
         // ring nor the region read, where Home takes every scrolled area to
         // its top.
-        FoundCase{"HomeFromTheSettingsFooterAt500", "900x625@5: open:settings Tab S-Tab Home"}),
+        FoundCase{"HomeFromTheSettingsFooterAt500", "900x625@5: open:settings Tab S-Tab Home"},
+        // Tab from a card taller than the list's view, where End left the
+        // keyboard, onto the card's Website link: the main area scrolled back
+        // and the list with it, and the link stayed hidden below.
+        FoundCase{"TabFromATallCardAtTheListsEnd", "900x625@4: open:list Home PgDn* wheel1@0.75,0.79 End Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
