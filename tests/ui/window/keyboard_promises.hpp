@@ -381,6 +381,31 @@ inline bool showed_only_the_ring(const Look& before, const Look& after, const Re
     return past > 0 && std::fabs(dy) <= past + ImGui::GetStyle().ItemSpacing.y + 0.5f;
 }
 
+// An arrow that started from a control hidden past the edge it leaves from
+// (Up from below the view) took the control that edge cut, its middle in view:
+// the region scrolled back only as far as shows that control whole with its
+// ring. Showing the control the arrow moved to whole wins there over the
+// arrow's way, since the scroll goes towards where the keyboard was and passes
+// nothing unseen.
+inline bool showed_a_control_cut_at_the_edge_left(const Look& before, const Look& after, const Region& now, float dy,
+                                                  int way) {
+    const Ring& from = before.ring;
+    const Ring& to = after.ring;
+    const Region* then = before.region(now.id);
+    if (way == 0 || from.id == 0 || to.id == 0 || !to.drawn || to.id == from.id || then == nullptr ||
+        !before.within(from.window, now.id) || !after.within(to.window, now.id))
+        return false;
+    const ImRect was = as_before(before, after, to.window, to.rect);
+    const float middle = (was.Min.y + was.Max.y) / 2;
+    const float reach = ui::kFocusRingGap + ui::kFocusRingWidth + 1;
+    const float spacing = ImGui::GetStyle().ItemSpacing.y + 0.5f;
+    if (way < 0)
+        return from.rect.Min.y >= then->view.Max.y - 1 && middle <= then->view.Max.y &&
+               was.Max.y > then->view.Max.y + 1 && dy > 0 && dy <= was.Max.y + reach - then->view.Max.y + spacing;
+    return from.rect.Max.y <= then->view.Min.y + 1 && middle >= then->view.Min.y && was.Min.y < then->view.Min.y - 1 &&
+           dy < 0 && -dy <= then->view.Min.y - (was.Min.y - reach) + spacing;
+}
+
 inline std::optional<std::string> check_scroll(const Look& before, const Look& after, int way, ImGuiID own,
                                                ImGuiID left = 0, int leaving = 0, bool to_end = false) {
     for (const Region& now : after.regions) {
@@ -396,7 +421,8 @@ inline std::optional<std::string> check_scroll(const Look& before, const Look& a
         const bool entered = after.ring.id != 0 && after.within(after.ring.window, now.id) &&
                              !(before.ring.id != 0 && before.within(before.ring.window, now.id));
         std::ostringstream broke;
-        if (way != 0 && dy * static_cast<float>(way) < 0 && !entered && !showed_only_the_ring(before, after, now, dy))
+        if (way != 0 && dy * static_cast<float>(way) < 0 && !entered && !showed_only_the_ring(before, after, now, dy) &&
+            !showed_a_control_cut_at_the_edge_left(before, after, now, dy, way))
             broke << now.name << " scrolled " << (dy < 0 ? "up" : "down") << " by " << std::fabs(dy);
         else if (!(after.ring.id != 0 && after.ring.drawn && after.within(after.ring.window, now.id)) &&
                  !(own != 0 && after.within(own, now.id)) &&

@@ -917,7 +917,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Tab from a card taller than the list's view, where End left the
         // keyboard, onto the card's Website link: the main area scrolled back
         // and the list with it, and the link stayed hidden below.
-        FoundCase{"TabFromATallCardAtTheListsEnd", "900x625@4: open:list Home PgDn* wheel1@0.75,0.79 End Tab"}),
+        FoundCase{"TabFromATallCardAtTheListsEnd", "900x625@4: open:list Home PgDn* wheel1@0.75,0.79 End Tab"},
+        // Up from the install dialog's Install, hidden below its view at
+        // 400 %, onto "Install folder", cut by the view's lower edge: the
+        // dialog scrolls down the little that shows it whole with its ring.
+        // The walk took that for a scroll against the key.
+        FoundCase{"UpFromAHiddenInstallOntoAControlCutAtTheEdge", "720x630@1.5: open:install zoom4 Up"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
