@@ -922,7 +922,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 400 %, onto "Install folder", cut by the view's lower edge: the
         // dialog scrolls down the little that shows it whole with its ring.
         // The walk took that for a scroll against the key.
-        FoundCase{"UpFromAHiddenInstallOntoAControlCutAtTheEdge", "720x630@1.5: open:install zoom4 Up"}),
+        FoundCase{"UpFromAHiddenInstallOntoAControlCutAtTheEdge", "720x630@1.5: open:install zoom4 Up"},
+        // The same in the details drawer: Down from the "…" the wheel hid
+        // above onto the Website link cut by the drawer's top edge.
+        FoundCase{"DownFromAHiddenMenuOntoALinkCutAtTheDrawersTop",
+                  "720x630@0.8: zoom2 End Up Enter wheel-3@0.16,0.85 Left Up wheel-1@0.87,0.96 Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
