@@ -521,16 +521,17 @@ def wheel_list(launcher, places, down, until):
     down or up, a few notches at a time, until `until` holds of the item log's
     items, given those before the last notches too (None at first). Each notch
     costs the launcher a frame, so the wheel turns no further than it must.
-    No --sync on the move: with the pointer already there, xdotool waits some
-    fifteen seconds for a motion that never comes, and the X server takes the
-    move before the clicks sent after it anyway."""
+    The pointer goes a point off first: --sync, which keeps a notch from going
+    out before the window has seen the pointer arrive, waits some fifteen
+    seconds for a motion that never comes where the pointer already is."""
     x0, _, x1, _ = places.rects[next(iter(places.rects))]
     x, y = int((x0 + x1) / 2), int((places.view[0] + places.view[1]) / 2)
     previous, items = None, launcher.items()
     for _ in range(12):
         if until(items, previous):
             return
-        subprocess.run(["xdotool", "mousemove", "--window", launcher.window, str(x), str(y),
+        subprocess.run(["xdotool", "mousemove", "--window", launcher.window, str(x), str(y + 1),
+                        "mousemove", "--window", launcher.window, "--sync", str(x), str(y),
                         "click", "--repeat", "6", "--delay", "20", "5" if down else "4"], check=True)
         settle(launcher)
         previous, items = items, launcher.items()
@@ -661,7 +662,7 @@ def end_at_list_end(session, client, launcher, found):
 
 def zoom_in(launcher, notches):
     """Ctrl and the wheel over the window: each notch up zooms in by a tenth."""
-    subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "10", "60",
+    subprocess.run(["xdotool", "mousemove", "--window", launcher.window, "--sync", "10", "60",
                     "keydown", "ctrl", "click", "--repeat", str(notches), "--delay", "20", "4", "keyup", "ctrl"],
                    check=True)
 
