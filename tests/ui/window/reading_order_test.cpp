@@ -239,17 +239,22 @@ TEST_P(ReadingOrderTest, TheDetailsSheetsHeaderReadsFromPreviousToClose) {
     expect_read_left_to_right(tab_round(), {"Previous app", "Next app", "Close (Esc)"});
 }
 
+// A notice with a link of its own, as a banner or an alert shows it.
+Notice linked_notice(const std::string& id, const std::string& title, const std::string& body) {
+    Notice notice;
+    notice.id = id;
+    notice.title = title;
+    notice.body = body;
+    notice.link = "https://www.example.com/" + id;
+    return notice;
+}
+
 // A banner's "Learn more" and Dismiss, the update banner's "What's new", its
 // action and Dismiss, and the alert's "Open link" and OK are met as they read;
 // the alert still starts on OK.
 TEST_P(ReadingOrderTest, TheBannersAndTheAlertReadTheirButtonsLeftToRight) {
     installable_piano();
-    Notice news;
-    news.id = "news";
-    news.title = "News";
-    news.body = "A new sound bank is out.";
-    news.link = "https://www.example.com/news";
-    app->notices = {news};
+    app->notices = {linked_notice("news", "News", "A new sound bank is out.")};
     Release release = release_of("9.1.0", {"marovela-launcher-9.1.0-windows-x64.msi"});
     release.html_url = "https://www.example.com/releases/9.1.0";
     app->capabilities.can_self_update = true;
@@ -271,12 +276,7 @@ TEST_P(ReadingOrderTest, TheBannersAndTheAlertReadTheirButtonsLeftToRight) {
     }
     app->launcher_release.reset();
     app->notices.clear();
-    Notice alert;
-    alert.id = "alert";
-    alert.title = "Service notice";
-    alert.body = "Downloads pause tonight.";
-    alert.link = "https://www.example.com/alert";
-    app->alerts = {alert};
+    app->alerts = {linked_notice("alert", "Service notice", "Downloads pause tonight.")};
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(focused(), "OK");
     expect_read_left_to_right(tab_round(), {"Open link", "OK"});
