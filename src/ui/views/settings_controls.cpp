@@ -67,6 +67,7 @@ bool check_box(std::string_view label, bool& value) {
         value = !value;
         toggled = true;
     }
+    widen_keyboard_stop(square.id, text.min, text.max);
     const ImVec2 max(std::max(square.max.x, text.max.x), std::max(square.max.y, text.max.y));
     report_access(AccessRole::CheckBox, label, Response{square.min, max, false, false, square.focused, square.id}, value);
     return toggled;

@@ -926,7 +926,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The same in the details drawer: Down from the "…" the wheel hid
         // above onto the Website link cut by the drawer's top edge.
         FoundCase{"DownFromAHiddenMenuOntoALinkCutAtTheDrawersTop",
-                  "720x630@0.8: zoom2 End Up Enter wheel-3@0.16,0.85 Left Up wheel-1@0.87,0.96 Down"}),
+                  "720x630@0.8: zoom2 End Up Enter wheel-3@0.16,0.85 Left Up wheel-1@0.87,0.96 Down"},
+        // Right from a settings check box, in the sheet's one column at
+        // 300 %: the arrows measured the box without its label and took
+        // "Check for updates", a row above, under the label's end.
+        FoundCase{"RightFromASettingsCheckBoxWithNothingBesideIt",
+                  "1600x1000@5: Tab zoom3 Enter Tab Tab Space S-Esc+PgDn S-Tab Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

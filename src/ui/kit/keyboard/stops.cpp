@@ -119,6 +119,10 @@ void mark_destructive(ImGuiID id) {
     if (KeyboardStop* stop = stop_drawn_now(id)) stop->destructive = true;
 }
 
+void widen_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
+    if (KeyboardStop* stop = stop_drawn_now(id)) stop->rect.Add(ImRect(min, max));
+}
+
 void mark_no_stand_in(ImGuiID id) {
     if (KeyboardStop* stop = stop_drawn_now(id)) stop->stands_in = false;
 }

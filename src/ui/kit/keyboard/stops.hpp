@@ -65,6 +65,11 @@ void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max);
 // The toolkit's own control drawn last (a check box, a combo box, a text field)
 // as a control the keyboard can take, like those of the kit.
 void note_toolkit_stop();
+// The control of this frame with that identity reaches further than the part
+// the toolkit drew: a check box with its label, drawn beside it as a text of
+// its own. The arrows measure it whole, so that Right from the box goes past
+// its label, not to a control under the label's end.
+void widen_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max);
 // The control of this frame with that identity acts for good when activated
 // (the download's cancel, an uninstall): it never takes the keyboard in another
 // control's place.
