@@ -931,7 +931,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 300 %: the arrows measured the box without its label and took
         // "Check for updates", a row above, under the label's end.
         FoundCase{"RightFromASettingsCheckBoxWithNothingBesideIt",
-                  "1600x1000@5: Tab zoom3 Enter Tab Tab Space S-Esc+PgDn S-Tab Right"}),
+                  "1600x1000@5: Tab zoom3 Enter Tab Tab Space S-Esc+PgDn S-Tab Right"},
+        // Up onto the list's last control, hidden above the few lines of the
+        // list that show below the announcements: the main area scrolled
+        // down to make room for the ring, against the key.
+        FoundCase{"UpIntoAListShorterThanTheRing", "2560x1440@2.5: PgDn* size1600x1000 open:banners Up"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

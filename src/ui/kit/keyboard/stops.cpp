@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 namespace marovela::ui {
 namespace {
@@ -352,6 +354,35 @@ void show_top_of_tall_ring(ImGuiWindow& window, const ImRect& ring, float titles
     ImGui::SetScrollY(&window, window.Scroll.y + (ring.Min.y + carried.y - view.Min.y));
 }
 
+// Where what shows of the window's view is shorter than the ring, the toolkit
+// scrolls the windows around it to make room, also the other way than the
+// window itself scrolls: the main area down as Up takes a control above the
+// few lines of the list that show below the banners. Those stay where they
+// are wherever the control itself, without its ring, fits in what shows.
+void hold_windows_scrolling_against(ImGuiWindow& window, const ImRect& ring, float titles) {
+    const float own = scroll_y_after_asked(window) - window.Scroll.y;
+    if (std::abs(own) < 0.5f) return;
+    struct Held {
+        ImGuiWindow* window;
+        float target;
+    };
+    std::vector<Held> held;
+    for (ImGuiWindow* w = (window.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window.ParentWindow : nullptr;
+         w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
+        const float next = scroll_y_after_asked(*w);
+        if ((own < 0 && next > w->Scroll.y + 0.5f) || (own > 0 && next < w->Scroll.y - 0.5f)) {
+            held.push_back({w, w->ScrollTarget.y});
+            w->ScrollTarget.y = FLT_MAX;
+        }
+    }
+    if (held.empty()) return;
+    constexpr float kReach = kFocusRingGap + kFocusRingWidth + 1;
+    ImRect view = view_after_scroll_around(window);
+    view.Min.y = std::min(view.Min.y + titles, view.Max.y);
+    if (ring.GetHeight() - 2 * kReach > view.GetHeight())
+        for (const Held& h : held) h.window->ScrollTarget.y = h.target;
+}
+
 }  // namespace
 
 void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
@@ -362,6 +393,7 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // both would have scrolled the main area back up).
     const float titles = frozen_rows_height(window);
     ImGui::ScrollToRectEx(&window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    hold_windows_scrolling_against(window, ring, titles);
     // The toolkit keeps its item spacing above or below the control, and where
     // the control and both spacings are taller than the view it shows the top:
     // a card nearly as tall as the list's view lost its ring's lower edge. The
