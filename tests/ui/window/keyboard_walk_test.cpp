@@ -935,7 +935,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Up onto the list's last control, hidden above the few lines of the
         // list that show below the announcements: the main area scrolled
         // down to make room for the ring, against the key.
-        FoundCase{"UpIntoAListShorterThanTheRing", "2560x1440@2.5: PgDn* size1600x1000 open:banners Up"}),
+        FoundCase{"UpIntoAListShorterThanTheRing", "2560x1440@2.5: PgDn* size1600x1000 open:banners Up"},
+        // The wheel took the main area up until none of the list showed, so
+        // that the list drew none of its cards and the toolbar's sort stood
+        // in for the card's Install; once a larger window showed the list
+        // again, the keyboard went back to Install with no key pressed.
+        FoundCase{"AListWheeledOutOfSightAndShownAgain",
+                  "900x560@5: open:list Down wheel-1@0.07,0.47 PgDn Down wheel10@0.91,0.5 size1600x1000"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

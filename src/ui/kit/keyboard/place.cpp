@@ -172,7 +172,13 @@ void keep_keyboard_place() {
     const ImRect left = ImGui::WindowRectRelToAbs(window, place->rect_in_window);
     const Stop* next = successor(*place, left, window->RootWindowForNav);
     if (next == nullptr) return;
-    state.parked = Parked{next->id, minus(left.Min, next->rect.Min), minus(left.Max, next->rect.Min), place->scope};
+    // A list scrolled wholly out of the view around it draws none of its
+    // controls, and draws them all again once it shows: the control stood in
+    // for then is no new one in its place, and the keyboard stays where it is.
+    if (g.NavWindow->SkipItems)
+        state.parked.reset();
+    else
+        state.parked = Parked{next->id, minus(left.Min, next->rect.Min), minus(left.Max, next->rect.Min), place->scope};
     give_keyboard_to(*next, KeyboardLanding::InPlace);
 }
 
