@@ -941,7 +941,12 @@ INSTANTIATE_TEST_SUITE_P(
         // in for the card's Install; once a larger window showed the list
         // again, the keyboard went back to Install with no key pressed.
         FoundCase{"AListWheeledOutOfSightAndShownAgain",
-                  "900x560@5: open:list Down wheel-1@0.07,0.47 PgDn Down wheel10@0.91,0.5 size1600x1000"}),
+                  "900x560@5: open:list Down wheel-1@0.07,0.47 PgDn Down wheel10@0.91,0.5 size1600x1000"},
+        // The same with the table, whose rows lie in a window of their own:
+        // that window was not drawn while out of sight, and as the larger
+        // window showed it again the toolkit took the keyboard from its "…"
+        // to the top bar's last control.
+        FoundCase{"ATableWheeledOutOfSightAndShownAgain", "720x630@1.5: open:table open:banners zoom5 PgDn* size2560x1440"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

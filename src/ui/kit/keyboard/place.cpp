@@ -162,20 +162,26 @@ void keep_keyboard_place() {
         if (state.parked) unpark(state, *held);
         return;
     }
-    // The control went; its area was drawn in this frame without it, and no
-    // first control is being looked for there.
-    if (!g.NavWindow->Active || g.NavInitRequest) return;
+    // The control went; its area was drawn in this frame without it, or, in a
+    // window part drawn in this frame, the area inside it went (a table's rows
+    // in a list scrolled wholly out of sight), and no first control is being
+    // looked for there. Left alone, the toolkit would take the keyboard to the
+    // part's last control as the next frame starts, when the area may show
+    // again.
+    const bool area_went = !g.NavWindow->Active && (g.NavWindow->Flags & ImGuiWindowFlags_ChildWindow) != 0 &&
+                           g.NavWindow->RootWindow->Active;
+    if ((!g.NavWindow->Active && !area_went) || g.NavInitRequest) return;
     const auto place = std::find_if(state.places.begin(), state.places.end(), [&](const Place& p) { return p.id == g.NavId; });
     if (place == state.places.end()) return;
     ImGuiWindow* window = ImGui::FindWindowByID(place->window);
-    if (window == nullptr || !window->Active) return;
+    if (window == nullptr || (!window->Active && !area_went)) return;
     const ImRect left = ImGui::WindowRectRelToAbs(window, place->rect_in_window);
     const Stop* next = successor(*place, left, window->RootWindowForNav);
     if (next == nullptr) return;
     // A list scrolled wholly out of the view around it draws none of its
     // controls, and draws them all again once it shows: the control stood in
     // for then is no new one in its place, and the keyboard stays where it is.
-    if (g.NavWindow->SkipItems)
+    if (g.NavWindow->SkipItems || area_went)
         state.parked.reset();
     else
         state.parked = Parked{next->id, minus(left.Min, next->rect.Min), minus(left.Max, next->rect.Min), place->scope};
