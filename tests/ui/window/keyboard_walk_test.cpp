@@ -946,7 +946,19 @@ INSTANTIATE_TEST_SUITE_P(
         // that window was not drawn while out of sight, and as the larger
         // window showed it again the toolkit took the keyboard from its "…"
         // to the top bar's last control.
-        FoundCase{"ATableWheeledOutOfSightAndShownAgain", "720x630@1.5: open:table open:banners zoom5 PgDn* size2560x1440"}),
+        FoundCase{"ATableWheeledOutOfSightAndShownAgain", "720x630@1.5: open:table open:banners zoom5 PgDn* size2560x1440"},
+        // Down from a settings box whose body the wheel took wholly out of
+        // sight at 500 %: the ring went rightly to Done, but the toolkit also
+        // scrolled the unseen body by a line, as it does in a window with
+        // nothing to move to.
+        FoundCase{"DownFromABoxInASettingsBodyOutOfSight",
+                  "900x560@1.25: size900x625 Tab zoom5 open:settings Tab Enter Space wheel-1@0.27,0.55 Down"},
+        // Tab onto a table row's "…" at 500 % with the announcements open,
+        // where the table's row of titles filled all that showed of it: the
+        // main area, which would have shown the rows, was held still, and no
+        // row showed.
+        FoundCase{"TabInATableWhoseTitlesFillWhatShows",
+                  "1600x1000@5: open:table open:banners Up open:list Space Esc size1120x760 Tab CS-Tab CS-Tab PgDn* PgUp Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

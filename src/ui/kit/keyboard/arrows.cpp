@@ -9,6 +9,7 @@
 #include "ui/kit/widget_core.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -531,6 +532,11 @@ void arrows_after_keys(ImGuiContext& g) {
         }
 
     } else if (vertical && (!in_part || g.NavId == 0 || !keyboard_control_was_drawn())) {
+        // An area that drew no control (scrolled wholly out of sight) is
+        // scrolled by the toolkit as an arrow's fallback, unseen; the arrow
+        // starts from what shows instead.
+        if (in_part && g.NavId != 0 && g.NavWindow->DC.NavLayersActiveMask == 0)
+            g.NavWindow->ScrollTarget = ImVec2(FLT_MAX, FLT_MAX);
         // The part has the keyboard but no control of it is marked. Left and
         // Right are left alone there: with no control marked they turn the
         // details' pictures. Where the mark is on a control that went without

@@ -337,20 +337,26 @@ void show_top_of_tall_ring(ImGuiWindow& window, const ImRect& ring, float titles
     ImRect shows = view_that_shows(window);
     shows.Min.y = std::min(shows.Min.y + titles, shows.Max.y);
     const float way = ring.Min.y - shows.Min.y;
-    bool held = false;
+    std::vector<std::pair<ImGuiWindow*, float>> held;
     for (ImGuiWindow* w = (window.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window.ParentWindow : nullptr;
          w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
         const float next = scroll_y_after_asked(*w);
         if ((way > 0 && next < w->Scroll.y - 0.5f) || (way < 0 && next > w->Scroll.y + 0.5f)) {
+            held.emplace_back(w, w->ScrollTarget.y);
             w->ScrollTarget.y = FLT_MAX;
-            held = true;
         }
     }
-    if (!held) return;
+    if (held.empty()) return;
     ImVec2 carried;
     ImRect view = view_after_scroll_around(window, &carried);
     view.Min.y = std::min(view.Min.y + titles, view.Max.y);
-    if (view.GetHeight() <= 0) return;
+    // Held, they would leave nothing of the view showing below a table's row
+    // of titles (the titles as tall as what shows of the table): they scroll
+    // as asked, and the view grows.
+    if (view.GetHeight() <= 0) {
+        for (const auto& [w, target] : held) w->ScrollTarget.y = target;
+        return;
+    }
     ImGui::SetScrollY(&window, window.Scroll.y + (ring.Min.y + carried.y - view.Min.y));
 }
 
