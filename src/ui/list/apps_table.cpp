@@ -201,10 +201,23 @@ void apps_table(UiApp& app, std::span<const std::size_t> visible, ImU32 text_mut
     const bool sideways = room < narrowest;
     const ImGuiTableFlags flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_NoSavedSettings |
                                   ImGuiTableFlags_NoPadOuterX | (sideways ? ImGuiTableFlags_ScrollX : 0);
+    // A table of which nothing shows (scrolled out of sight, or in a list
+    // whose own view is squeezed to nothing) is only its room: where it still
+    // shows across, the toolkit's table stops the program as it lays out its
+    // columns.
+    const ImVec2 asked(0, std::max(0.0f, height));
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const ImVec2 size = ImGui::CalcItemSize(asked, std::max(avail.x, 1.0f), std::max(avail.y, 1.0f));  // as the table
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImRect shows(at, ImVec2(at.x + size.x, at.y + size.y));
+    shows.ClipWith(ImGui::GetCurrentWindow()->ClipRect);
+    if (shows.Min.y >= shows.Max.y || shows.Min.x >= shows.Max.x) {
+        ImGui::Dummy(size);
+        return;
+    }
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(style.CellPadding.x, 0));
     ImGui::PushStyleColor(ImGuiCol_TableHeaderBg, ImVec4(0, 0, 0, 0));
-    const bool open =
-        ImGui::BeginTable("apps-table", 5, flags, ImVec2(0, std::max(0.0f, height)), sideways ? narrowest : 0);
+    const bool open = ImGui::BeginTable("apps-table", 5, flags, asked, sideways ? narrowest : 0);
     if (!open) {
         ImGui::PopStyleColor();
         ImGui::PopStyleVar();

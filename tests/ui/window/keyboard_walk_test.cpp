@@ -958,7 +958,11 @@ INSTANTIATE_TEST_SUITE_P(
         // main area, which would have shown the rows, was held still, and no
         // row showed.
         FoundCase{"TabInATableWhoseTitlesFillWhatShows",
-                  "1600x1000@5: open:table open:banners Up open:list Space Esc size1120x760 Tab CS-Tab CS-Tab PgDn* PgUp Tab"}),
+                  "1600x1000@5: open:table open:banners Up open:list Space Esc size1120x760 Tab CS-Tab CS-Tab PgDn* PgUp Tab"},
+        // The table laid out in a list whose view showed nothing of it, yet
+        // reached across it: the toolkit's table stopped the program.
+        FoundCase{"ATableOfWhichNothingShows",
+                  "900x625@1: open:banners wheel-1@0.24,0.73 open:settings Down Space zoom2.25 Up open:table Tab Left"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
