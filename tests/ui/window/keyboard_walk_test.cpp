@@ -962,7 +962,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The table laid out in a list whose view showed nothing of it, yet
         // reached across it: the toolkit's table stopped the program.
         FoundCase{"ATableOfWhichNothingShows",
-                  "900x625@1: open:banners wheel-1@0.24,0.73 open:settings Down Space zoom2.25 Up open:table Tab Left"}),
+                  "900x625@1: open:banners wheel-1@0.24,0.73 open:settings Down Space zoom2.25 Up open:table Tab Left"},
+        // Down from a row's "…" that a narrower window hid below and beside
+        // the strip of the table that shows: the arrow started from the main
+        // area's top edge and went up to the toolbar.
+        FoundCase{"DownFromARowsMenuHiddenBelowTheTablesStrip",
+                  "1120x760@0.2: open:table size1600x1000 PgDn* Enter Esc S-Tab zoom3 Up Right size1120x760 Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

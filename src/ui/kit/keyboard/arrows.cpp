@@ -482,9 +482,16 @@ void arrows_after_keys(ImGuiContext& g) {
         // Left and Right go first to the control beside it in its row, which
         // scrolls into view, never to another row while their own has one.
         if (!vertical) target = beside_in_row(*held, /*left=*/!forward);
-        // Up and Down start from the edge of the region's view they leave from.
+        // Up and Down start from the edge of the region's view they leave from,
+        // or of what shows of the area inside it that the control lies in (a
+        // table's rows below the toolbar): Down from a row's control never
+        // goes up to the toolbar.
         if (target == nullptr && region != nullptr) {
-            const ImRect view = region->InnerClipRect;
+            ImRect view = region->InnerClipRect;
+            if (held->window != region && held->clip.Max.y > held->clip.Min.y) {
+                view.Min.y = std::clamp(held->clip.Min.y, view.Min.y, view.Max.y);
+                view.Max.y = std::clamp(held->clip.Max.y, view.Min.y, view.Max.y);
+            }
             const std::optional<float> edge =
                 vertical ? std::optional<float>(forward ? view.Min.y : view.Max.y) : std::nullopt;
             bool behind = false;
