@@ -95,10 +95,8 @@ std::optional<ColumnMove> column_move(bool down, ImGuiID chosen) {
 // The control nearest on the left (`left`) or the right of `at` among `stops`,
 // or null: level with it first (the rows' controls overlap it in height), then
 // the nearest sideways, the control beside it in its row before one further
-// along, and across the columns the one level with it, else the nearest below;
-// never one in a row above (a check box's box is a stop shorter than its
-// label, which can reach the other column's row above). With `level_only`
-// only a control overlapping it in height counts.
+// along, and across the columns the one level with it. With `level_only` only a
+// control overlapping it in height counts.
 const KeyboardStop* stop_beside(std::span<const KeyboardStop* const> stops, const ImRect& at, bool left,
                                 bool level_only) {
     const KeyboardStop* best = nullptr;
@@ -106,8 +104,7 @@ const KeyboardStop* stop_beside(std::span<const KeyboardStop* const> stops, cons
     for (const KeyboardStop* stop : stops) {
         const ImRect& r = stop->rect;
         if (left ? r.Max.x > at.Min.x : r.Min.x < at.Max.x) continue;
-        if (r.Max.y <= at.Min.y + 0.5f) continue;
-        const float rise = std::max(0.0f, r.Min.y - at.Max.y);
+        const float rise = std::max({0.0f, r.Min.y - at.Max.y, at.Min.y - r.Max.y});
         if (level_only && rise > 0) continue;
         const float sideways = left ? at.Min.x - r.Max.x : r.Min.x - at.Max.x;
         if (best == nullptr || rise < best_rise || (rise == best_rise && sideways < best_gap)) {
