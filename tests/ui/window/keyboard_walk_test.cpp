@@ -967,7 +967,11 @@ INSTANTIATE_TEST_SUITE_P(
         // the strip of the table that shows: the arrow started from the main
         // area's top edge and went up to the toolbar.
         FoundCase{"DownFromARowsMenuHiddenBelowTheTablesStrip",
-                  "1120x760@0.2: open:table size1600x1000 PgDn* Enter Esc S-Tab zoom3 Up Right size1120x760 Down"}),
+                  "1120x760@0.2: open:table size1600x1000 PgDn* Enter Esc S-Tab zoom3 Up Right size1120x760 Down"},
+        // Down from a card's Website link onto the card around it, whose top
+        // showed but not its ring: the main area scrolled back up for the
+        // ring, against the key.
+        FoundCase{"DownFromALinkOntoTheCardAroundIt", "900x625@2.5: open:installed PgDn Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
