@@ -235,16 +235,28 @@ void vertical_space(float points) {
 
 bool row_is_right_to_left() { return !rows().empty() && rows().back().right_to_left; }
 
+namespace {
+
+// The next line of a wrapping row, as far below as the column's items lie apart.
+void next_line(Row& row) {
+    const float down = row.height + ImGui::GetStyle().ItemSpacing.y;
+    row.origin.y += down;
+    row.wrapped += down;
+    row.used = 0;
+}
+
+}  // namespace
+
+void break_row_line() {
+    if (rows().empty()) return;
+    Row& row = rows().back();
+    if (row.wraps && row.used > 0) next_line(row);
+}
+
 void place_in_row(ImVec2 size) {
     if (rows().empty()) return;
     Row& row = rows().back();
-    if (row.wraps && row.used > 0 && row.used + size.x > row.width) {
-        // The next line, as far below as the column's items lie apart.
-        const float down = row.height + ImGui::GetStyle().ItemSpacing.y;
-        row.origin.y += down;
-        row.wrapped += down;
-        row.used = 0;
-    }
+    if (row.wraps && row.used > 0 && row.used + size.x > row.width) next_line(row);
     const float y = row.origin.y + (row.height - size.y) * 0.5f;
     const float x = row.right_to_left ? row.origin.x + row.width - row.used - size.x : row.origin.x + row.used;
     row.used += size.x + ImGui::GetStyle().ItemSpacing.x;

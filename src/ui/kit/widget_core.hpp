@@ -98,6 +98,10 @@ void begin_row_at_end(float height, float width);
 // before it starts a line of its own below them, and the row takes the height
 // of all its lines.
 void begin_wrapping_row(float height);
+// In a wrapping row, starts its next line below the current one, as an item
+// that no longer fits would; what follows (a group at the end of the row too)
+// goes on that line. Does nothing on a line still empty or in another row.
+void break_row_line();
 // Ends any of the rows above.
 void end_row();
 // The width a row's items of these widths take side by side, with the item
