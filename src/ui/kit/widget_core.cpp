@@ -29,6 +29,7 @@ struct Row {
     float area_width = 0;  // the width the row takes from its area
     bool wraps = false;    // an item past the right end starts a new line under the others
     float wrapped = 0;     // the height of the lines above the current one
+    float tallest = 0;     // a wrapping row's tallest item on the current line
 };
 
 struct RowStack {
@@ -220,7 +221,7 @@ void end_row() {
         return;
     }
     ImGui::SetCursorScreenPos(row.area_origin);
-    ImGui::ItemSize(ImVec2(row.area_width, row.wrapped + row.height));
+    ImGui::ItemSize(ImVec2(row.area_width, row.wrapped + std::max(row.height, row.tallest)));
 }
 
 void row_space(float points) {
@@ -237,12 +238,14 @@ bool row_is_right_to_left() { return !rows().empty() && rows().back().right_to_l
 
 namespace {
 
-// The next line of a wrapping row, as far below as the column's items lie apart.
+// The next line of a wrapping row, below the current line's tallest item as
+// far as the column's items lie apart.
 void next_line(Row& row) {
-    const float down = row.height + ImGui::GetStyle().ItemSpacing.y;
+    const float down = std::max(row.height, row.tallest) + ImGui::GetStyle().ItemSpacing.y;
     row.origin.y += down;
     row.wrapped += down;
     row.used = 0;
+    row.tallest = 0;
 }
 
 }  // namespace
@@ -257,7 +260,13 @@ void place_in_row(ImVec2 size) {
     if (rows().empty()) return;
     Row& row = rows().back();
     if (row.wraps && row.used > 0 && row.used + size.x > row.width) next_line(row);
-    const float y = row.origin.y + (row.height - size.y) * 0.5f;
+    float y = row.origin.y + (row.height - size.y) * 0.5f;
+    if (row.wraps && size.y > row.height) {
+        // Taller than the row (a button whose words took two lines), it starts
+        // at the line's top, and the line grows to hold it.
+        y = row.origin.y;
+        row.tallest = std::max(row.tallest, size.y);
+    }
     const float x = row.right_to_left ? row.origin.x + row.width - row.used - size.x : row.origin.x + row.used;
     row.used += size.x + ImGui::GetStyle().ItemSpacing.x;
     ImGui::SetCursorScreenPos(ImVec2(x, y));

@@ -296,10 +296,11 @@ void toolbar_second_row(UiApp& app, Rgba sort_caption, std::size_t update_count)
         sort_menu(app, beside >= sort_menu_least_width(app.settings) ? beside : line);
     }
     if (update_count == 0 || !app.capabilities.installs_apps) return;
-    if (available_width() < update_all_width(update_count)) break_row_line();
-    begin_row(kRowHeight, true);
+    const float update_all = std::min(update_all_width(update_count), line);
+    if (available_width() < update_all) break_row_line();
+    // At the right end of its line.
+    row_space(available_width() - update_all);
     update_all_button(app, update_count, line);
-    end_row();
 }
 
 }  // namespace marovela::ui

@@ -302,10 +302,13 @@ TEST_P(ZoomedBannerTest, TheOfferWrapsInsideTheBannerAndItsActionsStayWhole) {
                 EXPECT_FALSE(overlap) << part->label << " over " << other->label;
             }
         }
-        // The action is offered whole wherever the banner can hold it; only
-        // a banner narrower than the button cuts its words.
+        // The action is offered on one line wherever the banner can hold it;
+        // a banner narrower than the button puts its words on two lines, the
+        // button as wide as the banner and a line taller.
         const ui::AccessRecord* action = parts[3];
-        EXPECT_GE(action->max.x - action->min.x, std::min(ui::text_width(action->label, 0), right - left));
+        const float whole = ui::text_width(action->label, 0);
+        EXPECT_GE(action->max.x - action->min.x, std::min(whole, right - left));
+        EXPECT_EQ(action->max.y - action->min.y > 34, whole > right - left) << action->max.y - action->min.y;
     }
 }
 
