@@ -2,10 +2,12 @@
 #include "ui/kit/buttons.hpp"
 
 #include "ui/kit/keyboard/stops.hpp"
+#include "ui/kit/labels.hpp"
 #include "ui/kit/theme.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace marovela::ui {
 namespace {
@@ -53,27 +55,44 @@ ButtonLook look_of(ButtonStyle style, bool hovered, const Palette& p) {
     return {p.danger, std::nullopt, white};
 }
 
-Galley button_label(std::string_view label) { return text_galley(FontFamily::Semibold, 14, label, 0); }
+constexpr float kButtonTextSize = 14;
+
+Galley button_label(std::string_view label) { return text_galley(FontFamily::Semibold, kButtonTextSize, label, 0); }
+
+// The button's padding beside its label, both sides together.
+constexpr float kButtonLabelRoom = 32;
 
 float button_width(const Galley& label, float min_width) {
     const float minimum = std::isnan(min_width) ? 0.0f : min_width;
-    return std::max(label.size.x + 32, minimum);
+    return std::max(label.size.x + kButtonLabelRoom, minimum);
 }
 
 }  // namespace
 
 float text_width(std::string_view label, float min_width) { return button_width(button_label(label), min_width); }
 
-Response styled_button(std::string_view label, ButtonStyle style, float min_width, std::string_view identity) {
+Response styled_button(std::string_view label, ButtonStyle style, float min_width, std::string_view identity,
+                       float max_width) {
     const Palette& p = effective_palette();
     if (static_cast<std::uint8_t>(style) > 2) style = ButtonStyle::Danger;
     const Galley galley = button_label(label);
+    float width = button_width(galley, min_width);
     // The style's interactive row height (body text plus the frame padding), not
     // the height of whatever font the caller has pushed.
-    const float height =
-        std::max(ImGui::GetStyle().FramePadding.y * 2 + text_style_font(TextStyle::Body).size, kRowHeight);
+    float height = std::max(ImGui::GetStyle().FramePadding.y * 2 + text_style_font(TextStyle::Body).size, kRowHeight);
+    std::vector<Galley> lines{galley};
+    bool cut = false;
+    if (width > max_width) {
+        // Its words go on further lines, and the button grows taller by them;
+        // only a word longer than a line is cut.
+        width = std::max(kRowHeight, max_width);
+        lines = wrapped_lines(FontFamily::Semibold, kButtonTextSize, label, 0, width - kButtonLabelRoom);
+        cut = std::ranges::any_of(lines, [](const Galley& line) { return line.text.ends_with("…"); }) &&
+              !label.ends_with("…");
+        height += static_cast<float>(std::max<std::size_t>(lines.size(), 1) - 1) * galley.size.y;
+    }
     const ImGuiID id = identity.empty() ? widget_id(label) : widget_id("button", identity);
-    const Response r = allocate(ImVec2(button_width(galley, min_width), height), id, Sense::Click);
+    const Response r = allocate(ImVec2(width, height), id, Sense::Click);
     if (style == ButtonStyle::Danger) mark_destructive(id);
     const bool disabled = area_disabled();
     ButtonLook look = look_of(style, r.hovered && !disabled, p);
@@ -86,8 +105,12 @@ Response styled_button(std::string_view label, ButtonStyle style, float min_widt
     draw->AddRectFilled(r.min, r.max, to_packed(look.fill), 10);
     if (look.outline) outline_inside(draw, r.min, r.max, *look.outline, 1, 10);
     const ImVec2 c = centre(r);
-    paint_galley(draw, galley, ImVec2(c.x - galley.size.x * 0.5f, c.y - galley.size.y * 0.5f), look.label);
-    return finish(r, AccessRole::Button, label, {});
+    float y = c.y - galley.size.y * static_cast<float>(lines.size()) * 0.5f;
+    for (const Galley& line : lines) {
+        paint_galley(draw, line, ImVec2(c.x - line.size.x * 0.5f, y), look.label);
+        y += line.size.y;
+    }
+    return finish(r, AccessRole::Button, label, cut ? label : std::string_view());
 }
 
 Response small_button(bool cancel, std::string_view tooltip) {

@@ -7,6 +7,8 @@
 
 #include "ui/kit/widget_core.hpp"
 
+#include <cfloat>
+
 namespace marovela::ui {
 
 // 0 Primary, 1 Secondary, 2 Danger; any code above 2 draws as Danger.
@@ -16,8 +18,13 @@ enum class ButtonStyle : std::uint8_t { Primary = 0, Secondary = 1, Danger = 2 }
 // number counts as absent. The button is known by its label in the current ID
 // scope, or by `identity` when one is given: a button whose label counts
 // something ("Update 3 apps") or tells a passing state stays one control while
-// its words change.
-Response styled_button(std::string_view label, ButtonStyle style, float min_width, std::string_view identity = {});
+// its words change. Wider than `max_width` (a row narrower than the button, in
+// a small window zoomed far in), it narrows to it, down to 34, and its label
+// goes on over further lines, broken at its blanks, the button growing a line
+// taller for each; a word longer than a line is cut with "…", and the whole
+// label is then its tooltip. The label stays its name.
+Response styled_button(std::string_view label, ButtonStyle style, float min_width, std::string_view identity = {},
+                       float max_width = FLT_MAX);
 // The width styled_button takes for that label and minimum width.
 float text_width(std::string_view label, float min_width);
 

@@ -29,6 +29,7 @@ struct Row {
     float area_width = 0;  // the width the row takes from its area
     bool wraps = false;    // an item past the right end starts a new line under the others
     float wrapped = 0;     // the height of the lines above the current one
+    float tallest = 0;     // a wrapping row's tallest item on the current line
 };
 
 struct RowStack {
@@ -220,7 +221,7 @@ void end_row() {
         return;
     }
     ImGui::SetCursorScreenPos(row.area_origin);
-    ImGui::ItemSize(ImVec2(row.area_width, row.wrapped + row.height));
+    ImGui::ItemSize(ImVec2(row.area_width, row.wrapped + std::max(row.height, row.tallest)));
 }
 
 void row_space(float points) {
@@ -235,17 +236,37 @@ void vertical_space(float points) {
 
 bool row_is_right_to_left() { return !rows().empty() && rows().back().right_to_left; }
 
+namespace {
+
+// The next line of a wrapping row, below the current line's tallest item as
+// far as the column's items lie apart.
+void next_line(Row& row) {
+    const float down = std::max(row.height, row.tallest) + ImGui::GetStyle().ItemSpacing.y;
+    row.origin.y += down;
+    row.wrapped += down;
+    row.used = 0;
+    row.tallest = 0;
+}
+
+}  // namespace
+
+void break_row_line() {
+    if (rows().empty()) return;
+    Row& row = rows().back();
+    if (row.wraps && row.used > 0) next_line(row);
+}
+
 void place_in_row(ImVec2 size) {
     if (rows().empty()) return;
     Row& row = rows().back();
-    if (row.wraps && row.used > 0 && row.used + size.x > row.width) {
-        // The next line, as far below as the column's items lie apart.
-        const float down = row.height + ImGui::GetStyle().ItemSpacing.y;
-        row.origin.y += down;
-        row.wrapped += down;
-        row.used = 0;
+    if (row.wraps && row.used > 0 && row.used + size.x > row.width) next_line(row);
+    float y = row.origin.y + (row.height - size.y) * 0.5f;
+    if (row.wraps && size.y > row.height) {
+        // Taller than the row (a button whose words took two lines), it starts
+        // at the line's top, and the line grows to hold it.
+        y = row.origin.y;
+        row.tallest = std::max(row.tallest, size.y);
     }
-    const float y = row.origin.y + (row.height - size.y) * 0.5f;
     const float x = row.right_to_left ? row.origin.x + row.width - row.used - size.x : row.origin.x + row.used;
     row.used += size.x + ImGui::GetStyle().ItemSpacing.x;
     ImGui::SetCursorScreenPos(ImVec2(x, y));

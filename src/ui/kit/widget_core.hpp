@@ -96,8 +96,13 @@ void begin_row(float height, bool right_to_left);
 void begin_row_at_end(float height, float width);
 // A left-to-right row that wraps: an item that no longer fits beside the ones
 // before it starts a line of its own below them, and the row takes the height
-// of all its lines.
+// of all its lines. An item taller than the row starts at its line's top, and
+// makes that line as tall as itself.
 void begin_wrapping_row(float height);
+// In a wrapping row, starts its next line below the current one, as an item
+// that no longer fits would; what follows (a group at the end of the row too)
+// goes on that line. Does nothing on a line still empty or in another row.
+void break_row_line();
 // Ends any of the rows above.
 void end_row();
 // The width a row's items of these widths take side by side, with the item

@@ -45,17 +45,21 @@ void update_check_square(UiApp& app, const Palette& palette, bool captioned) {
     if (r.clicked && !running) check_now(app);
 }
 
-void hidden_apps_toggle(UiApp& app) {
+// No wider than the row's line.
+void hidden_apps_toggle(UiApp& app, float line) {
     if (app.settings.hidden.empty()) return;
     const std::string label = std::string(t("Hidden Apps")) + " " + std::to_string(app.settings.hidden.size());
     const bool on = app.settings.filter == Filter::Hidden;
-    const Response r = styled_button(label, on ? ButtonStyle::Primary : ButtonStyle::Secondary, 0, "hidden-apps");
+    const Response r =
+        styled_button(label, on ? ButtonStyle::Primary : ButtonStyle::Secondary, 0, "hidden-apps", line);
     tooltip_on_hover(r, t("Apps you hid"));
     if (r.clicked) app.settings.filter = on ? Filter::All : Filter::Hidden;
 }
 
 // The gap between the search field and the view switch.
 constexpr float kSwitchGap = 4;
+// The switch's two square buttons.
+constexpr float kViewSwitchWidth = 2 * kRowHeight;
 // The least of the compact caption worth showing cut: a letter and the "…".
 constexpr float kLeastCaption = 24;
 
@@ -100,10 +104,7 @@ ControlsRow controls_row(const UiApp& app, std::size_t update_count, bool narrow
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     ControlsRow row;
     const float view_switch_and_gap = 2 * kRowHeight + kSwitchGap;
-    // Where the row is too narrow for the field beside the switch (a small
-    // window zoomed far in), the field gives way rather than reach over the
-    // update-check square.
-    row.search = std::clamp(room - view_switch_and_gap, 0.0f, kSearchFieldWidth);
+    row.search = std::clamp(room - view_switch_and_gap, kLeastSearchWidth, kSearchFieldWidth);
     row.width = view_switch_and_gap + row.search;
     float used = row.width + spacing;
     if (app.settings.view == ViewMode::Grid && !narrow) {
@@ -120,17 +121,8 @@ ControlsRow controls_row(const UiApp& app, std::size_t update_count, bool narrow
     return row;
 }
 
-void toolbar_controls(UiApp& app, std::size_t update_count, Rgba sort_caption, bool narrow) {
+void cards_and_table(UiApp& app) {
     const Palette& palette = effective_palette();
-    const ControlsRow row = controls_row(app, update_count, narrow, available_width());
-    begin_row_at_end(kRowHeight, row.width);
-    if (row.update_all) update_all_button(app, update_count);
-    if (row.sort_caption) mono_label(t("Sort"), sort_caption);
-    if (row.sort_menu) sort_menu(app);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
-    search_field(app.search_text, row.search);
-    ImGui::PopStyleVar();
-    row_space(kSwitchGap);
     // The cards button left of the table button.
     const std::vector<ViewEntry> entries{{ViewMode::Grid, std::string(t("Show apps as cards"))},
                                          {ViewMode::Table, std::string(t("Show apps as a table"))}};
@@ -139,7 +131,60 @@ void toolbar_controls(UiApp& app, std::size_t update_count, Rgba sort_caption, b
     std::vector<ImRect> drawn;
     view_switch(entries, app.settings.view, colours, drawn);
     outline_switch(drawn, false, palette.hairline);
+}
+
+// The search field `width` wide, then the view switch, at the end of the row.
+void search_and_switch(UiApp& app, float width) {
+    begin_row_at_end(kRowHeight, width + kSwitchGap + kViewSwitchWidth);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
+    search_field(app.search_text, width);
+    ImGui::PopStyleVar();
+    row_space(kSwitchGap);
+    cards_and_table(app);
     end_row();
+}
+
+// The view switch alone at the end of the row.
+void switch_at_end(UiApp& app) {
+    begin_row_at_end(kRowHeight, kViewSwitchWidth);
+    cards_and_table(app);
+    end_row();
+}
+
+// The search field over the whole of a line of its own.
+void search_line(UiApp& app) {
+    break_row_line();
+    search_field(app.search_text, available_width());
+}
+
+void toolbar_controls(UiApp& app, std::size_t update_count, Rgba sort_caption, bool narrow) {
+    const float room = available_width();
+    if (room >= kViewSwitchWidth + kSwitchGap + kLeastSearchWidth) {
+        const ControlsRow row = controls_row(app, update_count, narrow, room);
+        begin_row_at_end(kRowHeight, row.width);
+        if (row.update_all) update_all_button(app, update_count);
+        if (row.sort_caption) mono_label(t("Sort"), sort_caption);
+        if (row.sort_menu) sort_menu(app);
+        search_and_switch(app, row.search);
+        end_row();
+        return;
+    }
+    // Where the row is too narrow for the field beside the switch (a small
+    // window zoomed far in), the field would be squeezed past use: the row
+    // wraps, the switch staying at its right end while it fits there and the
+    // field taking a line of its own under it, as wide as the line.
+    if (room >= kViewSwitchWidth) {
+        switch_at_end(app);
+        search_line(app);
+        return;
+    }
+    break_row_line();
+    if (available_width() >= kViewSwitchWidth + kSwitchGap + kLeastSearchWidth) {
+        search_and_switch(app, available_width() - kSwitchGap - kViewSwitchWidth);
+        return;
+    }
+    switch_at_end(app);
+    search_line(app);
 }
 
 // The compact form's caption and search field share what the row leaves after
@@ -147,7 +192,8 @@ void toolbar_controls(UiApp& app, std::size_t update_count, Rgba sort_caption, b
 // is cut with "…" (or left out) first, and only then does the field narrow.
 struct CompactRow {
     float search = kSearchFieldWidth;
-    float caption = 0;  // the caption's room; 0 for none
+    bool search_below = false;  // the field on a line of its own, as wide as the line
+    float caption = 0;          // the caption's room; 0 for none
     bool caption_whole = true;
 };
 
@@ -160,7 +206,10 @@ CompactRow compact_row(const UiApp& app, float room) {
     }
     CompactRow row;
     row.search = std::clamp(rest, 0.0f, kSearchFieldWidth);
-    const float caption_room = rest - row.search - spacing;
+    // Narrower than that, the field goes under the row and leaves the caption
+    // the whole rest.
+    row.search_below = row.search < kLeastSearchWidth;
+    const float caption_room = row.search_below ? rest : rest - row.search - spacing;
     const float whole = text_galley(FontFamily::Proportional, 13, t("Check for updates"), 0).size.x;
     row.caption_whole = whole <= caption_room;
     row.caption = row.caption_whole ? whole : (caption_room >= kLeastCaption ? caption_room : 0);
@@ -208,16 +257,21 @@ void search_field(std::string& text, float width) {
 
 void toolbar(UiApp& app, std::size_t update_count, Rgba caption, Rgba sort_caption, bool& narrow_toolbar) {
     const bool compact = compact_toolbar(app);
-    const CompactRow compact_room = compact_row(app, available_width());
+    const float line = available_width();
+    const CompactRow compact_room = compact_row(app, line);
     // The square's name shows as its tooltip unless its caption shows whole.
     update_check_square(app, effective_palette(), /*captioned=*/compact && compact_room.caption_whole);
-    hidden_apps_toggle(app);
+    hidden_apps_toggle(app, line);
     if (compact) {
         narrow_toolbar = false;
         if (compact_room.caption > 0) {
             row_text(t("Check for updates"), 13, caption, compact_room.caption);
             // The words beside the square are its name, which it already carries.
             mark_last_text_as_control_label();
+        }
+        if (compact_room.search_below) {
+            search_line(app);
+            return;
         }
         // The search field at the right end of the row.
         begin_row(kRowHeight, true);
@@ -231,13 +285,22 @@ void toolbar(UiApp& app, std::size_t update_count, Rgba caption, Rgba sort_capti
 }
 
 void toolbar_second_row(UiApp& app, Rgba sort_caption, std::size_t update_count) {
+    // The row wraps where its controls don't fit side by side: the menu stays
+    // beside its caption, narrower, while its label shows whole there, else it
+    // goes under it, no wider than the line; the update-all button goes to the
+    // right end of a line of its own.
+    const float line = available_width();
     if (app.settings.view == ViewMode::Grid) {
         mono_label(t("Sort"), sort_caption);
-        sort_menu(app);
+        const float beside = available_width();
+        sort_menu(app, beside >= sort_menu_least_width(app.settings) ? beside : line);
     }
-    begin_row(kRowHeight, true);
-    if (update_count > 0 && app.capabilities.installs_apps) update_all_button(app, update_count);
-    end_row();
+    if (update_count == 0 || !app.capabilities.installs_apps) return;
+    const float update_all = std::min(update_all_width(update_count), line);
+    if (available_width() < update_all) break_row_line();
+    // At the right end of its line.
+    row_space(available_width() - update_all);
+    update_all_button(app, update_count, line);
 }
 
 }  // namespace marovela::ui

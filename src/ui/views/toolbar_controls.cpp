@@ -23,6 +23,9 @@ using i18n::t;
 constexpr float kSortMenuWidth = 190;
 constexpr float kSortTextSize = 13;
 constexpr const char* kSortPopup = "##sort-menu";
+// What the button keeps beside its label: the margin at the left and the
+// chevron's room at the right.
+constexpr float kSortLabelRoom = 32;
 
 void view_icon(ImDrawList* draw, ViewMode mode, ImVec2 c, ImU32 colour) {
     if (mode == ViewMode::Table) {
@@ -99,19 +102,24 @@ void sort_menu_items(Settings& settings) {
     ends.finish();
 }
 
-float sort_menu_width(const Settings& settings) {
+float sort_menu_least_width(const Settings& settings) {
     const auto [key, descending] = card_sort(settings);
     const Galley galley = text_galley(FontFamily::Proportional, kSortTextSize, sort_key_label(key, descending), 0);
-    return std::max(kSortMenuWidth, galley.size.x + 32);
+    return galley.size.x + kSortLabelRoom;
 }
 
-void sort_menu(UiApp& app) {
+float sort_menu_width(const Settings& settings) { return std::max(kSortMenuWidth, sort_menu_least_width(settings)); }
+
+void sort_menu(UiApp& app, float max_width) {
     const Palette& palette = effective_palette();
     const auto [key, descending] = card_sort(app.settings);
     const std::string label = sort_key_label(key, descending);
-    const Galley galley = text_galley(FontFamily::Proportional, kSortTextSize, label, 0);
-    const float width = sort_menu_width(app.settings);
+    const float width = std::max(2 * kRowHeight, std::min(sort_menu_width(app.settings), max_width));
+    bool cut = false;
+    const Galley galley =
+        clip_galley(text_galley(FontFamily::Proportional, kSortTextSize, label, 0), width - kSortLabelRoom, cut);
     const Response r = allocate(ImVec2(width, kRowHeight), widget_id("sort-menu", "button"), Sense::Click);
+    if (cut) tooltip_on_hover(r, label);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     if (r.hovered) draw->AddRectFilled(r.min, r.max, to_packed(palette.surface));
     hairline_rect(draw, r.min, r.max, palette.hairline);
@@ -138,8 +146,8 @@ std::string update_all_label(std::size_t count) {
 
 float update_all_width(std::size_t count) { return text_width(update_all_label(count), 0); }
 
-void update_all_button(UiApp& app, std::size_t count) {
-    if (!styled_button(update_all_label(count), ButtonStyle::Primary, 0, "update-all").clicked) return;
+void update_all_button(UiApp& app, std::size_t count, float max_width) {
+    if (!styled_button(update_all_label(count), ButtonStyle::Primary, 0, "update-all", max_width).clicked) return;
     std::vector<std::string> ids;
     for (const AppEntry& entry : app.apps)
         if (!entry.job && app_in_state(app, entry, Filter::Updates)) ids.emplace_back(entry.id());

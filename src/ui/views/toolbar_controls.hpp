@@ -10,6 +10,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <span>
 #include <string>
 #include <utility>
@@ -39,15 +40,21 @@ void view_switch(std::span<const ViewEntry> entries, ViewMode& view, const ViewS
 std::pair<SortKey, bool> card_sort(const Settings& settings);
 
 // The menu button with the current card sort; its popup holds the four choices.
-void sort_menu(UiApp& app);
-// The width the menu button takes: at least 190 points.
+// Where a row has less room than its width (a small window zoomed far in), it
+// narrows to `max_width`, down to two row heights, and cuts its label with "…"
+// (the whole label then shows as a tooltip).
+void sort_menu(UiApp& app, float max_width = FLT_MAX);
+// The width the menu button takes in a row with room: at least 190 points.
 float sort_menu_width(const Settings& settings);
+// The least width that shows the button's label whole.
+float sort_menu_least_width(const Settings& settings);
 // The four choices inside the popup.
 void sort_menu_items(Settings& settings);
 
 // "Update 1 app" or "Update all ({count})"; a click submits Install for every
-// app with an update that is not hidden and has no job.
-void update_all_button(UiApp& app, std::size_t count);
+// app with an update that is not hidden and has no job. No wider than
+// `max_width` (its label cut with "…" where it must narrow).
+void update_all_button(UiApp& app, std::size_t count, float max_width = FLT_MAX);
 std::string update_all_label(std::size_t count);
 // The width the button takes for that count.
 float update_all_width(std::size_t count);

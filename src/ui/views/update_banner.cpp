@@ -12,6 +12,7 @@
 #include "ui/views/brand_art.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <optional>
 #include <vector>
 
@@ -28,8 +29,10 @@ std::string offer_title(const Release& release) {
                                    {{"version", release_version_text(release)}});
 }
 
+Galley chip_galley() { return text_galley(FontFamily::MonoBold, 11, t("Update"), 1.65f); }
+
 void update_chip(const Palette& palette) {
-    const Galley galley = text_galley(FontFamily::MonoBold, 11, t("Update"), 1.65f);
+    const Galley galley = chip_galley();
     const Response r =
         allocate(ImVec2(galley.size.x + 16, galley.size.y + 8), widget_id("banner", "update-chip"), Sense::Hover);
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -38,10 +41,30 @@ void update_chip(const Palette& palette) {
     report_access(AccessRole::Label, t("Update"), r);
 }
 
-void offer_label(const std::string& text, const Palette& palette) {
-    const Galley galley = text_galley(FontFamily::Medium, 14, text, 0);
-    const Response r = allocate(galley.size, widget_id("banner", "offer"), Sense::Hover);
-    paint_galley(ImGui::GetWindowDrawList(), galley, r.min, palette.text_strong);
+constexpr float kOfferSize = 14;
+
+// The offer laid out in lines no wider than `max_width`, broken at its blanks.
+std::vector<Galley> offer_lines(const std::string& text, float max_width) {
+    return wrapped_lines(FontFamily::Medium, kOfferSize, text, 0, max_width);
+}
+
+ImVec2 lines_size(const std::vector<Galley>& lines) {
+    ImVec2 size(0, 0);
+    for (const Galley& line : lines) {
+        size.x = std::max(size.x, line.size.x);
+        size.y += line.size.y;
+    }
+    return size;
+}
+
+// The offer's lines, one under the other; one label for them all.
+void offer_label(const std::string& text, const std::vector<Galley>& lines, const Palette& palette) {
+    const Response r = allocate(lines_size(lines), widget_id("banner", "offer"), Sense::Hover);
+    float y = r.min.y;
+    for (const Galley& line : lines) {
+        paint_galley(ImGui::GetWindowDrawList(), line, ImVec2(r.min.x, y), palette.text_strong);
+        y += line.size.y;
+    }
     report_access(AccessRole::Label, text, r);
 }
 
@@ -53,22 +76,24 @@ std::string_view update_action_label(const UiApp& app) {
     return app.capabilities.can_self_update ? t("Update and restart") : t("Download");
 }
 
-// The chip's and the offer's width together, as label_row draws them.
+// The chip's width and the space after it, as label_row draws them.
+float chip_and_gap() { return chip_galley().size.x + 16 + 4 + ImGui::GetStyle().ItemSpacing.x; }
+
+// The chip's and the offer's width together on one line.
 float label_width(const Release& release) {
-    const float chip = text_galley(FontFamily::MonoBold, 11, t("Update"), 1.65f).size.x + 16;
-    const float offer = text_galley(FontFamily::Medium, 14, offer_title(release), 0).size.x;
-    return chip + 4 + ImGui::GetStyle().ItemSpacing.x + offer;
+    return chip_and_gap() + text_galley(FontFamily::Medium, kOfferSize, offer_title(release), 0).size.x;
 }
 
-// "Update and restart" or "Download"; true when clicked (the action is taken).
-bool update_action(UiApp& app, const Release& release) {
+// "Update and restart" or "Download", no wider than `max_width`; true when
+// clicked (the action is taken).
+bool update_action(UiApp& app, const Release& release, float max_width = FLT_MAX) {
     if (app.capabilities.can_self_update) {
-        const Response r = styled_button(t("Update and restart"), ButtonStyle::Primary, 0);
+        const Response r = styled_button(t("Update and restart"), ButtonStyle::Primary, 0, {}, max_width);
         tooltip_on_hover(r, t("Downloads the new version, replaces this one and opens it again"));
         if (r.clicked) app.backend->submit(commands::SelfUpdate{});
         return r.clicked;
     }
-    const Response r = styled_button(t("Download"), ButtonStyle::Primary, 0);
+    const Response r = styled_button(t("Download"), ButtonStyle::Primary, 0, {}, max_width);
     if (r.clicked) open_link(launcher_download_link(app, release));
     return r.clicked;
 }
@@ -116,12 +141,32 @@ SelfUpdateProgress self_update_progress(const JobProgress& job) {
 
 namespace {
 
-// The chip and the offer, on a row of their own.
+// Less room than this beside the chip, the offer goes under it.
+constexpr float kLeastOfferRoom = 80;
+
+// The chip and the offer, on a row of their own. Where the row is narrower than
+// the offer (a small window zoomed far in), the offer wraps inside the banner,
+// beside the chip while there is room for a few words there, else under it,
+// and the row grows as tall as its lines.
 void label_row(const Release& release, const Palette& palette) {
+    const std::string offer = offer_title(release);
+    const float beside = available_width() - chip_and_gap();
+    const float whole = text_galley(FontFamily::Medium, kOfferSize, offer, 0).size.x;
+    if (beside >= std::min(whole, kLeastOfferRoom)) {
+        const std::vector<Galley> lines = offer_lines(offer, std::max(1.0f, beside));
+        begin_row(std::max(kRowHeight, lines_size(lines).y), false);
+        update_chip(palette);
+        row_space(4);
+        offer_label(offer, lines, palette);
+        end_row();
+        return;
+    }
     begin_row(kRowHeight, false);
     update_chip(palette);
-    row_space(4);
-    offer_label(offer_title(release), palette);
+    end_row();
+    const std::vector<Galley> lines = offer_lines(offer, std::max(1.0f, available_width()));
+    begin_row(lines_size(lines).y, false);
+    offer_label(offer, lines, palette);
     end_row();
 }
 
@@ -161,6 +206,8 @@ void update_banner(UiApp& app) {
         label_row(release, palette);
         begin_wrapping_row(kRowHeight);
     }
+    // A line of the wrapping row: its widest button narrows to it, as a last resort.
+    const float line = available_width();
     if (job) {
         const SelfUpdateProgress progress = self_update_progress(*job);
         // Under the label the bar takes no more than the banner's width.
@@ -174,7 +221,7 @@ void update_banner(UiApp& app) {
     } else {
         text_link(t("What's new"), release.html_url);
         row_space(kLinkGap);
-        update_action(app, release);
+        update_action(app, release, line);
         if (small_button(true, t("Dismiss")).clicked) app.launcher_release.reset();
     }
     end_row();

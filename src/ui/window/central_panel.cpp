@@ -39,12 +39,14 @@ void central_panel(UiApp& app, ImU32 text_muted) {
 
     const std::size_t updates = update_count(app);
     bool narrow = false;
-    begin_row(kRowHeight, false);
+    // Both rows wrap where the window is too narrow for their controls side by
+    // side (a small window zoomed far in).
+    begin_wrapping_row(kRowHeight);
     toolbar(app, updates, palette.text_muted, palette.text_faint, narrow);
     end_row();
     if (narrow) {
         vertical_space(kToolbarSecondRowGap);
-        begin_row(kRowHeight, false);
+        begin_wrapping_row(kRowHeight);
         toolbar_second_row(app, palette.text_faint, updates);
         end_row();
     }

@@ -5,6 +5,8 @@
 #include "ui/kit/imgui_harness.hpp"
 #include "ui/test_catalogues.hpp"
 
+#include <imgui_internal.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +50,77 @@ TEST(StyledButton, SizeFollowsLabelAndMinimum) {
     EXPECT_EQ(wide.size().x, long_label + 32);
     EXPECT_EQ(wide.size().y, 34);
     EXPECT_EQ(nan_min.size().x, text_galley(FontFamily::Semibold, 14, "Again", 0).size.x + 32);
+}
+
+// A row narrower than the button: its words go on over further lines and the
+// button grows taller, every letter drawn; only a word longer than a line is cut,
+// and the whole label is then its tooltip. A row with room changes nothing.
+TEST(StyledButton, ANarrowRowWrapsTheLabelAndCutsOnlyAWordLongerThanALine) {
+    struct Case {
+        const char* label;
+        float max_width;
+        bool taller;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Update and restart", 100, true, false},
+        {"Aktualisieren und neu starten", 150, true, false},
+        {"Aktualisieren", 60, false, true},
+        {"OK", 200, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testing::ImGuiHarness harness;
+        Response r;
+        float whole = 0;
+        harness.frame([&] {
+            whole = text_width(c.label, 0);
+            r = styled_button(c.label, ButtonStyle::Primary, 0, {}, c.max_width);
+        });
+        const ImVec2 inside(r.min.x + 5, r.min.y + 5);
+        const auto drawn = harness.frame(
+            [&] { r = styled_button(c.label, ButtonStyle::Primary, 0, {}, c.max_width); }, inside);
+        EXPECT_FLOAT_EQ(r.size().x, std::min(whole, c.max_width));
+        EXPECT_EQ(r.size().y > 34, c.taller) << r.size().y;
+        if (c.taller) {
+            EXPECT_GE(r.size().y, 34 + 14);
+        }
+        // Four corners a letter.
+        int letters = 0;
+        for (const char* at = c.label; *at != '\0'; ++at) letters += *at != ' ';
+        const auto label_corners = std::ranges::count_if(
+            drawn, [](const ImDrawVert& v) { return v.col == to_packed(kDarkPalette.on_accent); });
+        EXPECT_EQ(label_corners == 4 * letters, !c.cut) << label_corners << " corners for " << letters << " letters";
+        const bool tooltip = std::ranges::any_of(GImGui->Windows, [](const ImGuiWindow* window) {
+            return window->Active && (window->Flags & ImGuiWindowFlags_Tooltip) != 0;
+        });
+        EXPECT_EQ(tooltip, c.cut);
+        const AccessRecord* record = button_record_named(c.label);
+        ASSERT_NE(record, nullptr);
+    }
+}
+
+// A button whose words took two lines starts at its line's top in a wrapping
+// row, and the row's next line starts below it.
+TEST(StyledButton, ATallerButtonMakesItsLineOfAWrappingRowTaller) {
+    testing::ImGuiHarness harness;
+    Response tall, next;
+    ImVec2 top;
+    float after = 0;
+    harness.frame([&] {
+        top = ImGui::GetCursorScreenPos();
+        begin_wrapping_row(34);
+        tall = styled_button("Update and restart", ButtonStyle::Primary, 0, {}, 100);
+        break_row_line();
+        next = small_button(true, "Dismiss");
+        end_row();
+        after = ImGui::GetCursorScreenPos().y;
+    });
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    ASSERT_GT(tall.size().y, 34);
+    EXPECT_FLOAT_EQ(tall.min.y, top.y);
+    EXPECT_FLOAT_EQ(next.min.y, tall.max.y + spacing);
+    EXPECT_FLOAT_EQ(after, next.max.y + spacing);
 }
 
 TEST(StyledButton, UnknownStyleDrawsAsDanger) {

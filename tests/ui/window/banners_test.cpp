@@ -1,10 +1,16 @@
 // The self-update banner, the launcher-update dialog, the notice banners and
 // the alert dialog as the main window shows them.
 #include "main_window_fixture.hpp"
+#include "support/zoom_case.hpp"
+#include "ui/kit/buttons.hpp"
 #include "ui/views/notice_banners.hpp"
 #include "ui/views/update_banner.hpp"
 
+#include <imgui_internal.h>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace marovela::testing {
 namespace {
@@ -255,6 +261,65 @@ TEST_F(BannersTest, AnAlertWaitsForTheOpenDialogAndClosesOnlyWithOk) {
     EXPECT_EQ(app->settings.dismissed_notices, (std::set<std::string>{"al1", "al2"}));
     EXPECT_EQ(ui::pending_alert(*app), nullptr);
 }
+
+// A window of that size on the screen at that zoom, laid out in points.
+class ZoomedBannerTest : public BannersTest, public ::testing::WithParamInterface<ZoomCase> {};
+
+// In a small window zoomed far in, the offer wraps inside the banner, which
+// grows to hold it, and the chip, the offer and the actions lie whole inside
+// the banner's margins, clear of one another, above the toolbar.
+TEST_P(ZoomedBannerTest, TheOfferWrapsInsideTheBannerAndItsActionsStayWhole) {
+    const ZoomCase& c = GetParam();
+    resize(ImVec2(c.screen.x / c.zoom, c.screen.y / c.zoom));
+    for (const bool can_self_update : {true, false}) {
+        SCOPED_TRACE(can_self_update ? "update and restart" : "download");
+        app->capabilities.can_self_update = can_self_update;
+        app->launcher_release = launcher_release();
+        settle();
+        // The banner's inside: the panel's lines less its 16-point margins.
+        const ImGuiWindow* panel = ImGui::FindWindowByName("##central");
+        ASSERT_NE(panel, nullptr);
+        const float left = panel->ContentRegionRect.Min.x + 16;
+        const float right = panel->ContentRegionRect.Max.x - 16;
+        std::vector<const ui::AccessRecord*> parts;
+        for (const std::string_view label :
+             {std::string_view("Update"), kOffer, std::string_view("What's new ↗"),
+              std::string_view(can_self_update ? "Update and restart" : "Download"), std::string_view("Dismiss")}) {
+            const ui::AccessRecord* part = find(label);
+            ASSERT_NE(part, nullptr) << label;
+            parts.push_back(part);
+        }
+        const ui::AccessRecord* square = find("Check for updates");
+        ASSERT_NE(square, nullptr);
+        for (const ui::AccessRecord* part : parts) {
+            EXPECT_GE(part->min.x, left) << part->label;
+            EXPECT_LE(part->max.x, right) << part->label;
+            EXPECT_LT(part->max.y, square->min.y) << part->label << " reaches past the banner";
+            for (const ui::AccessRecord* other : parts) {
+                if (other == part) continue;
+                const bool overlap = part->min.x < other->max.x && other->min.x < part->max.x &&
+                                     part->min.y < other->max.y && other->min.y < part->max.y;
+                EXPECT_FALSE(overlap) << part->label << " over " << other->label;
+            }
+        }
+        // The action is offered on one line wherever the banner can hold it;
+        // a banner narrower than the button puts its words on two lines, the
+        // button as wide as the banner and a line taller.
+        const ui::AccessRecord* action = parts[3];
+        const float whole = ui::text_width(action->label, 0);
+        EXPECT_GE(action->max.x - action->min.x, std::min(whole, right - left));
+        EXPECT_EQ(action->max.y - action->min.y > 34, whole > right - left) << action->max.y - action->min.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ZoomedBannerTest,
+                         ::testing::Values(ZoomCase{"Short250", ImVec2(900, 560), 2.5f},
+                                           ZoomCase{"Narrow250", ImVec2(720, 630), 2.5f},
+                                           ZoomCase{"Default300", ImVec2(1120, 760), 3.0f},
+                                           ZoomCase{"Narrow300", ImVec2(720, 630), 3.0f},
+                                           ZoomCase{"Short300", ImVec2(900, 560), 3.0f},
+                                           ZoomCase{"Default200", ImVec2(1120, 760), 2.0f}),
+                         zoom_case_name);
 
 }  // namespace
 }  // namespace marovela::testing

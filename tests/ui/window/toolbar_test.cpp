@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace marovela::testing {
 namespace {
@@ -256,58 +258,122 @@ TEST_F(ToolbarTest, TheSearchFieldIsTwoHundredPointsAtTheRightOfTheCompactRow) {
 }
 
 // A window of that size on the screen at that zoom, laid out in points.
-class ZoomedToolbarTest : public ToolbarTest, public ::testing::WithParamInterface<ZoomCase> {};
-
-// In a small window zoomed far in, the row gives way: the search field covers
-// neither the update-check square with its focus ring, nor the caption beside
-// it, nor the view switch; it keeps to the row's right end and narrows only
-// once the caption has made room. In every form of the toolbar.
-TEST_P(ZoomedToolbarTest, TheSearchFieldCoversNothingBesideIt) {
-    const ZoomCase& c = GetParam();
-    resize(ImVec2(c.screen.x / c.zoom, c.screen.y / c.zoom));
-    const float right_end = c.screen.x / c.zoom - 20;
-    constexpr float kRing = ui::kFocusRingGap + ui::kFocusRingWidth;
-    const auto overlap = [](const ui::AccessRecord& a, const ui::AccessRecord& b, float grow) {
-        return a.min.x - grow < b.max.x && b.min.x < a.max.x + grow && a.min.y - grow < b.max.y &&
-               b.min.y < a.max.y + grow;
-    };
+class ZoomedToolbarTest : public ToolbarTest, public ::testing::WithParamInterface<ZoomCase> {
+protected:
     struct Form {
         const char* name;
         bool other_app;
         ViewMode view;
+        bool hidden_app;  // adds the hidden-apps toggle to the first row
     };
-    for (const Form form : {Form{"compact", false, ViewMode::Grid}, Form{"full, table", true, ViewMode::Table},
-                            Form{"full, cards", true, ViewMode::Grid}}) {
-        SCOPED_TRACE(form.name);
+    static constexpr Form kForms[] = {{"compact", false, ViewMode::Grid, false},
+                                      {"compact, hidden apps", false, ViewMode::Grid, true},
+                                      {"full, table", true, ViewMode::Table, false},
+                                      {"full, cards", true, ViewMode::Grid, false},
+                                      {"full, cards, hidden apps", true, ViewMode::Grid, true}};
+
+    // The window of the case, with the piano app's update, in the form.
+    void show(const Form& form) {
+        const ZoomCase& c = GetParam();
+        resize(ImVec2(c.screen.x / c.zoom, c.screen.y / c.zoom));
         if (form.other_app) add_apps({"trackloom"});
+        known("marovela-piano", "1.0.0", "2.0.0");
         app->settings.view = form.view;
+        app->settings.hidden.clear();
+        if (form.hidden_app) app->settings.hidden.insert("qiv-gone");
         settle();
+    }
+    float right_end() const { return GetParam().screen.x / GetParam().zoom - 20; }
+    // The width of the main area's lines, inside its margins and scroll bar.
+    static float panel_line() {
+        const ImGuiWindow* panel = ImGui::FindWindowByName("##central");
+        return panel != nullptr ? panel->ContentRegionRect.GetWidth() : 0.0f;
+    }
+    static bool overlap(const ui::AccessRecord& a, const ui::AccessRecord& b, float grow) {
+        return a.min.x - grow < b.max.x && b.min.x < a.max.x + grow && a.min.y - grow < b.max.y &&
+               b.min.y < a.max.y + grow;
+    }
+};
+
+// In a small window zoomed far in, the row gives way: the search field covers
+// neither the update-check square with its focus ring, nor the caption beside
+// it, nor the view switch; it keeps to the row's right end and narrows only
+// once the caption has made room, and where it would be narrower than a few
+// characters it takes a line of its own, as wide as the line. In every form of
+// the toolbar.
+TEST_P(ZoomedToolbarTest, TheSearchFieldCoversNothingBesideIt) {
+    constexpr float kRing = ui::kFocusRingGap + ui::kFocusRingWidth;
+    for (const Form& form : kForms) {
+        SCOPED_TRACE(form.name);
+        show(form);
         const ui::AccessRecord* field = find("Search apps");
+        const ui::AccessRecord* square = find("Check for updates");
         ASSERT_NE(field, nullptr);
+        ASSERT_NE(square, nullptr);
+        EXPECT_GE(field->max.x - field->min.x, ui::kLeastSearchWidth) << "no room left to type in";
         // The row ends at the panel's right margin (or its scroll bar): with
         // the field in the compact form, with the table button in the full one,
-        // 4 points right of the field.
+        // 4 points right of the field while they share a line.
         const ui::AccessRecord* table = find("Show apps as a table");
-        const float row_end = form.other_app && table != nullptr ? table->max.x : field->max.x;
-        if (form.other_app) {
-            ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table != nullptr, form.other_app);
+        const bool beside_switch = table != nullptr && table->min.y == field->min.y;
+        const float row_end = beside_switch ? table->max.x : field->max.x;
+        if (beside_switch) {
             EXPECT_FLOAT_EQ(field->max.x + 4 + 2 * 34, row_end);
         }
-        EXPECT_LE(row_end, right_end);
-        EXPECT_GT(row_end, right_end - 20);
-        EXPECT_GT(field->max.x - field->min.x, 60) << "no room left to type in";
+        EXPECT_LE(row_end, right_end());
+        EXPECT_GT(row_end, right_end() - 20);
+        if (field->min.y > square->max.y && !beside_switch) {
+            // A line of its own: from the panel's left margin to its right end.
+            EXPECT_FLOAT_EQ(field->min.x, 20);
+            if (table != nullptr) {
+                EXPECT_GE(field->min.y, table->max.y) << "the field is not under the switch";
+            }
+        }
         for (const ui::AccessRecord& record : ui::access_records()) {
             if (record.area != ui::AccessArea::Main || record.id == field->id) continue;
-            const bool square = record.label == "Check for updates" && record.role == ui::AccessRole::Button;
-            EXPECT_FALSE(overlap(*field, record, square ? kRing : 0))
+            const bool is_square = record.label == "Check for updates" && record.role == ui::AccessRole::Button;
+            EXPECT_FALSE(overlap(*field, record, is_square ? kRing : 0))
                 << record.label << " " << record.min.x << ".." << record.max.x << " under the field "
                 << field->min.x << ".." << field->max.x;
         }
-        if (!form.other_app && field->max.x - field->min.x < ui::kSearchFieldWidth) {
+        if (!form.other_app && field->min.y == square->min.y && field->max.x - field->min.x < ui::kSearchFieldWidth) {
             int captions = 0;
             for (const ui::AccessRecord& record : ui::access_records())
                 captions += record.label == "Check for updates" && record.role == ui::AccessRole::Label;
             EXPECT_EQ(captions, 0) << "the field narrowed while the caption kept its room";
+        }
+    }
+}
+
+// Whatever the window leaves it, every control of the toolbar's rows lies whole
+// inside the panel's margins, clear of every other, and the sort menu shows its
+// label whole: the rows wrap rather than squeeze or overlap them.
+TEST_P(ZoomedToolbarTest, EveryControlLiesWholeInsideThePanelAndClearOfTheOthers) {
+    const std::set<std::string> toolbar_labels{"Check for updates",    "Hidden Apps 1", "Search apps",
+                                               "Show apps as cards",   "Show apps as a table", "Sort",
+                                               "Name (A–Z)",           "Update 1 app"};
+    for (const Form& form : kForms) {
+        SCOPED_TRACE(form.name);
+        show(form);
+        std::vector<const ui::AccessRecord*> controls;
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.area == ui::AccessArea::Main && toolbar_labels.contains(record.label) &&
+                record.role != ui::AccessRole::Label)
+                controls.push_back(&record);
+        EXPECT_GE(controls.size(), form.other_app ? 5u : 2u);
+        for (const ui::AccessRecord* control : controls) {
+            EXPECT_GE(control->min.x, 20) << control->label;
+            EXPECT_LE(control->max.x, right_end()) << control->label;
+            for (const ui::AccessRecord* other : controls) {
+                if (other == control) continue;
+                EXPECT_FALSE(overlap(*control, *other, 0)) << control->label << " over " << other->label;
+            }
+        }
+        // Its label whole wherever a line can hold it.
+        if (const ui::AccessRecord* sort = find("Name (A–Z)")) {
+            EXPECT_GE(sort->max.x - sort->min.x,
+                      std::min(ui::sort_menu_least_width(app->settings), panel_line()));
         }
     }
 }
@@ -318,7 +384,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoomCase{"Small259", ImVec2(720, 500), 2.59f},
                       ZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
                       ZoomCase{"Small314", ImVec2(720, 500), 3.14f},
-                      ZoomCase{"Default314", ImVec2(1120, 760), 3.14f}),
+                      ZoomCase{"Default314", ImVec2(1120, 760), 3.14f},
+                      ZoomCase{"Default300", ImVec2(1120, 760), 3.0f},
+                      ZoomCase{"Short250", ImVec2(900, 560), 2.5f},
+                      ZoomCase{"Short300", ImVec2(900, 560), 3.0f},
+                      ZoomCase{"Short400", ImVec2(900, 560), 4.0f},
+                      ZoomCase{"Short500", ImVec2(900, 560), 5.0f},
+                      ZoomCase{"Narrow250", ImVec2(720, 630), 2.5f},
+                      ZoomCase{"Narrow300", ImVec2(720, 630), 3.0f},
+                      ZoomCase{"Narrow400", ImVec2(720, 630), 4.0f},
+                      ZoomCase{"Narrow500", ImVec2(720, 630), 5.0f}),
     zoom_case_name);
 
 }  // namespace
