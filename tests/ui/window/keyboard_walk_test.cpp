@@ -968,10 +968,10 @@ INSTANTIATE_TEST_SUITE_P(
         // area's top edge and went up to the toolbar.
         FoundCase{"DownFromARowsMenuHiddenBelowTheTablesStrip",
                   "1120x760@0.2: open:table size1600x1000 PgDn* Enter Esc S-Tab zoom3 Up Right size1120x760 Down"},
-        // Down from a card's Website link onto the card around it, whose top
-        // showed but not its ring: the main area scrolled back up for the
-        // ring, against the key.
-        FoundCase{"DownFromALinkOntoTheCardAroundIt", "900x625@2.5: open:installed PgDn Down"}),
+        // At 500 % in a 720-pixel window the toolbar squeezed the search
+        // field to a point's width: Tab gave it the keyboard, and no ring
+        // could show.
+        FoundCase{"TabToTheSearchFieldOfANarrowToolbar", "900x560@5: open:list size720x630 Right Tab S-Tab Down Up S-Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

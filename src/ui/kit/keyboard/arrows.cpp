@@ -276,18 +276,16 @@ bool start_tall_control_at_edge(ImGuiContext& g, ImGuiWindow& region, bool down)
 
 // Up and Down take a control around the one with the keyboard (a card around
 // its buttons, whose middle lies below the button in its top row) only where
-// its edge behind the arrow shows with its ring: the toolkit would take it
-// wherever it lies, and scroll back to the card's top above the view. The next
-// control that way past the one with the keyboard is taken instead, or none.
-// Whether it did.
+// its edge behind the arrow shows: the toolkit would take it wherever it lies,
+// and scroll back to the card's top above the view. The next control that way
+// past the one with the keyboard is taken instead, or none. Whether it did.
 bool pass_enclosing_control(ImGuiContext& g, ImGuiWindow& region, bool down) {
     const ImGuiNavItemData* result = pending_result(g);
     const KeyboardStop* held = drawn_stop(g.NavId);
     const KeyboardStop* to = result != nullptr ? drawn_stop(result->ID) : nullptr;
     if (held == nullptr || to == nullptr || to == held || !to->rect.Contains(held->rect)) return false;
     const ImRect view = view_that_shows(*to->window);
-    const float reach = kFocusRingGap + kFocusRingWidth + 1;
-    if (down ? to->rect.Min.y - reach >= view.Min.y - 0.5f : to->rect.Max.y + reach <= view.Max.y + 0.5f) return false;
+    if (down ? to->rect.Min.y >= view.Min.y - 0.5f : to->rect.Max.y <= view.Max.y + 0.5f) return false;
     take_next_or_stay(g, region, held->rect, held->rect, down);
     return true;
 }
