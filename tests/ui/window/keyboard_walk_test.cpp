@@ -971,7 +971,12 @@ INSTANTIATE_TEST_SUITE_P(
         // At 500 % in a 720-pixel window the toolbar squeezed the search
         // field to a point's width: Tab gave it the keyboard, and no ring
         // could show.
-        FoundCase{"TabToTheSearchFieldOfANarrowToolbar", "900x560@5: open:list size720x630 Right Tab S-Tab Down Up S-Tab"}),
+        FoundCase{"TabToTheSearchFieldOfANarrowToolbar", "900x560@5: open:list size720x630 Right Tab S-Tab Down Up S-Tab"},
+        // Down from the toolbar's sort menu into a list scrolled by a page,
+        // whose first card's top lay above the list's view: the ring went to
+        // the card and the list scrolled back to its top, above the menu.
+        FoundCase{"DownFromTheToolbarOntoACardWhoseTopIsScrolledAway",
+                  "900x625@0.5: open:installed Left Tab open:list PgDn Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -290,6 +290,25 @@ bool pass_enclosing_control(ImGuiContext& g, ImGuiWindow& region, bool down) {
     return true;
 }
 
+// Up and Down from outside a region (the toolbar above the list) take a
+// control in it only where its edge behind the arrow shows: the toolkit takes
+// a card whose top the list scrolled away above its view, and scrolls back to
+// that top, above the control the arrow left. The region's first control past
+// the edge of its view is taken instead, or none. Whether it did.
+bool enter_past_a_cut_control(ImGuiContext& g, bool down) {
+    const ImGuiNavItemData* result = pending_result(g);
+    const KeyboardStop* held = drawn_stop(g.NavId);
+    const KeyboardStop* to = result != nullptr ? drawn_stop(result->ID) : nullptr;
+    if (held == nullptr || to == nullptr || to == held) return false;
+    ImGuiWindow* inner = region_around(to->window);
+    if (inner == nullptr || ImGui::IsWindowChildOf(held->window, inner, /*popup_hierarchy=*/false)) return false;
+    const ImRect view = inner->InnerClipRect;
+    if (down ? to->rect.Min.y >= view.Min.y - 0.5f : to->rect.Max.y <= view.Max.y + 0.5f) return false;
+    const float edge = down ? view.Min.y : view.Max.y;
+    take_next_or_stay(g, *inner, ImRect(held->rect.Min.x, edge, held->rect.Max.x, edge), held->rect, down);
+    return true;
+}
+
 // The toolkit took where an arrow of this frame moves from as it read the keys;
 // a landing after that (a page key's or Home's or End's, a window taking the
 // keyboard, the switch between the parts let go) put the keyboard elsewhere, and
@@ -368,6 +387,7 @@ void arrows_before_keys(ImGuiContext& g) {
         take_result(g, column->result);
         if (column->against_arrow) return;
     }
+    if (enter_past_a_cut_control(g, down)) return;
     ImGuiWindow* region = reading_region(g, g.NavWindow, g.FrameCount);
     if (region == nullptr) return;
     if (start_tall_control_at_edge(g, *region, down) || pass_enclosing_control(g, *region, down)) return;
