@@ -319,9 +319,14 @@ inline std::optional<std::string> check_arrow(ImGuiDir dir, const Look& before, 
         const ImRect& view = from.view;
         if (view.GetWidth() <= 0 || view.GetHeight() <= 0) return std::nullopt;
         const char* name = dir == ImGuiDir_Down ? "Down" : dir == ImGuiDir_Up ? "Up" : dir == ImGuiDir_Left ? "Left" : "Right";
-        const bool wrong = dir == ImGuiDir_Down ? mid.y < view.Min.y - 0.5f
-                           : dir == ImGuiDir_Up ? mid.y > view.Max.y + 0.5f
-                                                : mid.y < view.Min.y - 0.5f || mid.y > view.Max.y + 0.5f;
+        // A control taller than the view that spans all of it lies in it,
+        // wherever its middle is (a check box whose label wraps over more
+        // lines than a strip of a sheet's body shows).
+        const bool spans = landed.Min.y <= view.Min.y + 0.5f && landed.Max.y >= view.Max.y - 0.5f;
+        const bool wrong = spans ? false
+                           : dir == ImGuiDir_Down ? mid.y < view.Min.y - 0.5f
+                           : dir == ImGuiDir_Up   ? mid.y > view.Max.y + 0.5f
+                                                  : mid.y < view.Min.y - 0.5f || mid.y > view.Max.y + 0.5f;
         if (wrong)
             broke << name << " from " << describe(from) << " out of view " << describe(view) << " went to "
                   << describe(to) << " (before the scroll " << describe(landed) << ")";

@@ -976,7 +976,11 @@ INSTANTIATE_TEST_SUITE_P(
         // whose first card's top lay above the list's view: the ring went to
         // the card and the list scrolled back to its top, above the menu.
         FoundCase{"DownFromTheToolbarOntoACardWhoseTopIsScrolledAway",
-                  "900x625@0.5: open:installed Left Tab open:list PgDn Down"}),
+                  "900x625@0.5: open:installed Left Tab open:list PgDn Down"},
+        // Up from a link hidden below a strip of the settings' body at 500 %
+        // onto a check box whose wrapped label spans all of the strip: the
+        // walk measured the box by its middle, below the strip.
+        FoundCase{"UpOntoACheckBoxSpanningAStripOfTheSettings", "900x560@1: open:settings Up PgDn zoom5 Up"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
