@@ -980,7 +980,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Up from a link hidden below a strip of the settings' body at 500 %
         // onto a check box whose wrapped label spans all of the strip: the
         // walk measured the box by its middle, below the strip.
-        FoundCase{"UpOntoACheckBoxSpanningAStripOfTheSettings", "900x560@1: open:settings Up PgDn zoom5 Up"}),
+        FoundCase{"UpOntoACheckBoxSpanningAStripOfTheSettings", "900x560@1: open:settings Up PgDn zoom5 Up"},
+        // Enter on "Quit Marovela Launcher" at 400 %, cut by less than a point
+        // at the sheet's right edge: the sheet can't scroll by a fraction of
+        // a point, and the button never acted.
+        FoundCase{"EnterOnAButtonCutByLessThanAPoint", "1120x760@2: zoom4 size906x565 open:settings PgDn* S-Tab Enter"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
