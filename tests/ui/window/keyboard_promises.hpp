@@ -209,7 +209,12 @@ inline Look look_now(Effects effects) {
     }
     if (ring.id == 0) return look;
     if (const ui::KeyboardStop* stop = ui::drawn_stop(ring.id)) {
+        // Across, the clip the control was drawn in (a table's cell); down,
+        // its window's view: a card clips what it draws to itself, and an
+        // arrow leaves from the edge of the list's view, not of the card.
         ring.view = stop->clip;
+        ring.view.Min.y = stop->window->InnerClipRect.Min.y;
+        ring.view.Max.y = stop->window->InnerClipRect.Max.y;
         ring.window = stop->window->ID;
         ring.part = stop->window->RootWindow->ID;
     }

@@ -984,7 +984,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Enter on "Quit Marovela Launcher" at 400 %, cut by less than a point
         // at the sheet's right edge: the sheet can't scroll by a fraction of
         // a point, and the button never acted.
-        FoundCase{"EnterOnAButtonCutByLessThanAPoint", "1120x760@2: zoom4 size906x565 open:settings PgDn* S-Tab Enter"}),
+        FoundCase{"EnterOnAButtonCutByLessThanAPoint", "1120x760@2: zoom4 size906x565 open:settings PgDn* S-Tab Enter"},
+        // Down from the list's last "…", hidden below once the announcements
+        // took room, onto the Open showing at the top of the list's view: the
+        // walk took the view to be the card's own clip, below that Open.
+        FoundCase{"DownFromACardsMenuHiddenBelowTheList",
+                  "2560x1440@0.8: Tab open:installed C-Tab open:install Esc size720x500 End open:banners Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
