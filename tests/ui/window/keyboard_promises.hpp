@@ -367,18 +367,11 @@ inline std::optional<std::string> check_tab(const Look& after) {
     return std::nullopt;
 }
 
-// The regions a key scrolled: only the ones around the control the ring is on
-// and `own` (the page keys' region), each the way the key goes (`way`: +1 down,
-// -1 up, 0 either); Home and End (`to_end`) take the regions inside `own` to
-// that end too, also where the ring stays outside them (nothing of the
-// settings' body shows below the sheet's top at 500 %). An arrow leaving a
-// region that way may show the rest of it, scrolling it to its end: `left` is
-// the window of the control it left and `leaving` the arrow's way (+1 down,
-// -1 up).
 // Whether a region's scroll by `dy` only showed the ring of the control the
 // keyboard moved to, which showed whole before (give or take a point) but with
-// its ring past the region's edge (a button at the view's lower edge taken by Up from below):
-// the ring shows whole, with the toolkit's item spacing beyond it at most.
+// its ring past the region's edge (a button at the view's lower edge taken by
+// Up from below): the ring shows whole, with the toolkit's item spacing beyond
+// it at most.
 inline bool showed_only_the_ring(const Look& before, const Look& after, const Region& now, float dy) {
     const Ring& to = after.ring;
     const Region* then = before.region(now.id);
@@ -416,6 +409,30 @@ inline bool showed_a_control_cut_at_the_edge_left(const Look& before, const Look
            dy < 0 && -dy <= then->view.Min.y - (was.Min.y - reach) + spacing;
 }
 
+// What showed of the view of the window the ring moved into was shorter than
+// the control with its ring (a sheet's body in a small window zoomed far in,
+// cut by the sheet around it): a region around that window scrolled, either
+// way, by no more than the ring's height to make room, and the control shows
+// whole. The sheet scrolls as a whole where it must.
+inline bool made_room_around_a_short_view(const Look& before, const Look& after, const Region& now, float dy) {
+    const Ring& to = after.ring;
+    if (to.id == 0 || !to.drawn || to.window == now.id || !after.within(to.window, now.id)) return false;
+    const Region* view_then = before.region(to.window);
+    if (view_then == nullptr) return false;
+    const float reach = ui::kFocusRingGap + ui::kFocusRingWidth + 1;
+    const float ring = to.rect.GetHeight() + 2 * reach;
+    return view_then->view.GetHeight() < ring - 0.5f && to.shown.GetHeight() >= to.rect.GetHeight() - 0.5f &&
+           std::fabs(dy) <= ring + ImGui::GetStyle().ItemSpacing.y + 0.5f;
+}
+
+// The regions a key scrolled: only the ones around the control the ring is on
+// and `own` (the page keys' region), each the way the key goes (`way`: +1 down,
+// -1 up, 0 either); Home and End (`to_end`) take the regions inside `own` to
+// that end too, also where the ring stays outside them (nothing of the
+// settings' body shows below the sheet's top at 500 %). An arrow leaving a
+// region that way may show the rest of it, scrolling it to its end: `left` is
+// the window of the control it left and `leaving` the arrow's way (+1 down,
+// -1 up).
 inline std::optional<std::string> check_scroll(const Look& before, const Look& after, int way, ImGuiID own,
                                                ImGuiID left = 0, int leaving = 0, bool to_end = false) {
     for (const Region& now : after.regions) {
@@ -432,7 +449,8 @@ inline std::optional<std::string> check_scroll(const Look& before, const Look& a
                              !(before.ring.id != 0 && before.within(before.ring.window, now.id));
         std::ostringstream broke;
         if (way != 0 && dy * static_cast<float>(way) < 0 && !entered && !showed_only_the_ring(before, after, now, dy) &&
-            !showed_a_control_cut_at_the_edge_left(before, after, now, dy, way))
+            !showed_a_control_cut_at_the_edge_left(before, after, now, dy, way) &&
+            !made_room_around_a_short_view(before, after, now, dy))
             broke << now.name << " scrolled " << (dy < 0 ? "up" : "down") << " by " << std::fabs(dy);
         else if (!(after.ring.id != 0 && after.ring.drawn && after.within(after.ring.window, now.id)) &&
                  !(own != 0 && after.within(own, now.id)) &&

@@ -989,7 +989,15 @@ INSTANTIATE_TEST_SUITE_P(
         // took room, onto the Open showing at the top of the list's view: the
         // walk took the view to be the card's own clip, below that Open.
         FoundCase{"DownFromACardsMenuHiddenBelowTheList",
-                  "2560x1440@0.8: Tab open:installed C-Tab open:install Esc size720x500 End open:banners Down"}),
+                  "2560x1440@0.8: Tab open:installed C-Tab open:install Esc size720x500 End open:banners Down"},
+        // Up at 500 % from a link hidden below a settings body that shows a
+        // point less than a control: the sheet scrolls as a whole to make
+        // room, which the walk took for a scroll against the arrow.
+        FoundCase{"UpInASettingsBodyShorterThanItsControls", "720x630@1.25: open:settings Up zoom5 Up"},
+        // Down from a card's link onto the card around it, at the list's top:
+        // the card's ring reaches above the list, which no scroll can show,
+        // and the main area scrolled back up for it all the same.
+        FoundCase{"DownOntoACardWhoseRingReachesAboveTheList", "900x625@2.5: open:installed PgDn Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

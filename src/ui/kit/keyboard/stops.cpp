@@ -393,6 +393,27 @@ void hold_windows_scrolling_against(ImGuiWindow& window, const ImRect& ring, flo
 
 }  // namespace
 
+namespace {
+
+// The toolkit's scroll to a place, window by window outwards, where each
+// window around is asked to show only the part of the place its child can
+// show at all: a ring reaching past the end of a list (a card's ring above
+// the list's top) stays cut however far the main area around it scrolls, and
+// the main area would scroll for it all the same.
+void scroll_to_within_reach(ImGuiWindow& window, ImRect rect, ImGuiScrollFlags flags) {
+    for (ImGuiWindow* w = &window; w != nullptr;
+         w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
+        const ImVec2 moved = ImGui::ScrollToRectEx(w, rect, flags | ImGuiScrollFlags_NoScrollParent);
+        rect.Translate(ImVec2(-moved.x, -moved.y));
+        const ImRect reach(w->InnerRect.Min.x - 1, w->InnerRect.Min.y - 1, w->InnerRect.Max.x + 1,
+                           w->InnerRect.Max.y + 1);
+        rect.ClipWithFull(reach);
+        if (rect.Min.x >= rect.Max.x || rect.Min.y >= rect.Max.y) return;
+    }
+}
+
+}  // namespace
+
 void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // The toolkit scrolls the window and those around it. Scrolled up to, the
     // ring stays below a table's row of titles, which the window's own scroll
@@ -400,7 +421,7 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // of the titles above it (a row below the titles in a view shorter than
     // both would have scrolled the main area back up).
     const float titles = frozen_rows_height(window);
-    ImGui::ScrollToRectEx(&window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    scroll_to_within_reach(window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
     hold_windows_scrolling_against(window, ring, titles);
     // The toolkit keeps its item spacing above or below the control, and where
     // the control and both spacings are taller than the view it shows the top:
