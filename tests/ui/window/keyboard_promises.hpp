@@ -398,14 +398,19 @@ inline bool showed_a_control_cut_at_the_edge_left(const Look& before, const Look
     if (way == 0 || from.id == 0 || to.id == 0 || !to.drawn || to.id == from.id || then == nullptr ||
         !before.within(from.window, now.id) || !after.within(to.window, now.id))
         return false;
+    // A control not drawn lies where its window's view does (a list scrolled
+    // out of the main area's view below).
+    const Region* from_window = before.region(from.window);
+    if (!from.drawn && from_window == nullptr) return false;
+    const ImRect left = from.drawn ? from.rect : from_window->view;
     const ImRect was = as_before(before, after, to.window, to.rect);
     const float middle = (was.Min.y + was.Max.y) / 2;
     const float reach = ui::kFocusRingGap + ui::kFocusRingWidth + 1;
     const float spacing = ImGui::GetStyle().ItemSpacing.y + 0.5f;
     if (way < 0)
-        return from.rect.Min.y >= then->view.Max.y - 1 && middle <= then->view.Max.y &&
+        return left.Min.y >= then->view.Max.y - 1 && middle <= then->view.Max.y &&
                was.Max.y > then->view.Max.y + 1 && dy > 0 && dy <= was.Max.y + reach - then->view.Max.y + spacing;
-    return from.rect.Max.y <= then->view.Min.y + 1 && middle >= then->view.Min.y && was.Min.y < then->view.Min.y - 1 &&
+    return left.Max.y <= then->view.Min.y + 1 && middle >= then->view.Min.y && was.Min.y < then->view.Min.y - 1 &&
            dy < 0 && -dy <= then->view.Min.y - (was.Min.y - reach) + spacing;
 }
 

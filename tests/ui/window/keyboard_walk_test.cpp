@@ -997,7 +997,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Down from a card's link onto the card around it, at the list's top:
         // the card's ring reaches above the list, which no scroll can show,
         // and the main area scrolled back up for it all the same.
-        FoundCase{"DownOntoACardWhoseRingReachesAboveTheList", "900x625@2.5: open:installed PgDn Down"}),
+        FoundCase{"DownOntoACardWhoseRingReachesAboveTheList", "900x625@2.5: open:installed PgDn Down"},
+        // Up at 500 % from a card's "…" that the zoom left undrawn below the
+        // main area's view, onto the announcement's Dismiss cut at that edge:
+        // the walk knew no place for a control not drawn, so the scroll that
+        // showed Dismiss whole counted as against the arrow.
+        FoundCase{"UpFromAnUndrawnMenuOntoADismissCutAtTheEdge",
+                  "1120x760@1: open:list open:banners size2028x699 C-Tab S-Tab zoom5 Up"},
+        // Down from the search field after End took the main area to its end,
+        // the table scrolled away above its view: its first row, which the
+        // table's own scroll leaves below the table's view, counted as lying
+        // below, and the main area scrolled back up to it.
+        FoundCase{"DownAfterEndPastATableScrolledAwayAbove",
+                  "900x560@1.25: open:list PgUp zoom5 Down S-Tab Space End Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -199,6 +199,22 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::opti
     return nullptr;
 }
 
+namespace {
+
+// Whether the stop lies in a region inside `within` whose own view lies wholly
+// on the side of `view` the arrow leaves (above it going `down`): wherever that
+// region's own scroll has the control, it can show only there.
+bool in_region_behind(const KeyboardStop& stop, const ImGuiWindow& within, const ImRect& view, bool down) {
+    for (const ImGuiWindow* w = stop.window; w != nullptr && w != &within;
+         w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
+        const ImRect frame = frame_after_scroll_around(*w);
+        if (down ? frame.Max.y <= view.Min.y + 0.5f : frame.Min.y >= view.Max.y - 0.5f) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {
     auto& target = const_cast<ImGuiWindow&>(within);
     const ImRect view = within.InnerClipRect;
@@ -209,6 +225,7 @@ const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {
         const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
         if (stop.in_view() || (down ? placed.Max.y <= view.Max.y + 0.5f : placed.Min.y >= view.Min.y - 0.5f))
             continue;
+        if (in_region_behind(stop, within, view, down)) continue;
         if (nearest == nullptr || (down ? reads_before(stop, *nearest) : reads_before(*nearest, stop))) nearest = &stop;
     }
     return nearest;

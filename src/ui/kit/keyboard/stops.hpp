@@ -111,7 +111,9 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::opti
 // it) that is not in view (KeyboardStop::in_view) and reaches past its view
 // that way, below it going `down`, else above it, placed as it shows once the
 // scroll asked for is drawn; among the stops of the last frame that may take
-// the keyboard. Null when none does.
+// the keyboard. Never one in a region inside it whose own view lies the other
+// way (a table scrolled away above the main area's view, whose rows its own
+// scroll leaves below its view). Null when none does.
 const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down);
 
 // How a stop takes the keyboard.

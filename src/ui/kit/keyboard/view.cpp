@@ -98,6 +98,10 @@ ImRect view_after_scroll_around(const ImGuiWindow& window, ImVec2* carried) {
     return view;
 }
 
+ImRect frame_after_scroll_around(const ImGuiWindow& window) {
+    return moved(own_view(window), moved_by(around(window)));
+}
+
 ImRect view_that_shows(const ImGuiWindow& window) {
     ImRect view = own_view(window);
     for (const ImGuiWindow* w = around(window); w != nullptr; w = around(*w)) view.ClipWithFull(own_view(*w));

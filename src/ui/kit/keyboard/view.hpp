@@ -35,6 +35,10 @@ float scroll_y_after_asked(const ImGuiWindow& window);
 // far they move what it draws. Zero height when none of it will show.
 ImRect view_after_scroll_around(const ImGuiWindow& window, ImVec2* carried = nullptr);
 
+// Where the window's own view lies once the scroll asked for of the windows
+// around it is drawn, moved along with them but not cut by them.
+ImRect frame_after_scroll_around(const ImGuiWindow& window);
+
 // What can show of the window's view, as last drawn: its own view where the
 // windows around it show it (a sheet's body cut by the sheet that holds it).
 ImRect view_that_shows(const ImGuiWindow& window);
