@@ -1009,7 +1009,12 @@ INSTANTIATE_TEST_SUITE_P(
         // table's own scroll leaves below the table's view, counted as lying
         // below, and the main area scrolled back up to it.
         FoundCase{"DownAfterEndPastATableScrolledAwayAbove",
-                  "900x560@1.25: open:list PgUp zoom5 Down S-Tab Space End Down"}),
+                  "900x560@1.25: open:list PgUp zoom5 Down S-Tab Space End Down"},
+        // Right from the release notes' link, hidden by the wheel at 500 %,
+        // with nothing beside it: the keyboard went to the Close level with
+        // it on its left, the first control in view.
+        FoundCase{"RightFromAHiddenLinkWithNothingBesideIt",
+                  "720x500@5: open:list Tab+Left CS-Tab S-Tab open:sheet Esc Enter Enter Tab wheel1@0.52,0.37 Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -537,11 +537,20 @@ void arrows_after_keys(ImGuiContext& g) {
             target = ahead;
         }
         // With none beside it they start from what shows, but never in a row
-        // above their own (the wheel hid the control below the view): the
-        // keyboard stays where it is, and the toolkit's move is dropped too.
-        if (!vertical && target != nullptr && target->rect.Max.y <= held->rect.Min.y + 0.5f) {
-            drop_move(g);
-            return;
+        // above their own (the wheel hid the control below the view), nor back
+        // along their own (Right from a dialog's link onto the Close level
+        // with it on its left): the keyboard stays where it is, and the
+        // toolkit's move is dropped too.
+        if (!vertical && target != nullptr) {
+            const ImRect& to = target->rect;
+            const bool above = to.Max.y <= held->rect.Min.y + 0.5f;
+            const bool level = !above && to.Min.y < held->rect.Max.y - 0.5f;
+            const bool back = forward ? to.GetCenter().x < held->rect.GetCenter().x
+                                      : to.GetCenter().x > held->rect.GetCenter().x;
+            if (above || (level && back)) {
+                drop_move(g);
+                return;
+            }
         }
         if (target == nullptr && vertical && !text) {
             const ImRect view = region != nullptr ? region->InnerClipRect : held->window->InnerClipRect;
