@@ -1014,7 +1014,11 @@ INSTANTIATE_TEST_SUITE_P(
         // with nothing beside it: the keyboard went to the Close level with
         // it on its left, the first control in view.
         FoundCase{"RightFromAHiddenLinkWithNothingBesideIt",
-                  "720x500@5: open:list Tab+Left CS-Tab S-Tab open:sheet Esc Enter Enter Tab wheel1@0.52,0.37 Right"}),
+                  "720x500@5: open:list Tab+Left CS-Tab S-Tab open:sheet Esc Enter Enter Tab wheel1@0.52,0.37 Right"},
+        // Tab into the table at 500 % in a main area shorter than the table's
+        // titles: the first row scrolled under the titles, and no ring showed.
+        FoundCase{"TabIntoATableWhoseTitlesCoverTheMainArea",
+                  "720x500@1: open:table S-Tab zoom1.5 open:list Tab+PgUp S-Tab CS-Tab S-End+Up zoom5 Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

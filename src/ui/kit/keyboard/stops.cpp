@@ -341,6 +341,18 @@ float frozen_rows_height(const ImGuiWindow& window) {
     return 0;
 }
 
+// How tall the row of titles of a table in the window is, all of it, as last
+// drawn; 0 for none.
+float titles_height(const ImGuiWindow& window) {
+    ImGuiContext& g = *GImGui;
+    for (int i = 0; i < g.Tables.GetMapSize(); ++i) {
+        const ImGuiTable* table = g.Tables.TryGetMapData(i);
+        if (table != nullptr && table->InnerWindow == &window && table->FreezeRowsRequest > 0)
+            return std::max(0.0f, table->LastFirstRowHeight);
+    }
+    return 0;
+}
+
 }  // namespace
 
 namespace {
@@ -431,6 +443,28 @@ void scroll_to_within_reach(ImGuiWindow& window, ImRect rect, ImGuiScrollFlags f
 
 }  // namespace
 
+namespace {
+
+// The row of titles covers all that shows of a table's view (the main area a
+// line tall, zoomed far in): the table scrolls the ring to just below its
+// titles, and the windows around it show the ring there, the titles going out
+// of their view where there is no room for both.
+void show_ring_below_titles(ImGuiWindow& window, const ImRect& ring) {
+    const float top = window.InnerRect.Min.y + titles_height(window);
+    ImGui::SetScrollY(&window, window.Scroll.y + (ring.Min.y - top));
+    ImGuiWindow* around = (window.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window.ParentWindow : nullptr;
+    if (around == nullptr) return;
+    for (ImGuiWindow* w = around; w != nullptr;
+         w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr)
+        w->ScrollTarget.y = FLT_MAX;
+    ImRect placed(ring.Min.x, top, ring.Max.x, top + ring.GetHeight());
+    placed.ClipWithFull(ImRect(window.InnerRect.Min.x - 1, window.InnerRect.Min.y - 1, window.InnerRect.Max.x + 1,
+                               window.InnerRect.Max.y + 1));
+    if (placed.Min.y < placed.Max.y) scroll_to_within_reach(*around, placed, ImGuiScrollFlags_KeepVisibleEdgeY);
+}
+
+}  // namespace
+
 void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // The toolkit scrolls the window and those around it. Scrolled up to, the
     // ring stays below a table's row of titles, which the window's own scroll
@@ -451,6 +485,10 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     ImVec2 carried;
     ImRect view = view_after_scroll_around(window, &carried);
     view.Min.y = std::min(view.Min.y + titles, view.Max.y);
+    if (view.GetHeight() <= 0 && titles > 0) {
+        show_ring_below_titles(window, ring_now);
+        return;
+    }
     ring.Translate(carried);
     const float room = view.GetHeight() - ring.GetHeight();
     if (room < 0) {
