@@ -416,9 +416,10 @@ inline bool showed_a_control_cut_at_the_edge_left(const Look& before, const Look
 
 // What showed of the view of the window the ring moved into was shorter than
 // the control with its ring (a sheet's body in a small window zoomed far in,
-// cut by the sheet around it): a region around that window scrolled, either
-// way, by no more than the ring's height to make room, and the control shows
-// whole. The sheet scrolls as a whole where it must.
+// cut by the sheet around it; a table's view covered by its titles): a region
+// around that window scrolled, either way, to make room, no further than
+// shows the ring at the edge it scrolled towards, and the control shows whole.
+// The sheet scrolls as a whole where it must.
 inline bool made_room_around_a_short_view(const Look& before, const Look& after, const Region& now, float dy) {
     const Ring& to = after.ring;
     if (to.id == 0 || !to.drawn || to.window == now.id || !after.within(to.window, now.id)) return false;
@@ -426,8 +427,9 @@ inline bool made_room_around_a_short_view(const Look& before, const Look& after,
     if (view_then == nullptr) return false;
     const float reach = ui::kFocusRingGap + ui::kFocusRingWidth + 1;
     const float ring = to.rect.GetHeight() + 2 * reach;
-    return view_then->view.GetHeight() < ring - 0.5f && to.shown.GetHeight() >= to.rect.GetHeight() - 0.5f &&
-           std::fabs(dy) <= ring + ImGui::GetStyle().ItemSpacing.y + 0.5f;
+    if (view_then->view.GetHeight() >= ring - 0.5f || to.shown.GetHeight() < to.rect.GetHeight() - 0.5f) return false;
+    const float slack = ImGui::GetStyle().ItemSpacing.y + 1;
+    return dy > 0 ? to.rect.Max.y + reach >= now.view.Max.y - slack : to.rect.Min.y - reach <= now.view.Min.y + slack;
 }
 
 // The regions a key scrolled: only the ones around the control the ring is on

@@ -1018,7 +1018,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Tab into the table at 500 % in a main area shorter than the table's
         // titles: the first row scrolled under the titles, and no ring showed.
         FoundCase{"TabIntoATableWhoseTitlesCoverTheMainArea",
-                  "720x500@1: open:table S-Tab zoom1.5 open:list Tab+PgUp S-Tab CS-Tab S-End+Up zoom5 Tab"}),
+                  "720x500@1: open:table S-Tab zoom1.5 open:list Tab+PgUp S-Tab CS-Tab S-End+Up zoom5 Tab"},
+        // Up from a row hidden below a table at 300 %, whose titles covered
+        // the strip of it the main area showed: the row's "…" went under the
+        // titles, which the table measured by the strip of them that showed.
+        FoundCase{"UpIntoATableWhoseTitlesCoverWhatShows",
+                  "900x560@0.2: open:list open:settings Esc Right zoom1.46 S-Tab Enter PgDn* size1520x669 zoom3 Up"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

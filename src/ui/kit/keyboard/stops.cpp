@@ -353,6 +353,14 @@ float titles_height(const ImGuiWindow& window) {
     return 0;
 }
 
+// `view`, what shows of the window's view, less what its table's row of
+// titles covers: `titles` tall at the top of the window's own view (`top`),
+// wherever the windows around cut that view.
+ImRect below_titles(ImRect view, float top, float titles) {
+    if (titles > 0) view.Min.y = std::min(std::max(view.Min.y, top + titles), view.Max.y);
+    return view;
+}
+
 }  // namespace
 
 namespace {
@@ -365,8 +373,7 @@ namespace {
 // and the window itself shows the control's top at the top of what shows of
 // its view.
 void show_top_of_tall_ring(ImGuiWindow& window, const ImRect& ring, float titles) {
-    ImRect shows = view_that_shows(window);
-    shows.Min.y = std::min(shows.Min.y + titles, shows.Max.y);
+    const ImRect shows = below_titles(view_that_shows(window), window.InnerRect.Min.y, titles);
     const float way = ring.Min.y - shows.Min.y;
     std::vector<std::pair<ImGuiWindow*, float>> held;
     for (ImGuiWindow* w = (window.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window.ParentWindow : nullptr;
@@ -379,8 +386,8 @@ void show_top_of_tall_ring(ImGuiWindow& window, const ImRect& ring, float titles
     }
     if (held.empty()) return;
     ImVec2 carried;
-    ImRect view = view_after_scroll_around(window, &carried);
-    view.Min.y = std::min(view.Min.y + titles, view.Max.y);
+    const ImRect view =
+        below_titles(view_after_scroll_around(window, &carried), frame_after_scroll_around(window).Min.y, titles);
     // Held, they would leave nothing of the view showing below a table's row
     // of titles (the titles as tall as what shows of the table): they scroll
     // as asked, and the view grows.
@@ -414,8 +421,8 @@ void hold_windows_scrolling_against(ImGuiWindow& window, const ImRect& ring, flo
     }
     if (held.empty()) return;
     constexpr float kReach = kFocusRingGap + kFocusRingWidth + 1;
-    ImRect view = view_after_scroll_around(window);
-    view.Min.y = std::min(view.Min.y + titles, view.Max.y);
+    const ImRect view =
+        below_titles(view_after_scroll_around(window), frame_after_scroll_around(window).Min.y, titles);
     if (ring.GetHeight() - 2 * kReach > view.GetHeight())
         for (const Held& h : held) h.window->ScrollTarget.y = h.target;
 }
@@ -429,13 +436,19 @@ namespace {
 // show at all: a ring reaching past the end of a list (a card's ring above
 // the list's top) stays cut however far the main area around it scrolls, and
 // the main area would scroll for it all the same.
-void scroll_to_within_reach(ImGuiWindow& window, ImRect rect, ImGuiScrollFlags flags) {
+//
+// A table's row of titles (`titles` tall at the top of the window's view)
+// stays as the rest scrolls: the window itself makes room for it above the
+// place, and the windows around show the place below it.
+void scroll_to_within_reach(ImGuiWindow& window, ImRect rect, ImGuiScrollFlags flags, float titles = 0) {
     for (ImGuiWindow* w = &window; w != nullptr;
          w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
-        const ImVec2 moved = ImGui::ScrollToRectEx(w, rect, flags | ImGuiScrollFlags_NoScrollParent);
+        ImRect asked = rect;
+        if (w == &window) asked.Min.y -= titles;
+        const ImVec2 moved = ImGui::ScrollToRectEx(w, asked, flags | ImGuiScrollFlags_NoScrollParent);
         rect.Translate(ImVec2(-moved.x, -moved.y));
-        const ImRect reach(w->InnerRect.Min.x - 1, w->InnerRect.Min.y - 1, w->InnerRect.Max.x + 1,
-                           w->InnerRect.Max.y + 1);
+        ImRect reach(w->InnerRect.Min.x - 1, w->InnerRect.Min.y - 1, w->InnerRect.Max.x + 1, w->InnerRect.Max.y + 1);
+        if (w == &window) reach.Min.y = std::min(reach.Min.y + 1 + titles, reach.Max.y);
         rect.ClipWithFull(reach);
         if (rect.Min.x >= rect.Max.x || rect.Min.y >= rect.Max.y) return;
     }
@@ -443,36 +456,16 @@ void scroll_to_within_reach(ImGuiWindow& window, ImRect rect, ImGuiScrollFlags f
 
 }  // namespace
 
-namespace {
-
-// The row of titles covers all that shows of a table's view (the main area a
-// line tall, zoomed far in): the table scrolls the ring to just below its
-// titles, and the windows around it show the ring there, the titles going out
-// of their view where there is no room for both.
-void show_ring_below_titles(ImGuiWindow& window, const ImRect& ring) {
-    const float top = window.InnerRect.Min.y + titles_height(window);
-    ImGui::SetScrollY(&window, window.Scroll.y + (ring.Min.y - top));
-    ImGuiWindow* around = (window.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window.ParentWindow : nullptr;
-    if (around == nullptr) return;
-    for (ImGuiWindow* w = around; w != nullptr;
-         w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr)
-        w->ScrollTarget.y = FLT_MAX;
-    ImRect placed(ring.Min.x, top, ring.Max.x, top + ring.GetHeight());
-    placed.ClipWithFull(ImRect(window.InnerRect.Min.x - 1, window.InnerRect.Min.y - 1, window.InnerRect.Max.x + 1,
-                               window.InnerRect.Max.y + 1));
-    if (placed.Min.y < placed.Max.y) scroll_to_within_reach(*around, placed, ImGuiScrollFlags_KeepVisibleEdgeY);
-}
-
-}  // namespace
-
 void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // The toolkit scrolls the window and those around it. Scrolled up to, the
-    // ring stays below a table's row of titles, which the window's own scroll
-    // below takes care of: the windows around it show the ring, not the room
-    // of the titles above it (a row below the titles in a view shorter than
-    // both would have scrolled the main area back up).
-    const float titles = frozen_rows_height(window);
-    scroll_to_within_reach(window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    // ring stays below a table's row of titles, for which the window itself
+    // makes room: the windows around it show the ring, not the room of the
+    // titles above it (a row below the titles in a view shorter than both
+    // would have scrolled the main area back up), and where the titles cover
+    // all they show of the table, they show the ring below them instead.
+    const float titles = titles_height(window);
+    scroll_to_within_reach(window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY,
+                           titles);
     hold_windows_scrolling_against(window, ring, titles);
     // The toolkit keeps its item spacing above or below the control, and where
     // the control and both spacings are taller than the view it shows the top:
@@ -483,12 +476,8 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // and its own scroll must not make up for the main area's again.
     const ImRect ring_now = ring;
     ImVec2 carried;
-    ImRect view = view_after_scroll_around(window, &carried);
-    view.Min.y = std::min(view.Min.y + titles, view.Max.y);
-    if (view.GetHeight() <= 0 && titles > 0) {
-        show_ring_below_titles(window, ring_now);
-        return;
-    }
+    const ImRect view =
+        below_titles(view_after_scroll_around(window, &carried), frame_after_scroll_around(window).Min.y, titles);
     ring.Translate(carried);
     const float room = view.GetHeight() - ring.GetHeight();
     if (room < 0) {
