@@ -187,10 +187,13 @@ void draw_toasts(UiApp& app, const Palette& palette, double now) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float width = toast_width(display);
     const std::size_t first = first_shown(app.toasts, width);
-    const std::optional<Placement> place =
-        place_toasts(display, ImVec2(width, stack_height(app.toasts, first, width)));
+    const ImVec2 stack(width, stack_height(app.toasts, first, width));
+    const std::optional<Placement> place = place_toasts(display, stack);
     if (!place) return;
-    ImGui::SetNextWindowPos(place->at, ImGuiCond_Always, place->pivot);
+    // Placed by its top left corner, from the stack's size as it will be drawn:
+    // the toolkit would take a corner by the size the layer had in the last
+    // frame, and as a toast went, the smaller stack lay partly above the window.
+    ImGui::SetNextWindowPos(ImVec2(place->at.x - stack.x * place->pivot.x, place->at.y - stack.y * place->pivot.y));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);

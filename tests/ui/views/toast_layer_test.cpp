@@ -183,6 +183,49 @@ TEST_F(ToastLayerTest, TheStackMakesWayForTheControlWithTheKeyboardsRing) {
     }
 }
 
+// The stack clear of the ring's control at the window's foot, as one of its
+// two toasts goes: in that very frame the one left lies where it stays, inside
+// the window and above the control, not at the taller stack's top (which in a
+// short window zoomed in lay above the window's edge).
+TEST_F(ToastLayerTest, AsAToastGoesTheOneLeftLiesWhereItStays) {
+    ImGui::GetIO().DisplaySize = ImVec2(800, 220);
+    const ImRect control(600, 185, 700, 215);
+    const ImGuiID id = ImHashStr("control");
+    push_toast(app, 1.0, "Couldn't open the app", false);
+    push_toast(app, 2.0, "The app was removed", false);
+    ImGuiWindow* area = nullptr;
+    bool ring = false;
+    double now = 2.1;
+    const auto draw = [&] {
+        if (ring) GImGui->NavDisableHighlight = false;
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(800, 220));
+        ImGui::Begin("area", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+        area = ImGui::GetCurrentWindow();
+        (void)interact(control.Min, control.Max, id, Sense::Click);
+        ImGui::End();
+        draw_toasts(app, kDarkPalette, now);
+    };
+    ImGui::GetIO().DeltaTime = 0.01f;
+    harness.frame(draw);
+    ImGui::FocusWindow(area);
+    ImGui::SetNavID(id, ImGuiNavLayer_Main, 0, ImGui::WindowRectAbsToRel(area, control));
+    ring = true;
+    for (int i = 0; i < 4; ++i) harness.frame(draw);
+    ASSERT_EQ(toast_records().size(), 2u);
+    now = 1.0 + kToastSeconds + 0.1;  // the first toast's time is up
+    harness.frame(draw);
+    const std::vector<AccessRecord> left = toast_records();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].label, "The app was removed");
+    EXPECT_GE(left[0].min.y, 0);
+    EXPECT_LE(left[0].max.y, control.Min.y);
+    harness.frame(draw);
+    const std::vector<AccessRecord> settled = toast_records();
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(left[0].min.y, settled[0].min.y) << "the toast left moved a frame after the other went";
+}
+
 // A small window zoomed far in: a long toast alone is cut to the window's
 // height, and of a long and a short one only the newest shows; the wheel over
 // the stack moves nothing out of the window.

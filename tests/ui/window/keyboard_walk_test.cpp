@@ -1023,7 +1023,19 @@ INSTANTIATE_TEST_SUITE_P(
         // the strip of it the main area showed: the row's "…" went under the
         // titles, which the table measured by the strip of them that showed.
         FoundCase{"UpIntoATableWhoseTitlesCoverWhatShows",
-                  "900x560@0.2: open:list open:settings Esc Right zoom1.46 S-Tab Enter PgDn* size1520x669 zoom3 Up"}),
+                  "900x560@0.2: open:list open:settings Esc Right zoom1.46 S-Tab Enter PgDn* size1520x669 zoom3 Up"},
+        // Right from a table's first row, with nothing beside it, went up to
+        // the "Status" title above: the titles touch the row, and a row that
+        // touched counted as level with it.
+        FoundCase{"RightFromATablesFirstRowPastTheTitlesAbove",
+                  "720x500@3: open:table S-Tab size1120x760 open:installed S-Tab Up wheel3@0.93,0.84 Right"},
+        // The stack of two toasts above the ring at 250 %, as one went: for a
+        // frame the one left lay above the window's top, placed by the size
+        // the taller stack had.
+        FoundCase{"AToastGoingFromAStackAboveTheRing",
+                  "720x500@1: zoom2.5 toast+ End wheel1@0.91,0.71 wheel-3@0.14,0.91 C-Tab idle120 Home Left toast+ "
+                  "Left Up Home+Space wheel-3@0.71,0.13 Esc Esc Down size900x625 size1989x546 Up Space Space Space "
+                  "Up wheel3@0.27,0.32"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -105,7 +105,10 @@ const KeyboardStop* stop_beside(std::span<const KeyboardStop* const> stops, cons
         const ImRect& r = stop->rect;
         if (left ? r.Max.x > at.Min.x : r.Min.x < at.Max.x) continue;
         const float rise = std::max({0.0f, r.Min.y - at.Max.y, at.Min.y - r.Max.y});
-        if (level_only && rise > 0) continue;
+        // A row that only touches this one (a table's titles above its first
+        // row) is not level with it.
+        const bool overlaps = r.Min.y < at.Max.y - 0.5f && r.Max.y > at.Min.y + 0.5f;
+        if (level_only && !overlaps) continue;
         const float sideways = left ? at.Min.x - r.Max.x : r.Min.x - at.Max.x;
         if (best == nullptr || rise < best_rise || (rise == best_rise && sideways < best_gap)) {
             best = stop;
