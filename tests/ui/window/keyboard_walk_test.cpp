@@ -1035,7 +1035,12 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"AToastGoingFromAStackAboveTheRing",
                   "720x500@1: zoom2.5 toast+ End wheel1@0.91,0.71 wheel-3@0.14,0.91 C-Tab idle120 Home Left toast+ "
                   "Left Up Home+Space wheel-3@0.71,0.13 Esc Esc Down size900x625 size1989x546 Up Space Space Space "
-                  "Up wheel3@0.27,0.32"}),
+                  "Up wheel3@0.27,0.32"},
+        // Down at 300 % from a card's link onto the card around it, whose top
+        // showed with its ring a point above the view: the main area, at its
+        // end, scrolled back up for that point of ring.
+        FoundCase{"DownOntoACardWhoseTopShows", "900x625@1.46: open:list Home+Left Tab zoom3 wheel-1@0.12,0.46 Up Down "
+                                                "Tab Up Tab open:settings Enter wheel-3@0.59,0.53 Right Up Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

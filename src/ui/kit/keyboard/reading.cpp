@@ -154,7 +154,9 @@ void read_after_keys(ImGuiContext& g) {
     // The control the keyboard just moved to shows whole, ring and all: the
     // toolkit keeps only its own item spacing around it, and counts a control
     // a point past the edge as shown.
-    if (g.NavJustMovedToId != 0 && g.NavLayer == ImGuiNavLayer_Main) {
+    // A control taller than its view whose top shows stays where it lies.
+    if (g.NavJustMovedToId != 0 && g.NavLayer == ImGuiNavLayer_Main &&
+        !keep_tall_control_in_place(*nav, keyboard_rect(*nav))) {
         ImRect ring = keyboard_rect(*nav);
         ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
         scroll_ring_into_view(*nav, ring);

@@ -498,6 +498,19 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     ImGui::SetScrollY(&window, window.Scroll.y + by);
 }
 
+bool keep_tall_control_in_place(ImGuiWindow& window, const ImRect& control) {
+    const float titles = titles_height(window);
+    const ImRect shows = below_titles(view_that_shows(window), window.InnerRect.Min.y, titles);
+    const float own = window.InnerRect.GetHeight() - titles;
+    constexpr float kReach = kFocusRingGap + kFocusRingWidth + 1;
+    if (control.GetHeight() <= own || control.Min.y < shows.Min.y - 0.5f || control.Min.y > shows.Min.y + kReach + 0.5f)
+        return false;
+    for (ImGuiWindow* w = &window; w != nullptr;
+         w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr)
+        w->ScrollTarget.y = FLT_MAX;
+    return true;
+}
+
 void end_stops_frame() {
     Stops& state = stops_state();
     for (KeyboardStop& stop : state.drawing) stop.covered = covered_as_frame_ended(stop.part()->ID, stop.id);

@@ -142,6 +142,14 @@ void give_keyboard_to(const KeyboardStop& stop, KeyboardLanding how);
 // focus ring, shows whole, from the next frame on.
 void scroll_ring_into_view(ImGuiWindow& window, ImRect ring);
 
+// Whether `control`, just moved to in the window as last drawn, is taller than
+// the window's view, its top showing at the top of what shows, the ring above
+// it cut (the card around a link Down left): shown from its top as
+// it lies. The scroll asked for the window and those around it is then
+// dropped, where showing the ring's few points above its top would scroll the
+// view back against the arrow.
+bool keep_tall_control_in_place(ImGuiWindow& window, const ImRect& control);
+
 // The frame ended: its stops become the last frame's. Called by the keyboard's
 // frame entry only.
 void end_stops_frame();
