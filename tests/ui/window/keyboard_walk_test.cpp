@@ -1040,7 +1040,15 @@ INSTANTIATE_TEST_SUITE_P(
         // showed with its ring a point above the view: the main area, at its
         // end, scrolled back up for that point of ring.
         FoundCase{"DownOntoACardWhoseTopShows", "900x625@1.46: open:list Home+Left Tab zoom3 wheel-1@0.12,0.46 Up Down "
-                                                "Tab Up Tab open:settings Enter wheel-3@0.59,0.53 Right Up Down"}),
+                                                "Tab Up Tab open:settings Enter wheel-3@0.59,0.53 Right Up Down"},
+        // Shift+Tab at 500 % from the status bar into a list none of which
+        // showed: the list, shown, took its scroll bar a frame later, its
+        // cards wrapped anew, and the control landed on moved out of view.
+        FoundCase{"ShiftTabIntoAListThatTakesItsScrollBar", "720x630@5: S-Tab S-Tab"},
+        // Space on the install dialog's "Install" at 500 %, wider than the
+        // dialog's view and showing from its start to the view's edge: each
+        // press scrolled it by a point, and none acted.
+        FoundCase{"SpaceOnAButtonWiderThanItsDialog", "1600x1000@3: size720x500 PgDn* zoom5 open:install Space"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

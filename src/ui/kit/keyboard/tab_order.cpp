@@ -167,8 +167,12 @@ const ImGuiWindow* step_by_tab(ImGuiContext& g, bool back, bool reveal) {
         const float shown = std::min(r.GetHeight(), std::max(room, hidden->CalcFontSize() * 2));
         scroll_ring_into_view(*hidden->ParentWindow, back ? ImRect(r.Min.x, r.Max.y - shown, r.Max.x, r.Max.y)
                                                           : ImRect(r.Min.x, r.Min.y, r.Max.x, r.Min.y + shown));
+        // A region that drew nothing yet lays itself out again in the frame
+        // after it first shows (its scroll bar comes, and its text wraps
+        // anew): the step waits for that frame, or the control it lands on
+        // moves away from where it was scrolled to.
         TabPresses& presses = context_state<TabPresses>();
-        presses.carried_from = g.FrameCount + 1;
+        presses.carried_from = g.FrameCount + (hidden->ContentSize.y <= 0 ? 2 : 1);
         presses.carried_back = back;
         request_frame_at_once();
         return from->part();
@@ -187,7 +191,10 @@ void move_by_tab(ImGuiContext& g) {
     // The Tab of the last frame, whose window closed in it, moves from the
     // control the keyboard went back to; unless a menu is still open.
     const bool carried = presses.carried_from == g.FrameCount;
-    presses.carried_from = -1;
+    if (presses.carried_from > g.FrameCount)
+        request_frame_at_once();
+    else
+        presses.carried_from = -1;
     if (carried && (io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) != 0 && g.NavWindowingTarget == nullptr &&
         !menu_open(g))
         step_by_tab(g, presses.carried_back, /*reveal=*/false);
