@@ -1048,7 +1048,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Space on the install dialog's "Install" at 500 %, wider than the
         // dialog's view and showing from its start to the view's edge: each
         // press scrolled it by a point, and none acted.
-        FoundCase{"SpaceOnAButtonWiderThanItsDialog", "1600x1000@3: size720x500 PgDn* zoom5 open:install Space"}),
+        FoundCase{"SpaceOnAButtonWiderThanItsDialog", "1600x1000@3: size720x500 PgDn* zoom5 open:install Space"},
+        // Zoomed from 400 % to 200 % with the ring on the table's last row:
+        // for a frame the table, out of sight, was not drawn, nothing stood
+        // in, and the toolkit gave the keyboard to the search field.
+        FoundCase{"ZoomWithTheRingOnATableGoneForAFrame",
+                  "720x630@0.2: open:table open:banners Down Down Enter open:menu Right Enter open:installed zoom4 Tab "
+                  "Tab open:list Space Space PgDn* zoom2"},
+        // Up at 500 % onto a card's "…" above the few lines of the list the
+        // main area shows: the main area scrolled up to it, and the list then
+        // scrolled back down to put the "…" in the middle.
+        FoundCase{"UpOntoAMenuAboveAListAFewLinesTall",
+                  "1600x1000@2: open:table open:banners open:sheet Home+Enter Enter Up End+Space Space zoom5 C-Tab "
+                  "size900x625 S-Tab Up"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

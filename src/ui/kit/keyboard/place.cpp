@@ -177,7 +177,19 @@ void keep_keyboard_place() {
     if (window == nullptr || (!window->Active && !area_went)) return;
     const ImRect left = ImGui::WindowRectRelToAbs(window, place->rect_in_window);
     const Stop* next = successor(*place, left, window->RootWindowForNav);
-    if (next == nullptr) return;
+    if (next == nullptr) {
+        // Nothing stands in (the table at the list's end went for a frame as
+        // the zoom changed, and the list drew nothing else): the keyboard
+        // stays on the control, held by the nearest window around that is
+        // still drawn, where the toolkit would give it to the part's last
+        // control; the control's window takes it back as it is drawn again.
+        if (area_went) {
+            ImGuiWindow* around = g.NavWindow->ParentWindow;
+            while (around != nullptr && !around->Active) around = around->ParentWindow;
+            if (around != nullptr) g.NavWindow = around;
+        }
+        return;
+    }
     // A list scrolled wholly out of the view around it draws none of its
     // controls, and draws them all again once it shows: the control stood in
     // for then is no new one in its place, and the keyboard stays where it is.

@@ -490,7 +490,18 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
         // shown whole instead, in the middle of the view.
         constexpr float kReach = kFocusRingGap + kFocusRingWidth + 1;
         if (ring.GetHeight() - 2 * kReach <= view.GetHeight()) {
-            ImGui::SetScrollY(&window, window.Scroll.y + (ring.GetCenter().y - view.GetCenter().y));
+            // Where windows around it brought the control into view (the main
+            // area up, as Up took a card's button above the few lines of the
+            // list that show), the nearest of them stops short by as much,
+            // rather than the window scrolling back the other way.
+            const float by = ring.GetCenter().y - view.GetCenter().y;
+            ImGuiWindow* around = (window.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window.ParentWindow : nullptr;
+            while (around != nullptr && std::abs(scroll_y_after_asked(*around) - around->Scroll.y) < 0.5f)
+                around = (around->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? around->ParentWindow : nullptr;
+            if (around != nullptr && by * carried.y > 0 && std::abs(by) <= std::abs(carried.y))
+                ImGui::SetScrollY(around, scroll_y_after_asked(*around) + by);
+            else
+                ImGui::SetScrollY(&window, window.Scroll.y + by);
             return;
         }
         show_top_of_tall_ring(window, ring_now, titles);
