@@ -44,6 +44,34 @@ protected:
         return out;
     }
 
+    // One frame of a window as large as the display with one control in it,
+    // `id` at `control`, and the toasts over it at `now`; with `ring`, the
+    // keyboard's ring shows, as after a key (the pointer would hide it).
+    // Answers the window, for the keyboard to be put on the control.
+    ImGuiWindow* frame_over_control(const ImRect& control, ImGuiID id, bool ring, double now) {
+        ImGuiWindow* area = nullptr;
+        ImGui::GetIO().DeltaTime = 0.01f;
+        harness.frame([&] {
+            if (ring) GImGui->NavDisableHighlight = false;
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("area", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+            area = ImGui::GetCurrentWindow();
+            (void)interact(control.Min, control.Max, id, Sense::Click);
+            ImGui::End();
+            draw_toasts(app, kDarkPalette, now);
+        });
+        return area;
+    }
+
+    // Puts the keyboard, with its ring, on the control `frame_over_control`
+    // drew in `area`, and draws a few frames so that the toasts settle.
+    void keyboard_on(ImGuiWindow* area, const ImRect& control, ImGuiID id, double now) {
+        ImGui::FocusWindow(area);
+        ImGui::SetNavID(id, ImGuiNavLayer_Main, 0, ImGui::WindowRectAbsToRel(area, control));
+        for (int i = 0; i < 4; ++i) frame_over_control(control, id, /*ring=*/true, now);
+    }
+
     ImGuiHarness harness{ThemeChoice::Dark, ImVec2(800, 600)};
     UiApp app;
 };
@@ -154,26 +182,7 @@ TEST_F(ToastLayerTest, TheStackMakesWayForTheControlWithTheKeyboardsRing) {
         push_toast(app, 1.0, "Couldn't open the app", true);
         push_toast(app, 1.0, "The app was removed", false);
         const ImGuiID id = ImHashStr(c.name);
-        ImGuiWindow* area = nullptr;
-        bool ring = false;
-        const auto draw = [&] {
-            // The ring shows, as after a key (the pointer would hide it).
-            if (ring) GImGui->NavDisableHighlight = false;
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImVec2(800, 600));
-            ImGui::Begin("area", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
-            area = ImGui::GetCurrentWindow();
-            (void)interact(c.control.Min, c.control.Max, id, Sense::Click);
-            ImGui::End();
-            draw_toasts(app, kDarkPalette, 1.5);
-        };
-        ImGui::GetIO().DeltaTime = 0.01f;
-        harness.frame(draw);
-        // The keyboard on the control, with its ring.
-        ImGui::FocusWindow(area);
-        ImGui::SetNavID(id, ImGuiNavLayer_Main, 0, ImGui::WindowRectAbsToRel(area, c.control));
-        ring = true;
-        for (int i = 0; i < 4; ++i) harness.frame(draw);
+        keyboard_on(frame_over_control(c.control, id, /*ring=*/false, 1.5), c.control, id, 1.5);
         const ImGuiWindow* layer = ImGui::FindWindowByName("##toasts");
         ASSERT_NE(layer, nullptr);
         const ImRect stack(layer->Pos, ImVec2(layer->Pos.x + layer->Size.x, layer->Pos.y + layer->Size.y));
@@ -193,34 +202,16 @@ TEST_F(ToastLayerTest, AsAToastGoesTheOneLeftLiesWhereItStays) {
     const ImGuiID id = ImHashStr("control");
     push_toast(app, 1.0, "Couldn't open the app", false);
     push_toast(app, 2.0, "The app was removed", false);
-    ImGuiWindow* area = nullptr;
-    bool ring = false;
-    double now = 2.1;
-    const auto draw = [&] {
-        if (ring) GImGui->NavDisableHighlight = false;
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(800, 220));
-        ImGui::Begin("area", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
-        area = ImGui::GetCurrentWindow();
-        (void)interact(control.Min, control.Max, id, Sense::Click);
-        ImGui::End();
-        draw_toasts(app, kDarkPalette, now);
-    };
-    ImGui::GetIO().DeltaTime = 0.01f;
-    harness.frame(draw);
-    ImGui::FocusWindow(area);
-    ImGui::SetNavID(id, ImGuiNavLayer_Main, 0, ImGui::WindowRectAbsToRel(area, control));
-    ring = true;
-    for (int i = 0; i < 4; ++i) harness.frame(draw);
+    keyboard_on(frame_over_control(control, id, /*ring=*/false, 2.1), control, id, 2.1);
     ASSERT_EQ(toast_records().size(), 2u);
-    now = 1.0 + kToastSeconds + 0.1;  // the first toast's time is up
-    harness.frame(draw);
+    const double gone = 1.0 + kToastSeconds + 0.1;  // the first toast's time is up
+    frame_over_control(control, id, /*ring=*/true, gone);
     const std::vector<AccessRecord> left = toast_records();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].label, "The app was removed");
     EXPECT_GE(left[0].min.y, 0);
     EXPECT_LE(left[0].max.y, control.Min.y);
-    harness.frame(draw);
+    frame_over_control(control, id, /*ring=*/true, gone);
     const std::vector<AccessRecord> settled = toast_records();
     ASSERT_EQ(settled.size(), 1u);
     EXPECT_EQ(left[0].min.y, settled[0].min.y) << "the toast left moved a frame after the other went";
