@@ -1060,7 +1060,15 @@ INSTANTIATE_TEST_SUITE_P(
         // scrolled back down to put the "…" in the middle.
         FoundCase{"UpOntoAMenuAboveAListAFewLinesTall",
                   "1600x1000@2: open:table open:banners open:sheet Home+Enter Enter Up End+Space Space zoom5 C-Tab "
-                  "size900x625 S-Tab Up"}),
+                  "size900x625 S-Tab Up"},
+        // Home after the table became cards, the keyboard still on a row of
+        // the table, which went for good: it stayed on that row, held by the
+        // list, and Home scrolled the main area around a control not drawn.
+        FoundCase{"HomeAfterTheTableBecameCards", "900x560@4: open:table PgUp* open:list PgDn* Home"},
+        // End in a list none of which showed after the window was made
+        // smaller: the list learned how tall its cards had grown only as it
+        // drew them, and End stopped halfway.
+        FoundCase{"EndInAListThatGrowsAsItShows", "1600x1000@2: open:banners open:list PgDn* Enter size900x560 End"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

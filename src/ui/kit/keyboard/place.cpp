@@ -42,9 +42,17 @@ constexpr std::size_t kNeighbours = 8;
 // Scopes deeper than the window's own: a card, a banner, a row.
 constexpr std::size_t kGroupDepth = 2;
 
+// The keyboard kept on a control whose area went with nothing to stand in,
+// held by a window around it since `frame`.
+struct Held {
+    ImGuiID area = 0;
+    int frame = 0;
+};
+
 struct KeyboardPlace {
     std::deque<Place> places;  // most recent first
     std::optional<Parked> parked;
+    std::optional<Held> held;
 };
 
 KeyboardPlace& place_state() { return context_state<KeyboardPlace>(); }
@@ -154,6 +162,16 @@ void keep_keyboard_place() {
     KeyboardPlace& state = place_state();
     ImGuiContext& g = *GImGui;
     if (g.NavId == 0 || g.NavWindow == nullptr || g.NavWindowingTarget != nullptr) return;
+    // An area that went for a frame is drawn again, or, still gone a frame
+    // later (the table after the list became cards), is given up: the
+    // toolkit then takes the keyboard to the window part's last control.
+    if (state.held && !g.NavIdIsAlive && g.FrameCount - state.held->frame >= 2) {
+        if (ImGuiWindow* area = ImGui::FindWindowByID(state.held->area); area != nullptr && !area->Active)
+            g.NavWindow = area;
+        state.held.reset();
+        return;
+    }
+    if (g.NavIdIsAlive) state.held.reset();
     if (g.NavIdIsAlive) {
         const Stop* held = find_stop(g.NavId);
         if (held == nullptr) return;  // a control of the toolkit's own
@@ -182,11 +200,15 @@ void keep_keyboard_place() {
         // the zoom changed, and the list drew nothing else): the keyboard
         // stays on the control, held by the nearest window around that is
         // still drawn, where the toolkit would give it to the part's last
-        // control; the control's window takes it back as it is drawn again.
+        // control; the control's window takes it back as it is drawn again,
+        // unless it stays gone (above).
         if (area_went) {
             ImGuiWindow* around = g.NavWindow->ParentWindow;
             while (around != nullptr && !around->Active) around = around->ParentWindow;
-            if (around != nullptr) g.NavWindow = around;
+            if (around != nullptr) {
+                state.held = Held{g.NavWindow->ID, g.FrameCount};
+                g.NavWindow = around;
+            }
         }
         return;
     }

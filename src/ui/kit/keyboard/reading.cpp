@@ -27,7 +27,15 @@ struct PageLanding {
     ImGuiID region = 0;      // the reading region scrolled
     bool last = false;       // the last control in view rather than the first
     bool whole_part = false; // Home and End: of the window part, whatever held the keyboard
+    bool to_end = false;     // End: the regions go to their ends
+    int watching = 0;        // after End landed: frames left to watch the regions grow
+    ImGuiID landed = 0;      // where End left the keyboard
+    float ranges = 0;        // how far the regions scrolled, all told, as End landed
 };
+
+// How many frames after End landed its regions are watched for growing past
+// their ends.
+constexpr int kEndWatchFrames = 3;
 
 struct Reading {
     std::optional<PageLanding> landing;
@@ -222,16 +230,15 @@ void read_after_keys(ImGuiContext& g) {
     // What shows after the scroll is known once it is drawn: the keyboard is
     // placed as the next frame starts, which comes at once.
     const bool whole_part = home || end || at_end;
-    context_state<Reading>().landing = PageLanding{g.FrameCount, landing_region->ID, down, whole_part};
+    context_state<Reading>().landing = PageLanding{g.FrameCount, landing_region->ID, down, whole_part, end};
     request_frame_at_once();
 }
 
-void place_after_page_keys(ImGuiContext& g) {
-    std::optional<PageLanding>& landing = context_state<Reading>().landing;
-    if (!landing || landing->frame >= g.FrameCount) return;
-    const PageLanding at = *std::exchange(landing, std::nullopt);
-    ImGuiWindow* region = ImGui::FindWindowByID(at.region);
-    if (region == nullptr || !region->WasActive || g.ActiveId != 0) return;
+namespace {
+
+// Places the keyboard in `region` as the scroll a page key, Home or End asked
+// for was drawn.
+void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* region) {
     const KeyboardStop* held = g.NavWindow != nullptr ? drawn_stop(g.NavId) : nullptr;
     // A region of controls that the scroll left showing none of them in view
     // scrolls on to the next control that way, so that the keyboard is never
@@ -269,6 +276,60 @@ void place_after_page_keys(ImGuiContext& g) {
     if (held != nullptr && target->id == held->id && !g.NavDisableHighlight) return;
     give_keyboard_to(*target, KeyboardLanding::InView);
     keep_regions_around_going(*target->window, at.last);
+}
+
+// Whether a region End took to its end grew past it, as what it had not drawn
+// learned its size once drawn (a list none of which showed, resized, whose
+// cards wrap anew): it goes on to the end it has now.
+float ranges_of(ImGuiWindow* region) {
+    float ranges = 0;
+    for (ImGuiWindow* w = region; w != nullptr; w = region_outside(*w)) ranges += w->ScrollMax.y;
+    return ranges;
+}
+
+bool take_on_to_grown_end(ImGuiWindow* region, float ranges_then) {
+    if (ranges_of(region) <= ranges_then + 0.5f) return false;
+    bool moved = false;
+    for (ImGuiWindow* w = region; w != nullptr; w = region_outside(*w)) {
+        if (w->Scroll.y >= w->ScrollMax.y - 0.5f) continue;
+        scroll_region_to(*w, w->ScrollMax.y);
+        moved = true;
+    }
+    return moved;
+}
+
+}  // namespace
+
+void place_after_page_keys(ImGuiContext& g) {
+    std::optional<PageLanding>& landing = context_state<Reading>().landing;
+    if (!landing || landing->frame >= g.FrameCount) return;
+    PageLanding at = *std::exchange(landing, std::nullopt);
+    ImGuiWindow* region = ImGui::FindWindowByID(at.region);
+    if (region == nullptr || !region->WasActive || g.ActiveId != 0) return;
+    // After End landed, its regions are watched for a few frames: grown past
+    // their ends, they go on to them, and the keyboard lands again; unless the
+    // keyboard moved, or the wheel turned, in between.
+    if (at.watching > 0) {
+        if (g.NavId != at.landed || g.NavMoveSubmitted || g.IO.MouseWheel != 0 || g.IO.MouseWheelH != 0) return;
+        at.frame = g.FrameCount;
+        if (take_on_to_grown_end(region, at.ranges)) {
+            at.watching = 0;
+        } else if (--at.watching == 0) {
+            return;
+        }
+        landing = at;
+        request_frame_at_once();
+        return;
+    }
+    land_after_page_key(g, at, region);
+    if (at.to_end) {
+        at.frame = g.FrameCount;
+        at.watching = kEndWatchFrames;
+        at.landed = g.NavId;
+        at.ranges = ranges_of(region);
+        landing = at;
+        request_frame_at_once();
+    }
 }
 
 }  // namespace marovela::ui
