@@ -1068,7 +1068,14 @@ INSTANTIATE_TEST_SUITE_P(
         // End in a list none of which showed after the window was made
         // smaller: the list learned how tall its cards had grown only as it
         // drew them, and End stopped halfway.
-        FoundCase{"EndInAListThatGrowsAsItShows", "1600x1000@2: open:banners open:list PgDn* Enter size900x560 End"}),
+        FoundCase{"EndInAListThatGrowsAsItShows", "1600x1000@2: open:banners open:list PgDn* Enter size900x560 End"},
+        // Down at 400 % from the table's last row, hidden below the main area,
+        // where the table showed a strip of its titles over its first row:
+        // the first row, reaching from under the titles past the strip,
+        // counted as lying below, and the table scrolled back up to it.
+        FoundCase{"DownFromAHiddenRowPastOneUnderTheTitles",
+                  "900x560@1.46: open:installed open:banners open:install open:table zoom2.25 Esc Up S-Tab zoom1 "
+                  "CS-Tab S-Tab Home zoom3 Tab PgDn size1600x1000 zoom4 Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

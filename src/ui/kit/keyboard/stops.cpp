@@ -32,6 +32,7 @@ bool reads_before(const KeyboardStop& a, const KeyboardStop& b) {
 }
 
 float frozen_rows_height(const ImGuiWindow& window);
+float titles_height(const ImGuiWindow& window);
 
 bool is_candidate(const KeyboardStop& stop, ImGuiWindow& within) {
     return stop.may_take_keyboard() && stop.shows() &&
@@ -207,14 +208,19 @@ namespace {
 
 // Whether the stop lies in a region inside `within` whose own view lies wholly
 // on the side of `view` the arrow leaves (above it going `down`): wherever that
-// region's own scroll has the control, it can show only there.
+// region's own scroll has the control, it can show only there. So does a
+// control that its own region's scroll leaves on that side of that region's
+// view (a table's first row under its titles, the table below the main
+// area's view): only scrolling the region back would show it.
 bool in_region_behind(const KeyboardStop& stop, const ImGuiWindow& within, const ImRect& view, bool down) {
     for (const ImGuiWindow* w = stop.window; w != nullptr && w != &within;
          w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
         const ImRect frame = frame_after_scroll_around(*w);
         if (down ? frame.Max.y <= view.Min.y + 0.5f : frame.Min.y >= view.Max.y - 0.5f) return true;
     }
-    return false;
+    const ImRect frame = frame_after_scroll_around(*stop.window);
+    const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
+    return down ? placed.Min.y < frame.Min.y + titles_height(*stop.window) - 0.5f : placed.Max.y > frame.Max.y + 0.5f;
 }
 
 }  // namespace

@@ -113,7 +113,8 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::opti
 // scroll asked for is drawn; among the stops of the last frame that may take
 // the keyboard. Never one in a region inside it whose own view lies the other
 // way (a table scrolled away above the main area's view, whose rows its own
-// scroll leaves below its view). Null when none does.
+// scroll leaves below its view), nor one its own region's view cuts on the
+// other side (a table's first row under its titles). Null when none does.
 const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down);
 
 // How a stop takes the keyboard.
