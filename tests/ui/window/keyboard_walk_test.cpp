@@ -1075,7 +1075,11 @@ INSTANTIATE_TEST_SUITE_P(
         // counted as lying below, and the table scrolled back up to it.
         FoundCase{"DownFromAHiddenRowPastOneUnderTheTitles",
                   "900x560@1.46: open:installed open:banners open:install open:table zoom2.25 Esc Up S-Tab zoom1 "
-                  "CS-Tab S-Tab Home zoom3 Tab PgDn size1600x1000 zoom4 Down"}),
+                  "CS-Tab S-Tab Home zoom3 Tab PgDn size1600x1000 zoom4 Down"},
+        // Home at 500 % with the keyboard on a row of the table at the main
+        // area's end: the table, scrolled out of sight, was not drawn, the
+        // keyboard never landed, and no control kept it.
+        FoundCase{"HomeFromATableScrolledOutOfSight", "900x560@5: open:table open:installed toast End End Home"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

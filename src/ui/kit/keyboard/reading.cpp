@@ -305,6 +305,11 @@ void place_after_page_keys(ImGuiContext& g) {
     if (!landing || landing->frame >= g.FrameCount) return;
     PageLanding at = *std::exchange(landing, std::nullopt);
     ImGuiWindow* region = ImGui::FindWindowByID(at.region);
+    // A region the key scrolled out of sight, which was then not drawn at all
+    // (the table after Home took the main area to its top at 500 %): the
+    // keyboard lands in the region around it that was.
+    while (region != nullptr && !region->WasActive && (region->Flags & ImGuiWindowFlags_ChildWindow) != 0)
+        region = region->ParentWindow;
     if (region == nullptr || !region->WasActive || g.ActiveId != 0) return;
     // After End landed, its regions are watched for a few frames: grown past
     // their ends, they go on to them, and the keyboard lands again; unless the
