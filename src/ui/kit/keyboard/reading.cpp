@@ -278,15 +278,17 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
     keep_regions_around_going(*target->window, at.last);
 }
 
-// Whether a region End took to its end grew past it, as what it had not drawn
-// learned its size once drawn (a list none of which showed, resized, whose
-// cards wrap anew): it goes on to the end it has now.
+// How far the region and those outside it scroll, all told.
 float ranges_of(ImGuiWindow* region) {
     float ranges = 0;
     for (ImGuiWindow* w = region; w != nullptr; w = region_outside(*w)) ranges += w->ScrollMax.y;
     return ranges;
 }
 
+// Whether the regions End took to their ends grew past them since it landed
+// (`ranges_then`), as what they had not drawn learned its size once drawn (a
+// list none of which showed, resized, whose cards wrap anew): they go on to
+// the ends they have now.
 bool take_on_to_grown_end(ImGuiWindow* region, float ranges_then) {
     if (ranges_of(region) <= ranges_then + 0.5f) return false;
     bool moved = false;

@@ -333,34 +333,35 @@ void give_keyboard_to(const KeyboardStop& stop, KeyboardLanding how) {
 
 namespace {
 
+// The table drawn in the window whose row of titles stays as the rest
+// scrolls, or null.
+const ImGuiTable* table_with_titles(const ImGuiWindow& window) {
+    ImGuiContext& g = *GImGui;
+    for (int i = 0; i < g.Tables.GetMapSize(); ++i) {
+        const ImGuiTable* table = g.Tables.TryGetMapData(i);
+        if (table != nullptr && table->InnerWindow == &window && table->FreezeRowsRequest > 0) return table;
+    }
+    return nullptr;
+}
+
 // How far down from the window's top the rows of a table in it that stay as
 // the rest scrolls (the row of titles) reach, as last drawn; 0 for none. What
 // scrolls under them is hidden.
 float frozen_rows_height(const ImGuiWindow& window) {
-    ImGuiContext& g = *GImGui;
-    for (int i = 0; i < g.Tables.GetMapSize(); ++i) {
-        const ImGuiTable* table = g.Tables.TryGetMapData(i);
-        if (table == nullptr || table->InnerWindow != &window || table->FreezeRowsRequest <= 0) continue;
-        // The toolkit freezes the rows only once the table scrolls; before, the
-        // first row, the titles, is as tall as it was drawn.
-        const float frozen = table->FreezeRowsCount > 0
-                                 ? table->Bg2ClipRectForDrawCmd.Min.y - window.InnerClipRect.Min.y
-                                 : table->LastFirstRowHeight;
-        return std::max(0.0f, frozen);
-    }
-    return 0;
+    const ImGuiTable* table = table_with_titles(window);
+    if (table == nullptr) return 0;
+    // The toolkit freezes the rows only once the table scrolls; before, the
+    // first row, the titles, is as tall as it was drawn.
+    const float frozen = table->FreezeRowsCount > 0 ? table->Bg2ClipRectForDrawCmd.Min.y - window.InnerClipRect.Min.y
+                                                    : table->LastFirstRowHeight;
+    return std::max(0.0f, frozen);
 }
 
 // How tall the row of titles of a table in the window is, all of it, as last
 // drawn; 0 for none.
 float titles_height(const ImGuiWindow& window) {
-    ImGuiContext& g = *GImGui;
-    for (int i = 0; i < g.Tables.GetMapSize(); ++i) {
-        const ImGuiTable* table = g.Tables.TryGetMapData(i);
-        if (table != nullptr && table->InnerWindow == &window && table->FreezeRowsRequest > 0)
-            return std::max(0.0f, table->LastFirstRowHeight);
-    }
-    return 0;
+    const ImGuiTable* table = table_with_titles(window);
+    return table != nullptr ? std::max(0.0f, table->LastFirstRowHeight) : 0;
 }
 
 // `view`, what shows of the window's view, less what its table's row of
