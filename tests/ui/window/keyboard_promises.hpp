@@ -30,6 +30,7 @@
 
 #include "support/fake_backend.hpp"
 #include "ui/app/ui_app.hpp"
+#include "ui/kit/keyboard/arrows.hpp"
 #include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/widget_core.hpp"
@@ -57,6 +58,9 @@ struct Region {
     ImVec2 scroll;
     ImVec2 scroll_max;
     ImRect view;
+    // What shows of the view below a table's row of titles, which stays as
+    // the rest scrolls and hides what scrolls under it; the view where none.
+    ImRect below_titles;
 };
 
 // The control with the keyboard, as a frame left it.
@@ -130,6 +134,8 @@ struct Look {
     ImGuiID keyboard_window = 0;
     ImGuiID keyboard_part = 0;
     ImGuiID reading_region = 0;  // the scrolled region the page keys read, around the keyboard
+    ImGuiID reading_down = 0;    // the one Down reads: inside that one where it is at its end
+    ImGuiID reading_up = 0;
     bool menu_open = false;
     bool editing_text = false;
     Effects effects;
@@ -175,6 +181,11 @@ inline Look look_now(Effects effects) {
         r.scroll = window->Scroll;
         r.scroll_max = window->ScrollMax;
         r.view = window->InnerClipRect;
+        r.below_titles = r.view;
+        for (int i = 0; i < g.Tables.GetMapSize(); ++i)
+            if (const ImGuiTable* table = GImGui->Tables.TryGetMapData(i);
+                table != nullptr && table->InnerWindow == window && table->FreezeRowsCount > 0)
+                r.below_titles.Min.y = std::clamp(table->Bg2ClipRectForDrawCmd.Min.y, r.view.Min.y, r.view.Max.y);
         look.regions.push_back(std::move(r));
         if (is_menu_window(*window)) look.menu_open = true;
     }
@@ -197,6 +208,8 @@ inline Look look_now(Effects effects) {
     look.editing_text = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
     if (nav != nullptr) {
         if (ImGuiWindow* region = ui::reading_region(*GImGui, g.NavWindow, g.FrameCount)) look.reading_region = region->ID;
+        if (ImGuiWindow* region = ui::arrow_region(*GImGui, /*down=*/true)) look.reading_down = region->ID;
+        if (ImGuiWindow* region = ui::arrow_region(*GImGui, /*down=*/false)) look.reading_up = region->ID;
     }
 
     Ring& ring = look.ring;
@@ -385,10 +398,11 @@ inline bool showed_only_the_ring(const Look& before, const Look& after, const Re
 }
 
 // An arrow that started from a control hidden past the edge it leaves from
-// (Up from below the view) took the control that edge cut, its middle in view:
-// the region scrolled back only as far as shows that control whole with its
-// ring. Showing the control the arrow moved to whole wins there over the
-// arrow's way, since the scroll goes towards where the keyboard was and passes
+// (Up from below the view) took the control that edge cut, or cut its ring
+// (the first row below a table's titles), its middle in view: the region
+// scrolled back only as far as shows that control whole with its ring.
+// Showing the control the arrow moved to whole wins there over the arrow's
+// way, since the scroll goes towards where the keyboard was and passes
 // nothing unseen.
 inline bool showed_a_control_cut_at_the_edge_left(const Look& before, const Look& after, const Region& now, float dy,
                                                   int way) {
@@ -407,11 +421,12 @@ inline bool showed_a_control_cut_at_the_edge_left(const Look& before, const Look
     const float middle = (was.Min.y + was.Max.y) / 2;
     const float reach = ui::kFocusRingGap + ui::kFocusRingWidth + 1;
     const float spacing = ImGui::GetStyle().ItemSpacing.y + 0.5f;
+    const ImRect& view = then->below_titles;
     if (way < 0)
-        return left.Min.y >= then->view.Max.y - 1 && middle <= then->view.Max.y &&
-               was.Max.y > then->view.Max.y + 1 && dy > 0 && dy <= was.Max.y + reach - then->view.Max.y + spacing;
-    return left.Max.y <= then->view.Min.y + 1 && middle >= then->view.Min.y && was.Min.y < then->view.Min.y - 1 &&
-           dy < 0 && -dy <= then->view.Min.y - (was.Min.y - reach) + spacing;
+        return left.Min.y >= view.Max.y - 1 && middle <= view.Max.y && was.Max.y + reach > view.Max.y + 1 && dy > 0 &&
+               dy <= was.Max.y + reach - view.Max.y + spacing;
+    return left.Max.y <= view.Min.y + 1 && middle >= view.Min.y && was.Min.y - reach < view.Min.y - 1 && dy < 0 &&
+           -dy <= view.Min.y - (was.Min.y - reach) + spacing;
 }
 
 // What showed of the view of the window the ring moved into was shorter than
@@ -427,7 +442,8 @@ inline bool made_room_around_a_short_view(const Look& before, const Look& after,
     if (view_then == nullptr) return false;
     const float reach = ui::kFocusRingGap + ui::kFocusRingWidth + 1;
     const float ring = to.rect.GetHeight() + 2 * reach;
-    if (view_then->view.GetHeight() >= ring - 0.5f || to.shown.GetHeight() < to.rect.GetHeight() - 0.5f) return false;
+    if (view_then->below_titles.GetHeight() >= ring - 0.5f || to.shown.GetHeight() < to.rect.GetHeight() - 0.5f)
+        return false;
     const float slack = ImGui::GetStyle().ItemSpacing.y + 1;
     return dy > 0 ? to.rect.Max.y + reach >= now.view.Max.y - slack : to.rect.Min.y - reach <= now.view.Min.y + slack;
 }

@@ -583,7 +583,10 @@ private:
                                                  key == kLeft || key == kRight || (settings && kp::across_columns(before, after)) ? 0
                                                  : key == kDown                                                     ? 1
                                                                                                                     : -1,
-                                                 after.ring.id == before.ring.id ? before.reading_region : 0,
+                                                 after.ring.id != before.ring.id ? 0
+                                                 : key == kDown                  ? before.reading_down
+                                                 : key == kUp                    ? before.reading_up
+                                                                                 : before.reading_region,
                                                  before.ring.window, key == kDown ? 1 : key == kUp ? -1 : 0));
             break;
         }
@@ -1079,7 +1082,35 @@ INSTANTIATE_TEST_SUITE_P(
         // Home at 500 % with the keyboard on a row of the table at the main
         // area's end: the table, scrolled out of sight, was not drawn, the
         // keyboard never landed, and no control kept it.
-        FoundCase{"HomeFromATableScrolledOutOfSight", "900x560@5: open:table open:installed toast End End Home"}),
+        FoundCase{"HomeFromATableScrolledOutOfSight", "900x560@5: open:table open:installed toast End End Home"},
+        // Down after the table took the place of the cards, with the keyboard
+        // still on a card's "…": it started from the main area's top and
+        // went up to the toolbar, above the list.
+        FoundCase{"DownFromACardsControlAfterTheTableTookItsPlace",
+                  "1120x760@1.25: End open:list PgUp open:table zoom3 Down"},
+        // Down from a row of a table that End left wholly above the main
+        // area's view took the table's next row, and the main area scrolled
+        // back up 86 points for it.
+        FoundCase{"DownFromARowOfATableScrolledAwayAbove", "720x500@5: open:list Down open:table Down Left+End Down"},
+        // Down from the toolbar in a main area at its end reads on into the
+        // list below, which holds no control once its one app is hidden: the
+        // list scrolls by a line with the ring left on the toolbar (the walk
+        // took only the main area as read).
+        FoundCase{"DownFromTheToolbarIntoAListWithoutControls",
+                  "900x560@0.8: open:banners size2560x1440 zoom4 PgDn* Down open:menu End Space+End Down"},
+        // Down from a row's "…" hidden above the table's view takes the first
+        // row's "…", whose ring the titles cut by two points: the table scrolls
+        // back just far enough to show it (the walk measured the table's edge
+        // above its titles).
+        FoundCase{"DownOntoARowWhoseRingTheTitlesCut",
+                  "900x625@4: open:installed open:banners PgUp* Space Up Tab Right Tab Enter End size2560x1440 Tab "
+                  "open:list wheel-3@0.1,0.49 wheel10@0.24,0.28 Down"},
+        // Up from a "…" hidden below a table whose titles leave a strip
+        // shorter than a row: the main area makes room below the titles (the
+        // walk measured the table's view with its titles).
+        FoundCase{"UpIntoATableWhoseTitlesLeaveAStrip",
+                  "720x630@2: Tab zoom4 toast! CS-Tab S-Tab open:list open:table S-Tab Enter wheel3@0.2,0.39 Up "
+                  "Space Up"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -344,6 +344,20 @@ KeyboardColumns::~KeyboardColumns() {
     columns_state().drawing.push_back(ColumnRegion{m_window, m_first, stops_of_this_frame().size()});
 }
 
+ImGuiWindow* arrow_region(ImGuiContext& g, bool down) {
+    ImGuiWindow* region = g.NavWindow != nullptr ? reading_region(g, g.NavWindow, g.FrameCount) : nullptr;
+    if (region == nullptr || !at_its_end(*region, down)) return region;
+    // A region at its end that way around the control with the keyboard may
+    // hold another that scrolls on its own, that way from the control: the
+    // main area scrolled to its end, with the list below the toolbar. The
+    // arrow goes on into that one.
+    const ImRect held = keyboard_rect(*g.NavWindow);
+    ImGuiWindow* inner = region_around(g.NavWindow) == region ? region_inside(g, *region, g.FrameCount) : nullptr;
+    const bool that_way = inner != nullptr && (down ? inner->InnerClipRect.Min.y >= held.Max.y - 0.5f
+                                                    : inner->InnerClipRect.Max.y <= held.Min.y + 0.5f);
+    return that_way && !at_its_end(*inner, down) ? inner : region;
+}
+
 void arrows_before_keys(ImGuiContext& g) {
     if (!g.NavMoveSubmitted || g.NavLayer != ImGuiNavLayer_Main || g.NavWindow == nullptr) return;
     if ((g.NavMoveFlags & kNotAnArrow) != 0) return;
@@ -394,21 +408,8 @@ void arrows_before_keys(ImGuiContext& g) {
     ImGuiWindow* region = reading_region(g, g.NavWindow, g.FrameCount);
     if (region == nullptr) return;
     if (start_tall_control_at_edge(g, *region, down) || pass_enclosing_control(g, *region, down)) return;
-    const auto at_end = [&](const ImGuiWindow& r) {
-        return down ? r.Scroll.y >= r.ScrollMax.y - 0.5f : r.Scroll.y <= 0.5f;
-    };
-    if (at_end(*region)) {
-        // A region at its end that way around the control with the keyboard may
-        // hold another that scrolls on its own, that way from the control: the
-        // main area scrolled to its end, with the list below the toolbar. The
-        // arrow goes on into that one.
-        const ImRect held = keyboard_rect(*g.NavWindow);
-        ImGuiWindow* inner = region_around(g.NavWindow) == region ? region_inside(g, *region, g.FrameCount) : nullptr;
-        const bool that_way = inner != nullptr && (down ? inner->InnerClipRect.Min.y >= held.Max.y - 0.5f
-                                                        : inner->InnerClipRect.Max.y <= held.Min.y + 0.5f);
-        if (!that_way || at_end(*inner)) return;
-        region = inner;
-    }
+    region = arrow_region(g, down);
+    if (at_its_end(*region, down)) return;
     const ImGuiNavItemData* result = pending_result(g);
     const bool from_inside = region_around(g.NavWindow) == region;
     // The toolkit's choice lies in a region inside this one whose view lies
@@ -498,6 +499,13 @@ void arrows_after_keys(ImGuiContext& g) {
         // edge; never one the other way. Where nothing shows of a region of
         // text, the text is being read by line.
         ImGuiWindow* region = region_around(held->window);
+        // A region of which nothing shows through the windows around it (a
+        // table the main area scrolled away above) is left from the view of
+        // the nearest region around it that shows: Down never takes a row of
+        // the table there, which only scrolling the main area back would show.
+        while (region != nullptr && view_that_shows(*region).GetHeight() <= 0 &&
+               (region->Flags & ImGuiWindowFlags_ChildWindow) != 0)
+            region = region_around(region->ParentWindow);
         const bool text = region != nullptr && is_read_as_text(g, *region);
         // Left and Right go first to the control beside it in its row, which
         // scrolls into view, never to another row while their own has one.
@@ -584,7 +592,15 @@ void arrows_after_keys(ImGuiContext& g) {
         if (region == nullptr && in_part && g.NavId != 0 && (g.NavWindow->Flags & ImGuiWindowFlags_ChildWindow) != 0)
             region = g.NavWindow;  // a list short enough not to scroll
         if (region != nullptr) {
-            const ImRect view = region->InnerClipRect;
+            // The control's own window, drawn inside the region without it,
+            // is the view the arrow leaves from: Down from a card's control
+            // after the table took the cards' place starts at the list's top,
+            // never at the toolbar above it in the main area.
+            ImRect view = region->InnerClipRect;
+            if (g.NavWindow != region && g.NavWindow->WasActive) {
+                view.Min.y = std::clamp(g.NavWindow->InnerClipRect.Min.y, view.Min.y, view.Max.y);
+                view.Max.y = std::clamp(g.NavWindow->InnerClipRect.Max.y, view.Min.y, view.Max.y);
+            }
             const float edge = forward ? view.Min.y : view.Max.y;
             target = stop_in_view(*region, /*last=*/!forward, edge);
             if (target == nullptr) target = stop_past_view(*region, forward);

@@ -54,6 +54,13 @@ private:
     std::size_t m_first;
 };
 
+// The region an Up (`down` false) or Down from the keyboard's control reads:
+// the reading region around it, or, where that is at its end that way, the
+// region inside it that lies that way from the control and can scroll on (the
+// list below the toolbar in a main area scrolled to its end). Null where the
+// keyboard has no reading region.
+ImGuiWindow* arrow_region(ImGuiContext& g, bool down);
+
 // Before the toolkit applies the move an arrow asked for in the last frame: the
 // columns' order, and the choice between moving and scrolling by a line.
 void arrows_before_keys(ImGuiContext& g);

@@ -103,6 +103,10 @@ ImGuiWindow* region_inside(ImGuiContext& g, ImGuiWindow& around, int frame) {
     });
 }
 
+bool at_its_end(const ImGuiWindow& region, bool down) {
+    return down ? region.Scroll.y >= region.ScrollMax.y - 0.5f : region.Scroll.y <= 0.5f;
+}
+
 float reading_line(ImGuiContext& g, ImGuiWindow& region) { return region.CalcFontSize() + g.Style.ItemSpacing.y; }
 
 namespace {
@@ -111,10 +115,6 @@ namespace {
 // list), or null.
 ImGuiWindow* region_outside(const ImGuiWindow& region) {
     return (region.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? region_around(region.ParentWindow) : nullptr;
-}
-
-bool at_its_end(const ImGuiWindow& region, bool down) {
-    return down ? region.Scroll.y >= region.ScrollMax.y - 0.5f : region.Scroll.y <= 0.5f;
 }
 
 // The page a page key scrolls the region by.

@@ -42,6 +42,9 @@ ImGuiWindow* reading_region(ImGuiContext& g, ImGuiWindow* nav, int frame);
 // drawn in frame `frame`, or null: the list inside the scrolled main area.
 ImGuiWindow* region_inside(ImGuiContext& g, ImGuiWindow& around, int frame);
 
+// Whether the region is scrolled to its end that way (its bottom for `down`).
+bool at_its_end(const ImGuiWindow& region, bool down);
+
 // One line of the region's text: what an arrow scrolls by.
 float reading_line(ImGuiContext& g, ImGuiWindow& region);
 
