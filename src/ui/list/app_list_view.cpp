@@ -49,9 +49,11 @@ void range_view(UiApp& app, std::span<const std::string_view> visible) {
         report_access(AccessRole::Label, none, Response{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
         return;
     }
-    const float width = std::max(0.0f, ImGui::GetContentRegionAvail().x);
-    const int columns = range_columns(width);
+    // A cell keeps room for its app's action row, as a card does: in a
+    // narrower list the cells reach past its view, which scrolls sideways.
     const float gap = ImGui::GetStyle().ItemSpacing.x;
+    const float width = std::max(ImGui::GetContentRegionAvail().x, narrowest_range_cell(gap));
+    const int columns = range_columns(width);
     const float column_width = std::max(0.0f, (width - gap * static_cast<float>(columns - 1)) / columns);
     const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
     for (std::size_t first = 0; first < entries.size(); first += static_cast<std::size_t>(columns)) {

@@ -7,6 +7,7 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/action_button.hpp"
+#include "ui/list/action_row.hpp"
 #include "ui/list/list_drawing.hpp"
 #include "ui/list/table_cells.hpp"
 #include "ui/text/display_texts.hpp"
@@ -73,6 +74,8 @@ void app_part(UiApp& app, const AppEntry& entry, const AppDetails* details, floa
 }
 
 }  // namespace
+
+float narrowest_range_cell(float spacing) { return 2 * kPanelMargin + narrowest_action_row(spacing); }
 
 void range_cell(UiApp& app, const RangeEntry& cell) {
     const Palette& palette = effective_palette();

@@ -19,6 +19,10 @@ inline constexpr float kRangeIllustrationHeight = 142.0f;
 // the cursor below it.
 void range_cell(UiApp& app, const RangeEntry& entry);
 
+// The narrowest a cell may be drawn: an app's action row within its margins,
+// with `spacing` between the row's widgets.
+float narrowest_range_cell(float spacing);
+
 // The member's colour in the palette: Drums amber, Saxo teal, Guitar red, Violin
 // purple, the piano and any other app the accent purple.
 Rgba range_member_colour(const Palette& palette, RangeMember member);

@@ -9,6 +9,8 @@
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/list_catalogue.hpp"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 
 namespace marovela::testing {
@@ -74,6 +76,27 @@ TEST_F(AppListViewTest, RangeCellsOfARowLineUpAtTheirMinimumHeight) {
     const std::optional<ImVec2> guitar = centre_of("Marovela Guitar");
     ASSERT_TRUE(piano && guitar);
     EXPECT_GE(guitar->y - piano->y, 472 + 16);
+}
+
+// A window narrower than the piano's action row (a small window zoomed far
+// in): its cell keeps room for the row within its margins, so that the "…"
+// beside Install lies inside the cell's panel, and the list reaches past the
+// window, which scrolls sideways to it.
+TEST_F(AppListViewTest, ARangeCellKeepsRoomForItsActionRowInANarrowWindow) {
+    visible = {"marovela-piano"};
+    for (const float window : {120.0f, 200.0f, 240.0f}) {
+        harness.frame([&] { draw(); }, ImVec2(-1000, -1000), false, window);
+        // The app's name is laid out across the whole of the cell's content.
+        const ui::AccessRecord* name = nullptr;
+        const ui::AccessRecord* menu = nullptr;
+        for (const ui::AccessRecord& record : ui::access_records()) {
+            if (record.label == "Marovela Piano") name = &record;
+            if (record.label == "\u2026") menu = &record;
+        }
+        ASSERT_TRUE(name != nullptr && menu != nullptr) << window;
+        EXPECT_LE(menu->max.x, name->max.x + 0.5f)
+            << "the \"…\" lies past its cell's content in a window " << window << " wide";
+    }
 }
 
 TEST_F(AppListViewTest, TheRangeViewWithNothingToShowSaysSoUnderItsHeading) {
