@@ -449,7 +449,8 @@ inline bool made_room_around_a_short_view(const Look& before, const Look& after,
 }
 
 // The regions a key scrolled: only the ones around the control the ring is on
-// and `own` (the page keys' region), each the way the key goes (`way`: +1 down,
+// and `own` (the region the key reads: the page keys' region, or the one an
+// arrow reads on into where that one is at its end), each the way the key goes (`way`: +1 down,
 // -1 up, 0 either); Home and End (`to_end`) take the regions inside `own` to
 // that end too, also where the ring stays outside them (nothing of the
 // settings' body shows below the sheet's top at 500 %). An arrow leaving a
