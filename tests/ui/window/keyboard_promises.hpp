@@ -462,10 +462,18 @@ inline std::optional<std::string> check_scroll(const Look& before, const Look& a
     for (const Region& now : after.regions) {
         const Region* then = before.region(now.id);
         if (then == nullptr) continue;
-        const float dy = now.scroll.y - then->scroll.y, dx = now.scroll.x - then->scroll.x;
+        // A region whose range shrank under it is clamped, not scrolled: as
+        // the range shrinks, or as the region is next drawn where it was out
+        // of sight then (a list keeps its scroll past its range until then).
+        const auto clamped = [](float was, float is, float range_then, float range_now) {
+            return (range_now < range_then - 0.5f || was > range_then + 0.5f) && is >= range_now - 0.5f;
+        };
+        if (clamped(then->scroll.y, now.scroll.y, then->scroll_max.y, now.scroll_max.y)) continue;
+        const float dy = now.scroll.y - then->scroll.y;
+        const float dx = clamped(then->scroll.x, now.scroll.x, then->scroll_max.x, now.scroll_max.x)
+                             ? 0
+                             : now.scroll.x - then->scroll.x;
         if (std::fabs(dy) < 0.5f && std::fabs(dx) < 0.5f) continue;
-        // A region whose range shrank under it is clamped, not scrolled.
-        if (now.scroll_max.y < then->scroll_max.y - 0.5f && now.scroll.y >= now.scroll_max.y - 0.5f) continue;
         // A region the ring entered from outside (Up from a dialog's footer
         // into its body) scrolls to show the control nearest the side it came
         // from, whichever way that is from where the region stood.

@@ -1110,7 +1110,13 @@ INSTANTIATE_TEST_SUITE_P(
         // walk measured the table's view with its titles).
         FoundCase{"UpIntoATableWhoseTitlesLeaveAStrip",
                   "720x630@2: Tab zoom4 toast! CS-Tab S-Tab open:list open:table S-Tab Enter wheel3@0.2,0.39 Up "
-                  "Space Up"}),
+                  "Space Up"},
+        // A resize took the list's sideways range away while the list lay out
+        // of sight below the banners, and its scroll stayed past the range
+        // until it was drawn again, as Right was pressed on Dismiss: a clamp,
+        // not a scroll of the key's (the walk took it for one).
+        FoundCase{"RightAfterAResizeLeftTheListScrolledSidewaysPastItsRange",
+                  "1120x760@5: open:banners End Home+PgUp size1806x885 Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
