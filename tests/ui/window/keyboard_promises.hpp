@@ -286,6 +286,10 @@ inline std::optional<std::string> check_arrow(ImGuiDir dir, const Look& before, 
     if (from.id == 0 || to.id == 0 || !to.drawn || from.id == to.id) return std::nullopt;
     if (before.menu_open || after.menu_open || before.editing_text || from.in_menu) return std::nullopt;
     if (from.part != to.part) return std::nullopt;  // a sheet closing hands the keyboard over
+    // The control went as the key came (a toast that timed out): the keyboard
+    // went to the one standing in for it, wherever that lies.
+    if (std::ranges::none_of(after.records, [&](const ui::AccessRecord& r) { return r.id == from.id; }))
+        return std::nullopt;
     ImRect landed = as_before(before, after, to.window, to.rect);
     // An arrow entering another scrolled region (Up from a dialog's footer into
     // its body) lands on the control nearest that way, scrolled into view: it

@@ -1116,7 +1116,19 @@ INSTANTIATE_TEST_SUITE_P(
         // until it was drawn again, as Right was pressed on Dismiss: a clamp,
         // not a scroll of the key's (the walk took it for one).
         FoundCase{"RightAfterAResizeLeftTheListScrolledSidewaysPastItsRange",
-                  "1120x760@5: open:banners End Home+PgUp size1806x885 Right"}),
+                  "1120x760@5: open:banners End Home+PgUp size1806x885 Right"},
+        // Down from a card's "…" after the table took the cards' place, with
+        // the main area at its end and a point of the table left at its top:
+        // the table's first row was taken, and the main area scrolled back up
+        // 75 points for it. Nothing lies below; the keyboard stays.
+        FoundCase{"DownWithTheTableAllButScrolledAwayAbove",
+                  "900x625@0.8: open:list C-Tab zoom5 S-Home+Tab open:table Down"},
+        // Up on the first toast as it timed out: the keyboard went to the
+        // toast below, standing in for it (the walk took it for Up's move).
+        FoundCase{"UpOnAToastAsItTimesOut",
+                  "900x625@5: toast Up Enter Left Enter Esc Space Home Up Right Esc Down+Space Enter open:install Tab "
+                  "Up toast! size2051x595 Tab Right+Left Enter toast+ Esc toast+ Tab zoom2.5 Left Up Space Esc Up "
+                  "Left S-Tab wheel-10@0.25,0.75 End Left Space Down End Home Up"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -602,9 +602,14 @@ void arrows_after_keys(ImGuiContext& g) {
                 view.Max.y = std::clamp(g.NavWindow->InnerClipRect.Max.y, view.Min.y, view.Max.y);
             }
             const float edge = forward ? view.Min.y : view.Max.y;
-            target = stop_in_view(*region, /*last=*/!forward, edge);
-            if (target == nullptr) target = stop_past_view(*region, forward);
-            if (target == nullptr) target = stop_in_view(*part, /*last=*/!forward, edge);
+            // A control whose ring reaches past the edge would show only by
+            // scrolling back, the other way than the arrow (the table at the
+            // main area's end, a point of it left at the view's top): the next
+            // control past the view that way is taken instead, or none.
+            bool behind = false;
+            target = stop_in_view(*region, /*last=*/!forward, edge, &behind);
+            if (target == nullptr || behind) target = stop_past_view(*region, forward);
+            if (target == nullptr && !behind) target = stop_in_view(*part, /*last=*/!forward, edge);
             // Nothing that way (the list emptied by hiding its last app): the
             // keyboard stays.
             if (target == nullptr) {

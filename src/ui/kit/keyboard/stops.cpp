@@ -206,17 +206,20 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::opti
 
 namespace {
 
-// Whether the stop lies in a region inside `within` whose own view lies wholly
-// on the side of `view` the arrow leaves (above it going `down`): wherever that
-// region's own scroll has the control, it can show only there. So does a
+// Whether the stop lies in a region inside `within` whose own view lies on
+// the side of `view` the arrow leaves (above it going `down`), all but less
+// than the control's height: wherever that region's own scroll has the
+// control, it can't show whole past the edge (the table at the end of a main
+// area zoomed far in, a point of it showing at the view's top). So does a
 // control that its own region's scroll leaves on that side of that region's
 // view (a table's first row under its titles, the table below the main
 // area's view): only scrolling the region back would show it.
 bool in_region_behind(const KeyboardStop& stop, const ImGuiWindow& within, const ImRect& view, bool down) {
+    const float tall = std::max(0.5f, stop.rect.GetHeight());
     for (const ImGuiWindow* w = stop.window; w != nullptr && w != &within;
          w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
         const ImRect frame = frame_after_scroll_around(*w);
-        if (down ? frame.Max.y <= view.Min.y + 0.5f : frame.Min.y >= view.Max.y - 0.5f) return true;
+        if (down ? frame.Max.y < view.Min.y + tall : frame.Min.y > view.Max.y - tall) return true;
     }
     const ImRect frame = frame_after_scroll_around(*stop.window);
     const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
