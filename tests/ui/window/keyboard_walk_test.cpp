@@ -1123,6 +1123,12 @@ INSTANTIATE_TEST_SUITE_P(
         // 75 points for it. Nothing lies below; the keyboard stays.
         FoundCase{"DownWithTheTableAllButScrolledAwayAbove",
                   "900x625@0.8: open:list C-Tab zoom5 S-Home+Tab open:table Down"},
+        // Down from a row hidden below a strip of the table 7 points tall
+        // under its titles: it took the "…" of the row above, whose ring the
+        // titles cut, and the table scrolled back 10 points for it, away from
+        // where the keyboard was. It now shows the row it was on.
+        FoundCase{"DownFromARowHiddenBelowAStripUnderTheTitles",
+                  "1600x1000@1: open:table zoom2.5 open:list PgDn* Enter Tab Enter size2111x519 Esc Home+Esc Down"},
         // Up on the first toast as it timed out: the keyboard went to the
         // toast below, standing in for it (the walk took it for Up's move).
         FoundCase{"UpOnAToastAsItTimesOut",

@@ -528,9 +528,15 @@ void arrows_after_keys(ImGuiContext& g) {
             // shows whole only by scrolling the region back, the other way than
             // the arrow goes: the region's next control past its view that way
             // goes first (Down from a control the wheel hid below the view,
-            // where what shows is a strip at the view's top).
-            if (behind)
-                if (const KeyboardStop* ahead = stop_past_view(*region, forward)) target = ahead;
+            // where what shows is a strip at the view's top). From a control
+            // hidden past the far edge, that one is no control whose ring the
+            // table's titles cut at the near edge either: scrolling the table
+            // back for it would go away from where the keyboard was.
+            if (behind) {
+                const bool beyond = vertical && (forward ? held->rect.Min.y >= view.Max.y - 0.5f
+                                                         : held->rect.Max.y <= view.Min.y + 0.5f);
+                if (const KeyboardStop* ahead = stop_past_view(*region, forward, beyond)) target = ahead;
+            }
         }
         // In text none of whose controls shows, Up and Down read on from the
         // edge of the view they leave from: the next control past it where it

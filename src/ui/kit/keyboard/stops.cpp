@@ -214,7 +214,8 @@ namespace {
 // control that its own region's scroll leaves on that side of that region's
 // view (a table's first row under its titles, the table below the main
 // area's view): only scrolling the region back would show it.
-bool in_region_behind(const KeyboardStop& stop, const ImGuiWindow& within, const ImRect& view, bool down) {
+bool in_region_behind(const KeyboardStop& stop, const ImGuiWindow& within, const ImRect& view, bool down,
+                      bool ring_clear) {
     const float tall = std::max(0.5f, stop.rect.GetHeight());
     for (const ImGuiWindow* w = stop.window; w != nullptr && w != &within;
          w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
@@ -223,12 +224,13 @@ bool in_region_behind(const KeyboardStop& stop, const ImGuiWindow& within, const
     }
     const ImRect frame = frame_after_scroll_around(*stop.window);
     const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
-    return down ? placed.Min.y < frame.Min.y + titles_height(*stop.window) - 0.5f : placed.Max.y > frame.Max.y + 0.5f;
+    const float top = placed.Min.y - (ring_clear ? kFocusRingGap + kFocusRingWidth : 0.0f);
+    return down ? top < frame.Min.y + titles_height(*stop.window) - 0.5f : placed.Max.y > frame.Max.y + 0.5f;
 }
 
 }  // namespace
 
-const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {
+const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down, bool ring_clear) {
     auto& target = const_cast<ImGuiWindow&>(within);
     const ImRect view = within.InnerClipRect;
     const KeyboardStop* nearest = nullptr;
@@ -238,7 +240,7 @@ const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down) {
         const ImRect placed = placed_after_scroll(*stop.window, stop.rect);
         if (stop.in_view() || (down ? placed.Max.y <= view.Max.y + 0.5f : placed.Min.y >= view.Min.y - 0.5f))
             continue;
-        if (in_region_behind(stop, within, view, down)) continue;
+        if (in_region_behind(stop, within, view, down, ring_clear)) continue;
         if (nearest == nullptr || (down ? reads_before(stop, *nearest) : reads_before(*nearest, stop))) nearest = &stop;
     }
     return nearest;

@@ -114,8 +114,9 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::opti
 // the keyboard. Never one in a region inside it whose own view lies the other
 // way (a table scrolled away above the main area's view, whose rows its own
 // scroll leaves below its view), nor one its own region's view cuts on the
-// other side (a table's first row under its titles). Null when none does.
-const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down);
+// other side (a table's first row under its titles; with `ring_clear`, also
+// one whose ring alone reaches under them). Null when none does.
+const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down, bool ring_clear = false);
 
 // How a stop takes the keyboard.
 enum class KeyboardLanding {
