@@ -1129,6 +1129,12 @@ INSTANTIATE_TEST_SUITE_P(
         // where the keyboard was. It now shows the row it was on.
         FoundCase{"DownFromARowHiddenBelowAStripUnderTheTitles",
                   "1600x1000@1: open:table zoom2.5 open:list PgDn* Enter Tab Enter size2111x519 Esc Home+Esc Down"},
+        // Tab from the search field past a list out of sight that held no
+        // control once its one app was hidden: Tab scrolled the main area to
+        // the list to find its controls, found none, went on to the status
+        // bar, and left the main area scrolled 63 points.
+        FoundCase{"TabPastAListWithoutControlsOutOfSight",
+                  "720x500@5: size900x625 Home Tab Tab Enter End Space Up Tab"},
         // Up on the first toast as it timed out: the keyboard went to the
         // toast below, standing in for it (the walk took it for Up's move).
         FoundCase{"UpOnAToastAsItTimesOut",

@@ -4,6 +4,7 @@
 #include "ui/kit/access.hpp"
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/keyboard/part_switch.hpp"
+#include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/repaint.hpp"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <span>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace marovela::ui {
@@ -24,6 +26,10 @@ struct TabPresses {
     const ImGuiWindow* taken_in = nullptr;  // the window it went round, or the open menu's
     int carried_from = -1;                  // the frame whose Tab the next one takes again
     bool carried_back = false;
+    // The region a Tab scrolled into view to find its controls, and where the
+    // windows around it stood before: given back where it held none for Tab.
+    ImGuiID revealed = 0;
+    std::vector<std::pair<ImGuiID, float>> revealed_from;
 };
 
 bool contains(const std::vector<ImGuiWindow*>& windows, const ImGuiWindow* window) {
@@ -159,7 +165,13 @@ const ImGuiWindow* step_by_tab(ImGuiContext& g, bool back, bool reveal) {
     const ImGuiID marked = marked_control(g);
     const KeyboardStop& to = next_stop(round, marked, back);
     const KeyboardStop* from = marked != 0 ? drawn_stop(marked) : nullptr;
+    TabPresses& presses = context_state<TabPresses>();
     if (ImGuiWindow* hidden = reveal && from != nullptr ? hidden_region_between(g, *from, to, back) : nullptr) {
+        presses.revealed = hidden->ID;
+        presses.revealed_from.clear();
+        for (ImGuiWindow* w = hidden->ParentWindow; w != nullptr;
+             w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr)
+            presses.revealed_from.emplace_back(w->ID, w->Scroll.y);
         // The region whole where the view around it can show it, else its end
         // that Tab enters first.
         const ImRect r = hidden->Rect();
@@ -171,12 +183,19 @@ const ImGuiWindow* step_by_tab(ImGuiContext& g, bool back, bool reveal) {
         // after it first shows (its scroll bar comes, and its text wraps
         // anew): the step waits for that frame, or the control it lands on
         // moves away from where it was scrolled to.
-        TabPresses& presses = context_state<TabPresses>();
         presses.carried_from = g.FrameCount + (hidden->ContentSize.y <= 0 ? 2 : 1);
         presses.carried_back = back;
         request_frame_at_once();
         return from->part();
     }
+    // The region scrolled into view held no control for Tab (a list of cells
+    // without one), which goes on into another part: the windows around it go
+    // back to where they stood.
+    const ImGuiID revealed_id = std::exchange(presses.revealed, 0);
+    if (const ImGuiWindow* revealed = revealed_id != 0 ? ImGui::FindWindowByID(revealed_id) : nullptr;
+        revealed != nullptr && to.window->RootWindow != revealed->RootWindow)
+        for (const auto& [id, scroll] : presses.revealed_from)
+            if (ImGuiWindow* w = ImGui::FindWindowByID(id)) scroll_region_to(*w, scroll);
     give_keyboard_to(to, KeyboardLanding::ByTab);
     return to.part();
 }
