@@ -208,17 +208,18 @@ namespace {
 
 // Whether the stop lies in a region inside `within` whose own view lies on
 // the side of `view` the arrow leaves (above it going `down`), all but less
-// than the control's height: wherever that region's own scroll has the
-// control, it can't show whole past the edge (the table at the end of a main
+// than a line of the control: wherever that region's own scroll has the
+// control, no line of it shows past the edge (the table at the end of a main
 // area zoomed far in, a point of it showing at the view's top). So does a
 // control that its own region's scroll leaves on that side of that region's
 // view (a table's first row under its titles, the table below the main
 // area's view): only scrolling the region back would show it.
 bool in_region_behind(const KeyboardStop& stop, const ImGuiWindow& within, const ImRect& view, bool down,
                       bool ring_clear) {
-    const float tall = std::max(0.5f, stop.rect.GetHeight());
     for (const ImGuiWindow* w = stop.window; w != nullptr && w != &within;
          w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
+        const float line = w->CalcFontSize() + GImGui->Style.ItemSpacing.y;
+        const float tall = std::max(0.5f, std::min(stop.rect.GetHeight(), line));
         const ImRect frame = frame_after_scroll_around(*w);
         if (down ? frame.Max.y < view.Min.y + tall : frame.Min.y > view.Max.y - tall) return true;
     }
