@@ -1135,6 +1135,15 @@ INSTANTIATE_TEST_SUITE_P(
         // bar, and left the main area scrolled 63 points.
         FoundCase{"TabPastAListWithoutControlsOutOfSight",
                   "720x500@5: size900x625 Home Tab Tab Enter End Space Up Tab"},
+        // Shift+Tab with no control marked landed on the last toast as it
+        // timed out: the keyboard stayed in the toasts' part, gone, with no
+        // ring anywhere. It goes back to the control it held before, in the
+        // top bar.
+        FoundCase{"ShiftTabOntoTheLastToastAsItTimesOut",
+                  "2560x1440@1.46: Esc open:install Esc+Home toast+ Enter Tab Home Right Right Right Down open:cards Up "
+                  "zoom1.5 Enter open:install Space Enter Right Left Down Left Tab+Down Down Down PgDn Space PgDn PgDn "
+                  "wheel-1@0.65,0.39 wheel10@0.82,0.83 idle10 Right wheel-1@0.87,0.33 wheel1@0.49,0.63 Esc idle10 "
+                  "S-Tab"},
         // Up on the first toast as it timed out: the keyboard went to the
         // toast below, standing in for it (the walk took it for Up's move).
         FoundCase{"UpOnAToastAsItTimesOut",

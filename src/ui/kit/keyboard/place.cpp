@@ -2,6 +2,7 @@
 #include "ui/kit/keyboard/place.hpp"
 
 #include "ui/kit/context_state.hpp"
+#include "ui/kit/keyboard/part_switch.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 
 #include <algorithm>
@@ -172,6 +173,22 @@ void keep_keyboard_place() {
         return;
     }
     if (g.NavIdIsAlive) state.held.reset();
+    // A window part that went as a whole with the keyboard in it (the last
+    // toast timed out under the ring): the keyboard goes back to the control
+    // it last held in a part still drawn.
+    if (!g.NavIdIsAlive && !g.NavWindow->Active && (g.NavWindow->Flags & ImGuiWindowFlags_ChildWindow) == 0) {
+        const std::vector<ImGuiWindow*> parts = keyboard_part_windows();
+        if (std::find(parts.begin(), parts.end(), g.NavWindow->RootWindow) == parts.end()) return;
+        for (const Place& place : state.places) {
+            const Stop* stop = find_stop(place.id);
+            if (stop != nullptr && stop->window->RootWindow != g.NavWindow->RootWindow &&
+                may_take(*stop, stop->window->RootWindowForNav)) {
+                give_keyboard_to(*stop, KeyboardLanding::InPlace);
+                return;
+            }
+        }
+        return;
+    }
     if (g.NavIdIsAlive) {
         const Stop* held = find_stop(g.NavId);
         if (held == nullptr) return;  // a control of the toolkit's own
