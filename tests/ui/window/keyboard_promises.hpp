@@ -448,7 +448,9 @@ inline bool made_room_around_a_short_view(const Look& before, const Look& after,
     const float ring = to.rect.GetHeight() + 2 * reach;
     if (view_then->below_titles.GetHeight() >= ring - 0.5f || to.shown.GetHeight() < to.rect.GetHeight() - 0.5f)
         return false;
-    const float slack = ImGui::GetStyle().ItemSpacing.y + 1;
+    // The toolkit's item spacing beyond the ring, and a point more for each of
+    // the two windows' scrolls, which land on whole points.
+    const float slack = ImGui::GetStyle().ItemSpacing.y + 2;
     return dy > 0 ? to.rect.Max.y + reach >= now.view.Max.y - slack : to.rect.Min.y - reach <= now.view.Min.y + slack;
 }
 

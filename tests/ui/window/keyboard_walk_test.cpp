@@ -1144,6 +1144,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "zoom1.5 Enter open:install Space Enter Right Left Down Left Tab+Down Down Down PgDn Space PgDn PgDn "
                   "wheel-1@0.65,0.39 wheel10@0.82,0.83 idle10 Right wheel-1@0.87,0.33 wheel1@0.49,0.63 Esc idle10 "
                   "S-Tab"},
+        // Up from a row hidden below a table whose titles leave a strip
+        // shorter than a row: the main area made room, its ring 8 points
+        // above the main area's bottom, where the walk allowed 7 (the item
+        // spacing and a point, while two windows' scrolls each land on whole
+        // points).
+        FoundCase{"UpFromARowHiddenBelowAZoomedTable", "900x625@1: open:table open:list End zoom2.25 Up"},
         // Up on the first toast as it timed out: the keyboard went to the
         // toast below, standing in for it (the walk took it for Up's move).
         FoundCase{"UpOnAToastAsItTimesOut",
