@@ -9,8 +9,6 @@
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/list_catalogue.hpp"
 
-#include <imgui_internal.h>
-
 #include <algorithm>
 
 namespace marovela::testing {
