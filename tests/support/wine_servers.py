@@ -4,8 +4,9 @@ environment right before it is stopped. A server of another run, or of the
 developer's, on the same prefix is left running.
 
 Before a run uses a prefix, a server there that an ended run left (it carries
-that run's mark, and no process of that run but the server and the Windows
-programs on it is still alive) is stopped; a server of a run still going, or one
+that run's mark, and that run's script has gone, or for a mark made otherwise,
+no process of that run but the server and the Windows programs on it is still
+alive) is stopped; a server of a run still going, or one
 without a mark (the developer's), is left running, and the run stops at once
 with a sentence that says what to do, instead of failing after its Windows
 suite when the prefix's server is found not to be its own.
@@ -106,10 +107,16 @@ def run_script(mark):
 
 
 def still_going(mark):
-    """The processes that show the run with this mark still going: its script,
-    and each process that carries its mark but is neither a wine server nor a
-    Windows program (wine gives a Windows process its program's Windows path as
-    its first argument), such as ctest or a test harness."""
+    """The processes that show the run with this mark still going. A run of
+    scripts/test lasts as long as its script, whose process id starts the mark:
+    once that is gone the run has ended, however it ended, whatever it left
+    running with its mark (killed, the script ends nothing it started). For a
+    mark made otherwise: each process that carries it but is neither a wine
+    server nor a Windows program (wine gives a Windows process its program's
+    Windows path as its first argument), such as ctest or a test harness."""
+    if mark.split("-", 1)[0].isdigit():
+        script = run_script(mark)
+        return [] if script is None else [script]
     going = []
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit() or environment_value(entry.name, MARK) != mark:
@@ -120,8 +127,6 @@ def still_going(mark):
         if is_wine_server(entry.name) or first_argument(entry.name).lower().endswith(".exe"):
             continue
         going.append(int(entry.name))
-    if (script := run_script(mark)) is not None and script not in going:
-        going.append(script)
     return sorted(going)
 
 

@@ -6,7 +6,9 @@
 # process of it that is neither a wine server nor a Windows program lives, or its
 # script does) and a server without a mark (the developer's) are left running,
 # and the check fails at once, naming the server and saying what to do; the run's
-# own server and an empty prefix pass.
+# own server and an empty prefix pass. A run whose script was killed has ended,
+# whatever it left running with its mark, and the desktop holder of its Windows
+# suite (wine_servers_desktop.sh) ends with the script.
 # Usage: wine_servers_test.sh WINE_SERVERS_PY
 set -u
 check=$1
@@ -26,7 +28,7 @@ gone() { ! kill -0 "$1" 2>/dev/null || grep -q '^State:.*Z' "/proc/$1/status"; }
 # Copies of sleep under names of their own. A test script's stand-in lies under
 # "scripts/test", as the run's script does, whose process id starts its mark.
 mkdir "$work/scripts"
-for name in wineserver64 service-standin left-standin.exe ctest-standin scripts/test; do
+for name in wineserver64 service-standin left-standin.exe ctest-standin feed-standin scripts/test; do
     cp "$(command -v sleep)" "$work/$name"
 done
 # This test's own run, apart from the run that may be running this test.
@@ -115,8 +117,10 @@ the run's own server|own||0|no|
 no server|none||0|no|
 EOF
 
-# A run whose script still runs between its steps, with nothing else of it alive:
-# the script carries no mark itself, but puts its process id first in it.
+# A run whose script still runs between its steps: the script carries no mark
+# itself, but puts its process id first in it. Killed, it leaves a process with
+# its mark running (as the feed of a desktop holder did), which is no sign of
+# the run going on.
 prefix="$work/prefix-script"
 mkdir "$prefix"
 rm -f "$work/stopped"
@@ -124,6 +128,7 @@ start - "" "$work/scripts/test" 600
 script=$last
 start "$script-going" "$prefix" "$work/wineserver64" 600
 server=$last
+start "$script-going" "" "$work/feed-standin" 600
 echo "$server" >"$prefix/processes"
 python3 -B "$check" --before-run "$prefix" --wineserver "$work/wineserver-tool" >"$work/out" 2>&1
 [ "$?" = 1 ] || fail "a server of a run whose script still runs did not stop the check"
@@ -132,8 +137,55 @@ grep -q "still going ($script " "$work/out" || fail "the report does not name th
 kill -KILL "$script"
 wait "$script" 2>/dev/null
 python3 -B "$check" --before-run "$prefix" --wineserver "$work/wineserver-tool" >"$work/out" 2>&1
-[ "$?" = 0 ] || fail "once the run's script ended, its server was not stopped"
-grep -q "^-k $prefix$" "$work/stopped" 2>/dev/null || fail "once the run's script ended, its server was not stopped"
+[ "$?" = 0 ] || fail "once the run's script was killed, the check did not go on"
+grep -q "^-k $prefix$" "$work/stopped" 2>/dev/null || fail "once the run's script was killed, its server was not stopped"
+
+# A run killed in its Windows suite: a script like the run's starts a stand-in
+# server and the desktop holder as the run does (the holder's stand-in reads its
+# input to the end, as the console program waiting for a key does), and waits.
+# Killed, it takes the holder's feed and the holder with it, and the next run's
+# check goes on.
+prefix="$work/prefix-killed"
+mkdir "$prefix"
+rm -f "$work/stopped"
+cp "$(command -v cat)" "$work/holder-standin"
+mkdir "$work/killed"
+cat >"$work/killed/scripts-test" <<SCRIPT
+#!/bin/bash
+export MAROVELA_TEST_RUN="\$\$-killed"
+source "${check%/*}/wine_servers_desktop.sh"
+WINEPREFIX="$prefix" "$work/wineserver64" 600 &
+echo \$! >"$prefix/processes"
+start_desktop_holder "$work/holder-standin"
+echo "\$desktop_feed \$desktop_holder" >"$work/killed/holder"
+while :; do sleep 0.2; done
+SCRIPT
+mkdir -p "$work/killed/scripts"
+mv "$work/killed/scripts-test" "$work/killed/scripts/test"
+bash "$work/killed/scripts/test" &
+script=$!
+started="$started $script"
+tries=0
+until [ -s "$work/killed/holder" ] && [ -s "$prefix/processes" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 600 ] || fail "the killed run's script never started its holder"
+    sleep 0.05
+done
+holder_pids=$(cat "$work/killed/holder")
+started="$started $holder_pids $(cat "$prefix/processes")"
+kill -KILL "$script"
+wait "$script" 2>/dev/null
+for pid in $holder_pids; do
+    tries=0
+    until gone "$pid"; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 600 ] || fail "the desktop holder's $(cat "/proc/$pid/comm") $pid outlived the killed script"
+        sleep 0.05
+    done
+done
+python3 -B "$check" --before-run "$prefix" --wineserver "$work/wineserver-tool" >"$work/out" 2>&1
+[ "$?" = 0 ] || fail "after a run killed in its Windows suite, the next run's check did not go on"
+grep -q "^-k $prefix$" "$work/stopped" 2>/dev/null || fail "the killed run's server was not stopped"
 
 env -u MAROVELA_TEST_RUN python3 -B "$check" --before-run "$prefix" >"$work/out" 2>&1
 [ "$?" = 2 ] || fail "the check ran without a mark to tell the run's servers by"
