@@ -6,10 +6,11 @@ developer's, on the same prefix is left running.
 Before a run uses a prefix, a server there that an ended run left (it carries
 that run's mark, and that run's script has gone, or for a mark made otherwise,
 no process of that run but the server and the Windows programs on it is still
-alive) is stopped; a server of a run still going, or one
-without a mark (the developer's), is left running, and the run stops at once
-with a sentence that says what to do, instead of failing after its Windows
-suite when the prefix's server is found not to be its own.
+alive) is stopped, with everything else that run left running with its mark; a
+server of a run still going, or one without a mark (the developer's), is left
+running, and the run stops at once with a sentence that says what to do, instead
+of failing after its Windows suite when the prefix's server is found not to be
+its own.
 
 Usage: wine_servers.py [--before-run] PREFIX [--wineserver PROGRAM]
 Stops the prefix's server if it is the run's and waits for it to end; with
@@ -130,6 +131,20 @@ def still_going(mark):
     return sorted(going)
 
 
+def end_ended_run(mark, wineserver):
+    """Ends what an ended run left running with its mark, as that run's own end
+    would have: its wine servers, with the Windows programs on them, and then the
+    rest, such as the ctest of a killed script and the tests it was running, which
+    would go on using the prefix. Returns what the rest were, for a report."""
+    from leftovers import ancestors, end_if_still_marked, left_running, stop_wine_servers, wine_prefixes
+    exempt = ancestors()
+    stop_wine_servers(wine_prefixes(left_running(mark, exempt)), mark, wineserver)
+    left = left_running(mark, exempt)
+    named = [describe(pid) for pid in left]
+    end_if_still_marked(left, mark)
+    return named
+
+
 def clear_before_run(prefix, mark, wineserver):
     """Stops each server on the prefix that an ended run left; returns what to
     tell the developer about each server left running that isn't this run's."""
@@ -147,6 +162,9 @@ def clear_before_run(prefix, mark, wineserver):
             problems.append(f"the wine server {pid} of {prefix} belongs to another test run, which is still "
                             f"going ({describe(going[0])}); let that run end, or stop it, then run the tests again")
             continue
+        for process in end_ended_run(owner, wineserver):
+            print(f"wine_servers: ended {process}, left running by a test run that has ended",
+                  file=sys.stderr)
         # Stopped only if the prefix's server still carries the ended run's mark.
         if stop_if_marked(prefix, owner, wineserver) or pid in servers_of(prefix):
             problems.append(f"the wine server {pid} of {prefix}, left by a test run that has ended, did not stop; "

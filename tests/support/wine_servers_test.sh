@@ -119,8 +119,8 @@ EOF
 
 # A run whose script still runs between its steps: the script carries no mark
 # itself, but puts its process id first in it. Killed, it leaves a process with
-# its mark running (as the feed of a desktop holder did), which is no sign of
-# the run going on.
+# its mark running (as its ctest does, with the tests it was running), which is
+# no sign of the run going on, and which the next run's check ends.
 prefix="$work/prefix-script"
 mkdir "$prefix"
 rm -f "$work/stopped"
@@ -129,6 +129,7 @@ script=$last
 start "$script-going" "$prefix" "$work/wineserver64" 600
 server=$last
 start "$script-going" "" "$work/feed-standin" 600
+feed=$last
 echo "$server" >"$prefix/processes"
 python3 -B "$check" --before-run "$prefix" --wineserver "$work/wineserver-tool" >"$work/out" 2>&1
 [ "$?" = 1 ] || fail "a server of a run whose script still runs did not stop the check"
@@ -139,6 +140,8 @@ wait "$script" 2>/dev/null
 python3 -B "$check" --before-run "$prefix" --wineserver "$work/wineserver-tool" >"$work/out" 2>&1
 [ "$?" = 0 ] || fail "once the run's script was killed, the check did not go on"
 grep -q "^-k $prefix$" "$work/stopped" 2>/dev/null || fail "once the run's script was killed, its server was not stopped"
+gone "$feed" || fail "what the killed run left running with its mark was not ended"
+grep -q "ended $feed feed-standin" "$work/out" || fail "the report does not name what the killed run left running"
 
 # A run killed in its Windows suite: a script like the run's starts a stand-in
 # server and the desktop holder as the run does (the holder's stand-in reads its
