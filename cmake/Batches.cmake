@@ -2,8 +2,8 @@
 # compiler run per batch, so that the heavy headers (Dear ImGui, the JSON library,
 # GoogleTest) are parsed once per batch instead of once per file. The batches
 # follow the sources' order, so a file added, removed or renamed moves every later
-# boundary; any grouping compiles because the sources of a target compile together
-# as one file, which the compiler checks in the presets a developer builds.
+# boundary. Any grouping compiles because every batched target's sources compile
+# together as one file too, in the presets with MAROVELA_BATCH_CHECK (below).
 option(MAROVELA_UNITY_BUILD "Compile each target's sources in batches" OFF)
 set(MAROVELA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch in a unity build")
 option(MAROVELA_BATCH_CHECK "Compile each batched target's sources together as one file, to check that any batch of them compiles" ON)
