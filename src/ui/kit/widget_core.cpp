@@ -123,11 +123,20 @@ Galley clip_galley(const Galley& galley, float max_width, bool& cut) {
         width += advance;
         kept.append(start, at);
     }
-    return with_text(galley, kept + "…");
+    Galley out = with_text(galley, kept + "…");
+    if (text_records_kept()) {
+        if (out.source.empty()) out.source = galley.text;
+        out.fit = TextFit::Cut;
+    }
+    return out;
 }
 
 void paint_galley(ImDrawList* draw, const Galley& galley, ImVec2 top_left, Rgba colour) {
     const ImU32 packed = to_packed(colour);
+    if (text_records_kept())
+        note_drawn_line(galley.text, galley.source, galley.fit, top_left,
+                        ImVec2(top_left.x + galley.size.x, top_left.y + galley.size.y), draw->GetClipRectMin(),
+                        draw->GetClipRectMax());
     float x = top_left.x;
     const char* at = galley.text.data();
     const char* end = at + galley.text.size();
@@ -235,6 +244,13 @@ void vertical_space(float points) {
 }
 
 bool row_is_right_to_left() { return !rows().empty() && rows().back().right_to_left; }
+
+bool inside_one_line_row() { return !rows().empty() && !rows().back().wraps; }
+
+float widest_item() {
+    if (!rows().empty() && rows().back().wraps) return std::max(0.0f, rows().back().width);
+    return available_width();
+}
 
 namespace {
 
@@ -385,6 +401,7 @@ void open_link(std::string_view url) {
 }
 
 void tooltip_on_hover(const Response& response, std::string_view text) {
+    if (!text.empty()) note_tooltip(response.min, response.max, text);
     if (!response.hovered || text.empty()) return;
     // The toolkit puts the tooltip of a control the keyboard is on at a point
     // inside the control; it goes beside it instead, so that it covers nothing
