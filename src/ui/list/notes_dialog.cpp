@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace marovela::ui {
@@ -40,7 +39,7 @@ constexpr float kLeastNotesHeight = 120;
 // the room beside the icon, under the icon in the header's whole width.
 struct NotesHeading {
     std::vector<Galley> title;
-    Galley date;
+    std::vector<Galley> date;
     bool under_icon = false;
     float title_height = 0;
     float height = 0;  // of the header row: icon and text column
@@ -62,9 +61,10 @@ NotesHeading lay_out_heading(std::string_view title, std::string_view subtitle, 
     const float room = std::max(1.0f, heading.under_icon ? inner : beside);
     heading.title = wrapped_lines(FontFamily::Display, kTitleSize, title, kTitleSpacing, room);
     for (const Galley& line : heading.title) heading.title_height += line.size.y;
-    bool cut = false;
-    heading.date = clip_galley(text_galley(FontFamily::Monospace, 11, subtitle, 1.65f), room, cut);
-    const float column = heading.title_height + (subtitle.empty() ? 0 : 4 + heading.date.size.y);
+    heading.date = wrapped_lines(FontFamily::Monospace, 11, subtitle, 1.65f, room);
+    float date_height = 0;
+    for (const Galley& line : heading.date) date_height += line.size.y;
+    const float column = heading.title_height + (subtitle.empty() ? 0 : 4 + date_height);
     heading.height = heading.under_icon ? 44 + 6 + column : std::max(icon ? 44.0f : 0.0f, column);
     return heading;
 }
@@ -80,8 +80,9 @@ void sheet_header(ImTextureID icon, std::string_view title, std::string_view sub
     }
     const ImVec2 at = heading.under_icon || icon == nullptr ? ImVec2(top.x, top.y + (icon != nullptr ? 50.0f : 0.0f))
                                                             : ImVec2(top.x + 44 + 6, top.y);
-    float width = heading.date.size.x;
+    float width = 0;
     for (const Galley& line : heading.title) width = std::max(width, line.size.x);
+    for (const Galley& line : heading.date) width = std::max(width, line.size.x);
     const float column = heading.height - (at.y - top.y);
     ImGui::SetCursorScreenPos(at);
     const Response r = allocate(ImVec2(width, column), widget_id("notes-header", title), Sense::Hover);
@@ -96,9 +97,14 @@ void sheet_header(ImTextureID icon, std::string_view title, std::string_view sub
     report_access(AccessRole::Label, title, Response{r.min, ImVec2(r.min.x + title_width, y)});
     if (!subtitle.empty()) {
         const ImVec2 date_at(r.min.x, y + 4);
-        paint_galley(draw, heading.date, date_at, palette.text_faint);
-        report_access(AccessRole::Label, subtitle,
-                      Response{date_at, ImVec2(date_at.x + heading.date.size.x, date_at.y + heading.date.size.y)});
+        float date_width = 0;
+        y = date_at.y;
+        for (const Galley& line : heading.date) {
+            paint_galley(draw, line, ImVec2(r.min.x, y), palette.text_faint);
+            date_width = std::max(date_width, line.size.x);
+            y += line.size.y;
+        }
+        report_access(AccessRole::Label, subtitle, Response{date_at, ImVec2(date_at.x + date_width, y)});
     }
     ImGui::SetCursorScreenPos(ImVec2(top.x, top.y + heading.height));
     ImGui::Dummy(ImVec2(0, 0));
@@ -135,8 +141,9 @@ float notes_footer_height(float inner) {
 }
 
 // The footer at `left`, `top`: "What's new" at its left, Close at its right
-// end, on one line where both fit, else Close on a line under the link.
-void notes_footer(bool& close, const Release& release, float left, float top, float inner) {
+// end, on one line where both fit, else Close on a line under the link. Close
+// starts the keyboard where `starts` says.
+void notes_footer(bool& close, const Release& release, float left, float top, float inner, bool starts) {
     const bool one_line = notes_footer_on_one_line(inner);
     NotesRightEdge edge(left + inner);
     ImGui::SetCursorScreenPos(ImVec2(left, top + 16));
@@ -146,7 +153,7 @@ void notes_footer(bool& close, const Release& release, float left, float top, fl
     ImGui::SetCursorScreenPos(ImVec2(left, top + 16 + (one_line ? 0 : kRowHeight + 8)));
     begin_row(kRowHeight, true);
     if (styled_button(t("Close"), ButtonStyle::Secondary, 90, {}, inner).clicked) close = true;
-    ImGui::SetItemDefaultFocus();
+    if (starts) ImGui::SetItemDefaultFocus();
     end_row();
 }
 
@@ -186,57 +193,55 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
     const NotesHeading heading = lay_out_heading(title, subtitle, icon != nullptr, inner);
     const float header_height = 18 + heading.height + 18;
     const float footer = notes_footer_height(inner) + 2;  // with the hairline above it
-    // Too short for header, footer and a few lines of the notes between them,
-    // the dialog scrolls as a whole, header and footer with the notes.
-    const bool as_one = size.height - header_height - footer < kLeastNotesHeight;
+    // Too short for header, footer and a few lines of the notes between them
+    // (a small window zoomed far in), the header scrolls away with the notes;
+    // where even the footer leaves them too little, the footer scrolls too.
+    // Close then no longer starts the keyboard, which would open the dialog
+    // scrolled to its end.
+    const bool header_scrolls = size.height - header_height - footer < kLeastNotesHeight;
+    const bool footer_scrolls = size.height - footer < kLeastNotesHeight / 2;
+    const float scroll_top_height = header_scrolls ? 0.0f : header_height;
+    const float scroll_height =
+        std::max(0.0f, size.height - scroll_top_height - (footer_scrolls ? 0.0f : footer));
 
     claim_dialog_width(size.width);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
     const ScrollbarStyle previous =
         thin_scrollbars(ImGui::GetID("notes-dialog-scroll"), palette.window_fill, palette.dark, kAccent);
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-    if (as_one) {
+    const auto begin_scroll = [&] {
         open_pane_at_top(ImGui::GetID("notes-dialog-scroll"));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-        ImGui::BeginChild("notes-dialog-scroll", ImVec2(size.width, size.height), false,
+        ImGui::BeginChild("notes-dialog-scroll", ImVec2(size.width, scroll_height), false,
                           ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NavFlattened);
         read_as_text();
         ImGui::PopStyleVar();
-    }
+    };
+    const float left = ImGui::GetCursorScreenPos().x;
+    if (header_scrolls) begin_scroll();
+
+    // Header: the tint, the accent strip and the hairline under the title row,
+    // to the dialog's edges.
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    // The header draws to the dialog's edges, past a scrolled area's clipping.
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->PushClipRect(ImVec2(origin.x, std::max(origin.y, ImGui::GetCurrentWindow()->ClipRect.Min.y)),
-                       ImVec2(origin.x + size.width, ImGui::GetCurrentWindow()->ClipRect.Max.y), false);
     const ImVec2 header_max(origin.x + size.width, origin.y + header_height);
     draw->AddRectFilled(origin, header_max, to_packed(palette.dark ? Rgba{11, 8, 19, 23} : Rgba{9, 6, 15, 18}));
     draw->AddRectFilled(origin, ImVec2(header_max.x, origin.y + 2), to_packed(kAccent));
     hairline_h(draw, origin.x, header_max.x, header_max.y - 1, palette.hairline);
-    draw->PopClipRect();
     ImGui::SetCursorScreenPos(ImVec2(origin.x + margin, origin.y + 18));
     {
         NotesRightEdge edge(origin.x + margin + inner);
         sheet_header(icon, title, subtitle, heading, palette);
     }
     ImGui::SetCursorScreenPos(ImVec2(origin.x, header_max.y));
+    if (!header_scrolls) begin_scroll();
 
-    // Body: the notes in a scrolled area of their own between header and
-    // footer, or laid out in the one that holds the whole dialog.
-    const float body_height = std::max(0.0f, size.height - header_height - footer);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, 24));
-    if (!as_one) {
-        open_pane_at_top(ImGui::GetID("notes-dialog-scroll"));
-        ImGui::BeginChild("notes-dialog-scroll", ImVec2(size.width, body_height), false,
-                          ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NavFlattened);
-        read_as_text();
-    } else {
-        ImGui::SetCursorScreenPos(ImVec2(origin.x + margin, header_max.y + 24));
-        ImGui::BeginGroup();
-    }
-    ImGui::PopStyleVar();
+    // Body: the notes, inside the margins, in the scrolled area.
+    const ImVec2 body_origin = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(body_origin.x + margin, body_origin.y + 24));
+    ImGui::BeginGroup();
     {
-        std::optional<NotesRightEdge> edge;
-        if (as_one) edge.emplace(origin.x + margin + inner);
+        NotesRightEdge edge(body_origin.x + margin + inner);
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
         if (release.notes.empty()) {
             ImGui::PushStyleColor(ImGuiCol_Text, to_packed(palette.text_muted));
@@ -253,21 +258,22 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
         ImGui::Dummy(ImVec2(0, 20));  // the bottom margin inside the scrolled content
         ImGui::PopStyleVar();
     }
-    float footer_top = 0;
-    if (!as_one) {
+    ImGui::EndGroup();
+    const float notes_bottom = ImGui::GetItemRectMax().y + 24;
+    ImGui::SetCursorScreenPos(ImVec2(body_origin.x, notes_bottom));
+    ImGui::Dummy(ImVec2(0, 0));
+    if (!footer_scrolls) {
         ImGui::EndChild();
-        footer_top = ImGui::GetCursorScreenPos().y;
-    } else {
-        ImGui::EndGroup();
-        footer_top = ImGui::GetItemRectMax().y + 24;
+        ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y));
     }
 
     // Footer.
-    hairline_h(ImGui::GetWindowDrawList(), origin.x, origin.x + size.width, footer_top, palette.hairline);
-    notes_footer(close, release, origin.x + margin, footer_top, inner);
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, footer_top));
-    ImGui::Dummy(ImVec2(size.width - margin, footer - 1));
-    if (as_one) ImGui::EndChild();
+    const float footer_top = ImGui::GetCursorScreenPos().y;
+    hairline_h(ImGui::GetWindowDrawList(), left, left + size.width, footer_top, palette.hairline);
+    notes_footer(close, release, left + margin, footer_top, inner, !footer_scrolls);
+    ImGui::SetCursorScreenPos(ImVec2(left, footer_top));
+    ImGui::Dummy(ImVec2(0, footer - 1));
+    if (footer_scrolls) ImGui::EndChild();
     ImGui::PopStyleColor();
     restore_scrollbars(previous);
     ImGui::PopStyleVar();

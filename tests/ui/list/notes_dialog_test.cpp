@@ -207,8 +207,9 @@ TEST_P(ZoomedNotesDialogTest, TitleNotesAndFooterShowWholeAndApart) {
         ASSERT_NE(record, nullptr) << label;
         EXPECT_GE(record->min.x, left - 1) << label;
         EXPECT_LE(record->max.x, right + 1) << label << " reaches past the dialog's margin at " << right;
-        // Within the reach of the scroll.
+        // Within the reach of the scroll, and none above the dialog's top.
         EXPECT_LE(record->max.y, reach + 1) << label;
+        EXPECT_GE(record->min.y, modal->Pos.y - area->Scroll.y - modal->Scroll.y) << label << " lies above the dialog";
     }
     // The first line of the notes shows whole with room for more below it.
     const ui::AccessRecord* heading = find("Fixes");
