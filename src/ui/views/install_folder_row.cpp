@@ -39,8 +39,10 @@ void folder_picker_buttons(UiApp& app, HostServices& host, std::string& folder,
                            std::optional<std::string_view> fallback) {
     // Too narrow for both (a small window zoomed far in), "Use default" goes
     // under "Browse…" rather than past the edge.
+    // A button narrows to a line of the row, however far the window is zoomed in.
+    const float line = available_width();
     begin_wrapping_row(kRowHeight);
-    if (styled_button(t("Browse…"), ButtonStyle::Secondary, 100).clicked) {
+    if (styled_button(t("Browse…"), ButtonStyle::Secondary, 100, {}, line).clicked) {
         std::optional<std::string_view> start = fallback;
         if (!folder.empty()) start = folder;
         FolderPick picked = host.pick_folder(start);
@@ -49,7 +51,7 @@ void folder_picker_buttons(UiApp& app, HostServices& host, std::string& folder,
         else if (*picked)
             folder = std::move(**picked);
     }
-    if (styled_button(t("Use default"), ButtonStyle::Secondary, 120).clicked) folder.clear();
+    if (styled_button(t("Use default"), ButtonStyle::Secondary, 120, {}, line).clicked) folder.clear();
     end_row();
 }
 

@@ -150,13 +150,13 @@ bool alert_dialog(const Notice& alert) {
     std::vector<float> widths;
     if (link) widths.push_back(text_width(t("Open link"), 110));
     widths.push_back(text_width(t("OK"), 90));
-    begin_row_at_end(kRowHeight, row_width(widths));
+    begin_dialog_buttons(widths, width);
     if (link) {
-        const Response open = styled_button(t("Open link"), ButtonStyle::Secondary, 110);
+        const Response open = styled_button(t("Open link"), ButtonStyle::Secondary, 110, {}, width);
         tooltip_on_hover(open, *link);
         if (open.clicked) open_link(*link);
     }
-    if (styled_button(t("OK"), ButtonStyle::Primary, 90).clicked) acknowledged = true;
+    if (styled_button(t("OK"), ButtonStyle::Primary, 90, {}, width).clicked) acknowledged = true;
     ImGui::SetItemDefaultFocus();  // the keyboard starts on the one way out of an alert
     end_row();
     ImGui::PopItemWidth();
