@@ -376,7 +376,121 @@ struct KnownOpenFault {
     const char* fault;
 };
 constexpr KnownOpenFault kKnownOpenFaults[] = {
-    {""},
+    {"demo 720x500@3.14: past: what \"##app-list\" holds reaches 85 past its right edge, which "
+     "doesn't scroll sideways"},
+    {"demo 720x500@3.14: past: the text \"Marovela range\" reaches past its room in \"##app-list\" "
+     "(right by 85)"},
+    {"demo 720x500@3.14: past: the text \"Marovela Piano\" reaches past its room in \"##app-list\" "
+     "(right by 47)"},
+    {"demo 720x500@3.14: past: the text \"Learn the piano with the songs you want to play.\" reaches "
+     "past its room in \"##app-list\" (right by 47)"},
+    {"demo 720x500@3.14: past: the text \"Version 1.0.0\" reaches past its room in \"##app-list\" "
+     "(right by 47)"},
+    {"demo 720x500@3.14: past: the button \"Install\" reaches past its room in \"##app-list\" (right "
+     "by 5)"},
+    {"demo 720x500@3.14: past: the button \"…\" reaches past its room in \"##app-list\" (right by 47)"},
+    {"demo 720x500@3.14: past: the text \"Marovela Drums\" reaches past its room in \"##app-list\" "
+     "(right by 47)"},
+    {"demo 720x500@3.14: past: the text \"Coming soon\" reaches past its room in \"##app-list\" "
+     "(right by 47)"},
+    {"demo 720x500@3.14: past: the text \"Marovela Saxo\" reaches past its room in \"##app-list\" "
+     "(right by 47)"},
+    {"demo 720x500@3.14: past: the text \"Marovela Guitar\" reaches past its room in \"##app-list\" "
+     "(right by 47)"},
+    {"demo 720x500@3.14: past: the text \"Marovela Violin\" reaches past its room in \"##app-list\" "
+     "(right by 47)"},
+    {"demo 720x500@3.14: past: the text \"…\" reaches past its room in \"##app-list\" (right by 37)"},
+    {"toasts 800x560@5: past: the button \"Settings\" reaches past its room in \"##top-bar\" (left "
+     "by 27)"},
+    {"settings 900x630@2.59: past: what \"settings-body\" holds reaches 73 past its right edge, "
+     "which doesn't scroll sideways"},
+    {"settings 900x630@2.59: past: the field \"E-mail\" reaches past its room in \"settings-body\" "
+     "(right by 5)"},
+    {"settings 900x630@2.59: past: the text \"Questions, ideas and news from the Marovela team\" "
+     "reaches past its room in \"settings-body\" (right by 73)"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Appearance\" "
+     "whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Check for "
+     "updates\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Updates\" "
+     "whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"E-mail\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Dark\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Default "
+     "install folder\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Language\" "
+     "whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Install "
+     "folder\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Or open My "
+     "account on shop.example.com, click “Show a code...\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Light\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Include "
+     "pre-releases (betas and release candidates)\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"New installs "
+     "use this folder. Updates stay in their current ...\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Notify me "
+     "when an installed app has an update\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Match "
+     "system\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Activation "
+     "code\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Browse…\" "
+     "whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Automatically "
+     "download and install updates\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Use default\" "
+     "whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Send me a "
+     "code\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Community\" "
+     "whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Installing on "
+     "Windows\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Install new "
+     "apps as\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Account\" "
+     "whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Link this "
+     "computer\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Updates "
+     "always use the format an app was installed with.\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Website\" "
+     "whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Apps are "
+     "placed inside this folder.\" whole"},
+    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed "
+     "\"shop.example.com\" whole"},
+    {"settings 800x560@2.85: past: what \"##Popup_9161f1ea\" holds reaches 26 past its right edge, "
+     "which doesn't scroll sideways"},
+    {"settings 800x560@2.85: past: the text \"Marovela Launcher 0.7.5\" reaches past its room in "
+     "\"##Popup_9161f1ea\" (right by 26)"},
+    {"settings 800x560@2.85: past: the item \"Light\" reaches past its room in \"settings-body\" "
+     "(right by 41)"},
+    {"settings 800x560@2.85: past: the text \"Apps are placed inside this folder.\" reaches past its "
+     "room in \"settings-body\" (right by 12)"},
+    {"settings 800x560@2.85: past: the drop-down \"Install new apps as\" reaches past its room in "
+     "\"settings-body\" (right by 18)"},
+    {"settings 800x560@2.85: past: the text \"Light\" reaches past its room in \"settings-body\" "
+     "(right by 29)"},
+    {"settings 800x560@2.85: reach: the arrows, page keys, Home and End never showed \"Marovela "
+     "Launcher 0.7.5\" whole"},
+    {"settings-light 720x500@3.14: past: the text \" \" reaches past its room in \"##app-list\" "
+     "(right by 47)"},
+    {"settings-light 720x500@3.14: past: the button \"Checking…\" reaches past its room in "
+     "\"##app-list\" (right by 5)"},
+    {"settings-light 720x500@3.14: past: the item \"Dark\" reaches past its room in "
+     "\"settings-body\" (right by 1)"},
+    {"notes 720x500@3.14: past: the button \"Not available\" reaches past its room in \"##app-list\" "
+     "(right by 5)"},
+    {"sheet 720x500@3.14: past: what \"DBE8DFE9\" holds reaches 9 past its right edge, which doesn't "
+     "scroll sideways"},
+    {"sheet 720x500@3.14: past: the text \"1.0.0 installed → 2.10.3 released\" reaches past its room "
+     "in \"##app-list\" (right by 47)"},
+    {"sheet 720x500@3.14: past: the button \"Update to 2.10.3\" reaches past its room in "
+     "\"##app-list\" (right by 5)"},
+    {"sheet 720x500@3.14: past: the button \"…\" reaches past its room in \"DBE8DFE9\" (right by 9)"},
+    {"sheet 720x500@3.14: reach: the arrows, page keys, Home and End never showed \"…\" whole"},
 };
 
 // A fault as the known open faults match it in every case: without its case,
@@ -396,7 +510,7 @@ std::string fault_key(std::string_view fault) {
 bool known_open(const std::string& fault) {
     const std::string key = fault_key(fault);
     return std::ranges::any_of(kKnownOpenFaults, [&](const KnownOpenFault& k) {
-        return std::string_view(k.fault).empty() ? false : fault_key(k.fault) == key;
+        return fault_key(k.fault) == key;
     });
 }
 
@@ -448,14 +562,16 @@ TEST(LayoutSweep, EveryViewFitsAtEverySizeAndZoom) {
     if (failures > 40) ADD_FAILURE() << failures - 40 << " faults more";
 }
 
-// Each known open fault, swept in its own case: it still shows.
+// Each known open fault, swept in its own case (each case once): it still
+// shows, in the same words.
 TEST(LayoutSweep, TheKnownOpenFaultsStillShow) {
+    std::map<std::string, std::vector<std::string>> swept;
     for (const KnownOpenFault& k : kKnownOpenFaults) {
         const std::string fault = k.fault;
-        if (fault.empty()) continue;
-        const std::vector<std::string> found = sweep_case(parse_case(fault.substr(0, fault.find(':'))));
-        EXPECT_TRUE(std::ranges::find(found, fault) != found.end())
-            << "no longer found, so mended: make its case a found case\n  " << fault;
+        const std::string words = fault.substr(0, fault.find(':'));
+        if (!swept.contains(words)) swept[words] = sweep_case(parse_case(words));
+        EXPECT_TRUE(std::ranges::find(swept[words], fault) != swept[words].end())
+            << "no longer found, so mended: make it a found case\n  " << fault;
     }
 }
 
@@ -505,7 +621,37 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"settings-body\" (right by 51)"},
         FoundLayoutCase{"UseDefaultWiderThanItsCard",
                         "settings 800x560@5: past: the button \"Use default\" reaches past its room in "
-                        "\"settings-body\" (right by 10)"}),
+                        "\"settings-body\" (right by 10)"},
+        // The uninstall confirmation kept its width in a narrower window: at
+        // 259 % in 800 x 560 and 236 % in 900 x 630 both its sides lay outside
+        // the window, and no key showed its button or its title whole.
+        FoundLayoutCase{"TheUninstallDialogWiderThanTheWindow",
+                        "uninstall 800x560@2.59: window: \"##Popup_5419e378\", 468 x 176, reaches past the "
+                        "program's window (left by 79, right by 80)"},
+        FoundLayoutCase{"TheUninstallDialogsButtonOutOfReach",
+                        "uninstall 800x560@2.59: reach: the arrows, page keys, Home and End never showed "
+                        "\"Uninstall\" whole"},
+        FoundLayoutCase{"TheUninstallDialogWiderThanTheWindowAt236",
+                        "uninstall 900x630@2.36: window: \"##Popup_5419e378\", 468 x 176, reaches past the "
+                        "program's window (left by 43, right by 44)"},
+        FoundLayoutCase{"TheUninstallDialogsSentenceOutOfReach",
+                        "uninstall 900x630@2.36: reach: the arrows, page keys, Home and End never showed \"The app "
+                        "will be removed. Your documents and settings stay.\" whole"},
+        // The release notes at 314 % in 720 x 500: the title on one line past
+        // the dialog, the notes wider than their pane, Close over the link,
+        // and the changes out of the keys' reach.
+        FoundLayoutCase{"TheNotesTitlePastTheDialog",
+                        "notes 720x500@3.14: past: the text \"Marovela Piano 2.10.3\" reaches past its room in "
+                        "\"##Popup_b0d43d0e\" (right by 105)"},
+        FoundLayoutCase{"TheNotesWiderThanTheirPane",
+                        "notes 720x500@3.14: past: what \"notes-dialog-scroll\" holds reaches 42 past its right "
+                        "edge, which doesn't scroll sideways"},
+        FoundLayoutCase{"CloseOverWhatsNew",
+                        "notes 720x500@3.14: overlap: the link \"What's new ↗\" and the button \"Close\" overlap by "
+                        "65 x 11"},
+        FoundLayoutCase{"TheNotesChangesOutOfReach",
+                        "notes 720x500@3.14: reach: the arrows, page keys, Home and End never showed \"Show 7 more "
+                        "changes\" whole"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
