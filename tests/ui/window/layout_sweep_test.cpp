@@ -6,10 +6,12 @@
 // and End), which must show each of its texts and controls whole at some step.
 //
 // A case is a scene at a window size and zoom, written "notes 720x500@3.14";
-// a failure names its case and the check that broke, in words that the table
-// of known open faults below matches exactly. CI sweeps a fixed set of cases,
-// each scene at each of the zooms that faults were seen at, its window sizes
-// taken in turn; the whole sweep, every scene at every size and zoom:
+// a failure names its case and the check that broke, in the words the table of
+// known open faults below holds (which passes over the same fault, amounts
+// aside, in any case). CI sweeps a fixed set of cases, each scene at three
+// zooms and window sizes taken in turn from those the faults were seen at, and
+// the cases the faults were first seen in; the whole sweep, every scene at
+// every size and zoom (about ten minutes under the sanitizers):
 //
 //   MAROVELA_LAYOUT_SWEEP=all ui_tests --gtest_filter='LayoutSweep.*'
 //
@@ -19,6 +21,7 @@
 #include "keyboard_fixture.hpp"
 #include "layout_checks.hpp"
 
+#include "native/core/job_progress.hpp"
 #include "ui/app/toasts.hpp"
 #include "ui/kit/text_records.hpp"
 
@@ -27,10 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -47,8 +50,12 @@ enum class SceneKind {
     Table,
     Demo,
     Installed,
+    Updates,
+    UpdatesTable,
+    NoMatch,
     Banners,
     UpdateBanner,
+    SelfUpdateProgress,
     Alert,
     Toasts,
     Menu,
@@ -73,8 +80,12 @@ constexpr SceneName kScenes[] = {
     {SceneKind::Table, "table"},
     {SceneKind::Demo, "demo"},
     {SceneKind::Installed, "installed"},
+    {SceneKind::Updates, "updates"},
+    {SceneKind::UpdatesTable, "updates-table"},
+    {SceneKind::NoMatch, "no-match"},
     {SceneKind::Banners, "banners"},
     {SceneKind::UpdateBanner, "update-banner"},
+    {SceneKind::SelfUpdateProgress, "self-update-progress"},
     {SceneKind::Alert, "alert"},
     {SceneKind::Toasts, "toasts"},
     {SceneKind::Menu, "menu"},
@@ -193,7 +204,14 @@ private:
             const ui::AccessRecord* menu = nullptr;
             for (const ui::AccessRecord& r : ui::access_records())
                 if (r.label == "\u2026" && r.area == area && !r.covered && menu == nullptr) menu = &r;
-            if (menu == nullptr) break;
+            if (menu == nullptr) {
+                // The list below the banners and the toolbar, not drawn at
+                // all: the main area scrolled to its end shows it.
+                if (ImGuiWindow* central = ImGui::FindWindowByName("##central"))
+                    ImGui::SetScrollY(central, central->ScrollMax.y);
+                for (int i = 0; i < 5; ++i) frame();
+                continue;
+            }
             const ImVec2 seen_min = menu->visible_min, seen_max = menu->visible_max;
             if (seen_max.x > seen_min.x + 2 && seen_max.y > seen_min.y + 2) {
                 click_at(ImVec2((seen_min.x + seen_max.x) / 2, (seen_min.y + seen_max.y) / 2));
@@ -223,6 +241,25 @@ private:
         case SceneKind::Installed:
             installed_piano();
             add_apps({"trackloom"});
+            break;
+        case SceneKind::Updates:
+        case SceneKind::UpdatesTable:
+            // Every app installed, each with a newer release than its own.
+            every_app_installable();
+            for (ui::AppEntry& e : app->apps) {
+                e.installed = installed_at("1.0.0");
+                e.release = ui::UiReleaseState::from(release_state(release_of(
+                    "12.10.3", {std::string(e.id()) + "-12.10.3-windows-x64-portable.zip"})));
+            }
+            if (m_case.scene == SceneKind::UpdatesTable) app->settings.view = ViewMode::Table;
+            break;
+        case SceneKind::NoMatch:
+            every_app_installable();
+            app->search_text = "no app has a name like this";
+            break;
+        case SceneKind::SelfUpdateProgress:
+            app->launcher_release = launcher_release();
+            app->launcher_job = JobProgress::downloading(1'048'575, 1'610'612'736);
             break;
         case SceneKind::Banners:
             every_app_installable();
@@ -368,13 +405,26 @@ std::vector<std::string> sweep_case(const SweepCase& c) {
 }
 
 // ---------------------------------------------------------------------------
-// Faults the sweep finds that no mend has reached yet, each the exact line the
-// sweep writes; the sweep passes over them and fails on any other. Each is
-// swept on its own below and must still show: once mended, it moves to the
-// found cases.
+// The known open faults: what the sweep finds that no mend has reached yet,
+// each the exact line the sweep wrote in the case that showed it. The sweep
+// passes over the same fault in any case, amounts aside, and fails on any
+// other. Each is swept again in its own case below and must still show there:
+// once mended, it moves to the found cases.
+// The fonts differ between the systems (the Windows build draws with its own
+// faces), and with them the widths of the texts: some faults show on one only.
+enum class Shows : std::uint8_t { Everywhere, OnLinux, OnWindows };
 struct KnownOpenFault {
     const char* fault;
+    Shows shows = Shows::Everywhere;
 };
+
+#ifdef _WIN32
+constexpr Shows kThisSystem = Shows::OnWindows;
+#else
+constexpr Shows kThisSystem = Shows::OnLinux;
+#endif
+
+bool shows_here(const KnownOpenFault& k) { return k.shows == Shows::Everywhere || k.shows == kThisSystem; }
 constexpr KnownOpenFault kKnownOpenFaults[] = {
     {"demo 720x500@3.14: past: what \"##app-list\" holds reaches 85 past its right edge, which "
      "doesn't scroll sideways"},
@@ -509,9 +559,8 @@ std::string fault_key(std::string_view fault) {
 
 bool known_open(const std::string& fault) {
     const std::string key = fault_key(fault);
-    return std::ranges::any_of(kKnownOpenFaults, [&](const KnownOpenFault& k) {
-        return fault_key(k.fault) == key;
-    });
+    return std::ranges::any_of(kKnownOpenFaults,
+                               [&](const KnownOpenFault& k) { return shows_here(k) && fault_key(k.fault) == key; });
 }
 
 std::string env_option(const char* name) {
@@ -562,16 +611,18 @@ TEST(LayoutSweep, EveryViewFitsAtEverySizeAndZoom) {
     if (failures > 40) ADD_FAILURE() << failures - 40 << " faults more";
 }
 
-// Each known open fault, swept in its own case (each case once): it still
-// shows, in the same words.
+// Each known open fault of this system, swept in its own case (each case
+// once): it still shows there, amounts aside.
 TEST(LayoutSweep, TheKnownOpenFaultsStillShow) {
     std::map<std::string, std::vector<std::string>> swept;
     for (const KnownOpenFault& k : kKnownOpenFaults) {
+        if (!shows_here(k)) continue;
         const std::string fault = k.fault;
         const std::string words = fault.substr(0, fault.find(':'));
         if (!swept.contains(words)) swept[words] = sweep_case(parse_case(words));
-        EXPECT_TRUE(std::ranges::find(swept[words], fault) != swept[words].end())
-            << "no longer found, so mended: make it a found case\n  " << fault;
+        EXPECT_TRUE(std::ranges::any_of(swept[words], [&](const std::string& now) {
+            return fault_key(now) == fault_key(fault);
+        })) << "no longer found, so mended: make it a found case\n  " << fault;
     }
 }
 
