@@ -18,7 +18,9 @@ using i18n::t;
 
 void plain_label(std::string_view text) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushTextWrapPos(0.0f);  // at the area's right edge
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
     report_access(AccessRole::Label, text, Response{at, ImGui::GetItemRectMax()});
 }
 
@@ -38,8 +40,8 @@ void install_folder_row(UiApp& app, std::string& folder, std::optional<std::stri
 void folder_picker_buttons(UiApp& app, HostServices& host, std::string& folder,
                            std::optional<std::string_view> fallback) {
     // Too narrow for both (a small window zoomed far in), "Use default" goes
-    // under "Browse…" rather than past the edge.
-    // A button narrows to a line of the row, however far the window is zoomed in.
+    // under "Browse…" rather than past the edge; narrower than one, a button
+    // narrows to the line, its label going on over further lines.
     const float line = available_width();
     begin_wrapping_row(kRowHeight);
     if (styled_button(t("Browse…"), ButtonStyle::Secondary, 100, {}, line).clicked) {
