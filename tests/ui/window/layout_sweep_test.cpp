@@ -426,10 +426,8 @@ constexpr Shows kThisSystem = Shows::OnLinux;
 
 bool shows_here(const KnownOpenFault& k) { return k.shows == Shows::Everywhere || k.shows == kThisSystem; }
 constexpr KnownOpenFault kKnownOpenFaults[] = {
-    {"demo 720x500@3.14: past: what \"##app-list\" holds reaches 85 past its right edge, which "
+    {"demo 720x500@3.14: past: what \"##app-list\" holds reaches 67 past its right edge, which "
      "doesn't scroll sideways"},
-    {"demo 720x500@3.14: past: the text \"Marovela range\" reaches past its room in \"##app-list\" "
-     "(right by 85)"},
     {"demo 720x500@3.14: past: the text \"Marovela Piano\" reaches past its room in \"##app-list\" "
      "(right by 47)"},
     {"demo 720x500@3.14: past: the text \"Learn the piano with the songs you want to play.\" reaches "
@@ -450,97 +448,111 @@ constexpr KnownOpenFault kKnownOpenFaults[] = {
     {"demo 720x500@3.14: past: the text \"Marovela Violin\" reaches past its room in \"##app-list\" "
      "(right by 47)"},
     {"demo 720x500@3.14: past: the text \"…\" reaches past its room in \"##app-list\" (right by 37)"},
-    {"toasts 800x560@5: past: the button \"Settings\" reaches past its room in \"##top-bar\" (left "
+    {"banners 800x560@5: past: the button \"Settings\" reaches past its room in \"##top-bar\" (left "
      "by 27)"},
-    {"settings 900x630@2.59: past: what \"settings-body\" holds reaches 73 past its right edge, "
-     "which doesn't scroll sideways"},
-    {"settings 900x630@2.59: past: the field \"E-mail\" reaches past its room in \"settings-body\" "
+    {"alert 720x500@3.14: past: the text \" \" reaches past its room in \"##app-list\" (right by 47)"},
+    {"alert 720x500@3.14: past: the button \"Checking…\" reaches past its room in \"##app-list\" "
      "(right by 5)"},
-    {"settings 900x630@2.59: past: the text \"Questions, ideas and news from the Marovela team\" "
-     "reaches past its room in \"settings-body\" (right by 73)"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Appearance\" "
+    {"menu 720x500@2.59: past: the button \"Marovela Piano details\" reaches past its room in "
+     "\"##app-list\" (right by 19)"},
+    {"menu 720x500@2.59: past: the button \"Trackloom details\" reaches past its room in "
+     "\"##app-list\" (right by 19)"},
+    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Account\" whole"},
+    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Community\" "
      "whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Check for "
-     "updates\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Updates\" "
-     "whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"E-mail\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Dark\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Default "
-     "install folder\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Language\" "
-     "whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Install "
-     "folder\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Or open My "
-     "account on shop.example.com, click “Show a code...\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Light\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Include "
-     "pre-releases (betas and release candidates)\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"New installs "
-     "use this folder. Updates stay in their current ...\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Notify me "
-     "when an installed app has an update\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Match "
-     "system\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Activation "
-     "code\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Browse…\" "
-     "whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Automatically "
-     "download and install updates\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Use default\" "
-     "whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Send me a "
-     "code\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Community\" "
-     "whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Installing on "
+    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"E-mail\" whole"},
+    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Installing on "
      "Windows\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Install new "
-     "apps as\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Account\" "
+    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Default install "
+     "folder\" whole"},
+    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Install new "
+     "apps as\" whole", Shows::OnLinux},
+    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Check for "
+     "updates\" whole", Shows::OnLinux},
+    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Appearance\" "
      "whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Link this "
-     "computer\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Updates "
+    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Updates\" whole"},
+    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Install "
+     "folder\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Dark\" "
+     "whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+     "\"Language\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Or open "
+     "My account on shop.example.com, click “Show a code...\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Light\" "
+     "whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Include "
+     "pre-releases (betas and release candidates)\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"New "
+     "installs use this folder. Updates stay in their current ...\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Notify "
+     "me when an installed app has an update\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Match "
+     "system\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+     "\"Activation code\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+     "\"Browse…\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+     "\"Automatically download and install updates\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Use "
+     "default\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Send me "
+     "a code\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Link "
+     "this computer\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Updates "
      "always use the format an app was installed with.\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Website\" "
-     "whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed \"Apps are "
-     "placed inside this folder.\" whole"},
-    {"settings 900x630@2.59: reach: the arrows, page keys, Home and End never showed "
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+     "\"Questions, ideas and news from the Marovela team\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+     "\"Website\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Apps "
+     "are placed inside this folder.\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
      "\"shop.example.com\" whole"},
-    {"settings 800x560@2.85: past: what \"##Popup_9161f1ea\" holds reaches 26 past its right edge, "
-     "which doesn't scroll sideways"},
-    {"settings 800x560@2.85: past: the text \"Marovela Launcher 0.7.5\" reaches past its room in "
-     "\"##Popup_9161f1ea\" (right by 26)"},
-    {"settings 800x560@2.85: past: the item \"Light\" reaches past its room in \"settings-body\" "
-     "(right by 41)"},
-    {"settings 800x560@2.85: past: the text \"Apps are placed inside this folder.\" reaches past its "
-     "room in \"settings-body\" (right by 12)"},
-    {"settings 800x560@2.85: past: the drop-down \"Install new apps as\" reaches past its room in "
-     "\"settings-body\" (right by 18)"},
-    {"settings 800x560@2.85: past: the text \"Light\" reaches past its room in \"settings-body\" "
-     "(right by 29)"},
-    {"settings 800x560@2.85: reach: the arrows, page keys, Home and End never showed \"Marovela "
-     "Launcher 0.7.5\" whole"},
-    {"settings-light 720x500@3.14: past: the text \" \" reaches past its room in \"##app-list\" "
-     "(right by 47)"},
-    {"settings-light 720x500@3.14: past: the button \"Checking…\" reaches past its room in "
-     "\"##app-list\" (right by 5)"},
-    {"settings-light 720x500@3.14: past: the item \"Dark\" reaches past its room in "
-     "\"settings-body\" (right by 1)"},
+    {"sheet 800x560@5: past: what \"DBE8DFE9\" holds reaches 26 past its right edge, which doesn't "
+     "scroll sideways"},
+    {"sheet 800x560@5: past: the button \"…\" reaches past its room in \"DBE8DFE9\" (right by 18)"},
+    {"sheet 800x560@5: past: the text \"…\" reaches past its room in \"DBE8DFE9\" (right by 8)"},
+    {"sheet 800x560@5: past: the text \"Play along\" reaches past its room in \"DBE8DFE9\" (right by "
+     "1)"},
+    {"sheet 800x560@5: past: the text \"Hand by hand\" reaches past its room in \"DBE8DFE9\" (right "
+     "by 26)"},
+    {"sheet 800x560@5: reach: the arrows, page keys, Home and End never showed \"…\" whole"},
+    {"uninstall 720x500@3.14: past: the text \"Installed · up to date\" reaches past its room in "
+     "\"##app-list\" (right by 3)"},
+    {"uninstall 720x500@3.14: past: the button \"Open\" reaches past its room in \"##app-list\" "
+     "(right by 5)"},
+    {"notes 720x500@2.59: reach: the arrows, page keys, Home and End never showed \"The keyboard now "
+     "follows the sustain pedal on every instrume...\" whole"},
     {"notes 720x500@3.14: past: the button \"Not available\" reaches past its room in \"##app-list\" "
      "(right by 5)"},
-    {"sheet 720x500@3.14: past: what \"DBE8DFE9\" holds reaches 9 past its right edge, which doesn't "
-     "scroll sideways"},
     {"sheet 720x500@3.14: past: the text \"1.0.0 installed → 2.10.3 released\" reaches past its room "
      "in \"##app-list\" (right by 47)"},
     {"sheet 720x500@3.14: past: the button \"Update to 2.10.3\" reaches past its room in "
      "\"##app-list\" (right by 5)"},
-    {"sheet 720x500@3.14: past: the button \"…\" reaches past its room in \"DBE8DFE9\" (right by 9)"},
-    {"sheet 720x500@3.14: reach: the arrows, page keys, Home and End never showed \"…\" whole"},
+    {"demo 720x500@3.14: past: the text \"Available to install\" reaches past its room in "
+     "\"##app-list\" (right by 37)", Shows::OnWindows},
+    {"updates-table 900x630@1: past: the button \"…\" reaches past its room in \"apps-table\" (right "
+     "by 4)", Shows::OnWindows},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Check "
+     "for updates\" whole", Shows::OnWindows},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Install "
+     "new apps as\" whole", Shows::OnWindows},
+    {"sheet 800x560@5: past: the text \"Exercises\" reaches past its room in \"DBE8DFE9\" (right by "
+     "2)", Shows::OnWindows},
+    {"sheet 800x560@5: past: the text \"Improvise\" reaches past its room in \"DBE8DFE9\" (right by "
+     "2)", Shows::OnWindows},
+    {"notes 720x500@3.14: past: what \"notes-dialog-scroll\" holds reaches 8 past its right edge, "
+     "which doesn't scroll sideways", Shows::OnWindows},
+    {"notes 720x500@3.14: past: the text \"Not available here\" reaches past its room in "
+     "\"##app-list\" (right by 21)", Shows::OnWindows},
+    {"sheet 720x500@3.14: past: the text \"Update available\" reaches past its room in "
+     "\"##app-list\" (right by 5)", Shows::OnWindows},
+    {"sheet 720x500@3.14: past: the text \"Update to 2.10.3\" reaches past its room in "
+     "\"##app-list\" (right by 3)", Shows::OnWindows},
 };
 
 // A fault as the known open faults match it in every case: without its case,
@@ -700,6 +712,33 @@ INSTANTIATE_TEST_SUITE_P(
         FoundLayoutCase{"CloseOverWhatsNew",
                         "notes 720x500@3.14: overlap: the link \"What's new ↗\" and the button \"Close\" overlap by "
                         "65 x 11"},
+        // The settings at 314 % in 720 x 500: the theme's segments, the
+        // e-mail field, the install format's drop-down and the community's
+        // sentences past their cards, and the version beside the title past
+        // the sheet.
+        FoundLayoutCase{"TheThemeSegmentsPastTheirCard",
+                        "settings 720x500@3.14: past: the item \"Light\" reaches past its room in \"settings-body\" "
+                        "(right by 64)"},
+        FoundLayoutCase{"TheEmailFieldWiderThanItsCard",
+                        "settings 720x500@3.14: past: the field \"E-mail\" reaches past its room in \"settings-body\" "
+                        "(right by 71)"},
+        FoundLayoutCase{"TheInstallFormatPastItsCard",
+                        "settings 720x500@3.14: past: the drop-down \"Install new apps as\" reaches past its room in "
+                        "\"settings-body\" (right by 41)"},
+        FoundLayoutCase{"TheFolderSentencePastItsCard",
+                        "settings 720x500@3.14: past: the text \"Apps are placed inside this folder.\" reaches past "
+                        "its room in \"settings-body\" (right by 35)"},
+        FoundLayoutCase{"TheCommunitySentencePastItsCard",
+                        "settings 720x500@3.14: past: the text \"Questions, ideas and news from the Marovela team\" "
+                        "reaches past its room in \"settings-body\" (right by 139)"},
+        FoundLayoutCase{"TheVersionPastTheSettingsSheet",
+                        "settings 720x500@3.14: past: the text \"Marovela Launcher 0.7.5\" reaches past its room in "
+                        "\"##Popup_9161f1ea\" (right by 49)"},
+        // The range's heading on one line, its last letters cut at 285 % in
+        // 720 x 500 and at 314 %.
+        FoundLayoutCase{"TheRangeHeadingCut",
+                        "settings 720x500@3.14: past: the text \"Marovela range\" reaches past its room in "
+                        "\"##app-list\" (right by 85)"},
         FoundLayoutCase{"TheNotesChangesOutOfReach",
                         "notes 720x500@3.14: reach: the arrows, page keys, Home and End never showed \"Show 7 more "
                         "changes\" whole"}),
