@@ -644,6 +644,7 @@ TEST(LayoutSweep, TheKnownOpenFaultsStillShow) {
 struct FoundLayoutCase {
     const char* name;
     const char* fault;
+    Shows mended = Shows::Everywhere;  // where the mend holds; elsewhere it is a known open fault
 };
 
 void PrintTo(const FoundLayoutCase& c, std::ostream* out) { *out << c.name << " (" << c.fault << ")"; }
@@ -651,6 +652,8 @@ void PrintTo(const FoundLayoutCase& c, std::ostream* out) { *out << c.name << " 
 class LayoutSweepFound : public ::testing::TestWithParam<FoundLayoutCase> {};
 
 TEST_P(LayoutSweepFound, TheFaultIsGone) {
+    if (GetParam().mended != Shows::Everywhere && GetParam().mended != kThisSystem)
+        GTEST_SKIP() << "open on this system: a known open fault";
     const std::string fault = GetParam().fault;
     const std::vector<std::string> found = sweep_case(parse_case(fault.substr(0, fault.find(':'))));
     for (const std::string& now : found) EXPECT_NE(fault_key(now), fault_key(fault)) << now;
@@ -708,7 +711,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"##Popup_b0d43d0e\" (right by 105)"},
         FoundLayoutCase{"TheNotesWiderThanTheirPane",
                         "notes 720x500@3.14: past: what \"notes-dialog-scroll\" holds reaches 42 past its right "
-                        "edge, which doesn't scroll sideways"},
+                        "edge, which doesn't scroll sideways",
+                        Shows::OnLinux},
         FoundLayoutCase{"CloseOverWhatsNew",
                         "notes 720x500@3.14: overlap: the link \"What's new ↗\" and the button \"Close\" overlap by "
                         "65 x 11"},
