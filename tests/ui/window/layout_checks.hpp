@@ -12,7 +12,8 @@
 //              control or text was drawn under within its window (its box: a
 //              card, a table's column)
 //   overlap    no two controls overlap, but for one inside the other (a card
-//              and its buttons)
+//              and its buttons), and no text lies over a control it isn't
+//              part of
 //   cut        a text shortened with "…" offers its whole text as its tooltip
 //              and carries it as its accessible name
 //   wrap       a text broken over lines breaks between its words
@@ -214,6 +215,25 @@ inline std::vector<std::string> check_frame() {
                              role_word(b.role) + " " + in_quotes(b.label) + " overlap by " + size_words(both));
         }
     }
+
+    // overlap: a text over a control it isn't part of
+    const auto text_over_control = [&](std::string_view text, ImVec2 min, ImVec2 max, ImGuiID window) {
+        const ImRect line(min, max);
+        for (const ui::AccessRecord& c : records) {
+            if (!is_control(c.role) || c.covered || c.window != window) continue;
+            const ImRect control(c.min, c.max);
+            ImRect both = line;
+            both.ClipWithFull(control);
+            if (both.GetWidth() <= 1 || both.GetHeight() <= 1) continue;
+            const bool part = line.Min.x >= control.Min.x - 1 && line.Min.y >= control.Min.y - 1 &&
+                              line.Max.x <= control.Max.x + 1 && line.Max.y <= control.Max.y + 1;
+            if (part || c.label.find(text) != std::string::npos) continue;
+            faults.push_back("overlap: the text " + in_quotes(text) + " and the " + role_word(c.role) + " " +
+                             in_quotes(c.label) + " overlap by " + size_words(both));
+        }
+    };
+    for (const ui::DrawnLine& line : ui::drawn_lines())
+        if (line.ink_max.x > line.ink_min.x) text_over_control(line.line, line.ink_min, line.ink_max, line.window);
 
     // past, cut, wrap: the texts
     for (const ui::DrawnLine& line : ui::drawn_lines()) {

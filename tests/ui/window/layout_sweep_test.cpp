@@ -515,6 +515,8 @@ constexpr KnownOpenFault kKnownOpenFaults[] = {
     {"sheet 800x560@5: past: what \"DBE8DFE9\" holds reaches 26 past its right edge, which doesn't "
      "scroll sideways"},
     {"sheet 800x560@5: past: the button \"…\" reaches past its room in \"DBE8DFE9\" (right by 18)"},
+    {"sheet 800x560@5: overlap: the text \"App details\" and the button \"Close (Esc)\" overlap by "
+     "32 x 11"},
     {"sheet 800x560@5: past: the text \"…\" reaches past its room in \"DBE8DFE9\" (right by 8)"},
     {"sheet 800x560@5: past: the text \"Play along\" reaches past its room in \"DBE8DFE9\" (right by "
      "1)"},
