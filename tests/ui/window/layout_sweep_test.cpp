@@ -745,6 +745,12 @@ INSTANTIATE_TEST_SUITE_P(
         FoundLayoutCase{"TheRangeHeadingCut",
                         "settings 720x500@3.14: past: the text \"Marovela range\" reaches past its room in "
                         "\"##app-list\" (right by 85)"},
+        // The details sheet's "…" menu kept the 200 points its caller asks for
+        // in a window of 180: at 400 % in 720 x 500 it reached past the
+        // window's right edge. A menu is now no wider than the window.
+        FoundLayoutCase{"AMenuWiderThanTheWindow",
+                        "sheet-menu 720x500@4: window: \"##Popup_dea4809d\", 200 x 119, reaches past the program's "
+                        "window (right by 20)"},
         FoundLayoutCase{"TheNotesChangesOutOfReach",
                         "notes 720x500@3.14: reach: the arrows, page keys, Home and End never showed \"Show 7 more "
                         "changes\" whole"}),
