@@ -107,8 +107,10 @@ TEST_F(AppListViewTest, ThePageHeadingWrapsToTheListsWidth) {
         float width;
         bool wraps;
     };
-    const Case cases[] = {{"1120 x 760 at 100 %", 1120 - 40, false}, {"800 x 560 at 259 %", 800 / 2.59f - 40, false},
-                          {"720 x 500 at 285 %", 720 / 2.85f - 40, true},  {"720 x 500 at 314 %", 720 / 3.14f - 40, true},
+    const Case cases[] = {{"1120 x 760 at 100 %", 1120 - 40, false},
+                          {"800 x 560 at 259 %", 800 / 2.59f - 40, false},
+                          {"720 x 500 at 285 %", 720 / 2.85f - 40, true},
+                          {"720 x 500 at 314 %", 720 / 3.14f - 40, true},
                           {"720 x 500 at 500 %", 720 / 5.0f - 40, true}};
     visible = {"marovela-piano"};
     for (const Case& c : cases) {
