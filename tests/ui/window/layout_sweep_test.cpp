@@ -515,8 +515,6 @@ constexpr KnownOpenFault kKnownOpenFaults[] = {
     {"sheet 800x560@5: past: what \"DBE8DFE9\" holds reaches 26 past its right edge, which doesn't "
      "scroll sideways"},
     {"sheet 800x560@5: past: the button \"…\" reaches past its room in \"DBE8DFE9\" (right by 18)"},
-    {"sheet 800x560@5: overlap: the text \"App details\" and the button \"Close (Esc)\" overlap by "
-     "32 x 11"},
     {"sheet 800x560@5: past: the text \"…\" reaches past its room in \"DBE8DFE9\" (right by 8)"},
     {"sheet 800x560@5: past: the text \"Play along\" reaches past its room in \"DBE8DFE9\" (right by "
      "1)"},
@@ -751,6 +749,11 @@ INSTANTIATE_TEST_SUITE_P(
         FoundLayoutCase{"AMenuWiderThanTheWindow",
                         "sheet-menu 720x500@4: window: \"##Popup_dea4809d\", 200 x 119, reaches past the program's "
                         "window (right by 20)"},
+        // The details sheet's caption under Previous, Next and Close at 500 %
+        // in 800 x 560.
+        FoundLayoutCase{"TheSheetsCaptionUnderItsButtons",
+                        "sheet 800x560@5: overlap: the text \"App details\" and the button \"Close (Esc)\" overlap "
+                        "by 32 x 11"},
         FoundLayoutCase{"TheNotesChangesOutOfReach",
                         "notes 720x500@3.14: reach: the arrows, page keys, Home and End never showed \"Show 7 more "
                         "changes\" whole"}),
