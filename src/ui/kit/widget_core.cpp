@@ -29,7 +29,7 @@ struct Row {
     float area_width = 0;  // the width the row takes from its area
     bool wraps = false;    // an item past the right end starts a new line under the others
     float wrapped = 0;     // the height of the lines above the current one
-    float tallest = 0;     // a wrapping row's tallest item on the current line
+    float tallest = 0;     // the tallest item on the current line, where taller than the row
 };
 
 struct RowStack {
@@ -226,7 +226,11 @@ void end_row() {
     const Row row = rows().back();
     rows().pop_back();
     if (row.nested) {
-        rows().back().used = rows().back().width;
+        // A nested row that grew makes the row around it grow as far.
+        Row& parent = rows().back();
+        parent.used = parent.width;
+        if (row.tallest > row.height)
+            parent.tallest = std::max(parent.tallest, row.origin.y - parent.origin.y + row.wrapped + row.tallest);
         return;
     }
     ImGui::SetCursorScreenPos(row.area_origin);
@@ -277,9 +281,10 @@ void place_in_row(ImVec2 size) {
     Row& row = rows().back();
     if (row.wraps && row.used > 0 && row.used + size.x > row.width) next_line(row);
     float y = row.origin.y + (row.height - size.y) * 0.5f;
-    if (row.wraps && size.y > row.height) {
+    if (size.y > row.height) {
         // Taller than the row (a button whose words took two lines), it starts
-        // at the line's top, and the line grows to hold it.
+        // at the line's top, and the line grows to hold it: what comes below
+        // the row goes below it.
         y = row.origin.y;
         row.tallest = std::max(row.tallest, size.y);
     }

@@ -91,7 +91,9 @@ float available_width();
 
 // A horizontal row of the full available width and the given height whose items
 // are centred vertically; right-to-left rows place their first item rightmost. A
-// row begun inside a row fills the rest of it.
+// row begun inside a row fills the rest of it. An item taller than the row (a
+// button whose words took two lines) starts at the row's top, and the row grows
+// to hold it, so that what follows the row goes below it.
 void begin_row(float height, bool right_to_left);
 // A left-to-right row `width` wide at the right end of the area (or of the
 // current row's rest): a group that hugs the right edge yet is drawn, and so

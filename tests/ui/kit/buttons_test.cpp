@@ -142,6 +142,31 @@ TEST(StyledButton, ButtonsKeepToTheRoomTheyHave) {
 
 // A button whose words took two lines starts at its line's top in a wrapping
 // row, and the row's next line starts below it.
+// The same in a row that keeps to one line, and in a row nested in it: the
+// taller button starts at the row's top, and what follows the row goes below
+// it rather than under its second line (Quit over Done in the settings'
+// stacked footer at 500 %).
+TEST(StyledButton, ATallerButtonMakesItsOneLineRowTaller) {
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "alone");
+        testing::ImGuiHarness harness;
+        Response tall, next;
+        ImVec2 top;
+        harness.frame([&] {
+            top = ImGui::GetCursorScreenPos();
+            begin_row(34, false);
+            if (nested) begin_row(34, true);
+            tall = styled_button("Update and restart", ButtonStyle::Primary, 0, {}, 100);
+            if (nested) end_row();
+            end_row();
+            next = styled_button("Done", ButtonStyle::Primary, 90);
+        });
+        ASSERT_GT(tall.size().y, 34);
+        EXPECT_FLOAT_EQ(tall.min.y, top.y);
+        EXPECT_GE(next.min.y, tall.max.y);
+    }
+}
+
 TEST(StyledButton, ATallerButtonMakesItsLineOfAWrappingRowTaller) {
     testing::ImGuiHarness harness;
     Response tall, next;

@@ -460,24 +460,19 @@ constexpr KnownOpenFault kKnownOpenFaults[] = {
     {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Account\" whole"},
     {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Community\" "
      "whole"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"E-mail\" whole"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Installing on "
-     "Windows\" whole"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Default install "
-     "folder\" whole"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Install new "
-     "apps as\" whole", Shows::OnLinux},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Check for "
-     "updates\" whole", Shows::OnLinux},
     {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Appearance\" "
      "whole"},
     {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Updates\" whole"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Install "
-     "folder\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Check "
+     "for updates\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+     "\"E-mail\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Dark\" "
      "whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
      "\"Language\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Install "
+     "folder\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Or open "
      "My account on shop.example.com, click “Show a code...\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Light\" "
@@ -491,6 +486,8 @@ constexpr KnownOpenFault kKnownOpenFaults[] = {
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Match "
      "system\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+     "\"Installing on Windows\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
      "\"Activation code\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
      "\"Browse…\" whole"},
@@ -500,10 +497,14 @@ constexpr KnownOpenFault kKnownOpenFaults[] = {
      "default\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Send me "
      "a code\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Install "
+     "new apps as\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Link "
      "this computer\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Updates "
      "always use the format an app was installed with.\" whole"},
+    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Default "
+     "install folder\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
      "\"Questions, ideas and news from the Marovela team\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
@@ -537,10 +538,6 @@ constexpr KnownOpenFault kKnownOpenFaults[] = {
      "\"##app-list\" (right by 37)", Shows::OnWindows},
     {"updates-table 900x630@1: past: the button \"…\" reaches past its room in \"apps-table\" (right "
      "by 4)", Shows::OnWindows},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Check "
-     "for updates\" whole", Shows::OnWindows},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Install "
-     "new apps as\" whole", Shows::OnWindows},
     {"sheet 800x560@5: past: the text \"Exercises\" reaches past its room in \"DBE8DFE9\" (right by "
      "2)", Shows::OnWindows},
     {"sheet 800x560@5: past: the text \"Improvise\" reaches past its room in \"DBE8DFE9\" (right by "
@@ -754,6 +751,19 @@ INSTANTIATE_TEST_SUITE_P(
         FoundLayoutCase{"TheSheetsCaptionUnderItsButtons",
                         "sheet 800x560@5: overlap: the text \"App details\" and the button \"Close (Esc)\" overlap "
                         "by 32 x 11"},
+        // At 500 % the settings' buttons that go on over two lines stood
+        // centred on rows a line tall: Quit over Done in the stacked footer,
+        // the sign-in buttons over the fields above them. A row now grows to
+        // hold an item taller than itself.
+        FoundLayoutCase{"QuitOverDone",
+                        "settings 720x500@5: overlap: the button \"Quit Marovela Launcher\" and the button \"Done\" "
+                        "overlap by 90 x 8"},
+        FoundLayoutCase{"SendMeACodeOverTheEmailField",
+                        "settings 720x500@5: overlap: the field \"E-mail\" and the button \"Send me a code\" overlap "
+                        "by 74 x 8"},
+        FoundLayoutCase{"LinkThisComputerOverTheCodeField",
+                        "settings 720x500@5: overlap: the field \"Activation code\" and the button \"Link this "
+                        "computer\" overlap by 74 x 8"},
         FoundLayoutCase{"TheNotesChangesOutOfReach",
                         "notes 720x500@3.14: reach: the arrows, page keys, Home and End never showed \"Show 7 more "
                         "changes\" whole"}),
