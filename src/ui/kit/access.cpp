@@ -313,7 +313,12 @@ void report_access(AccessRole role, std::string_view label, const Response& resp
     record.focusable = record.enabled && reachable_by_keyboard(role);
     find_area(frame, record);
     ImRect view = drawing_area();
-    if (const ImGuiWindow* window = GImGui->CurrentWindow) view.ClipWithFull(window->ClipRect);
+    if (const ImGuiWindow* window = GImGui->CurrentWindow) {
+        view.ClipWithFull(window->ClipRect);
+        record.window = window->ID;
+        record.clip_min = window->ClipRect.Min;
+        record.clip_max = window->ClipRect.Max;
+    }
     const ImRect seen = clipped(ImRect(response.min, response.max), view);
     record.visible_min = seen.Min;
     record.visible_max = seen.Max;

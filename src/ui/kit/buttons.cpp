@@ -82,13 +82,24 @@ Response styled_button(std::string_view label, ButtonStyle style, float min_widt
     float height = std::max(ImGui::GetStyle().FramePadding.y * 2 + text_style_font(TextStyle::Body).size, kRowHeight);
     std::vector<Galley> lines{galley};
     bool cut = false;
+    // Never wider than the room it has: in a row that keeps to one line, its
+    // label stays on its line cut with "…"; elsewhere it goes on over further
+    // lines as for a narrower `max_width`.
+    const float room = widest_item();
+    if (width > room + 0.5f && room < max_width && inside_one_line_row()) {
+        width = std::max(kRowHeight, room);
+        Galley line = galley;
+        if (text_records_kept()) line.source = std::string(label);
+        lines = {clip_galley(line, width - kButtonLabelRoom, cut)};
+    } else if (width > room + 0.5f) {
+        max_width = std::min(max_width, room);
+    }
     if (width > max_width) {
         // Its words go on further lines, and the button grows taller by them;
         // only a word longer than a line is cut.
         width = std::max(kRowHeight, max_width);
         lines = wrapped_lines(FontFamily::Semibold, kButtonTextSize, label, 0, width - kButtonLabelRoom);
-        cut = std::ranges::any_of(lines, [](const Galley& line) { return line.text.ends_with("…"); }) &&
-              !label.ends_with("…");
+        cut = lines_cut(lines, label);
         height += static_cast<float>(std::max<std::size_t>(lines.size(), 1) - 1) * galley.size.y;
     }
     const ImGuiID id = identity.empty() ? widget_id(label) : widget_id("button", identity);
@@ -169,12 +180,17 @@ float text_link_width(std::string_view text) { return link_galley(std::string(te
 Response text_link(std::string_view text, std::string_view url) {
     const Palette& p = effective_palette();
     const std::string label = std::string(text) + " ↗";
-    const Galley galley = link_galley(label);
+    // Wider than its room, the link keeps to it, cut with "…"; its tooltip then
+    // tells its whole words before its address.
+    bool cut = false;
+    Galley galley = link_galley(label);
+    if (text_records_kept()) galley.source = label;
+    galley = clip_galley(galley, std::min(galley.size.x, widest_item()), cut);
     const Response r = allocate(galley.size, widget_id(label), Sense::Click);
     paint_galley(ImGui::GetWindowDrawList(), galley, ImVec2(r.min.x, (r.min.y + r.max.y - galley.size.y) * 0.5f),
                  r.hovered ? p.text_strong : p.text_muted);
     if (r.clicked) open_link(url);
-    return finish(r, AccessRole::Link, label, url);
+    return finish(r, AccessRole::Link, label, cut ? label + "\n" + std::string(url) : std::string(url));
 }
 
 }  // namespace marovela::ui

@@ -26,10 +26,39 @@ Response show_galley(const Galley& galley, std::string_view kind, Rgba colour) {
 
 }  // namespace
 
-Response mono_label(std::string_view text, Rgba colour) {
-    const Response r = show_galley(caption(text), "label", colour);
+Response fitted_text(FontFamily family, float size, std::string_view text, float letter_spacing, Rgba colour,
+                     std::string_view kind) {
+    const Galley whole = text_galley(family, size, text, letter_spacing);
+    const float room = widest_item();
+    if (whole.size.x <= room) {
+        const Response r = show_galley(whole, kind, colour);
+        report_access(AccessRole::Label, text, r);
+        return r;
+    }
+    if (inside_one_line_row() || text.find(' ') == std::string_view::npos) {
+        bool cut = false;
+        Galley line = whole;
+        if (text_records_kept()) line.source = std::string(text);
+        const Response r = show_galley(clip_galley(line, room, cut), kind, colour);
+        tooltip_on_hover(r, text);
+        report_access(AccessRole::Label, text, r);
+        return r;
+    }
+    const std::vector<Galley> lines = wrapped_lines(family, size, text, letter_spacing, room);
+    float widest = 0;
+    for (const Galley& line : lines) widest = std::max(widest, line.size.x);
+    const Response r =
+        allocate(ImVec2(widest, whole.size.y * static_cast<float>(lines.size())), place_id(kind), Sense::Hover);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        paint_galley(draw, lines[i], ImVec2(r.min.x, r.min.y + whole.size.y * static_cast<float>(i)), colour);
+    if (lines_cut(lines, text)) tooltip_on_hover(r, text);
     report_access(AccessRole::Label, text, r);
     return r;
+}
+
+Response mono_label(std::string_view text, Rgba colour) {
+    return fitted_text(FontFamily::Monospace, 11, text, 1.65f, colour, "label");
 }
 
 Response mono_label_clipped(std::string_view text, Rgba colour, float max_width) {
@@ -77,10 +106,7 @@ StyledText text_job(std::string_view text, float size, Rgba colour) {
 }
 
 Response styled_label(const StyledText& text) {
-    const Galley galley = text_galley(text.family, text.size, text.text, text.letter_spacing);
-    const Response r = show_galley(galley, "styled", text.colour);
-    report_access(AccessRole::Label, text.text, r);
-    return r;
+    return fitted_text(text.family, text.size, text.text, text.letter_spacing, text.colour, "styled");
 }
 
 std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_view text, float letter_spacing,
@@ -88,10 +114,13 @@ std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_vie
     std::vector<Galley> lines;
     std::string line;
     const auto measure = [&](std::string_view part) { return text_galley(family, size, part, letter_spacing); };
+    const bool recorded = text_records_kept();
     const auto finish = [&] {
         if (line.empty()) return;
         bool cut = false;
-        lines.push_back(clip_galley(measure(line), max_width, cut));
+        Galley whole_line = measure(line);
+        if (recorded) whole_line.source = std::string(text);
+        lines.push_back(clip_galley(whole_line, max_width, cut));
         line.clear();
     };
     std::size_t at = 0;
@@ -105,7 +134,23 @@ std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_vie
         line = line.empty() ? std::string(word) : line + " " + std::string(word);
     }
     finish();
+    if (recorded && lines.size() > 1)
+        for (Galley& l : lines)
+            if (l.fit == TextFit::Whole) l.fit = TextFit::Wrapped;
     return lines;
+}
+
+bool lines_cut(std::span<const Galley> lines, std::string_view text) {
+    std::string shown;
+    for (const Galley& line : lines) shown += (shown.empty() ? "" : " ") + line.text;
+    std::string words;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t blank = std::min(text.find(' ', at), text.size());
+        if (blank > at) words += (words.empty() ? "" : " ") + std::string(text.substr(at, blank - at));
+        at = blank + 1;
+    }
+    return shown != words;
 }
 
 Response app_title(std::string_view name, AppAccent accent, float size, bool use_accent, float max_width) {
@@ -164,6 +209,16 @@ void hint_text(std::string_view text) {
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::PopTextWrapPos();
+    if (text_records_kept()) {
+        // The toolkit breaks its wrapped text between words, and inside a word
+        // only where the word alone is wider than the line.
+        const ImVec2 min = ImGui::GetItemRectMin();
+        const ImVec2 max = ImGui::GetItemRectMax();
+        const bool one_line = max.y - min.y < ImGui::GetFontSize() * 1.5f;
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        note_drawn_line(text, text, one_line ? TextFit::Whole : TextFit::Wrapped, min, max, draw->GetClipRectMin(),
+                        draw->GetClipRectMax());
+    }
     ImGui::PopStyleColor();
     ImGui::PopFont();
 }

@@ -5,11 +5,22 @@
 
 #include "ui/kit/widget_core.hpp"
 
+#include <span>
 #include <vector>
 
 namespace marovela::ui {
 
-// Mono 11 with 1.65 of letter spacing, allocated at exactly the text's size.
+// A text in that face, size and letter spacing that keeps to the room it has:
+// whole where it fits (allocated at exactly its size); where it doesn't, on
+// further lines broken at its blanks, a word longer than a line cut with "…";
+// in a row that keeps to one line, on its line cut with "…". A text cut offers
+// its whole words as its tooltip; its record carries them all the same.
+// `kind` keeps its identity among the texts of its scope.
+Response fitted_text(FontFamily family, float size, std::string_view text, float letter_spacing, Rgba colour,
+                     std::string_view kind);
+
+// Mono 11 with 1.65 of letter spacing, allocated at exactly the text's size,
+// fitted to its room as fitted_text does.
 Response mono_label(std::string_view text, Rgba colour);
 // As mono_label within min(max_width, available width), cut with "…"; the whole
 // text shows as a tooltip when it was cut.
@@ -28,7 +39,7 @@ struct StyledText {
     Rgba colour;
 };
 StyledText text_job(std::string_view text, float size, Rgba colour);
-// Shows a styled text as a label.
+// Shows a styled text as a label, fitted to its room as fitted_text does.
 Response styled_label(const StyledText& text);
 
 // The two accent colours of an app, one per theme.
@@ -47,6 +58,10 @@ Response app_title(std::string_view name, AppAccent accent, float size, bool use
 // longer than a line on its own is cut with "…". One galley per line.
 std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_view text, float letter_spacing,
                                   float max_width);
+
+// Whether lines that wrapped_lines made of the text dropped any of it: a word
+// cut with "…" (a text that itself ends in "…" included).
+bool lines_cut(std::span<const Galley> lines, std::string_view text);
 
 // Body 12 in `text_muted`, wrapped to the area's width.
 void hint_text(std::string_view text);

@@ -33,7 +33,10 @@ bool begin_setting_row(std::string_view label, float room) {
     const float available = available_width();
     const bool beside = std::max(0.0f, room) + galley.size.x + spacing <= available;
     if (!beside) {
-        setting_caption(galley, label);
+        // On a line of its own, a caption wider than the area goes on over
+        // further lines.
+        fitted_text(FontFamily::Proportional, 14, label, 0, effective_palette().text, "setting");
+        mark_last_text_as_control_label();
         return false;
     }
     // The row runs the way its enclosing row does: in a right-to-left one the

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 
 namespace marovela::ui {
 
@@ -27,10 +28,21 @@ void place_popup(const char* str_id, const Response& anchor, float gap) {
     // The name BeginPopup gives the popup's window.
     char name[20];
     ImFormatString(name, IM_ARRAYSIZE(name), "##Popup_%08x", g.CurrentWindow->GetID(str_id));
+    // No wider than the window, whatever width its caller asked for: a menu
+    // wider than a small window zoomed far in would reach past its edge.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGuiNextWindowData& next = g.NextWindowData;
+    if ((next.Flags & ImGuiNextWindowDataFlags_HasSizeConstraint) != 0) {
+        next.SizeConstraintRect.Min.x = std::min(next.SizeConstraintRect.Min.x, display.x);
+        next.SizeConstraintRect.Max.x = std::min(next.SizeConstraintRect.Max.x, display.x);
+    } else {
+        ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(display.x, FLT_MAX));
+    }
     ImVec2 size(0, 0);
     if (ImGuiWindow* popup = ImGui::FindWindowByName(name); popup != nullptr && popup->WasActive)
         size = ImGui::CalcWindowNextAutoFitSize(popup);
-    ImGui::SetNextWindowPos(popup_position(anchor, size, ImGui::GetIO().DisplaySize, gap));
+    size.x = std::min(size.x, display.x);
+    ImGui::SetNextWindowPos(popup_position(anchor, size, display, gap));
 }
 
 void place_tooltip(const Response& anchor, std::string_view text) {

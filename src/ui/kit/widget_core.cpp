@@ -29,7 +29,7 @@ struct Row {
     float area_width = 0;  // the width the row takes from its area
     bool wraps = false;    // an item past the right end starts a new line under the others
     float wrapped = 0;     // the height of the lines above the current one
-    float tallest = 0;     // a wrapping row's tallest item on the current line
+    float tallest = 0;     // the tallest item on the current line, where taller than the row
 };
 
 struct RowStack {
@@ -123,11 +123,20 @@ Galley clip_galley(const Galley& galley, float max_width, bool& cut) {
         width += advance;
         kept.append(start, at);
     }
-    return with_text(galley, kept + "…");
+    Galley out = with_text(galley, kept + "…");
+    if (text_records_kept()) {
+        if (out.source.empty()) out.source = galley.text;
+        out.fit = TextFit::Cut;
+    }
+    return out;
 }
 
 void paint_galley(ImDrawList* draw, const Galley& galley, ImVec2 top_left, Rgba colour) {
     const ImU32 packed = to_packed(colour);
+    if (text_records_kept())
+        note_drawn_line(galley.text, galley.source, galley.fit, top_left,
+                        ImVec2(top_left.x + galley.size.x, top_left.y + galley.size.y), draw->GetClipRectMin(),
+                        draw->GetClipRectMax());
     float x = top_left.x;
     const char* at = galley.text.data();
     const char* end = at + galley.text.size();
@@ -217,7 +226,11 @@ void end_row() {
     const Row row = rows().back();
     rows().pop_back();
     if (row.nested) {
-        rows().back().used = rows().back().width;
+        // A nested row that grew makes the row around it grow as far.
+        Row& parent = rows().back();
+        parent.used = parent.width;
+        if (row.tallest > row.height)
+            parent.tallest = std::max(parent.tallest, row.origin.y - parent.origin.y + row.wrapped + row.tallest);
         return;
     }
     ImGui::SetCursorScreenPos(row.area_origin);
@@ -235,6 +248,13 @@ void vertical_space(float points) {
 }
 
 bool row_is_right_to_left() { return !rows().empty() && rows().back().right_to_left; }
+
+bool inside_one_line_row() { return !rows().empty() && !rows().back().wraps; }
+
+float widest_item() {
+    if (!rows().empty() && rows().back().wraps) return std::max(0.0f, rows().back().width);
+    return available_width();
+}
 
 namespace {
 
@@ -261,9 +281,10 @@ void place_in_row(ImVec2 size) {
     Row& row = rows().back();
     if (row.wraps && row.used > 0 && row.used + size.x > row.width) next_line(row);
     float y = row.origin.y + (row.height - size.y) * 0.5f;
-    if (row.wraps && size.y > row.height) {
+    if (size.y > row.height) {
         // Taller than the row (a button whose words took two lines), it starts
-        // at the line's top, and the line grows to hold it.
+        // at the line's top, and the line grows to hold it: what comes below
+        // the row goes below it.
         y = row.origin.y;
         row.tallest = std::max(row.tallest, size.y);
     }
@@ -385,6 +406,7 @@ void open_link(std::string_view url) {
 }
 
 void tooltip_on_hover(const Response& response, std::string_view text) {
+    if (!text.empty()) note_tooltip(response.min, response.max, text);
     if (!response.hovered || text.empty()) return;
     // The toolkit puts the tooltip of a control the keyboard is on at a point
     // inside the control; it goes beside it instead, so that it covers nothing

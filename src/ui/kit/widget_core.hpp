@@ -6,6 +6,7 @@
 
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/palette.hpp"
+#include "ui/kit/text_records.hpp"
 
 #include <imgui.h>
 
@@ -35,6 +36,10 @@ struct Galley {
     float spacing = 0;  // added after every character
     std::string text;
     ImVec2 size;
+    // Kept for the layout tests' records only (text_records.hpp): the whole
+    // text this galley is a line or a shortening of, and how it was fitted.
+    std::string source;
+    TextFit fit = TextFit::Whole;
 };
 
 Galley text_galley(FontFamily family, float size, std::string_view text, float letter_spacing);
@@ -86,7 +91,9 @@ float available_width();
 
 // A horizontal row of the full available width and the given height whose items
 // are centred vertically; right-to-left rows place their first item rightmost. A
-// row begun inside a row fills the rest of it.
+// row begun inside a row fills the rest of it. An item taller than the row (a
+// button whose words took two lines) starts at the row's top, and the row grows
+// to hold it, so that what follows the row goes below it.
 void begin_row(float height, bool right_to_left);
 // A left-to-right row `width` wide at the right end of the area (or of the
 // current row's rest): a group that hugs the right edge yet is drawn, and so
@@ -115,6 +122,13 @@ void row_space(float points);
 void vertical_space(float points);
 // True inside a right-to-left row.
 bool row_is_right_to_left();
+// True inside a row that keeps to one line (any but a wrapping row's): an item
+// there can't be taller than the row.
+bool inside_one_line_row();
+// The widest an item may be where it goes next: the rest of the area or of a
+// one-line row; in a wrapping row, a whole line, since an item too wide for
+// the rest of its line starts the next.
+float widest_item();
 // Places the layout cursor for a toolkit widget of that size in the current row.
 void place_in_row(ImVec2 size);
 
@@ -161,6 +175,11 @@ struct AccessRecord {
     // A text drawn as the label of a control beside it that carries the same
     // words: clients meet the words once, as that control's name.
     bool names_control = false;
+    // The toolkit window it was drawn into (a scrolled pane's own, not its
+    // area's root) and the clip in force there.
+    ImGuiID window = 0;
+    ImVec2 clip_min;
+    ImVec2 clip_max;
 };
 // Widgets report their role and label here; the records of the current frame,
 // kept per toolkit context.

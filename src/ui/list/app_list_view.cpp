@@ -37,10 +37,20 @@ Rgba from_packed(ImU32 packed) {
 
 void range_view(UiApp& app, std::span<const std::string_view> visible) {
     const Palette& palette = effective_palette();
-    const Galley heading = text_galley(FontFamily::Semibold, 32, i18n::t("Marovela range"), 0);
-    const Response r = allocate(heading.size, widget_id("range-heading"), Sense::Hover);
-    paint_galley(ImGui::GetWindowDrawList(), heading, r.min, palette.text_strong);
-    report_access(AccessRole::Label, heading.text, r);
+    // The heading goes on over further lines where the list is narrower than
+    // it (a small window zoomed far in), broken between its words.
+    const std::string_view heading = i18n::t("Marovela range");
+    const std::vector<Galley> lines =
+        wrapped_lines(FontFamily::Semibold, 32, heading, 0, std::max(1.0f, ImGui::GetContentRegionAvail().x));
+    ImVec2 size(0, 0);
+    for (const Galley& line : lines) size = ImVec2(std::max(size.x, line.size.x), size.y + line.size.y);
+    const Response r = allocate(size, widget_id("range-heading"), Sense::Hover);
+    float y = r.min.y;
+    for (const Galley& line : lines) {
+        paint_galley(ImGui::GetWindowDrawList(), line, ImVec2(r.min.x, y), palette.text_strong);
+        y += line.size.y;
+    }
+    report_access(AccessRole::Label, heading, r);
     space(20);
     const std::vector<RangeEntry> entries = range_entries(app, visible);
     if (entries.empty()) {

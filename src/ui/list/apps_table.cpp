@@ -80,11 +80,17 @@ bool sortable_title(const Settings& settings, const Column& column, const Palett
     const Galley galley = text_galley(FontFamily::Monospace, 11, column.title, 1.65f);
     const float centre_y = (origin.y + end.y) * 0.5f;
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    paint_galley(draw, galley, ImVec2(origin.x, centre_y - galley.size.y * 0.5f),
+    // A title whose cell starts at the edge of what the table shows (the App
+    // column's, at the list's left edge) starts the keyboard ring's width in
+    // from it: clipped there, the ring moves inwards and would lie over the
+    // title's first letter.
+    constexpr float kRingRoom = kFocusRingGap + kFocusRingWidth + 1;
+    const float text_x = origin.x + (origin.x - draw->GetClipRectMin().x < kRingRoom ? kRingRoom : 0.0f);
+    paint_galley(draw, galley, ImVec2(text_x, centre_y - galley.size.y * 0.5f),
                  r.hovered || current ? palette.text_strong : palette.text_faint);
     const SortMarker marker = sort_marker(settings, *column.key, r.hovered);
     if (marker.shown) {
-        const Triangle tri = sort_marker_triangle(origin.x + galley.size.x + 8, centre_y, marker.down);
+        const Triangle tri = sort_marker_triangle(text_x + galley.size.x + 8, centre_y, marker.down);
         draw->AddTriangleFilled(ImVec2(tri.ax, tri.ay), ImVec2(tri.bx, tri.by), ImVec2(tri.cx, tri.cy),
                                 to_packed(marker.current ? palette.accent_text : palette.text_faint));
     }

@@ -27,6 +27,18 @@
 namespace marovela::ui {
 namespace {
 
+// The width of the widest word of an app's name as its title draws it.
+float widest_title_word(std::string_view name) {
+    float widest = 0;
+    for (std::size_t at = 0; at <= name.size();) {
+        const std::size_t blank = std::min(name.find(' ', at), name.size());
+        const Galley word = text_galley(FontFamily::Display, 32, name.substr(at, blank - at), -0.03f * 32);
+        widest = std::max(widest, word.size.x);
+        at = blank + 1;
+    }
+    return widest;
+}
+
 using i18n::t;
 
 constexpr float kMargin = 24;
@@ -84,17 +96,22 @@ void details_header(UiApp& app, const AppEntry& entry, const AppDetails& details
                     const Palette& palette, const DrawerNeighbours& neighbours, bool wide, float width) {
     const CatalogueEntry& row = *entry.catalogue;
     const ImVec2 row1 = ImGui::GetCursorScreenPos();
-    begin_row(kRowHeight, false);
-    mono_label(t("App details"), palette.text_faint);
-    end_row();
-    ImGui::SetCursorScreenPos(row1);
     // Previous, Next and Close at the right end, drawn as they read so that Tab
     // meets them so. The sheet still hands the keyboard to Close as it opens:
     // the arrows are passed over when the toolkit looks for its first control.
+    // Where the caption and the buttons don't fit side by side (a narrow sheet
+    // zoomed far in), the caption is cut with "…" left of them, whole in its
+    // tooltip, so that the name below keeps its place.
     std::vector<float> widths(static_cast<std::size_t>(neighbours.previous.has_value()) +
                                   static_cast<std::size_t>(neighbours.next.has_value()) + 1,
                               kRowHeight);
-    begin_row_at_end(kRowHeight, row_width(widths));
+    const float buttons = row_width(widths);
+    const float room = available_width() - buttons - ImGui::GetStyle().ItemSpacing.x - kFocusRingGap - kFocusRingWidth;
+    begin_row(kRowHeight, false);
+    if (room > 0) mono_label_clipped(t("App details"), palette.text_faint, room);
+    end_row();
+    ImGui::SetCursorScreenPos(row1);
+    begin_row_at_end(kRowHeight, buttons);
     ImGui::PushItemFlag(ImGuiItemFlags_NoNavDefaultFocus, true);
     if (neighbours.previous && app_nav_button(true, t("Previous app"), palette).clicked)
         app.selected_app = *neighbours.previous;
@@ -106,14 +123,28 @@ void details_header(UiApp& app, const AppEntry& entry, const AppDetails& details
 
     // Row 2: the icon, the title column and, when wide, the action button beside it.
     const ImVec2 row2 = ImGui::GetCursorScreenPos();
-    const float title_width = title_column_width(width, wide);
+    float title_width = title_column_width(width, wide);
     float column_x = row2.x + 8;
     float icon_bottom = row2.y;
-    if (ImTextureID icon = app_icon_source(row.id)) {
-        // The icons are square: fitted into 112 x 112 they fill it.
-        ImGui::GetWindowDrawList()->AddImage(icon, row2, ImVec2(row2.x + 112, row2.y + 112));
-        column_x += 112 + ImGui::GetStyle().ItemSpacing.x;
-        icon_bottom = row2.y + 112;
+    const ImTextureID icon = app_icon_source(row.id);
+    // A narrow sheet (a small window zoomed far in) gives the name its room
+    // beside the icon by making the icon smaller, down to 48; where even then a
+    // word of the name is wider than the room, the sheet leaves the icon out
+    // and the name takes the whole width, where it still shows as the sheet
+    // opens.
+    float side = 112;
+    bool shows_icon = icon != nullptr;
+    if (!wide) {
+        const float widest = widest_title_word(row.name);
+        side = std::clamp(width - 16 - widest, 48.0f, 112.0f);
+        shows_icon = shows_icon && widest <= width - side - 16;
+        title_width = shows_icon ? std::max(width - side - 16, 40.0f) : std::max(width - 16, 40.0f);
+    }
+    if (shows_icon) {
+        // The icons are square: fitted into a square they fill it.
+        ImGui::GetWindowDrawList()->AddImage(icon, row2, ImVec2(row2.x + side, row2.y + side));
+        icon_bottom = row2.y + side;
+        column_x += side + ImGui::GetStyle().ItemSpacing.x;
     }
     ImGui::SetCursorScreenPos(ImVec2(column_x, row2.y));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 5));

@@ -14,17 +14,18 @@ namespace {
 
 using i18n::t;
 
-// Cancel and the red action button at the right end, the action rightmost, drawn
-// as they read so that Tab meets Cancel first; true when the action was clicked.
-bool confirm_buttons(bool& close, std::string_view action) {
+// Cancel and the red action button at the right end of the dialog `width` wide,
+// the action rightmost, drawn as they read so that Tab meets Cancel first; true
+// when the action was clicked.
+bool confirm_buttons(bool& close, std::string_view action, float width) {
     const std::string_view cancel_label = t("Cancel");
     const float widths[] = {text_width(cancel_label, 90), text_width(action, 110)};
-    begin_row_at_end(kRowHeight, row_width(widths));
-    const bool cancel = styled_button(cancel_label, ButtonStyle::Secondary, 90).clicked;
+    begin_dialog_buttons(widths, width);
+    const bool cancel = styled_button(cancel_label, ButtonStyle::Secondary, 90, {}, width).clicked;
     // The keyboard starts on the harmless choice: Enter right after the dialog
     // opens must not remove or replace anything.
     ImGui::SetItemDefaultFocus();
-    const bool act = styled_button(action, ButtonStyle::Danger, 110).clicked;
+    const bool act = styled_button(action, ButtonStyle::Danger, 110, {}, width).clicked;
     end_row();
     if (act || cancel) close = true;
     return act;
@@ -53,10 +54,10 @@ void install_dialog(bool& close, UiApp& app, std::string_view app_id, std::strin
     ImGui::Dummy(ImVec2(0, 14));
     // Too narrow for both (a small window zoomed far in), Cancel goes under Install.
     begin_wrapping_row(kRowHeight);
-    const bool install = styled_button(t("Install"), ButtonStyle::Primary, 100).clicked;
+    const bool install = styled_button(t("Install"), ButtonStyle::Primary, 100, {}, width).clicked;
     // The keyboard starts on Install, the dialog's purpose, not on the folder row.
     ImGui::SetItemDefaultFocus();
-    const bool cancel = styled_button(t("Cancel"), ButtonStyle::Secondary, 90).clicked;
+    const bool cancel = styled_button(t("Cancel"), ButtonStyle::Secondary, 90, {}, width).clicked;
     end_row();
     ImGui::PopTextWrapPos();
     if (install) {
@@ -85,7 +86,7 @@ void replace_dialog(bool& close, UiApp& app, std::string_view app_id, std::strin
                                           {{"path", path}, {"name", entry->catalogue->name}}),
                   effective_palette().text_muted);
     ImGui::Dummy(ImVec2(0, 20));
-    const bool replace = confirm_buttons(close, t("Replace"));
+    const bool replace = confirm_buttons(close, t("Replace"), width);
     ImGui::PopTextWrapPos();
     if (replace) app.backend->submit(commands::InstallReplacing{std::string(app_id)});
 }
@@ -112,12 +113,13 @@ void uninstall_dialog(bool& close, UiApp& app, std::string_view app_id, ImTextur
         close = true;
         return;
     }
-    claim_dialog_width(kUninstallDialogWidth);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kUninstallDialogWidth);
+    const float width = dialog_width(kUninstallDialogWidth);
+    claim_dialog_width(width);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
     dialog_header_body(icon, i18n::fill_placeholders(t("Uninstall {name}?"), {{"name", entry->catalogue->name}}), {});
     wrapped_label(uninstall_sentence(entry->installed), effective_palette().text_muted);
     ImGui::Dummy(ImVec2(0, 20));
-    const bool uninstall = confirm_buttons(close, t("Uninstall"));
+    const bool uninstall = confirm_buttons(close, t("Uninstall"), width);
     ImGui::PopTextWrapPos();
     if (uninstall) app.backend->submit(commands::Uninstall{std::string(app_id)});
 }

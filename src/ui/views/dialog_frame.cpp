@@ -27,6 +27,17 @@ struct DialogStart {
     bool shown = false;
 };
 
+// The width of the text's widest word, between blanks.
+float header_widest_word(FontFamily family, float size, std::string_view text, float letter_spacing) {
+    float widest = 0;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t blank = std::min(text.find(' ', at), text.size());
+        widest = std::max(widest, text_galley(family, size, text.substr(at, blank - at), letter_spacing).size.x);
+        at = blank + 1;
+    }
+    return widest;
+}
+
 }  // namespace
 
 void show_keyboard_start(ImGuiWindow& modal, bool settled) {
@@ -63,11 +74,19 @@ void show_keyboard_start(ImGuiWindow& modal, bool settled) {
     if (settled) start.shown = true;
 }
 
-float dialog_width() {
+float dialog_width(float widest) {
     // A minimised window reports no width at all. The toolkit reads a width of 0
     // as "fill the rest" and a wrap position left of the text as "don't wrap", so
     // the width stays a real one.
-    return std::max(kNarrowestDialog, std::min(440.0f, ImGui::GetIO().DisplaySize.x - 80));
+    return std::max(kNarrowestDialog, std::min(widest, ImGui::GetIO().DisplaySize.x - 80));
+}
+
+void begin_dialog_buttons(std::span<const float> widths, float width) {
+    const float together = row_width(widths);
+    if (together <= width)
+        begin_row_at_end(kRowHeight, together);
+    else
+        begin_wrapping_row(kRowHeight);
 }
 
 void claim_dialog_width(float width) {
@@ -100,9 +119,15 @@ void dialog_header_body(ImTextureID picture, std::string_view title, std::string
     const StyledText head = text_job(title, 22, palette.text_strong);
     // The column's room beside the picture, 4 points in from the frame's edge: a
     // title longer than that (a long name in a small window zoomed far in) goes
-    // on over further lines rather than past the dialog's edge.
+    // on over further lines rather than past the dialog's edge, and where even
+    // one of its words is wider than that room, the column goes under the
+    // picture, where it has the dialog's whole width.
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    const float room = std::max(1.0f, available_width() - (picture != nullptr ? 40 + spacing : 0) - 4);
+    const float whole = std::max(1.0f, available_width() - 4);
+    const float beside = std::max(1.0f, whole - (picture != nullptr ? 40 + spacing : 0));
+    const bool under =
+        picture != nullptr && header_widest_word(head.family, head.size, head.text, head.letter_spacing) > beside;
+    const float room = under ? whole : beside;
     const std::vector<Galley> head_lines = wrapped_lines(head.family, head.size, head.text, head.letter_spacing, room);
     bool sub_cut = false;
     const Galley sub_galley = clip_galley(text_galley(FontFamily::Monospace, 11, subtitle, 1.65f), room, sub_cut);
@@ -114,8 +139,14 @@ void dialog_header_body(ImTextureID picture, std::string_view title, std::string
     }
     if (head_lines.empty()) head_height = text_galley(head.family, head.size, "", head.letter_spacing).size.y;
     const float column_height = head_height + (subtitle.empty() ? 0 : 4 + sub_galley.size.y);
-    begin_row(std::max(picture != nullptr ? 40.0f : 0.0f, column_height), false);
-    if (picture != nullptr) {
+    if (under) {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::SetCursorScreenPos(ImVec2(at.x + 4, at.y));
+        ImGui::Image(picture, ImVec2(40, 40), ImVec2(0, 0), ImVec2(1, 1), ImVec4(1, 1, 1, 1));
+        ImGui::SetCursorScreenPos(ImVec2(at.x, ImGui::GetCursorScreenPos().y));
+    }
+    begin_row(under ? column_height : std::max(picture != nullptr ? 40.0f : 0.0f, column_height), false);
+    if (picture != nullptr && !under) {
         place_in_row(ImVec2(40, 40));
         ImGui::Image(picture, ImVec2(40, 40), ImVec2(0, 0), ImVec2(1, 1), ImVec4(1, 1, 1, 1));
     }

@@ -8,6 +8,7 @@
 
 struct ImGuiWindow;
 
+#include <span>
 #include <string_view>
 
 namespace marovela::ui {
@@ -18,9 +19,16 @@ inline constexpr float kUninstallDialogWidth = 420;
 // The narrowest a dialog's content gets, however small the window.
 inline constexpr float kNarrowestDialog = 1;
 
-// 440, or the window's width minus 80 when that is less, but at least
-// kNarrowestDialog.
-float dialog_width();
+// `widest` (440 unless said), or the window's width minus 80 when that is
+// less, but at least kNarrowestDialog: no dialog is wider than the window,
+// whatever the zoom leaves it.
+float dialog_width(float widest = 440);
+
+// A row of buttons at the right end of a dialog `width` wide, drawn as they
+// read: where buttons of these widths don't fit side by side (a small window
+// zoomed far in), a row that wraps them onto lines of their own instead, so
+// that none reaches past the dialog's left edge. Ended by end_row.
+void begin_dialog_buttons(std::span<const float> widths, float width);
 
 // Makes the next items of the current window at least `width` wide, so that an
 // auto-sized dialog takes exactly the width its body asks for, and makes rows and

@@ -18,7 +18,9 @@ using i18n::t;
 
 void plain_label(std::string_view text) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushTextWrapPos(0.0f);  // at the area's right edge
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
     report_access(AccessRole::Label, text, Response{at, ImGui::GetItemRectMax()});
 }
 
@@ -38,9 +40,11 @@ void install_folder_row(UiApp& app, std::string& folder, std::optional<std::stri
 void folder_picker_buttons(UiApp& app, HostServices& host, std::string& folder,
                            std::optional<std::string_view> fallback) {
     // Too narrow for both (a small window zoomed far in), "Use default" goes
-    // under "Browse…" rather than past the edge.
+    // under "Browse…" rather than past the edge; narrower than one, a button
+    // narrows to the line, its label going on over further lines.
+    const float line = available_width();
     begin_wrapping_row(kRowHeight);
-    if (styled_button(t("Browse…"), ButtonStyle::Secondary, 100).clicked) {
+    if (styled_button(t("Browse…"), ButtonStyle::Secondary, 100, {}, line).clicked) {
         std::optional<std::string_view> start = fallback;
         if (!folder.empty()) start = folder;
         FolderPick picked = host.pick_folder(start);
@@ -49,7 +53,7 @@ void folder_picker_buttons(UiApp& app, HostServices& host, std::string& folder,
         else if (*picked)
             folder = std::move(**picked);
     }
-    if (styled_button(t("Use default"), ButtonStyle::Secondary, 120).clicked) folder.clear();
+    if (styled_button(t("Use default"), ButtonStyle::Secondary, 120, {}, line).clicked) folder.clear();
     end_row();
 }
 

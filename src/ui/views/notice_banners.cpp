@@ -38,6 +38,17 @@ void banner_text(std::string_view text, FontFamily family, float size, Rgba colo
     ImGui::PopFont();
 }
 
+// The width of the widest word of a feed's text at the banner's size.
+float notice_widest_word(std::string_view text, FontFamily family) {
+    float widest = 0;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t blank = std::min(text.find_first_of(" \n", at), text.size());
+        widest = std::max(widest, text_galley(family, kDefaultBodySize, text.substr(at, blank - at), 0).size.x);
+        at = blank + 1;
+    }
+    return widest;
+}
+
 // A link the banner or the alert may offer: only a plain https address.
 std::optional<std::string_view> safe_link(const Notice& notice) {
     if (notice.link && is_safe_https_link(*notice.link)) return std::string_view(*notice.link);
@@ -56,14 +67,22 @@ void banner(UiApp& app, const Notice& notice) {
         if (link) widths.push_back(text_link_width(t("Learn more")));
         widths.push_back(kRowHeight);
         const float actions = row_width(widths);
-        const float column = std::max(0.0f, available_width() - actions - ImGui::GetStyle().ItemSpacing.x);
+        const float whole = available_width();
+        float column = std::max(0.0f, whole - actions - ImGui::GetStyle().ItemSpacing.x);
+        // Beside the actions the texts keep room for their longest word (and a
+        // few more); where a small window zoomed far in leaves them less, they
+        // go under the actions, across the whole banner.
+        const float least = std::max({notice_widest_word(notice.title, FontFamily::Semibold),
+                                      notice_widest_word(notice.body, FontFamily::Proportional), 96.0f});
+        const bool under = column < std::min(least, whole);
+        if (under) column = whole;
         begin_row_at_end(kRowHeight, actions);
         if (link) text_link(t("Learn more"), *link);
         if (small_button(true, t("Dismiss")).clicked) dismiss_notice(app.settings, notice.id);
         end_row();
         const float end_y = ImGui::GetCursorScreenPos().y;
-        // The texts to the left of them.
-        ImGui::SetCursorScreenPos(start);
+        // The texts to the left of them, or under them.
+        ImGui::SetCursorScreenPos(under ? ImVec2(start.x, end_y) : start);
         ImGui::BeginGroup();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
         // The texts wrap at the area's right edge, which here stops short of the
@@ -150,13 +169,13 @@ bool alert_dialog(const Notice& alert) {
     std::vector<float> widths;
     if (link) widths.push_back(text_width(t("Open link"), 110));
     widths.push_back(text_width(t("OK"), 90));
-    begin_row_at_end(kRowHeight, row_width(widths));
+    begin_dialog_buttons(widths, width);
     if (link) {
-        const Response open = styled_button(t("Open link"), ButtonStyle::Secondary, 110);
+        const Response open = styled_button(t("Open link"), ButtonStyle::Secondary, 110, {}, width);
         tooltip_on_hover(open, *link);
         if (open.clicked) open_link(*link);
     }
-    if (styled_button(t("OK"), ButtonStyle::Primary, 90).clicked) acknowledged = true;
+    if (styled_button(t("OK"), ButtonStyle::Primary, 90, {}, width).clicked) acknowledged = true;
     ImGui::SetItemDefaultFocus();  // the keyboard starts on the one way out of an alert
     end_row();
     ImGui::PopItemWidth();

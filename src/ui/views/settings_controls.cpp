@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace marovela::ui {
 namespace {
@@ -32,7 +33,9 @@ int grow_string(ImGuiInputTextCallbackData* data) {
 bool text_field(std::string_view id, std::string& text, std::string_view hint, float width, std::string_view caption) {
     const std::string label = "##" + std::string(id);
     const std::string hint_text(hint);
-    const float field_width = width > 0 ? width : available_width();
+    // Never wider than the room it has (a card in a small window zoomed far in).
+    const float room = std::max(1.0f, available_width());
+    const float field_width = width > 0 ? std::min(width, room) : room;
     place_in_row(ImVec2(field_width, ImGui::GetFrameHeight()));
     ImGui::SetNextItemWidth(field_width);
     // A client's text goes in as the user's typing would, and the caller sees
@@ -79,6 +82,8 @@ bool open_choice(std::string_view id, std::string_view caption, std::string_view
                  ImGuiComboFlags flags) {
     const std::string label = "##" + std::string(id);
     const std::string preview(closed_text);
+    // As a text field, never wider than the room it has.
+    width = std::min(width, std::max(1.0f, available_width()));
     const ImVec2 size(width, ImGui::GetFrameHeight());
     place_in_row(size);
     // Noted before it opens: an open box's list is the current window after.
@@ -135,9 +140,29 @@ void hint(std::string_view text) {
 }
 
 Response plain_text(std::string_view text, Rgba colour) {
-    const Galley galley = text_galley(FontFamily::Proportional, 14, text, 0);
-    const Response r = allocate(galley.size, place_id("text"), Sense::Hover);
-    paint_galley(ImGui::GetWindowDrawList(), galley, r.min, colour);
+    return wrapped_text(text, FontFamily::Proportional, 14, 0, colour);
+}
+
+Response wrapped_text(std::string_view text, FontFamily family, float size, float letter_spacing, Rgba colour) {
+    const std::vector<Galley> lines =
+        wrapped_lines(family, size, text, letter_spacing, std::max(1.0f, available_width()));
+    ImVec2 extent(0, 0);
+    std::size_t kept = 0;  // the characters the lines hold, with a blank between two
+    for (const Galley& line : lines) {
+        extent = ImVec2(std::max(extent.x, line.size.x), extent.y + line.size.y);
+        kept += line.text.size() + 1;
+    }
+    if (lines.empty()) extent.y = text_galley(family, size, "", letter_spacing).size.y;
+    const Response r = allocate(extent, place_id("text"), Sense::Hover);
+    float y = r.min.y;
+    bool cut = false;
+    for (const Galley& line : lines) {
+        paint_galley(ImGui::GetWindowDrawList(), line, ImVec2(r.min.x, y), colour);
+        y += line.size.y;
+        cut = cut || line.text.ends_with("…");
+    }
+    // A line that ends in "…" where the text has none was cut.
+    if (cut && kept != text.size() + 1) tooltip_on_hover(r, text);
     report_access(AccessRole::Label, text, r);
     return r;
 }

@@ -37,4 +37,9 @@ void hint(std::string_view text);
 // The body text laid out as a plain label in the colour given, reported as a label.
 Response plain_text(std::string_view text, Rgba colour);
 
+// A text in that family, size and letter spacing, broken between words onto as
+// many lines as the area's width asks, reported as a label; a word wider than
+// the area is cut with "…", and the whole text is then its tooltip.
+Response wrapped_text(std::string_view text, FontFamily family, float size, float letter_spacing, Rgba colour);
+
 }  // namespace marovela::ui

@@ -97,14 +97,21 @@ void theme_selector(ThemeChoice& theme, const Palette& palette) {
         {ThemeChoice::Dark, t("Dark")},
         {ThemeChoice::Light, t("Light")},
     }};
+    // The segments wrap onto further lines where the card is too narrow for
+    // them side by side (a small window zoomed far in), each line outlined as
+    // a group of its own; a label wider than the card's line is cut with "…",
+    // its tooltip saying it whole.
+    const float line = std::max(1.0f, available_width());
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
-    begin_row(kRowHeight, false);
+    begin_wrapping_row(kRowHeight);
     ImDrawList* draw = ImGui::GetWindowDrawList();
     std::array<Response, 3> rects{};
     ThemeChoice picked = theme;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const auto& [value, label] = segments[i];
-        const Galley galley = text_galley(FontFamily::Monospace, 11, label, 1.65f);
+        bool cut = false;
+        const Galley galley =
+            clip_galley(text_galley(FontFamily::Monospace, 11, label, 1.65f), std::max(0.0f, line - 24), cut);
         const Response r = allocate(ImVec2(galley.size.x + 24, kRowHeight), widget_id("theme", label), Sense::Click);
         const bool selected = value == theme;
         Rgba text = palette.text_muted;
@@ -124,9 +131,16 @@ void theme_selector(ThemeChoice& theme, const Palette& palette) {
     }
     end_row();
     ImGui::PopStyleVar();
-    hairline_rect(draw, rects[0].min, rects[2].max, palette.hairline);
-    for (std::size_t i = 1; i < rects.size(); ++i)
-        hairline_v(draw, rects[i].min.x, rects[0].min.y, rects[0].max.y, palette.hairline);
+    // One outline around the segments of each line, a divider between two.
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= rects.size(); ++i) {
+        if (i < rects.size() && rects[i].min.y == rects[first].min.y) {
+            hairline_v(draw, rects[i].min.x, rects[i].min.y, rects[i].max.y, palette.hairline);
+            continue;
+        }
+        hairline_rect(draw, rects[first].min, rects[i - 1].max, palette.hairline);
+        first = i;
+    }
     theme = picked;
 }
 

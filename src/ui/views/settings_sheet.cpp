@@ -13,6 +13,7 @@
 #include "ui/kit/theme.hpp"
 #include "ui/kit/widget_core.hpp"
 #include "ui/views/brand_art.hpp"
+#include "ui/views/settings_controls.hpp"
 #include "ui/views/settings_general.hpp"
 #include "ui/views/settings_system.hpp"
 
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace marovela::ui {
 namespace {
@@ -40,33 +43,75 @@ float settings_header(const Palette& palette, float width, float padding) {
     draw->ChannelsSetCurrent(1);
 
     const StyledText title = text_job(t("Settings"), 26, palette.text_strong);
-    const Galley title_galley = text_galley(title.family, title.size, title.text, title.letter_spacing);
     const std::string version =
         build::kVersion.empty() ? std::string() : "Marovela Launcher " + std::string(build::kVersion);
-    const Galley version_galley = text_galley(FontFamily::Monospace, 11, version, 1.65f);
-    const float column_height = title_galley.size.y + (version.empty() ? 0 : 4 + version_galley.size.y);
-    const float row_height = std::max(44.0f, column_height);
+    // The title and the version beside the mark, each broken between words onto
+    // further lines where the sheet is narrow (a small window zoomed far in);
+    // where a word of theirs is wider than the room beside the mark, both go
+    // under it, in the sheet's whole width.
+    const float whole = std::max(1.0f, width - 2 * padding);
+    const float beside = std::max(1.0f, whole - 44 - 6);
+    const auto widest_word = [](FontFamily family, float size, std::string_view text, float spacing) {
+        float widest = 0;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t blank = std::min(text.find(' ', at), text.size());
+            widest = std::max(widest, text_galley(family, size, text.substr(at, blank - at), spacing).size.x);
+            at = blank + 1;
+        }
+        return widest;
+    };
+    const float widest = std::max(widest_word(title.family, title.size, title.text, title.letter_spacing),
+                                  widest_word(FontFamily::Monospace, 11, version, 1.65f));
+    const bool under = widest > beside;
+    const float room = under ? whole : beside;
+    const std::vector<Galley> title_lines =
+        wrapped_lines(title.family, title.size, title.text, title.letter_spacing, room);
+    const std::vector<Galley> version_lines = wrapped_lines(FontFamily::Monospace, 11, version, 1.65f, room);
+    float title_height = 0;
+    float version_height = 0;
+    float column_width = 0;
+    for (const Galley& line : title_lines) {
+        title_height += line.size.y;
+        column_width = std::max(column_width, line.size.x);
+    }
+    for (const Galley& line : version_lines) {
+        version_height += line.size.y;
+        column_width = std::max(column_width, line.size.x);
+    }
+    const float column_height = title_height + (version.empty() ? 0 : 4 + version_height);
 
     ImGui::SetCursorScreenPos(ImVec2(top_left.x + padding, top_left.y + 18));
     {
         AreaLimits inner(top_left.x + padding, top_left.x + width - padding);
-        begin_row(row_height, false);
-        place_in_row(ImVec2(44, 44));
-        if (const ImTextureID mark = brand_mark_texture(44); mark != nullptr)
-            ImGui::Image(mark, ImVec2(44, 44));
-        else
-            ImGui::Dummy(ImVec2(44, 44));
-        place_in_row(ImVec2(6, 0));
-        const float column_width = std::max(title_galley.size.x, version_galley.size.x);
+        const ImTextureID mark = brand_mark_texture(44);
+        const auto draw_mark = [&] {
+            if (mark != nullptr)
+                ImGui::Image(mark, ImVec2(44, 44));
+            else
+                ImGui::Dummy(ImVec2(44, 44));
+        };
+        if (under) draw_mark();
+        begin_row(under ? column_height : std::max(44.0f, column_height), false);
+        if (!under) {
+            place_in_row(ImVec2(44, 44));
+            draw_mark();
+            place_in_row(ImVec2(6, 0));
+        }
         const Response column = allocate(ImVec2(column_width, column_height), widget_id("settings-header"), Sense::Hover);
-        paint_galley(draw, title_galley, column.min, palette.text_strong);
-        report_access(AccessRole::Label, title.text,
-                      Response{column.min, {column.min.x + title_galley.size.x, column.min.y + title_galley.size.y}});
+        float y = column.min.y;
+        for (const Galley& line : title_lines) {
+            paint_galley(draw, line, ImVec2(column.min.x, y), palette.text_strong);
+            y += line.size.y;
+        }
+        report_access(AccessRole::Label, title.text, Response{column.min, {column.min.x + column_width, y}});
         if (!version.empty()) {
-            const ImVec2 at(column.min.x, column.min.y + title_galley.size.y + 4);
-            paint_galley(draw, version_galley, at, palette.text_faint);
-            report_access(AccessRole::Label, version,
-                          Response{at, {at.x + version_galley.size.x, at.y + version_galley.size.y}});
+            const ImVec2 at(column.min.x, y + 4);
+            y = at.y;
+            for (const Galley& line : version_lines) {
+                paint_galley(draw, line, ImVec2(column.min.x, y), palette.text_faint);
+                y += line.size.y;
+            }
+            report_access(AccessRole::Label, version, Response{at, {at.x + column_width, y}});
         }
         end_row();
     }
@@ -130,13 +175,14 @@ bool settings_footer(UiApp& app, HostServices& host, bool stacked, float width, 
         AreaLimits inner(top_left.x + padding, top_left.x + width - padding);
         const ImVec2 row_origin = ImGui::GetCursorScreenPos();
         begin_row(kRowHeight, false);
+        // Never wider than the footer's line: a long label goes on over lines.
         if (app.capabilities.installs_apps &&
-            styled_button(t("Quit Marovela Launcher"), ButtonStyle::Secondary, 0).clicked)
+            styled_button(t("Quit Marovela Launcher"), ButtonStyle::Secondary, 0, {}, available_width()).clicked)
             host.request_quit();
         end_row();
         if (!stacked) ImGui::SetCursorScreenPos(row_origin);
         begin_row(kRowHeight, true);
-        done = styled_button(t("Done"), ButtonStyle::Primary, 90).clicked;
+        done = styled_button(t("Done"), ButtonStyle::Primary, 90, {}, available_width()).clicked;
         ImGui::SetItemDefaultFocus();
         end_row();
     }
@@ -177,7 +223,8 @@ SettingsLayout settings_layout(ImVec2 content, float quit_width, float done_widt
     // width: at 144 points the full margins would leave the body none.
     const float margin = std::clamp(content.x - 240, 16.0f, 64.0f);
     layout.width = std::min(std::max(content.x - margin, 1.0f), 1000.0f);
-    layout.body_padding = std::clamp(8 + (layout.width - 128) / 7, 8.0f, 24.0f);
+    // Whole points, so that the body's content ends on a whole point too.
+    layout.body_padding = std::floor(std::clamp(8 + (layout.width - 128) / 7, 8.0f, 24.0f));
     layout.min_height = std::min(std::max(content.y - 48, 1.0f), 820.0f);
     layout.two_columns = layout.width >= kTwoColumnWidth;
     layout.stacked_footer = installs_apps && quit_width + done_width + spacing.x + 2 * layout.body_padding > layout.width;
@@ -192,7 +239,8 @@ void section_card(std::string_view title, const Palette& palette, const std::fun
     {
         AreaLimits inner(top_left.x + 14, top_left.x + width - 14);
         ImGui::BeginGroup();
-        mono_label(title, palette.text_faint);
+        // Broken between words where the card is narrower than its title.
+        wrapped_text(title, FontFamily::Monospace, 11, 1.65f, palette.text_faint);
         ImGui::Dummy(ImVec2(0, 8));
         rows();
         ImGui::EndGroup();

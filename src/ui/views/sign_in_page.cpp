@@ -20,9 +20,11 @@ using i18n::t;
 bool is_blank(std::string_view text) { return text::trim_white_space(text).empty(); }
 
 // A submit button that is drawn disabled unless `enabled`; true when clicked.
-bool submit_button(std::string_view label, ButtonStyle style, bool enabled) {
+// Never wider than `line`, its card's line: a long label goes on over further
+// lines.
+bool submit_button(std::string_view label, ButtonStyle style, bool enabled, float line) {
     ImGui::BeginDisabled(!enabled);
-    const bool clicked = styled_button(label, style, 0).clicked;
+    const bool clicked = styled_button(label, style, 0, {}, line).clicked;
     ImGui::EndDisabled();
     return clicked && enabled;
 }
@@ -33,9 +35,10 @@ void address_step(UiApp& app, std::optional<BackendCommand>& command, bool busy)
         text_field("account-email", app.email_text, "you@example.com", 240, t("E-mail"));
         ImGui::EndDisabled();
     });
+    const float line = available_width();
     begin_row(kRowHeight, false);
     if (submit_button(busy ? t("Sending…") : t("Send me a code"), ButtonStyle::Primary,
-                      !busy && !is_blank(app.email_text)))
+                      !busy && !is_blank(app.email_text), line))
         command = commands::RequestCode{app.email_text, std::string(i18n::current_language().code)};
     end_row();
 }
@@ -47,10 +50,14 @@ void code_step(UiApp& app, std::optional<BackendCommand>& command, bool busy, st
         text_field("account-code", app.code_text, "123456", 120, t("Code"));
         ImGui::EndDisabled();
     });
-    begin_row(kRowHeight, false);
-    if (submit_button(busy ? t("Signing in…") : t("Sign in"), ButtonStyle::Primary, !busy && !is_blank(app.code_text)))
+    // Where the card has no room for both, the second goes under the first.
+    const float line = available_width();
+    begin_wrapping_row(kRowHeight);
+    if (submit_button(busy ? t("Signing in…") : t("Sign in"), ButtonStyle::Primary, !busy && !is_blank(app.code_text),
+                      line))
         command = commands::VerifyCode{app.code_text};
-    if (styled_button(t("Use another address"), ButtonStyle::Secondary, 0).clicked) app.use_other_address = true;
+    if (styled_button(t("Use another address"), ButtonStyle::Secondary, 0, {}, line).clicked)
+        app.use_other_address = true;
     end_row();
 }
 
@@ -64,9 +71,10 @@ void link_code_step(UiApp& app, std::optional<BackendCommand>& command, bool bus
         text_field("account-link-code", app.link_code_text, "ABCD-2345", 140, t("Activation code"));
         ImGui::EndDisabled();
     });
+    const float line = available_width();
     begin_row(kRowHeight, false);
     if (submit_button(busy ? t("Linking…") : t("Link this computer"), ButtonStyle::Secondary,
-                      !busy && !is_blank(app.link_code_text)))
+                      !busy && !is_blank(app.link_code_text), line))
         command = commands::LinkComputer{app.link_code_text};
     end_row();
 }
@@ -113,7 +121,8 @@ void account_section(UiApp& app, std::optional<BackendCommand>& command) {
     if (account.signed_in) {
         ImGui::Dummy(ImVec2(0, 4));
         begin_row(kRowHeight, false);
-        if (styled_button(t("Sign out"), ButtonStyle::Secondary, 0).clicked) command = commands::SignOut{};
+        if (styled_button(t("Sign out"), ButtonStyle::Secondary, 0, {}, available_width()).clicked)
+            command = commands::SignOut{};
         end_row();
     }
 }

@@ -61,7 +61,7 @@ ImVec2 body_size(const Dialog& dialog) {
                 const NotesDialogSize size = notes_dialog_size(display.x, display.y);
                 return ImVec2(size.width, size.height);
             } else if constexpr (std::is_same_v<T, dialogs::Uninstall>) {
-                return ImVec2(kUninstallDialogWidth, 0);
+                return ImVec2(dialog_width(kUninstallDialogWidth), 0);
             } else if constexpr (std::is_same_v<T, dialogs::Install> || std::is_same_v<T, dialogs::Replace>) {
                 return ImVec2(dialog_width(), 0);
             } else if constexpr (std::is_same_v<T, dialogs::Settings>) {

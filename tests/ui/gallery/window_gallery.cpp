@@ -4,7 +4,7 @@
 // self-update banner and the launcher-update dialog, the apps table of a test
 // list, the list's scroll bar at rest, hovered and under the pointer, the
 // settings window and the uninstall dialog; also the range's app alone (the
-// compact toolbar), the details sheet and the install dialog.
+// compact toolbar), the details sheet, the install dialog and the release notes.
 // Usage: ui_window_gallery <output folder> [<language codes> [<scenes>]]
 // MAROVELA_GALLERY_SIZE (for instance 720x500) and MAROVELA_GALLERY_ZOOM (for
 // instance 2.59) render the window at another size, zoomed in as Ctrl+wheel does.
@@ -19,6 +19,7 @@
 #include "ui/window/update_ui.hpp"
 
 #include "gallery_arguments.hpp"
+#include "gallery_notes.hpp"
 #include "gallery_services.hpp"
 #include "gallery_window.hpp"
 
@@ -150,6 +151,16 @@ std::vector<Scene> scenes() {
          [](UiApp& app) {
              testing::use_list_catalogue(app);
              app.dialog = dialogs::Uninstall{std::string(app.apps.front().id())};
+         }},
+        {"notes",
+         [](UiApp& app) {
+             testing::use_list_catalogue(app);
+             Release release = launcher_release();
+             release.published_at = 1'767'225'600;
+             release.notes = std::string(testing::kGalleryNotes);
+             AppEntry& piano = app.apps.front();
+             piano.release = UiReleaseState{UiReleaseState::Kind::Release, release, {}};
+             app.dialog = dialogs::Notes{std::string(piano.id())};
          }},
     };
 }

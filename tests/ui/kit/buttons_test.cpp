@@ -66,6 +66,8 @@ TEST(StyledButton, ANarrowRowWrapsTheLabelAndCutsOnlyAWordLongerThanALine) {
         {"Update and restart", 100, true, false},
         {"Aktualisieren und neu starten", 150, true, false},
         {"Aktualisieren", 60, false, true},
+        // A label that ends in "…" of its own, cut shorter still.
+        {"Durchsuchen…", 60, false, true},
         {"OK", 200, false, false},
     };
     for (const Case& c : cases) {
@@ -100,8 +102,71 @@ TEST(StyledButton, ANarrowRowWrapsTheLabelAndCutsOnlyAWordLongerThanALine) {
     }
 }
 
+// A button is never wider than the room it has: in a column its words go on
+// over further lines; in a row that keeps to one line its label is cut with
+// "…" on its line and the whole label is its tooltip. Its name stays whole.
+TEST(StyledButton, ButtonsKeepToTheRoomTheyHave) {
+    testing::ImGuiHarness harness;
+    keep_text_records(true);
+    const std::string label = "Quit Marovela Launcher";
+    const float whole = text_width(label, 0);
+    Response column, in_row;
+    float room = 0;
+    harness.frame(
+        [&] {
+            room = available_width();
+            column = styled_button(label, ButtonStyle::Secondary, 0);
+            begin_row(kRowHeight, true);
+            in_row = styled_button(label, ButtonStyle::Secondary, 0);
+            end_row();
+        },
+        ImVec2(-1, -1), false, whole * 0.75f + 8);
+    ASSERT_LT(room, whole);
+    EXPECT_LE(column.size().x, room);
+    EXPECT_GT(column.size().y, 34);
+    EXPECT_LE(in_row.size().x, room);
+    EXPECT_EQ(in_row.size().y, 34);
+    std::vector<std::string> lines;
+    for (const DrawnLine& line : drawn_lines()) lines.push_back(line.line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Quit Marovela");
+    EXPECT_EQ(lines[1], "Launcher");
+    EXPECT_TRUE(lines[2].ends_with("…")) << lines[2];
+    ASSERT_EQ(offered_tooltips().size(), 1u);
+    EXPECT_EQ(offered_tooltips()[0].text, label);
+    int named = 0;
+    for (const AccessRecord& record : access_records()) named += record.label == label ? 1 : 0;
+    EXPECT_EQ(named, 2);
+    keep_text_records(false);
+}
+
 // A button whose words took two lines starts at its line's top in a wrapping
 // row, and the row's next line starts below it.
+// The same in a row that keeps to one line, and in a row nested in it: the
+// taller button starts at the row's top, and what follows the row goes below
+// it rather than under its second line (Quit over Done in the settings'
+// stacked footer at 500 %).
+TEST(StyledButton, ATallerButtonMakesItsOneLineRowTaller) {
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "alone");
+        testing::ImGuiHarness harness;
+        Response tall, next;
+        ImVec2 top;
+        harness.frame([&] {
+            top = ImGui::GetCursorScreenPos();
+            begin_row(34, false);
+            if (nested) begin_row(34, true);
+            tall = styled_button("Update and restart", ButtonStyle::Primary, 0, {}, 100);
+            if (nested) end_row();
+            end_row();
+            next = styled_button("Done", ButtonStyle::Primary, 90);
+        });
+        ASSERT_GT(tall.size().y, 34);
+        EXPECT_FLOAT_EQ(tall.min.y, top.y);
+        EXPECT_GE(next.min.y, tall.max.y);
+    }
+}
+
 TEST(StyledButton, ATallerButtonMakesItsLineOfAWrappingRowTaller) {
     testing::ImGuiHarness harness;
     Response tall, next;
@@ -261,15 +326,26 @@ TEST(Glyphs, BarsCrossAndChevronsPointTheirWay) {
     }
 }
 
-TEST(TextLink, OpensItsAddressAndNeverWraps) {
+TEST(TextLink, OpensItsAddressAndKeepsToItsRoomOnOneLine) {
     testing::ImGuiHarness harness;
     std::vector<std::string> opened;
     set_link_opener([&](std::string_view url) { opened.emplace_back(url); });
     Response r;
-    const std::string long_text(300, 'x');
+    // Longer than its room, it keeps to its one line within the room, cut with
+    // "…"; its tooltip tells the whole words, then the address, and its name
+    // stays whole.
+    const std::string long_text = "Read the whole story of this release";
+    keep_text_records(true);
     harness.frame([&] { r = text_link(long_text, "https://example.com/"); }, ImVec2(-1, -1), false, 200);
-    EXPECT_GT(r.size().x, 200);
+    EXPECT_LE(r.size().x, 200 - 8);
     EXPECT_EQ(r.size().y, 11);
+    ASSERT_EQ(drawn_lines().size(), 1u);
+    EXPECT_TRUE(drawn_lines()[0].line.ends_with("…")) << drawn_lines()[0].line;
+    EXPECT_EQ(drawn_lines()[0].fit, TextFit::Cut);
+    ASSERT_EQ(offered_tooltips().size(), 1u);
+    EXPECT_EQ(offered_tooltips()[0].text, long_text + " ↗\nhttps://example.com/");
+    EXPECT_NE(button_record_named(long_text + " ↗"), nullptr);
+    keep_text_records(false);
     harness.frame([&] { r = text_link("Website", "https://example.com/"); });
     EXPECT_EQ(r.size().x, text_galley(FontFamily::Monospace, 11, "Website ↗", 1.65f).size.x);
     EXPECT_TRUE(harness.click([&] { return text_link("Website", "https://example.com/").clicked; },

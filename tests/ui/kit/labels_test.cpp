@@ -5,6 +5,7 @@
 #include "ui/kit/imgui_harness.hpp"
 #include "ui/kit/panels.hpp"
 #include "ui/kit/repaint.hpp"
+#include "ui/kit/text_records.hpp"
 
 #include <imgui_internal.h>
 
@@ -58,6 +59,49 @@ TEST(Labels, ClippedCaptionUsesTheSpaceLeft) {
     harness.frame([&] { wide = mono_label_clipped(text, kDarkPalette.text_muted, 100); },
                   ImVec2(wide.min.x + 3, wide.min.y + 3), false, 300);
     EXPECT_NE(ImGui::FindWindowByName("##Tooltip_00"), nullptr);
+}
+
+// A caption or heading wider than its room: on further lines broken between
+// its words in a column, cut with "…" on its line in a row, where its whole
+// words are its tooltip; in both its record carries them whole, and every
+// line keeps inside the room.
+TEST(Labels, ATextWiderThanItsRoomWrapsBetweenWordsOrIsCutInARow) {
+    testing::ImGuiHarness harness;
+    keep_text_records(true);
+    const std::string text = "Installing on Windows 2.10.3";
+    const float whole = text_galley(FontFamily::Monospace, 11, text, 1.65f).size.x;
+    Response column, heading, in_row;
+    float room = 0;
+    harness.frame(
+        [&] {
+            room = available_width();
+            column = mono_label(text, kDarkPalette.text_muted);
+            heading = styled_label(text_job(text, 24, kDarkPalette.text_strong));
+            begin_row(kRowHeight, false);
+            in_row = mono_label(text, kDarkPalette.text_muted);
+            end_row();
+        },
+        ImVec2(-1, -1), false, whole * 0.7f + 8);
+    ASSERT_LT(room, whole);
+    std::vector<std::string> column_lines, row_lines;
+    for (const DrawnLine& line : drawn_lines()) {
+        EXPECT_LE(line.ink_max.x - line.ink_min.x, room + 0.01f) << line.line;
+        EXPECT_EQ(line.text, text);
+        if (line.ink_min.y >= in_row.min.y - 1) row_lines.push_back(line.line);
+        else if (line.ink_min.y < heading.min.y) column_lines.push_back(line.line);
+    }
+    EXPECT_EQ(column_lines, (std::vector<std::string>{"Installing on", "Windows 2.10.3"}));
+    EXPECT_EQ(column.size().y, 22);
+    EXPECT_GT(heading.size().y, 24);
+    ASSERT_EQ(row_lines.size(), 1u);
+    EXPECT_TRUE(row_lines[0].ends_with("…")) << row_lines[0];
+    EXPECT_EQ(in_row.size().y, 11);
+    ASSERT_EQ(offered_tooltips().size(), 1u);
+    EXPECT_EQ(offered_tooltips()[0].text, text);
+    int named = 0;
+    for (const AccessRecord& record : access_records()) named += record.label == text ? 1 : 0;
+    EXPECT_EQ(named, 3);
+    keep_text_records(false);
 }
 
 TEST(Labels, AppTitleColoursItsSuffix) {

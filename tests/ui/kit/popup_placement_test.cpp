@@ -1,8 +1,14 @@
 // Where a menu opens from its button: below, above, or pushed back inside the
-// window, never past an edge.
+// window, never past an edge, and never wider than the window.
 #include "ui/kit/popup_placement.hpp"
 
+#include "ui/kit/imgui_harness.hpp"
+
+#include <imgui_internal.h>
+
 #include <gtest/gtest.h>
+
+#include <cfloat>
 
 namespace marovela::ui {
 namespace {
@@ -32,6 +38,32 @@ TEST(PopupPosition, KeepsTheWholeMenuInsideTheWindow) {
         EXPECT_FLOAT_EQ(at.x, c.expected.x);
         EXPECT_FLOAT_EQ(at.y, c.expected.y);
     }
+}
+
+// A menu whose caller asks for more width than the window has (a 200-point
+// menu in a small window zoomed far in) keeps to the window.
+TEST(PlacePopup, AMenuIsNoWiderThanTheWindow) {
+    testing::ImGuiHarness harness(ThemeChoice::Dark, ImVec2(150, 300));
+    bool opened = false;
+    const auto menu = [&] {
+        const Response anchor = allocate(ImVec2(34, 34), widget_id("menu-button"), Sense::Click);
+        if (!opened) ImGui::OpenPopup("menu");
+        opened = true;
+        ImGui::SetNextWindowSizeConstraints(ImVec2(200, 0), ImVec2(FLT_MAX, FLT_MAX));
+        place_popup("menu", anchor, 0);
+        if (ImGui::BeginPopup("menu")) {
+            ImGui::Selectable("Open the app's folder");
+            ImGui::EndPopup();
+        }
+    };
+    for (int i = 0; i < 4; ++i) harness.frame(menu);
+    const ImGuiWindow* popup = nullptr;
+    for (const ImGuiWindow* window : GImGui->Windows)
+        if ((window->Flags & ImGuiWindowFlags_Popup) != 0 && window->Active) popup = window;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_LE(popup->Size.x, 150);
+    EXPECT_GE(popup->Pos.x, 0);
+    EXPECT_LE(popup->Pos.x + popup->Size.x, 150);
 }
 
 }  // namespace

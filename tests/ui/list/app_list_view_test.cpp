@@ -97,6 +97,35 @@ TEST_F(AppListViewTest, ARangeCellKeepsRoomForItsActionRowInANarrowWindow) {
     }
 }
 
+// The page heading never runs past the list: in the width a window leaves the
+// list at a zoom (its width in points less the main area's margins), it goes on
+// over a second line, broken between its words, rather than lose its last
+// letters. At 285 % in 720 x 500 it once read "Marovela ran".
+TEST_F(AppListViewTest, ThePageHeadingWrapsToTheListsWidth) {
+    struct Case {
+        const char* look;
+        float width;
+        bool wraps;
+    };
+    const Case cases[] = {{"1120 x 760 at 100 %", 1120 - 40, false},
+                          {"800 x 560 at 259 %", 800 / 2.59f - 40, false},
+                          {"720 x 500 at 285 %", 720 / 2.85f - 40, true},
+                          {"720 x 500 at 314 %", 720 / 3.14f - 40, true},
+                          {"720 x 500 at 500 %", 720 / 5.0f - 40, true}};
+    visible = {"marovela-piano"};
+    for (const Case& c : cases) {
+        harness.frame([&] { draw(); }, ImVec2(-1000, -1000), false, c.width);
+        const ui::AccessRecord* heading = nullptr;
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.label == "Marovela range") heading = &record;
+        ASSERT_NE(heading, nullptr) << c.look;
+        const float right = c.width - ImGui::GetStyle().WindowPadding.x;
+        EXPECT_LE(heading->max.x, right) << c.look << ": the heading runs past the list";
+        const float line = ui::text_galley(ui::FontFamily::Semibold, 32, "Marovela", 0).size.y;
+        EXPECT_EQ(heading->max.y - heading->min.y > 1.5f * line, c.wraps) << c.look;
+    }
+}
+
 TEST_F(AppListViewTest, TheRangeViewWithNothingToShowSaysSoUnderItsHeading) {
     visible = {};
     app->settings.filter = Filter::Hidden;

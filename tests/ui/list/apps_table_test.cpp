@@ -9,10 +9,14 @@
 #include "ui/kit/widget_core.hpp"
 #include "ui/list/list_catalogue.hpp"
 #include "ui/text/local_date.hpp"
+#include "support/zoom_case.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/window/keyboard_fixture.hpp"
 #include "ui/window/main_window_fixture.hpp"
 
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <cstring>
 
 namespace marovela::testing {
@@ -268,6 +272,58 @@ TEST_F(AppsTableInTheWindow, TheAppColumnKeepsItsLeastWidthAndTheTableScrollsSid
     ASSERT_NE(find("Status"), nullptr);
     EXPECT_LT(find("Status")->min.x, status_x);
 }
+
+// The table in a window of that size on the screen at that zoom, driven by the
+// keyboard.
+class AppsTableRing : public KeyboardWindowTest, public ::testing::WithParamInterface<ZoomCase> {
+protected:
+    AppsTableRing()
+        : KeyboardWindowTest(ImVec2(GetParam().screen.x / GetParam().zoom, GetParam().screen.y / GetParam().zoom)) {
+        use_list_catalogue(*app);
+        app->settings.view = ViewMode::Table;
+    }
+};
+
+// The keyboard's ring around a column title lies around it, outside the title's
+// cell, and never over its text: the App column's title starts at the table's
+// left edge, where the column's clipping once moved the ring's left side in,
+// across the "A".
+TEST_P(AppsTableRing, TheRingAroundAColumnTitleLeavesItsTextClear) {
+    settle();
+    for (int i = 0; i < 60 && focused() != "App"; ++i) press(kTab);
+    ASSERT_EQ(focused(), "App");
+    const ui::AccessRecord* title = focused_record();
+    ASSERT_NE(title, nullptr);
+    const ui::Palette& palette = ui::effective_palette();
+    const ImU32 ring = ui::to_packed(palette.accent_text) & ~IM_COL32_A_MASK;
+    const ImU32 ink = ui::to_packed(palette.text_strong) & ~IM_COL32_A_MASK;  // the current sort's title
+    const ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    // Where the title's letters lie: its glyphs' corners in the cell's left part.
+    ImRect text(ImVec2(FLT_MAX, FLT_MAX), ImVec2(-FLT_MAX, -FLT_MAX));
+    const auto in_title = [&](const ImDrawVert& v) {
+        return v.pos.x >= title->min.x - 6 && v.pos.x <= title->min.x + 60 && v.pos.y >= title->min.y &&
+               v.pos.y <= title->max.y;
+    };
+    for (int l = 0; l < data->CmdListsCount; ++l)
+        for (const ImDrawVert& vertex : data->CmdLists[l]->VtxBuffer)
+            if ((vertex.col & ~IM_COL32_A_MASK) == ink && in_title(vertex)) text.Add(vertex.pos);
+    ASSERT_LT(text.Min.x, text.Max.x) << "no title drawn";
+    // The ring's left side: its outer edge, and its inner one a stroke and the
+    // stroke's soft edges further in.
+    float ring_left = FLT_MAX;
+    for (int l = 0; l < data->CmdListsCount; ++l)
+        for (const ImDrawVert& vertex : data->CmdLists[l]->VtxBuffer)
+            if ((vertex.col & ~IM_COL32_A_MASK) == ring && in_title(vertex)) ring_left = std::min(ring_left, vertex.pos.x);
+    ASSERT_LT(ring_left, FLT_MAX) << "no ring beside the title";
+    EXPECT_LT(ring_left + ui::kFocusRingWidth + 2, text.Min.x) << "the ring lies over the title's text";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, AppsTableRing,
+                         ::testing::Values(ZoomCase{"Default", ImVec2(1120, 760), 1.0f},
+                                           ZoomCase{"Middle259", ImVec2(800, 560), 2.59f},
+                                           ZoomCase{"Small314", ImVec2(720, 500), 3.14f}),
+                         zoom_case_name);
 
 }  // namespace
 }  // namespace marovela::testing

@@ -84,6 +84,9 @@ TEST(NotesDialogSize, FollowsTheWindow) {
     EXPECT_EQ(ui::notes_dialog_size(600, 500), (ui::NotesDialogSize{536, 452}));
     EXPECT_EQ(ui::notes_dialog_size(1920, 1080), (ui::NotesDialogSize{880, 760}));
     EXPECT_EQ(ui::notes_dialog_size(10, 10), (ui::NotesDialogSize{1, 1}));
+    // 720 x 500 at 314 %: the margins give way first, down to 8 a side.
+    EXPECT_EQ(ui::notes_dialog_size(229, 159), (ui::NotesDialogSize{213, 143}));
+    EXPECT_EQ(ui::notes_dialog_size(290, 280), (ui::NotesDialogSize{240, 240}));
 }
 
 class ReleaseFacts : public UiAppTest {

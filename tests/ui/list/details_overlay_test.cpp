@@ -360,6 +360,25 @@ TEST_P(ZoomedDetailsOverlay, TheHeaderShowsWholeWithCloseAndItsRingInsideTheShee
     }
 }
 
+// Where the sheet leaves the name too little room beside the icon for its
+// longest word, the icon gives way, smaller and at last left out, rather
+// than the name lose its letters to "…": at 259 % in 800 x 560 it once read
+// "Maro… Piano". The name stays in view as the sheet opens.
+class ZoomedDetailsName : public ZoomedDetailsOverlay {};
+
+TEST_P(ZoomedDetailsName, EachWordOfTheNameShowsWhole) {
+    FakeTextures textures;  // the app's icon is drawn
+    open(kOverlayPiano);
+    settle();
+    const ui::AccessRecord* title = find("Marovela Piano");
+    ASSERT_NE(title, nullptr);
+    const ImRect view = pane_view();
+    const float word = ui::text_galley(ui::FontFamily::Display, 32, "Marovela", -0.03f * 32).size.x;
+    EXPECT_GE(title->max.x - title->min.x, word - 0.5f) << "a word of the name is cut";
+    EXPECT_LE(title->max.x, view.Max.x) << "the name runs past the sheet";
+    EXPECT_LE(title->min.y, view.Max.y) << "the name lies out of view";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Zooms, ZoomedDetailsOverlay,
     ::testing::Values(ZoomCase{"Default", ImVec2(1120, 760), 1.0f},
@@ -369,6 +388,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoomCase{"Small259", ImVec2(720, 500), 2.59f},
                       ZoomCase{"Default314", ImVec2(1120, 760), 3.14f}),
     zoom_case_name);
+
+// The sheet's caption and its Previous, Next and Close buttons never lie over
+// each other, nor the caption in their rings: where they don't fit side by
+// side, the caption is cut short of them (at 314 % in 720 x 500 the Japanese
+// caption ran under Previous).
+TEST_P(ZoomedDetailsName, TheCaptionAndTheButtonsLieApart) {
+    add_apps({"trackloom"});
+    open(kOverlayPiano);
+    settle();
+    const ui::AccessRecord* caption = find("App details");  // none where there is no room at all
+    constexpr float kRing = ui::kFocusRingGap + ui::kFocusRingWidth;
+    for (const std::string_view label : {"Previous app", "Next app", "Close (Esc)"}) {
+        const ui::AccessRecord* button = find(label);
+        ASSERT_NE(button, nullptr) << label;
+        const bool apart = caption == nullptr || caption->max.x <= button->min.x - kRing;
+        EXPECT_TRUE(apart) << label << " " << button->min.x << ".." << button->max.x << " over the caption "
+                           << caption->min.x << ".." << caption->max.x;
+        if (caption != nullptr) {
+            EXPECT_NEAR((button->min.y + button->max.y) / 2, (caption->min.y + caption->max.y) / 2, 2)
+                << label << " left the caption's row";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ZoomedDetailsName,
+                         ::testing::Values(ZoomCase{"Default", ImVec2(1120, 760), 1.0f},
+                                           ZoomCase{"Small195", ImVec2(720, 500), 1.95f},
+                                           ZoomCase{"Middle236", ImVec2(900, 630), 2.36f},
+                                           ZoomCase{"Middle259", ImVec2(800, 560), 2.59f},
+                                           ZoomCase{"Small314", ImVec2(720, 500), 3.14f}),
+                         zoom_case_name);
 
 // A small 16:10 JPEG.
 std::shared_ptr<const std::vector<std::uint8_t>> sample_picture() {

@@ -186,21 +186,16 @@ protected:
     NarrowWindowTest() : AppDialogsTest(ImVec2(400, 600)) {}
 };
 
-TEST_F(NarrowWindowTest, UninstallKeepsItsWidthWhileTheOthersShrink) {
-    struct Case {
-        ui::Dialog dialog;
-        float width;
-    };
-    const Case cases[] = {
-        {ui::dialogs::Uninstall{kDialogsPiano}, 420},
-        {ui::dialogs::Install{kDialogsPiano, ""}, 320},
-        {ui::dialogs::Replace{kDialogsPiano, "C:\\x"}, 320},
-    };
-    for (const Case& c : cases) {
-        app->dialog = c.dialog;
+// No dialog is wider than the window: in a window 400 points wide the
+// uninstall dialog, 420 wide where there is room, narrows with the others.
+TEST_F(NarrowWindowTest, EveryConfirmationNarrowsWithTheWindow) {
+    const ui::Dialog dialogs[] = {ui::dialogs::Uninstall{kDialogsPiano}, ui::dialogs::Install{kDialogsPiano, ""},
+                                  ui::dialogs::Replace{kDialogsPiano, "C:\\x"}};
+    for (const ui::Dialog& dialog : dialogs) {
+        app->dialog = dialog;
         settle();
         // Wrapped text may overhang its wrap edge by a pixel with some font metrics.
-        EXPECT_NEAR(width_of_frame(), c.width, 1.0f) << c.dialog.index();
+        EXPECT_NEAR(width_of_frame(), 320, 1.0f) << dialog.index();
     }
 }
 
@@ -244,6 +239,61 @@ TEST_P(ZoomedDialogTest, TheInstallDialogsButtonsShowWholeAcross) {
     EXPECT_EQ(modal->ScrollMax.x, 0) << "the dialog scrolls sideways; past its edge at " << view.Max.x << ":" << past;
 }
 
+// Every confirmation in a window zoomed far in lies whole inside the window:
+// its frame, the header's picture, each line of its sentence and its buttons,
+// which wrap under each other rather than reach past the frame's left edge. It
+// never scrolls sideways; taller than the window, it scrolls down to its
+// buttons. The uninstall dialog once kept 420 points whatever the window, and
+// at 259 % in 800 x 560 lay past both sides of it.
+TEST_P(ZoomedDialogTest, EveryConfirmationLiesWholeInsideTheWindow) {
+    FakeTextures textures;  // the icons are drawn
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    struct Case {
+        ui::Dialog dialog;
+        std::vector<std::string> words;  // texts and buttons that must show whole
+    };
+    const Case cases[] = {
+        {ui::dialogs::Uninstall{kDialogsPiano},
+         {"Uninstall Marovela Piano?", "The app will be removed. Your documents and settings stay.", "Cancel",
+          "Uninstall"}},
+        {ui::dialogs::Replace{kDialogsPiano, "C:\\Apps\\Piano"}, {"Replace what's there?", "Cancel", "Replace"}},
+        {ui::dialogs::Install{kDialogsPiano, ""}, {"Marovela Piano", "Install", "Cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        app->dialog = c.dialog;
+        settle();
+        const ImGuiWindow* modal = shown_modal();
+        ASSERT_NE(modal, nullptr);
+        EXPECT_GE(modal->Pos.x, 0);
+        EXPECT_LE(modal->Pos.x + modal->Size.x, display.x) << "the dialog is wider than the window";
+        EXPECT_GE(modal->Pos.y, 0);
+        EXPECT_LE(modal->Pos.y + modal->Size.y, display.y) << "the dialog is taller than the window";
+        const ImRect inside = modal->InnerClipRect;
+        std::string past;
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.max.x > inside.Max.x) past += " " + record.label + " (" + std::to_string(record.max.x) + ")";
+        // Wrapped text may overhang its wrap edge by a pixel with some font metrics.
+        EXPECT_LE(modal->ScrollMax.x, 1) << "the dialog scrolls sideways; past its edge at " << inside.Max.x << ":"
+                                         << past;
+        for (const std::string& word : c.words) {
+            const ui::AccessRecord* record = find(word);
+            ASSERT_NE(record, nullptr) << word;
+            EXPECT_GE(record->min.x, inside.Min.x) << word;
+            EXPECT_LE(record->max.x, inside.Max.x) << word << " reaches past the dialog's edge at " << inside.Max.x;
+        }
+        for (const DrawnImage& image : drawn_images()) {
+            EXPECT_GE(image.min.x, inside.Min.x) << "the icon";
+            EXPECT_LE(image.max.x, inside.Max.x) << "the icon";
+        }
+        // The buttons' bottom is within reach of the scroll.
+        const ui::AccessRecord* last = find(c.words.back());
+        ASSERT_NE(last, nullptr);
+        EXPECT_LE(last->max.y, inside.Max.y + modal->ScrollMax.y - modal->Scroll.y + 1)
+            << "the buttons lie out of reach";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Zooms, ZoomedDialogTest,
     ::testing::Values(ZoomCase{"Default", ImVec2(1120, 760), 1.0f},
@@ -251,7 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoomCase{"Default259", ImVec2(1120, 760), 2.59f},
                       ZoomCase{"Default314", ImVec2(1120, 760), 3.14f},
                       ZoomCase{"Small314", ImVec2(720, 500), 3.14f},
-                      ZoomCase{"Small340", ImVec2(720, 500), 3.4f}),
+                      ZoomCase{"Small340", ImVec2(720, 500), 3.4f},
+                      ZoomCase{"Middle236", ImVec2(900, 630), 2.36f},
+                      ZoomCase{"Middle259", ImVec2(800, 560), 2.59f},
+                      ZoomCase{"Small500", ImVec2(720, 500), 5.0f}),
     zoom_case_name);
 
 class FolderRowTest : public ViewTest {

@@ -1,6 +1,7 @@
 #include "ui/views/settings_sheet.hpp"
 
 #include "settings_test_fixture.hpp"
+#include "support/zoom_case.hpp"
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/window/dialog_host.hpp"
@@ -279,6 +280,92 @@ TEST_F(SettingsSheetTest, ThePreferredKindsReachTheBackendOnTheNextPass) {
     const std::vector<std::string> sent = submitted();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "Configure"), 1);
 }
+
+// A window of that size on the screen at that zoom, laid out in points.
+class ZoomedSettingsTest : public SettingsSheetTest, public ::testing::WithParamInterface<ZoomCase> {
+protected:
+    // The sheet in the case's window, scrolled, where it is taller than the
+    // window, to show its body's top.
+    void show() {
+        const ZoomCase& c = GetParam();
+        resize(c.screen.x / c.zoom, c.screen.y / c.zoom);
+        ImGuiWindow* window = const_cast<ImGuiWindow*>(sheet());
+        const ImGuiWindow* child = body();
+        ASSERT_TRUE(window && child);
+        if (child->Pos.y + 40 > window->Pos.y + window->Size.y) {
+            ImGui::SetScrollY(window, child->Pos.y - window->Pos.y + window->Scroll.y);
+            settle();
+        }
+    }
+};
+
+// However small the window and far the zoom, what the sheet draws stays inside
+// it: the header's title and version, broken onto further lines; the E-mail
+// field and every other control of a card inside the card's inner edge, the
+// theme's segments wrapping onto lines of their own; and Quit and Done inside
+// the footer's margins. At 259 % in 800 x 560 "Light" once showed as "Ligh"
+// past the Appearance card and the E-mail field ran through its card's border;
+// at 314 % in 720 x 500 Quit was wider than the sheet.
+TEST_P(ZoomedSettingsTest, EveryControlAndTextStaysInsideTheSheetAndItsCards) {
+    ASSERT_NO_FATAL_FAILURE(show());
+    const ImGuiWindow* window = sheet();
+    const ImGuiWindow* child = body();
+    ASSERT_TRUE(window && child);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    EXPECT_LE(window->Size.x, display.x) << "the sheet is wider than the window";
+    EXPECT_EQ(window->ScrollMax.x, 0) << "the sheet scrolls sideways";
+    const ui::AccessRecord* updates = find("Updates", AccessRole::Label);
+    ASSERT_NE(updates, nullptr);
+    // A card's controls lie 14 in from its edges; the body's content starts at the card's left edge.
+    const float card_left = updates->min.x - 14;
+    const float card_right = child->InnerRect.Max.x - (card_left - child->InnerRect.Min.x);
+    const std::set<std::string> cards_controls = {"E-mail", "Match system", "Dark", "Light", "Send me a code",
+                                                  "Check for updates", "Language"};
+    // Texts of the cards, which wrap (once they ran on past the body's edge).
+    const std::set<std::string> cards_texts = {"Apps are placed inside this folder.",
+                                               "Questions, ideas and news from the Marovela team",
+                                               "Running in the background"};
+    int checked = 0;
+    for (const ui::AccessRecord& record : ui::access_records()) {
+        const bool control = cards_controls.contains(record.label) && record.role != AccessRole::Label;
+        if (!control && !cards_texts.contains(record.label)) continue;
+        ++checked;
+        EXPECT_GE(record.min.x, card_left + 14 - 1) << record.label;
+        EXPECT_LE(record.max.x, card_right - 14 + 1) << record.label << " reaches into its card's border at "
+                                                    << card_right;
+    }
+    EXPECT_GE(checked, 8);
+    const float sheet_left = window->Pos.x;
+    const float sheet_right = window->Pos.x + window->Size.x;
+    for (const std::string_view label : {"Settings", "Quit Marovela Launcher", "Done"}) {
+        const ui::AccessRecord* record = find(label);
+        ASSERT_NE(record, nullptr) << label;
+        EXPECT_GE(record->min.x, sheet_left) << label;
+        EXPECT_LE(record->max.x, sheet_right) << label << " reaches past the sheet at " << sheet_right;
+    }
+    for (const ui::AccessRecord& record : ui::access_records())
+        if (record.label.starts_with("Marovela Launcher ")) {
+            EXPECT_LE(record.max.x, sheet_right) << record.label;
+        }
+    // The theme's segments don't lie over each other.
+    const ui::AccessRecord* segments[] = {find("Match system", AccessRole::Selectable),
+                                          find("Dark", AccessRole::Selectable), find("Light", AccessRole::Selectable)};
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            ASSERT_TRUE(segments[i] && segments[j]);
+            EXPECT_FALSE(segments[i]->min.x < segments[j]->max.x && segments[j]->min.x < segments[i]->max.x &&
+                         segments[i]->min.y < segments[j]->max.y && segments[j]->min.y < segments[i]->max.y)
+                << segments[i]->label << " over " << segments[j]->label;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ZoomedSettingsTest,
+                         ::testing::Values(ZoomCase{"Default", ImVec2(1120, 760), 1.0f},
+                                           ZoomCase{"Middle236", ImVec2(900, 630), 2.36f},
+                                           ZoomCase{"Middle259", ImVec2(800, 560), 2.59f},
+                                           ZoomCase{"Small285", ImVec2(720, 500), 2.85f},
+                                           ZoomCase{"Small314", ImVec2(720, 500), 3.14f}),
+                         zoom_case_name);
 
 }  // namespace
 }  // namespace marovela::testing

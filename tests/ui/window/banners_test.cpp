@@ -312,13 +312,50 @@ TEST_P(ZoomedBannerTest, TheOfferWrapsInsideTheBannerAndItsActionsStayWhole) {
     }
 }
 
+// A notice in a small window zoomed far in keeps its words whole: where the
+// room beside "Learn more" and Dismiss is narrower than its longest word, its
+// title and body go under them, across the banner, rather than stand one
+// letter a line (at 314 % in 720 x 500 the title once read "N", "e", "w"...).
+TEST_P(ZoomedBannerTest, ANoticesTextsKeepTheirWordsWholeBesideOrUnderItsActions) {
+    const ZoomCase& c = GetParam();
+    resize(ImVec2(c.screen.x / c.zoom, c.screen.y / c.zoom));
+    const std::string title = "New sound banks for the piano";
+    const std::string body = "Three concert grands join the library this week.";
+    app->notices = {notice("zoomed", title, body, "https://www.example.com/news")};
+    settle();
+    const ImGuiWindow* panel = ImGui::FindWindowByName("##central");
+    ASSERT_NE(panel, nullptr);
+    const float right = panel->ContentRegionRect.Max.x - 14;  // the notice's inner margin
+    const ui::AccessRecord* heading = find(title);
+    const ui::AccessRecord* text = find(body);
+    const ui::AccessRecord* learn = find("Learn more ↗");
+    const ui::AccessRecord* dismiss = find("Dismiss");
+    ASSERT_TRUE(heading && text && learn && dismiss);
+    // As wide as its longest words at least: "library" whole on a line.
+    const float word = ui::text_galley(ui::FontFamily::Proportional, 14, "library", 0).size.x;
+    EXPECT_GE(text->max.x - text->min.x, word) << "the body stands a few letters a line";
+    EXPECT_GE(heading->max.x - heading->min.x, ui::text_galley(ui::FontFamily::Semibold, 14, "banks", 0).size.x)
+        << "the title stands a few letters a line";
+    for (const ui::AccessRecord* part : {heading, text, learn, dismiss}) {
+        EXPECT_LE(part->max.x, right) << part->label;
+        for (const ui::AccessRecord* other : {heading, text, learn, dismiss}) {
+            if (other == part) continue;
+            const bool overlap = part->min.x < other->max.x && other->min.x < part->max.x &&
+                                 part->min.y < other->max.y && other->min.y < part->max.y;
+            EXPECT_FALSE(overlap) << part->label << " over " << other->label;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zooms, ZoomedBannerTest,
                          ::testing::Values(ZoomCase{"Short250", ImVec2(900, 560), 2.5f},
                                            ZoomCase{"Narrow250", ImVec2(720, 630), 2.5f},
                                            ZoomCase{"Default300", ImVec2(1120, 760), 3.0f},
                                            ZoomCase{"Narrow300", ImVec2(720, 630), 3.0f},
                                            ZoomCase{"Short300", ImVec2(900, 560), 3.0f},
-                                           ZoomCase{"Default200", ImVec2(1120, 760), 2.0f}),
+                                           ZoomCase{"Default200", ImVec2(1120, 760), 2.0f},
+                                           ZoomCase{"Middle259", ImVec2(800, 560), 2.59f},
+                                           ZoomCase{"Small314", ImVec2(720, 500), 3.14f}),
                          zoom_case_name);
 
 }  // namespace

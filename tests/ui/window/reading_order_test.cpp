@@ -192,7 +192,9 @@ TEST_P(ReadingOrderTest, TabGoesAlongTheToolbarFromLeftToRight) {
 
 // The replace and uninstall dialogs hold Cancel and the red button at their
 // right end: a screen reader meets them as they read, Cancel first, and Tab
-// goes from Cancel, where the keyboard starts, to the red button on its right.
+// goes from Cancel, where the keyboard starts, to the red button on its right,
+// or under it where the dialog, no wider than the window, has no room for both
+// on a line.
 TEST_P(ReadingOrderTest, ADialogsButtonsAtItsRightEndReadFromCancel) {
     installed_piano();
     struct Case {
@@ -210,7 +212,8 @@ TEST_P(ReadingOrderTest, ADialogsButtonsAtItsRightEndReadFromCancel) {
         const ui::AccessRecord* cancel = find("Cancel");
         const ui::AccessRecord* action = find(c.action);
         ASSERT_TRUE(cancel && action);
-        EXPECT_LT(cancel->max.x, action->min.x) << "Cancel is not left of the red button";
+        EXPECT_TRUE(cancel->max.x < action->min.x || cancel->max.y <= action->min.y)
+            << "Cancel is neither left of the red button nor above it";
         EXPECT_LT(cancel, action) << "the red button is reported before Cancel";
         std::vector<std::string> names;
         for (const std::optional<ui::AccessRecord>& step : tabs(3)) names.push_back(step ? step->label : "(none)");
