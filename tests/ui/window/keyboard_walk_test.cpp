@@ -1256,7 +1256,11 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"CtrlTabBackOntoADismissScrolledAway", "1120x760@4: open:banners PgDn Esc CS-Tab C-Tab"},
         // A zoom to 500 % with the ring on the search field, which Tab was
         // editing: the field was left cut by the main area's lower edge.
-        FoundCase{"AZoomKeepsTheSearchFieldInView", "900x625@2.25: PgUp* Tab zoom5"}),
+        FoundCase{"AZoomKeepsTheSearchFieldInView", "900x625@2.25: PgUp* Tab zoom5"},
+        // PageDown from the last card's "Learn more" left it as an 8-point
+        // strip at the list's top: the cells of apps to come below hold no
+        // control, and the list drew none past its view to go on to.
+        FoundCase{"PageDownLeavesTheLastCardsLinkAsAStrip", "900x625@1.25: Down Down PgDn"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

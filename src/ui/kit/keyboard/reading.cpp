@@ -311,13 +311,14 @@ namespace {
 // controls in its view or past it that way.
 constexpr int kLandingWaitFrames = 24;
 
-// Whether the region drew none of its controls in its view or past it the
-// way the key went, after the scroll: a list draws only the cards its view
+// Whether the region drew none of its controls in its view (a strip at its
+// edge aside) or past it the way the key went, after the scroll: a list draws only the cards its view
 // reaches, so that after PageUp by a page of tall cards at 250 %, showing the
 // middle of one, the controls above are not drawn to be found. The region
 // then scrolls on that way, half a view a frame, until one is drawn.
 bool drew_nothing_that_way(ImGuiWindow& region, bool down) {
-    return stop_in_view(region, down) == nullptr && stop_past_view(region, down) == nullptr;
+    const KeyboardStop* shown = stop_in_view(region, down);
+    return (shown == nullptr || !shown->in_view()) && stop_past_view(region, down) == nullptr;
 }
 
 void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* region) {
