@@ -21,7 +21,11 @@ announcement's Dismiss above the list, say); and End from the list's top shows
 its end, the last cells on screen where the wheel put them. Last, in a window
 of 755 x 661 zoomed to 236 % (about 320 x 280 points), where the settings
 sheet's body is shorter than a control: Space on Language, which shows as a
-strip, opens its drop-down within two presses.
+strip, opens its drop-down within two presses. Then at 259 % in 800 x 560, where
+the settings lie in one column: Left from "Light" goes to "Dark" beside it;
+Tab onto the E-mail field takes what is typed next ("Send me a code" turns
+enabled); and in the card list PageUp after two PageDowns leaves the keyboard
+on a control shown whole.
 
 Wine 8's node calls give a client no element's rectangle, so where a control
 lies is taken from the launcher's item log (the rectangle of every control
@@ -332,6 +336,16 @@ class Places:
         return f"the list shows y {self.view[0]:.0f} to {self.view[1]:.0f}" if self.view else "the list's view unknown"
 
 
+def read_focus(session, client, launcher, last):
+    """Reads the tree, where the list's controls lie and the focused control,
+    keeping them in `last` for a failure to name."""
+    tree = read_tree(session, client)
+    places = Places(launcher, tree)
+    focused = tree.focused()
+    last.update(tree=tree, places=places, focused=focused)
+    return tree, places, focused
+
+
 def list_focused(tree):
     focused = tree.focused()
     return focused if focused and any(e is focused for e in tree.list_controls()) else None
@@ -364,10 +378,7 @@ def page_down_in_list(session, client, launcher, found):
         last = {}
 
         def landed():
-            tree = read_tree(session, client)
-            places = Places(launcher, tree)
-            focused = tree.focused()
-            last.update(tree=tree, places=places, focused=focused)
+            tree, places, focused = read_focus(session, client, launcher, last)
             if not seen or seen[-1][0] != (focused or {}).get("automation_id"):
                 seen.append(((focused or {}).get("automation_id"), describe(focused, places.rect(focused))))
             # The list has scrolled once its controls lie elsewhere than before the key.
@@ -671,7 +682,7 @@ def space_in_small_zoomed_settings(session, client, launcher, found):
     """A small window zoomed in, where the settings sheet's body is shorter than
     one of its controls: Tab brings the keyboard to Language, which shows as a
     strip of the body's height; Space must open its drop-down within two
-    presses. Leaves the window zoomed: the last case."""
+    presses. Leaves the window zoomed, the drop-down open."""
     notches, width, height = 9, 755, 661
     subprocess.run(["xdotool", "windowsize", "--sync", launcher.window, str(width), str(height)], check=True)
     zoom_in(launcher, notches)
@@ -698,6 +709,119 @@ def space_in_small_zoomed_settings(session, client, launcher, found):
                       f"drawn at {launcher.find('Language', 'ComboBox')}\n{tree}")
     print(f"Space ({presses} press{'es' if presses > 1 else ''}) opened the Language drop-down: "
           f"{', '.join(a['name'] for a in opened(tree))}")
+
+
+def settings_closed(tree):
+    return not any(a["type"] == WINDOW and a["name"] == "Settings" for a in tree.areas())
+
+
+def zoomed_to_259(session, client, launcher, found):
+    """Escape closes what the last case left open; the window becomes 800 x 560
+    and one notch more zooms it to 259 % (about 309 x 216 points), where the
+    settings lay out in one column. Returns the tree then."""
+    # Escape by key and a look at the tree, not press: a field being edited
+    # blinks its caret, and the launcher never stops drawing then.
+    for _ in range(4):
+        if settings_closed(read_tree(session, client)):
+            break
+        key(launcher.window, "Escape")
+        time.sleep(1)
+    wait_tree(session, client, "the Settings sheet to close", settings_closed)
+    width, height = 800, 560
+    subprocess.run(["xdotool", "windowsize", "--sync", launcher.window, str(width), str(height)], check=True)
+    if not found.get("zoomed"):
+        zoom_in(launcher, 1)
+        found["zoomed"] = True
+    zoom = wait_for("the zoom", lambda: (close := launcher.find("Close", "Button")) and close.rect[2] < width / 2
+                    and width / (close.rect[2] + 5), timeout=60)
+    check(abs(zoom - 1.1 ** 10) < 0.06, f"ten notches zoomed to {zoom:.2f}, not {1.1 ** 10:.2f}")
+    return read_tree(session, client)
+
+
+def on_theme(name):
+    def on(tree):
+        focused = settings_focused(tree)
+        return focused if focused and focused["name"] == name else None
+    return on
+
+
+def on_email(tree):
+    focused = settings_focused(tree)
+    return focused if focused and focused["name"] == "E-mail" and focused["type"] == EDIT else None
+
+
+def left_from_light_in_one_column_settings(session, client, launcher, found):
+    """At 259 % in 800 x 560 the settings lie in one column: Tab brings the
+    keyboard to the theme's "Light", and Left moves it to "Dark" beside it, not
+    past it to "Match system"."""
+    zoomed_to_259(session, client, launcher, found)
+    tree = open_settings(session, client, launcher)
+    tree = keys_until(session, client, launcher, tree, on_theme("Light"), "Tab", 40, "Light")
+    key(launcher.window, "Left")
+    tree = wait_tree(session, client, "Left to move the keyboard from Light",
+                     lambda t: t.focused() and not on_theme("Light")(t))
+    focused = tree.focused()
+    check(on_theme("Dark")(tree), f"Left from Light went to {describe(focused)}, not to Dark beside it\n{tree}")
+    print("Left from Light in the one-column Settings at 259 % went to Dark")
+
+
+def typing_after_tab_onto_email(session, client, launcher, found):
+    """In the same Settings, Tab from "Light" onto the sign-in's E-mail field:
+    what is typed next goes in, which the client sees as "Send me a code",
+    disabled while the field is blank, turning enabled."""
+    tree = read_tree(session, client)
+    if settings_closed(tree):
+        zoomed_to_259(session, client, launcher, found)
+        tree = open_settings(session, client, launcher)
+    tree = keys_until(session, client, launcher, tree, on_theme("Light"), "Tab", 40, "Light")
+    tree = keys_until(session, client, launcher, tree, on_email, "Tab", 3, "the E-mail field")
+    send = lambda t: next((e for e in t.elements if e["name"] == "Send me a code" and e["type"] == BUTTON), None)
+    check(send(tree) and not send(tree)["enabled"], f"no disabled \"Send me a code\" under a blank E-mail\n{tree}")
+    subprocess.run(["xdotool", "windowfocus", "--sync", launcher.window], check=True)
+    subprocess.run(["xdotool", "type", "--delay", "60", "reader@example.org"], check=True)
+    try:
+        tree = wait_tree(session, client, "the typed address to enable \"Send me a code\"",
+                         lambda t: send(t) and send(t)["enabled"], timeout=60)
+    except Failure:
+        raise Failure("what was typed after Tab onto the E-mail field never went in: \"Send me a code\" stays "
+                      "disabled") from None
+    check(on_email(tree), f"the keyboard left the E-mail field as it was typed into: {describe(tree.focused())}")
+    print("typed after Tab onto the E-mail field at 259 %: the address went in")
+
+
+def page_up_at_259_in_list(session, client, launcher, found):
+    """At 259 % in 800 x 560, in the card list: PageDown twice, then PageUp, which
+    leaves the keyboard on a control shown whole, never on a strip at the list's
+    edge nor on one out of view."""
+    zoomed_to_259(session, client, launcher, found)
+    # Tab, not Down, into the list: at 259 % Down from the toolbar's "Check
+    # for updates" does not reach the list yet (a fault the keyboard's walk
+    # finds too).
+    tree = read_tree(session, client)
+    in_main = lambda t: t.focused() and t.focused()["area"] and t.focused()["area"]["name"] == "Main area"
+    tree = keys_until(session, client, launcher, tree, list_focused, lambda t: "Tab" if in_main(t) else "ctrl+Tab",
+                      20, "the app list")
+    # The keys one by one, each once the keyboard settled from the one before
+    # (the window may go on drawing as a toast fades, so that press's wait
+    # for it to stop drawing never ends).
+    for name in ("Next", "Next", "Prior"):
+        key(launcher.window, name)
+        time.sleep(2)
+    last = {}
+
+    def shown():
+        tree, places, focused = read_focus(session, client, launcher, last)
+        if focused is None or focused.get("offscreen"):
+            return False
+        return places.shows_whole(focused) if list_focused(tree) else True
+
+    try:
+        wait_for("PageUp to leave the keyboard on a control shown whole", shown, timeout=60, step=0.5)
+    except Failure:
+        raise Failure(f"PageUp at 259 % left the keyboard on {describe(last.get('focused'))} "
+                      f"({last['places'].rect(last.get('focused')) if last.get('places') else None}); "
+                      f"{last.get('places')}\n{last.get('tree')}") from None
+    print(f"PageUp in the list at 259 %: the keyboard on {describe(last['focused'])}, shown whole")
 
 
 def card_install(tree):
@@ -789,7 +913,8 @@ def main(launcher_exe, mirror, apps, client_program):
         # What a case finds that a later one checks against.
         found = {}
         for case in (page_down_in_list, escape_and_up_from_details, down_after_wheel_to_end, end_at_list_end,
-                     space_in_small_zoomed_settings):
+                     space_in_small_zoomed_settings, left_from_light_in_one_column_settings,
+                     typing_after_tab_onto_email, page_up_at_259_in_list):
             try:
                 case(session, client, launcher, found)
             except Failure as failure:
@@ -799,7 +924,8 @@ def main(launcher_exe, mirror, apps, client_program):
         ok = True
         print("Windows access: a client in another process read the areas, the focus, the dialog, the progress, "
               "a held Down, PageDown in the list, Escape with Up from the details sheet, Down and End at the "
-              "list's end and Space in a small zoomed Settings")
+              "list's end, Space in a small zoomed Settings, and at 259 % Left from Light in the one-column Settings, "
+              "typing after Tab onto the E-mail field and PageUp in the list")
     finally:
         if client:
             client.close()

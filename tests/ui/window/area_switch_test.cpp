@@ -103,9 +103,9 @@ TEST_F(AreaSwitchTest, CtrlShiftTabGoesRoundTheOtherWay) {
 }
 
 // Back into the main area, whose list the wheel scrolled while the keyboard was
-// in the status bar, Ctrl+Tab leaves the ring on a control in view: the control
-// the keyboard held there went out of view.
-TEST_F(AreaSwitchTest, CtrlTabIntoAScrolledPartLandsOnAControlInView) {
+// in the status bar, Ctrl+Tab arrives on the control last used there, which
+// went out of view: it scrolls into view with its ring.
+TEST_F(AreaSwitchTest, CtrlTabIntoAScrolledPartScrollsItsLastControlIntoView) {
     resize(ImVec2(900, 560));
     every_app_installable();
     settle();
@@ -130,7 +130,7 @@ TEST_F(AreaSwitchTest, CtrlTabIntoAScrolledPartLandsOnAControlInView) {
     ASSERT_NE(ring, nullptr) << "no ring";
     EXPECT_TRUE(GImGui->NavWindow->InnerClipRect.Contains(ImRect(ring->min, ring->max)))
         << ring->label << " is out of view";
-    EXPECT_NE(GImGui->NavId, held);
+    EXPECT_EQ(GImGui->NavId, held) << ring->label;
 }
 
 // The top bar takes the keyboard on its settings button, not on the window's

@@ -84,10 +84,11 @@ TEST_F(KeyboardPlaceTest, PauseAndResumeInTurnKeepTheKeyboardOnTheButtonInTheirP
 }
 
 // The download's row gives way to the checksum's bar, which has no control, and
-// then to the installing label; when the install is done, Open takes the place
-// and the keyboard. Waiting for another app offers only a cancel, which the
-// keyboard never lands on.
-TEST_F(KeyboardPlaceTest, WhenTheInstallFinishesTheKeyboardIsOnOpen) {
+// then to the installing label; the keyboard goes to a control standing in and
+// stays there when the install is done and Open takes the row's place: no
+// ring moves with no key pressed. Waiting for another app offers only a
+// cancel, which the keyboard never lands on.
+TEST_F(KeyboardPlaceTest, WhenTheInstallFinishesTheKeyboardStaysOnTheControlThatStoodIn) {
     settle();
     ASSERT_TRUE(reach("Install"));
     enter();
@@ -98,9 +99,11 @@ TEST_F(KeyboardPlaceTest, WhenTheInstallFinishesTheKeyboardIsOnOpen) {
         events_then_frames({events::Progress{JobProgress::of(phase), std::string(kPiano)}});
         EXPECT_NE(focused(), "") << "the ring went with the row";
     }
+    const std::string stood_in = focused();
     events_then_frames({events::InstallRecord{std::string(kPiano), installed_at("1.0.0")},
                         events::JobFailed{JobOutcome::succeeded("Marovela Piano installed: 1.0.0"), std::string(kPiano)}});
-    EXPECT_EQ(focused(), "Open");
+    EXPECT_EQ(focused(), stood_in);
+    EXPECT_NE(focused(), "Open");
     for (const char* destructive : {"Cancel download", "Cancel"}) EXPECT_FALSE(seen.contains(destructive)) << destructive;
 }
 

@@ -53,7 +53,8 @@ namespace kp = keyboard_promises;
 
 enum class Kind { Keys, Held, Wheel, Size, Zoom, Idle, Toast, Open };
 
-enum class Opening { List, Table, Cards, Demo, DemoInstalled, Banners, Settings, Sheet, Install, Menu, Close };
+enum class Opening {
+    List, Table, Cards, Demo, DemoInstalled, Banners, Settings, Sheet, Install, Menu, Close, Notes, Update, Updated };
 
 struct Opened {
     Opening what;
@@ -63,7 +64,8 @@ constexpr Opened kOpenings[] = {
     {Opening::List, "list"},         {Opening::Table, "table"},     {Opening::Cards, "cards"},
     {Opening::Demo, "demo"},         {Opening::DemoInstalled, "installed"}, {Opening::Banners, "banners"},
     {Opening::Settings, "settings"}, {Opening::Sheet, "sheet"},     {Opening::Install, "install"},
-    {Opening::Menu, "menu"},         {Opening::Close, "close"},
+    {Opening::Menu, "menu"},         {Opening::Close, "close"},     {Opening::Notes, "notes"},
+    {Opening::Update, "update"},     {Opening::Updated, "updated"},
 };
 
 // The key codes of the keyboard tests' window.
@@ -245,7 +247,8 @@ public:
         constexpr Opening lists[] = {Opening::List, Opening::Table, Opening::Demo, Opening::DemoInstalled};
         s.steps.push_back(opening(lists[below(std::size(lists))]));
         if (below(3) == 0) s.steps.push_back(opening(Opening::Banners));
-        constexpr Opening over[] = {Opening::Settings, Opening::Sheet, Opening::Install, Opening::Menu, Opening::Close};
+        constexpr Opening over[] = {Opening::Settings, Opening::Sheet, Opening::Install, Opening::Menu, Opening::Close,
+                                    Opening::Notes,    Opening::Update};
         if (below(2) == 0) s.steps.push_back(opening(over[below(std::size(over))]));
         while (static_cast<int>(s.steps.size()) < steps) s.steps.push_back(step());
         return s;
@@ -321,9 +324,10 @@ public:
             s.toast = below(3);
             return s;
         }
-        constexpr Opening places[] = {Opening::Settings, Opening::Sheet,  Opening::Install, Opening::Menu,
-                                      Opening::Menu,     Opening::Close,  Opening::Cards,   Opening::Table,
-                                      Opening::List,     Opening::Demo,   Opening::Banners, Opening::DemoInstalled};
+        constexpr Opening places[] = {Opening::Settings, Opening::Sheet,   Opening::Install, Opening::Menu,
+                                      Opening::Menu,     Opening::Close,   Opening::Cards,   Opening::Table,
+                                      Opening::List,     Opening::Demo,    Opening::Banners, Opening::DemoInstalled,
+                                      Opening::Notes,    Opening::Update,  Opening::Updated, Opening::Updated};
         return opening(places[below(std::size(places))]);
     }
 
@@ -489,15 +493,15 @@ private:
             break;
         }
         case Kind::Size:
-            m_pixels = s.pixels;
+        case Kind::Zoom: {
+            const kp::Look before = look();
+            if (s.kind == Kind::Size) m_pixels = s.pixels;
+            else m_zoom = std::clamp(s.zoom, 0.2f, 5.0f);
             resize(points(m_pixels, m_zoom));
             still_frames(8);
+            broke("resize", kp::check_resize(before, look()));
             break;
-        case Kind::Zoom:
-            m_zoom = std::clamp(s.zoom, 0.2f, 5.0f);
-            resize(points(m_pixels, m_zoom));
-            still_frames(8);
-            break;
+        }
         case Kind::Idle: still_frames(s.frames); break;
         case Kind::Toast: {
             const char* texts[] = {"Marovela Piano was installed",
@@ -551,6 +555,49 @@ private:
                     break;
                 }
             break;
+        case Opening::Notes:
+            // The release-notes dialog of the first app, its notes longer
+            // than any window shows.
+            if (!app->apps.empty()) {
+                ui::AppEntry& first = app->apps.front();
+                Release release = release_of("1.0.0", {std::string(first.id()) + "-1.0.0-windows-x64-portable.zip"});
+                for (int i = 0; i < 12; ++i)
+                    release.notes += "## Changes " + std::to_string(i) +
+                                     "\n\nThe piano keeps its tuning across restarts, and the pedal answers "
+                                     "sooner. See [the release page](https://example.org/notes) for more.\n\n";
+                first.release = ui::UiReleaseState::from(release_state(release));
+                app->dialog = ui::dialogs::Notes{std::string(first.id())};
+            }
+            break;
+        case Opening::Update:
+            // The first app installed with an update offered: its card shows
+            // "Update".
+            if (!app->apps.empty()) {
+                ui::AppEntry& first = app->apps.front();
+                first.local_known = true;
+                first.installed = installed_at("1.0.0");
+                first.job.reset();
+                first.release = ui::UiReleaseState::from(release_state(
+                    release_of("1.1.0", {std::string(first.id()) + "-1.1.0-windows-x64-portable.zip"})));
+            }
+            break;
+        case Opening::Updated:
+            // The first app's update runs to its end as a toast says so: its
+            // download's row, then the checksum's bar, then Open.
+            if (!app->apps.empty()) {
+                app->apps.front().job = JobProgress::downloading(1, 2);
+                still_frames(20);
+                app->apps.front().job = JobProgress::of(JobProgress::Phase::Verifying);
+                still_frames(20);
+                ui::AppEntry& first = app->apps.front();
+                first.job.reset();
+                first.installed = installed_at("1.1.0");
+                first.release = ui::UiReleaseState::from(release_state(release_of("1.1.0")));
+                ui::push_toast(*app, ImGui::GetTime(), std::string(first.catalogue->name) + " updated to 1.1.0", false);
+                still_frames(30);
+                return;
+            }
+            break;
         case Opening::Close:
             app->selected_app.reset();
             app->dialog.reset();
@@ -564,11 +611,13 @@ private:
         const kp::Look before = look();
         press_keys(s);
         kp::Look after = look();
-        if (s.keys.size() != 1 || s.ctrl) return;  // keys together: the toasts and the ring's stillness only
-        const int key = s.keys.front();
         const bool opened_or_closed = before.effects.dialog != after.effects.dialog ||
                                       before.effects.sheet != after.effects.sheet ||
                                       before.effects.popups != after.effects.popups || before.menu_open != after.menu_open;
+        if (s.keys.size() == 1 && s.ctrl && s.keys.front() == kTab && !before.menu_open && !opened_or_closed)
+            broke("landing", kp::check_landing(s.shift ? "Ctrl+Shift+Tab" : "Ctrl+Tab", after));
+        if (s.keys.size() != 1 || s.ctrl) return;  // keys together: the toasts and the ring's stillness only
+        const int key = s.keys.front();
         const bool settings = app->dialog && std::holds_alternative<ui::dialogs::Settings>(*app->dialog);
         switch (key) {
         case kDown:
@@ -578,6 +627,8 @@ private:
             if (s.shift || before.editing_text || opened_or_closed) break;
             const ImGuiDir dir = key == kDown ? ImGuiDir_Down : key == kUp ? ImGuiDir_Up : key == kLeft ? ImGuiDir_Left : ImGuiDir_Right;
             broke("arrow", kp::check_arrow(dir, before, after, settings));
+            if (key == kLeft || key == kRight) broke("beside", kp::check_beside(key == kRight, before, after));
+            else broke("moves", kp::check_moves(key == kDown, before, after));
             if (!before.menu_open && !after.menu_open)
                 broke("scroll", kp::check_scroll(before, after,
                                                  key == kLeft || key == kRight || (settings && kp::across_columns(before, after)) ? 0
@@ -592,6 +643,10 @@ private:
         }
         case kTab:
             broke("tab", kp::check_tab(after));
+            if (!before.menu_open) {
+                broke("typing", kp::check_typing(after));
+                broke("landing", kp::check_landing(s.shift ? "Shift+Tab" : "Tab", after));
+            }
             if (!opened_or_closed && !before.editing_text && !before.menu_open)
                 broke("scroll", kp::check_scroll(before, after, 0, 0));
             break;
@@ -603,12 +658,20 @@ private:
             const bool down = key == kPageDown || key == kEnd;
             broke("scroll", kp::check_scroll(before, after, down ? 1 : -1, before.reading_region, 0, 0,
                                              key == kHome || key == kEnd));
-            if (key == kHome || key == kEnd) broke("ends", kp::check_end(after, before.reading_region, key == kEnd));
+            if (key == kHome || key == kEnd) {
+                broke("ends", kp::check_end(after, before.reading_region, key == kEnd));
+                broke("every end", kp::check_every_end(after, before.reading_region, key == kEnd));
+            }
+            broke("page", kp::check_page_landing(key_word(key), down, after));
             break;
         }
         case kSpace:
         case kEnter: {
             if (before.editing_text) break;
+            // A dialog or sheet the key opened starts with its control in view.
+            if ((after.effects.dialog != before.effects.dialog && after.effects.dialog >= 0) ||
+                (after.effects.sheet != before.effects.sheet && after.effects.sheet))
+                broke("landing", kp::check_landing("a dialog opened by the keyboard", after));
             broke("act", kp::check_acted_only_on_shown(before, after));
             // A control that does nothing the fakes can see (a choice already
             // made) counts as acting when the toolkit handed it the press.
@@ -1155,7 +1218,49 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"UpOnAToastAsItTimesOut",
                   "900x625@5: toast Up Enter Left Enter Esc Space Home Up Right Esc Down+Space Enter open:install Tab "
                   "Up toast! size2051x595 Tab Right+Left Enter toast+ Esc toast+ Tab zoom2.5 Left Up Space Esc Up "
-                  "Left S-Tab wheel-10@0.25,0.75 End Left Space Down End Home Up"}),
+                  "Left S-Tab wheel-10@0.25,0.75 End Left Space Down End Home Up"},
+        // Left from "Light" in the one-column settings at 259 %: the theme's
+        // segments touch, "Dark"'s right edge placed a fraction past "Light"'s
+        // left, and Left passed over it to "Match system".
+        FoundCase{"LeftFromLightInTheOneColumnSettings",
+                  "800x560@2.59: open:settings Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Left"},
+        // Tab from "Light" onto the sign-in's E-mail field, wider than what the
+        // one-column settings show at 259 %: the field took the ring but its
+        // editing was dropped as for a control out of view, and typing went
+        // nowhere.
+        FoundCase{"TabOntoAnEmailFieldWiderThanTheSettings",
+                  "800x560@2.59: open:settings Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab"},
+        // End with the keyboard on the toolbar while the banners took the main
+        // area: the main area went to its end, the list below stayed 270
+        // points from its own.
+        FoundCase{"EndFromOutsideTheListTakesItToItsEnd", "1120x760@5: open:banners End"},
+        // End at 500 % just after the cards became the table, out of sight
+        // below the toolbar: the table, drawn for the first time once End
+        // showed it, stayed at its top.
+        FoundCase{"EndTakesOnATableFirstDrawnAsItShows", "900x560@1.25: open:list PgUp zoom5 Down S-Tab Space End"},
+        // PageUp at 250 % from a card's "…" onto the middle of the tall first
+        // card, where the list drew no control in view nor above it: the ring
+        // stayed on the "…", out of view below.
+        FoundCase{"PageUpOntoTheMiddleOfATallCard", "720x630@2.5: PgDn PgUp"},
+        // An update running to its end with the ring on "Update to 1.1.0":
+        // the keyboard went to "Learn more" as the row became the download's,
+        // and jumped to Open with no key once the update was done.
+        FoundCase{"AnUpdateRunsToItsEndWithTheRingOnItsButton", "1120x760@1.46: open:update Down open:updated"},
+        // Up from "Quit Marovela Launcher" in the settings at 259 %, whose body
+        // showed only its first heading above the footer: the sheet scrolled
+        // as a whole by a few points, and then Up did nothing at all.
+        FoundCase{"UpFromTheSettingsFooterIntoABodyShowingAHeading", "800x560@2.59: open:settings Up Up Up"},
+        // Ctrl+Tab back to the main area, whose banner's Dismiss, last used
+        // there, a page key had scrolled away: the keyboard arrived on it out
+        // of view, with no ring.
+        FoundCase{"CtrlTabBackOntoADismissScrolledAway", "1120x760@4: open:banners PgDn Esc CS-Tab C-Tab"},
+        // A zoom to 500 % with the ring on the search field, which Tab was
+        // editing: the field was left cut by the main area's lower edge.
+        FoundCase{"AZoomKeepsTheSearchFieldInView", "900x625@2.25: PgUp* Tab zoom5"},
+        // PageDown from the last card's "Learn more" left it as an 8-point
+        // strip at the list's top: the cells of apps to come below hold no
+        // control, and the list drew none past its view to go on to.
+        FoundCase{"PageDownLeavesTheLastCardsLinkAsAStrip", "900x625@1.25: Down Down PgDn"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

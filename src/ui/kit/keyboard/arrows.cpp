@@ -103,7 +103,9 @@ const KeyboardStop* stop_beside(std::span<const KeyboardStop* const> stops, cons
     float best_rise = 0, best_gap = 0;
     for (const KeyboardStop* stop : stops) {
         const ImRect& r = stop->rect;
-        if (left ? r.Max.x > at.Min.x : r.Min.x < at.Max.x) continue;
+        // Controls side by side touch, their shared edge placed a fraction
+        // apart in a zoomed window (the theme's segments at 259 %).
+        if (left ? r.Max.x > at.Min.x + 0.5f : r.Min.x < at.Max.x - 0.5f) continue;
         const float rise = std::max({0.0f, r.Min.y - at.Max.y, at.Min.y - r.Max.y});
         // A row that only touches this one (a table's titles above its first
         // row) is not level with it.
@@ -312,6 +314,21 @@ bool enter_past_a_cut_control(ImGuiContext& g, bool down) {
     return true;
 }
 
+// The control an Up (`down` false) or Down from `held`, outside the largest
+// region inside `region`, takes in it where that region's view lies that way
+// and none of its controls shows: the nearest past the edge of its view the
+// arrow comes from. Null where there is none, or the region lies otherwise.
+const KeyboardStop* enter_region_that_way(ImGuiContext& g, ImGuiWindow& region, const ImRect& held, bool down) {
+    ImGuiWindow* inner = region_inside(g, region, g.FrameCount);
+    if (inner == nullptr || ImGui::IsWindowChildOf(g.NavWindow, inner, /*popup_hierarchy=*/false) ||
+        is_read_as_text(g, *inner))
+        return nullptr;
+    const ImRect view = inner->InnerClipRect;
+    const bool that_way = down ? view.Min.y >= held.Max.y - 0.5f : view.Max.y <= held.Min.y + 0.5f;
+    if (!that_way || stop_in_view(*inner, /*last=*/!down) != nullptr) return nullptr;
+    return stop_past_view(*inner, /*down=*/!down);
+}
+
 // The toolkit took where an arrow of this frame moves from as it read the keys;
 // a landing after that (a page key's or Home's or End's, a window taking the
 // keyboard, the switch between the parts let go) put the keyboard elsewhere, and
@@ -438,6 +455,15 @@ void arrows_before_keys(ImGuiContext& g) {
         const ImRect held = keyboard_rect(*g.NavWindow);
         if (const KeyboardStop* next = next_stop_in_region(*region, held, down, in_region_the_other_way)) {
             take_result(g, column_result(*next, held, down).result);
+            return;
+        }
+        // A region inside this one that lies that way, none of whose controls
+        // shows (the settings' body above their footer at 259 %, showing only
+        // a heading, the sheet scrolling as a whole): the arrow enters it at
+        // the edge of its view it comes from, taking the control nearest past
+        // that edge.
+        if (const KeyboardStop* entry = enter_region_that_way(g, *region, held, down)) {
+            take_result(g, column_result(*entry, held, down).result);
             return;
         }
     }

@@ -18,6 +18,7 @@ struct PartSwitch {
     std::vector<std::string> names;
     int step = 0;                // +1 or -1 asked for by a Ctrl+Tab of this frame
     bool switching = false;      // the switch stood on a part as this frame started
+    int landing = 0;             // frames left for the part let go to mark its control
     float switch_timer = -1;     // the toolkit's switching clock, kept while its list is held back
 };
 
@@ -68,15 +69,18 @@ bool in_sheet(const ImGuiContext& g, const PartSwitch& state) {
 }
 
 // The switch let go as this frame started, and the toolkit gave the keyboard
-// back to what it last held in the part: where that is no control (a scrolled
-// area as a whole, which the toolkit counts as one of its parent's items) or a
-// control that no longer shows (the wheel scrolled it away while another part
-// had the keyboard), the part's first control in view takes it instead, so
-// that the ring shows.
+// back to what it last held in the part: a control that no longer shows whole
+// (the wheel scrolled it away while another part had the keyboard) scrolls
+// into view with its ring; where it is no control (a scrolled area as a whole,
+// which the toolkit counts as one of its parent's items), the part's first
+// control in view takes it instead, so that the ring shows.
 void show_ring_after_switch(ImGuiContext& g) {
     if (g.NavWindowingTarget != nullptr || g.NavWindow == nullptr || g.NavId == 0) return;
     const KeyboardStop* held = drawn_stop(g.NavId);
-    if (held != nullptr && held->shows()) return;
+    if (held != nullptr && held->may_take_keyboard()) {
+        if (!held->in_view() || g.NavDisableHighlight) give_keyboard_to(*held, KeyboardLanding::InView);
+        return;
+    }
     if (const KeyboardStop* first = stop_in_view(*g.NavWindow->RootWindow, /*last=*/false))
         give_keyboard_to(*first, KeyboardLanding::InView);
 }
@@ -88,9 +92,27 @@ void show_ring_after_switch(ImGuiContext& g) {
 // Ctrl in a later frame lets the toolkit give that part the keyboard.
 void part_switch_after_keys(ImGuiContext& g) {
     PartSwitch* state = &switch_state();
-    if (std::exchange(state->switching, false)) show_ring_after_switch(g);
+    // The toolkit marks the part's control a frame after the switch let go
+    // where it first looks for it.
+    if (std::exchange(state->switching, false)) state->landing = 3;
+    if (state->landing > 0 && g.NavWindowingTarget == nullptr) {
+        --state->landing;
+        if (g.NavId != 0) {
+            show_ring_after_switch(g);
+            state->landing = 0;
+        }
+    }
     const int step = std::exchange(state->step, 0);
-    if (step == 0 || ImGui::GetTopMostPopupModal() != nullptr || in_sheet(g, *state)) return;
+    if (step == 0) return;
+    // With a dialog or sheet open the switch stays inside it: the keyboard
+    // stays where it is, its ring showing.
+    if (ImGui::GetTopMostPopupModal() != nullptr || in_sheet(g, *state)) {
+        if (g.NavId == 0 || g.NavWindowingTarget != nullptr) return;
+        if (const KeyboardStop* held = drawn_stop(g.NavId); held != nullptr && held->may_take_keyboard() &&
+                                                            (!held->in_view() || g.NavDisableHighlight))
+            give_keyboard_to(*held, KeyboardLanding::InView);
+        return;
+    }
     const std::vector<ImGuiWindow*> parts = drawn_parts(*state);
     if (parts.empty()) return;
     const ImGuiWindow* from = g.NavWindowingTarget != nullptr ? g.NavWindowingTarget

@@ -29,15 +29,6 @@ struct Place {
     std::vector<ImGuiID> before;  // nearest first
 };
 
-// The keyboard moved to `holder` because the control at `left` went; a control
-// that appears there later, in the same scope, takes it back.
-struct Parked {
-    ImGuiID holder = 0;
-    ImVec2 offset_min;  // of the place left, from the holder's top-left corner
-    ImVec2 offset_max;
-    Scope scope;
-};
-
 constexpr std::size_t kKeptPlaces = 16;
 constexpr std::size_t kNeighbours = 8;
 // Scopes deeper than the window's own: a card, a banner, a row.
@@ -52,20 +43,15 @@ struct Held {
 
 struct KeyboardPlace {
     std::deque<Place> places;  // most recent first
-    std::optional<Parked> parked;
     std::optional<Held> held;
 };
 
 KeyboardPlace& place_state() { return context_state<KeyboardPlace>(); }
 
-bool drawn_before(ImGuiID id) { return drawn_stop(id) != nullptr; }
-
 std::size_t shared_depth(const Scope& a, const Scope& b) {
     const auto [end_a, end_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     return static_cast<std::size_t>(end_a - a.begin());
 }
-
-bool starts_with(const Scope& scope, const Scope& prefix) { return shared_depth(scope, prefix) == prefix.size(); }
 
 // The gap between two rectangles, 0 when they touch or overlap.
 float gap(const ImRect& a, const ImRect& b) {
@@ -79,9 +65,6 @@ float centre_distance(const ImRect& a, const ImRect& b) {
     const ImVec2 cb = b.GetCenter();
     return std::hypot(ca.x - cb.x, ca.y - cb.y);
 }
-
-ImVec2 plus(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
-ImVec2 minus(ImVec2 a, ImVec2 b) { return ImVec2(a.x - b.x, a.y - b.y); }
 
 const Stop* find_stop(ImGuiID id) {
     for (const Stop& stop : stops_of_this_frame())
@@ -142,21 +125,6 @@ const Stop* successor(const Place& place, const ImRect& left, const ImGuiWindow*
     return nullptr;
 }
 
-// A control new in this frame, in the parked place and scope, takes the keyboard
-// back from the one that stood in for it.
-void unpark(KeyboardPlace& state, const Stop& holder) {
-    const Parked& parked = *state.parked;
-    const ImRect left(plus(holder.rect.Min, parked.offset_min), plus(holder.rect.Min, parked.offset_max));
-    const ImGuiWindow* root = holder.window->RootWindowForNav;
-    for (const Stop& stop : stops_of_this_frame()) {
-        if (stop.id == holder.id || drawn_before(stop.id) || !may_take(stop, root)) continue;
-        if (!starts_with(stop.scope, parked.scope) || !stop.rect.Overlaps(left)) continue;
-        state.parked.reset();
-        give_keyboard_to(stop, KeyboardLanding::InPlace);
-        return;
-    }
-}
-
 }  // namespace
 
 void keep_keyboard_place() {
@@ -192,9 +160,7 @@ void keep_keyboard_place() {
     if (g.NavIdIsAlive) {
         const Stop* held = find_stop(g.NavId);
         if (held == nullptr) return;  // a control of the toolkit's own
-        if (state.parked && state.parked->holder != held->id) state.parked.reset();
         remember(state, *held);
-        if (state.parked) unpark(state, *held);
         return;
     }
     // The control went; its area was drawn in this frame without it, or, in a
@@ -229,13 +195,6 @@ void keep_keyboard_place() {
         }
         return;
     }
-    // A list scrolled wholly out of the view around it draws none of its
-    // controls, and draws them all again once it shows: the control stood in
-    // for then is no new one in its place, and the keyboard stays where it is.
-    if (g.NavWindow->SkipItems || area_went)
-        state.parked.reset();
-    else
-        state.parked = Parked{next->id, minus(left.Min, next->rect.Min), minus(left.Max, next->rect.Min), place->scope};
     give_keyboard_to(*next, KeyboardLanding::InPlace);
 }
 

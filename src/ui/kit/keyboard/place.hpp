@@ -7,9 +7,9 @@
 // card, banner, row or toolbar (the controls drawn in the same ID scope), else to
 // the control that came next in the area (or the one before, at its end). A
 // control whose action can't be undone (cancelling a download, uninstalling)
-// never takes the keyboard this way; when the keyboard had to move elsewhere, a
-// control that appears later in the place it left takes it back (the download's
-// row gives way to the checksum's bar and then to Open).
+// never takes the keyboard this way. The control that stood in keeps the
+// keyboard: one that appears later in the place left (Open, once the checksum's
+// bar that had no control is done) never takes it with no key pressed.
 //
 // It decides by the keyboard stops (stops.hpp); the frame function calls
 // keep_keyboard_place once the frame is drawn. UI thread only, between NewFrame

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -29,16 +30,27 @@ struct PageLanding {
     bool whole_part = false; // Home and End: of the window part, whatever held the keyboard
     bool to_end = false;     // End: the regions go to their ends
     int watching = 0;        // after End landed: frames left to watch the regions grow
+    int waited = 0;          // frames waited for the region to draw what its scroll shows
     ImGuiID landed = 0;      // where End left the keyboard
-    float ranges = 0;        // how far the regions scrolled, all told, as End landed
 };
 
 // How many frames after End landed its regions are watched for growing past
 // their ends.
 constexpr int kEndWatchFrames = 3;
 
+// A resize or a zoom lays the window out anew: the control with the ring,
+// in view before, is kept in view for a few frames as the layout settles (a
+// list takes its scroll bar, its cards wrap anew).
+struct KeptThroughResize {
+    ImVec2 display;        // the window's size in points as the last frame was drawn
+    ImGuiID control = 0;   // the control kept in view
+    int frames_left = 0;
+};
+constexpr int kResizeSettleFrames = 10;
+
 struct Reading {
     std::optional<PageLanding> landing;
+    KeptThroughResize resized;
     std::unordered_map<ImGuiID, int> text_regions;  // region -> the frame that last marked it
 };
 
@@ -150,6 +162,54 @@ bool ends_inside(ImGuiWindow& region, ImGuiWindow& inner, bool down) {
 
 }  // namespace
 
+namespace {
+
+// The window changed size (or zoom, which changes its size in points): the
+// control with the ring, in view as the last frame was drawn at the old size,
+// is scrolled into view again once it is laid out at the new one, until the
+// layout settles or a key, the wheel or the pointer takes over.
+void keep_ring_in_view_through_resize(ImGuiContext& g) {
+    KeptThroughResize& kept = context_state<Reading>().resized;
+    const ImVec2 display = g.IO.DisplaySize;
+    const bool resized = std::abs(display.x - kept.display.x) > 0.5f || std::abs(display.y - kept.display.y) > 0.5f;
+    kept.display = display;
+    ImGuiWindow* nav = g.NavWindow;
+    if (resized) {
+        const KeyboardStop* held = nav != nullptr ? drawn_stop(g.NavId) : nullptr;
+        kept = {display, 0, 0};
+        if (held != nullptr && !g.NavDisableHighlight && g.NavLayer == ImGuiNavLayer_Main && held->in_view())
+            kept = {display, held->id, kResizeSettleFrames};
+        return;  // laid out anew in this frame: placed from the next one on
+    }
+    if (kept.frames_left <= 0) return;
+    const bool taken_over = g.NavId != kept.control || g.NavMoveSubmitted || g.IO.MouseWheel != 0 ||
+                            g.IO.MouseWheelH != 0 || g.NavDisableHighlight;
+    if (taken_over) {
+        kept.frames_left = 0;
+        return;
+    }
+    --kept.frames_left;
+    const KeyboardStop* held = drawn_stop(kept.control);
+    if (held == nullptr || held->in_view()) return;
+    ImRect ring = held->rect;
+    ring.Expand(kFocusRingGap + kFocusRingWidth + 1);
+    scroll_ring_into_view(*held->window, ring);
+    request_frame_at_once();
+}
+
+// Each region inside `region`, drawn lately or not (a table
+// inside a list scrolled out of sight takes its scroll as it is drawn again).
+template <class Each>
+void for_each_region_inside(ImGuiContext& g, ImGuiWindow& region, Each each) {
+    for (ImGuiWindow* w : g.Windows)
+        if (w != &region && (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 && !is_menu(*w) &&
+            ImGui::IsWindowChildOf(w, &region, /*popup_hierarchy=*/false))
+            each(*w);
+}
+
+
+}  // namespace
+
 void scroll_region_to(ImGuiWindow& region, float y) {
     ImGui::SetScrollY(&region, std::clamp(y, 0.0f, region.ScrollMax.y));
 }
@@ -170,14 +230,19 @@ void read_after_keys(ImGuiContext& g) {
         scroll_ring_into_view(*nav, ring);
     }
 
+    keep_ring_in_view_through_resize(g);
+
     // Space or Enter on a control that is not in view as this frame is drawn
     // (none of it shows, or only a strip at the view's edge): the user can't see
     // what they would act on. A strip is scrolled into view with its ring
     // instead, and the next press acts; a control that shows nothing, whose
     // ring the user doesn't see either, leaves the view where the reader took
     // it. A text field that Tab's move just scrolled into view shows, and keeps
-    // the editing the move started.
-    if (g.NavActivateId != 0 || g.NavActivateInputId != 0 || g.NavActivateDownId != 0) {
+    // the editing the move started, also where it is wider than what its view
+    // shows (the sign-in's E-mail in the one-column settings at 259 %): what
+    // is typed goes in, as Shift+Tab onto it has it.
+    const bool by_tab = (g.NavActivateFlags & ImGuiActivateFlags_TryToPreserveState) != 0;
+    if (!by_tab && (g.NavActivateId != 0 || g.NavActivateInputId != 0 || g.NavActivateDownId != 0)) {
         const ImRect control = keyboard_rect(*nav, g.NavLayer);
         const KeyboardStop* held = drawn_stop(g.NavId);
         const ImRect shown = shown_after_scroll(*nav, control, nav->InnerClipRect);
@@ -215,13 +280,17 @@ void read_after_keys(ImGuiContext& g) {
     const bool at_end = at_its_end(*region, down);
     ImGuiWindow* landing_region = region;
     if (home || end) {
-        // Every region that scrolls with it goes to that end too: the main area
-        // around the list, and the list inside the main area.
+        // Every region that scrolls with it goes to that end too, wherever the
+        // keyboard is: the main area around the list, and the list inside the
+        // main area, also from the banner above it or a sheet's footer below
+        // its body. The keyboard lands in the region inside only where its
+        // first (last) control lies there.
         for (ImGuiWindow* w = region; w != nullptr; w = region_outside(*w)) scroll_region_to(*w, home ? 0 : w->ScrollMax.y);
-        if (ImGuiWindow* inner = region_inside(g, *region, last_frame); inner != nullptr && ends_inside(*region, *inner, down)) {
-            scroll_region_to(*inner, home ? 0 : inner->ScrollMax.y);
+        // One not drawn yet (the table the list just became, out of sight)
+        // is taken on to its end as End's landing watches the regions.
+        for_each_region_inside(g, *region, [&](ImGuiWindow& w) { scroll_region_to(w, home ? 0 : w.ScrollMax.y); });
+        if (ImGuiWindow* inner = region_inside(g, *region, last_frame); inner != nullptr && ends_inside(*region, *inner, down))
             landing_region = inner;
-        }
     } else if (!at_end) {
         scroll_region_to(*region, region->Scroll.y + (down ? page_of(g, *region) : -page_of(g, *region)));
     } else if (ImGuiWindow* outer = region_outside(*region); outer != nullptr && !at_its_end(*outer, down)) {
@@ -238,6 +307,20 @@ namespace {
 
 // Places the keyboard in `region` as the scroll a page key, Home or End asked
 // for was drawn.
+// How many frames a landing goes on scrolling a region that drew none of its
+// controls in its view or past it that way.
+constexpr int kLandingWaitFrames = 24;
+
+// Whether the region drew none of its controls in its view (a strip at its
+// edge aside) or past it the way the key went, after the scroll: a list draws only the cards its view
+// reaches, so that after PageUp by a page of tall cards at 250 %, showing the
+// middle of one, the controls above are not drawn to be found. The region
+// then scrolls on that way, half a view a frame, until one is drawn.
+bool drew_nothing_that_way(ImGuiWindow& region, bool down) {
+    const KeyboardStop* shown = stop_in_view(region, down);
+    return (shown == nullptr || !shown->in_view()) && stop_past_view(region, down) == nullptr;
+}
+
 void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* region) {
     const KeyboardStop* held = g.NavWindow != nullptr ? drawn_stop(g.NavId) : nullptr;
     // A region of controls that the scroll left showing none of them in view
@@ -265,11 +348,31 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
     // off a control left as a strip at the view's edge, it goes to one in view.
     if (!at.whole_part && held != nullptr && held->in_view()) return;
     const KeyboardStop* target = stop_in_view(at.whole_part ? *region->RootWindow : *region, at.last);
-    if (target == nullptr) return;
+    if (target == nullptr) {
+        // Nothing of the part shows at that end (the settings' top at 400 %,
+        // all heading): the keyboard rests, out of view as after the wheel,
+        // on the region's control nearest that end, for the next arrow to
+        // start from what shows; not on one at the other end.
+        const KeyboardStop* nearest = at.whole_part ? stop_past_view(*region, /*down=*/!at.last) : nullptr;
+        if (nearest != nullptr && (held == nullptr || nearest->id != held->id))
+            give_keyboard_to(*nearest, KeyboardLanding::OutOfView);
+        return;
+    }
     // In text, PageUp and PageDown leave a control that shows only in part at
     // the view's edge for the next page: scrolled in whole with its ring, it
     // would take the view past a strip of text that never showed.
     if (!at.whole_part && is_read_as_text(g, *region) && !target->in_view()) return;
+    // Only strips show (a card's "Learn more" at the list's top edge after
+    // PageDown): the next control past the view the way the key went is
+    // scrolled into view instead, so that the keyboard never rests on a strip.
+    if (!target->in_view() && !is_read_as_text(g, *region)) {
+        ImGuiWindow& within = at.whole_part ? *region->RootWindow : *region;
+        if (const KeyboardStop* ahead = stop_past_view(within, /*down=*/at.last)) {
+            give_keyboard_to(*ahead, KeyboardLanding::InView);
+            keep_regions_around_going(*ahead->window, at.last);
+            return;
+        }
+    }
     // The control may already hold the keyboard without its ring: a sheet opened
     // by a click gives its default control the keyboard unmarked, and End there
     // lands on that same control. Home and End still show where the keyboard is.
@@ -278,25 +381,23 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
     keep_regions_around_going(*target->window, at.last);
 }
 
-// How far the region and those outside it scroll, all told.
-float ranges_of(ImGuiWindow* region) {
-    float ranges = 0;
-    for (ImGuiWindow* w = region; w != nullptr; w = region_outside(*w)) ranges += w->ScrollMax.y;
-    return ranges;
-}
-
-// Whether the regions End took to their ends grew past them since it landed
-// (`ranges_then`), as what they had not drawn learned its size once drawn (a
-// list none of which showed, resized, whose cards wrap anew): they go on to
-// the ends they have now.
-bool take_on_to_grown_end(ImGuiWindow* region, float ranges_then) {
-    if (ranges_of(region) <= ranges_then + 0.5f) return false;
+// Whether the regions End took to their ends grew past them since it landed,
+// as what they had not drawn learned its size once drawn (a list none of which
+// showed, resized, whose cards wrap anew; the table the list just became,
+// drawn for the first time once the main area showed it): they go on to the
+// ends they have now.
+bool take_on_to_grown_end(ImGuiWindow* region) {
     bool moved = false;
     for (ImGuiWindow* w = region; w != nullptr; w = region_outside(*w)) {
         if (w->Scroll.y >= w->ScrollMax.y - 0.5f) continue;
         scroll_region_to(*w, w->ScrollMax.y);
         moved = true;
     }
+    for_each_region_inside(*GImGui, *region, [&](ImGuiWindow& w) {
+        if (!can_scroll(w) || w.Scroll.y >= w.ScrollMax.y - 0.5f) return;
+        scroll_region_to(w, w.ScrollMax.y);
+        moved = true;
+    });
     return moved;
 }
 
@@ -319,11 +420,31 @@ void place_after_page_keys(ImGuiContext& g) {
     if (at.watching > 0) {
         if (g.NavId != at.landed || g.NavMoveSubmitted || g.IO.MouseWheel != 0 || g.IO.MouseWheelH != 0) return;
         at.frame = g.FrameCount;
-        if (take_on_to_grown_end(region, at.ranges)) {
+        if (take_on_to_grown_end(region)) {
             at.watching = 0;
         } else if (--at.watching == 0) {
             return;
         }
+        landing = at;
+        request_frame_at_once();
+        return;
+    }
+    if (at.waited < kLandingWaitFrames && !at.whole_part && !is_read_as_text(g, *region) &&
+        drew_nothing_that_way(*region, at.last)) {
+        ++at.waited;
+        if (!at_its_end(*region, at.last)) {
+            const float step = std::max(region->InnerClipRect.GetHeight() * 0.5f, reading_line(g, *region));
+            scroll_region_to(*region, region->Scroll.y + (at.last ? step : -step));
+        } else {
+            // At its end with none of its controls that way (the list's top
+            // above its first card's buttons): on, as from a region at its
+            // end, to the window part's first control in view, the region
+            // around scrolling on by a page.
+            if (ImGuiWindow* outer = region_outside(*region); outer != nullptr && !at_its_end(*outer, at.last))
+                scroll_region_to(*outer, outer->Scroll.y + (at.last ? page_of(g, *outer) : -page_of(g, *outer)));
+            at.whole_part = true;
+        }
+        at.frame = g.FrameCount;
         landing = at;
         request_frame_at_once();
         return;
@@ -333,7 +454,6 @@ void place_after_page_keys(ImGuiContext& g) {
         at.frame = g.FrameCount;
         at.watching = kEndWatchFrames;
         at.landed = g.NavId;
-        at.ranges = ranges_of(region);
         landing = at;
         request_frame_at_once();
     }
