@@ -469,8 +469,6 @@ constexpr KnownOpenFault kKnownOpenFaults[] = {
      "\"E-mail\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Dark\" "
      "whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Language\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Install "
      "folder\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Or open "
@@ -659,6 +657,13 @@ TEST_P(LayoutSweepFound, TheFaultIsGone) {
 INSTANTIATE_TEST_SUITE_P(
     LayoutSweep, LayoutSweepFound,
     ::testing::Values(
+        // The one-column settings at 195 % in 720 x 500 showed a strip of
+        // their body between the header and the footer, and Up from the
+        // footer never entered it: no key showed the Language drop-down.
+        // Up from a footer now enters a body that shows no control.
+        FoundLayoutCase{"TheLanguageDropDownOutOfTheKeysReach",
+                        "settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+                        "\"Language\" whole"},
         // Section titles of the settings drawn as one line however narrow the
         // card: at 500 % they reached past it. A caption or heading wider than
         // its room now goes on over further lines, between its words.
