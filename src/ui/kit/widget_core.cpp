@@ -107,6 +107,16 @@ Galley text_galley(FontFamily family, float size, std::string_view text, float l
     return with_text(galley, std::string(text));
 }
 
+float widest_word(FontFamily family, float size, std::string_view text, float letter_spacing) {
+    float widest = 0;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t blank = std::min(text.find_first_of(" \n", at), text.size());
+        widest = std::max(widest, text_galley(family, size, text.substr(at, blank - at), letter_spacing).size.x);
+        at = blank + 1;
+    }
+    return widest;
+}
+
 Galley clip_galley(const Galley& galley, float max_width, bool& cut) {
     max_width = std::max(0.0f, max_width);
     cut = galley.size.x > max_width;

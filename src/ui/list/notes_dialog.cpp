@@ -49,15 +49,8 @@ NotesHeading lay_out_heading(std::string_view title, std::string_view subtitle, 
     constexpr float kTitleSize = 26;
     constexpr float kTitleSpacing = -0.03f * kTitleSize;
     const float beside = inner - (icon ? 44 + 6 : 0);
-    float widest_word = 0;
-    for (std::size_t at = 0; at <= title.size();) {
-        const std::size_t blank = std::min(title.find(' ', at), title.size());
-        const Galley word = text_galley(FontFamily::Display, kTitleSize, title.substr(at, blank - at), kTitleSpacing);
-        widest_word = std::max(widest_word, word.size.x);
-        at = blank + 1;
-    }
     NotesHeading heading;
-    heading.under_icon = icon && widest_word > beside;
+    heading.under_icon = icon && widest_word(FontFamily::Display, kTitleSize, title, kTitleSpacing) > beside;
     const float room = std::max(1.0f, heading.under_icon ? inner : beside);
     heading.title = wrapped_lines(FontFamily::Display, kTitleSize, title, kTitleSpacing, room);
     for (const Galley& line : heading.title) heading.title_height += line.size.y;

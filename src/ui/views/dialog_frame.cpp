@@ -27,17 +27,6 @@ struct DialogStart {
     bool shown = false;
 };
 
-// The width of the text's widest word, between blanks.
-float header_widest_word(FontFamily family, float size, std::string_view text, float letter_spacing) {
-    float widest = 0;
-    for (std::size_t at = 0; at <= text.size();) {
-        const std::size_t blank = std::min(text.find(' ', at), text.size());
-        widest = std::max(widest, text_galley(family, size, text.substr(at, blank - at), letter_spacing).size.x);
-        at = blank + 1;
-    }
-    return widest;
-}
-
 }  // namespace
 
 void show_keyboard_start(ImGuiWindow& modal, bool settled) {
@@ -126,7 +115,7 @@ void dialog_header_body(ImTextureID picture, std::string_view title, std::string
     const float whole = std::max(1.0f, available_width() - 4);
     const float beside = std::max(1.0f, whole - (picture != nullptr ? 40 + spacing : 0));
     const bool under =
-        picture != nullptr && header_widest_word(head.family, head.size, head.text, head.letter_spacing) > beside;
+        picture != nullptr && widest_word(head.family, head.size, head.text, head.letter_spacing) > beside;
     const float room = under ? whole : beside;
     const std::vector<Galley> head_lines = wrapped_lines(head.family, head.size, head.text, head.letter_spacing, room);
     bool sub_cut = false;

@@ -38,17 +38,6 @@ void banner_text(std::string_view text, FontFamily family, float size, Rgba colo
     ImGui::PopFont();
 }
 
-// The width of the widest word of a feed's text at the banner's size.
-float notice_widest_word(std::string_view text, FontFamily family) {
-    float widest = 0;
-    for (std::size_t at = 0; at <= text.size();) {
-        const std::size_t blank = std::min(text.find_first_of(" \n", at), text.size());
-        widest = std::max(widest, text_galley(family, kDefaultBodySize, text.substr(at, blank - at), 0).size.x);
-        at = blank + 1;
-    }
-    return widest;
-}
-
 // A link the banner or the alert may offer: only a plain https address.
 std::optional<std::string_view> safe_link(const Notice& notice) {
     if (notice.link && is_safe_https_link(*notice.link)) return std::string_view(*notice.link);
@@ -72,8 +61,8 @@ void banner(UiApp& app, const Notice& notice) {
         // Beside the actions the texts keep room for their longest word (and a
         // few more); where a small window zoomed far in leaves them less, they
         // go under the actions, across the whole banner.
-        const float least = std::max({notice_widest_word(notice.title, FontFamily::Semibold),
-                                      notice_widest_word(notice.body, FontFamily::Proportional), 96.0f});
+        const float least = std::max({widest_word(FontFamily::Semibold, kDefaultBodySize, notice.title, 0),
+                                      widest_word(FontFamily::Proportional, kDefaultBodySize, notice.body, 0), 96.0f});
         const bool under = column < std::min(least, whole);
         if (under) column = whole;
         begin_row_at_end(kRowHeight, actions);

@@ -51,15 +51,6 @@ float settings_header(const Palette& palette, float width, float padding) {
     // under it, in the sheet's whole width.
     const float whole = std::max(1.0f, width - 2 * padding);
     const float beside = std::max(1.0f, whole - 44 - 6);
-    const auto widest_word = [](FontFamily family, float size, std::string_view text, float spacing) {
-        float widest = 0;
-        for (std::size_t at = 0; at <= text.size();) {
-            const std::size_t blank = std::min(text.find(' ', at), text.size());
-            widest = std::max(widest, text_galley(family, size, text.substr(at, blank - at), spacing).size.x);
-            at = blank + 1;
-        }
-        return widest;
-    };
     const float widest = std::max(widest_word(title.family, title.size, title.text, title.letter_spacing),
                                   widest_word(FontFamily::Monospace, 11, version, 1.65f));
     const bool under = widest > beside;
