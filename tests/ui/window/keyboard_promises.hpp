@@ -37,6 +37,8 @@
 //              window part lies that way
 //   every end  Home and End take every scrolled region inside the one the
 //              keyboard reads to that end, wherever the ring is
+//   end ring   Home and End leave a ring shown whole on the first (last) control
+//              of its window part shown whole, a row read left to right
 //
 // What an action did is read from the app's state, the fake backend's recorded
 // commands, the links opened, the window's requests and the toolkit's open
@@ -752,6 +754,41 @@ inline std::optional<std::string> check_every_end(const Look& after, ImGuiID reg
         broke << r.name << " inside the region read stopped at " << r.scroll.y << " of " << r.scroll_max.y
               << ", not at its " << (end ? "end" : "top") << " (the ring on " << describe(after.ring) << ")";
         return broke.str();
+    }
+    return std::nullopt;
+}
+
+// Whether `a` reads before `b`, top to bottom and a row left to right: two
+// controls level with each other, the middle of one within the other's
+// height, by their left edges, whatever their tops.
+inline bool reads_before(const ImRect& a, const ImRect& b) {
+    const auto middle_within = [](const ImRect& r, const ImRect& span) {
+        return r.GetCenter().y >= span.Min.y && r.GetCenter().y <= span.Max.y;
+    };
+    if ((middle_within(a, b) || middle_within(b, a)) && a.Min.x != b.Min.x) return a.Min.x < b.Min.x;
+    return a.Min.y != b.Min.y ? a.Min.y < b.Min.y : a.Min.x < b.Min.x;
+}
+
+// Home (`end` false) and End: where they moved the ring onto a control shown
+// whole, no other control of its window part shown whole reads before it
+// (after it, for End): the keys go to the first and last control in view, a
+// row's controls read left to right.
+inline std::optional<std::string> check_end_landing(bool end, const Look& before, const Look& after) {
+    const Ring& ring = after.ring;
+    if (ring.id == before.ring.id || after.menu_open || ring.id == 0 || !ring.drawn || ring.covered || !ring.shows_enough()) return std::nullopt;
+    const auto whole = [](const ui::AccessRecord& r) {
+        return r.max.y > r.min.y && r.visible_max.x - r.visible_min.x >= r.max.x - r.min.x - 1 &&
+               r.visible_max.y - r.visible_min.y >= r.max.y - r.min.y - 1;
+    };
+    for (const ui::AccessRecord& r : after.records) {
+        if (r.id == ring.id || !r.focusable || !r.enabled || r.covered || r.area_window != after.keyboard_part ||
+            !whole(r) || after.stop(r.id) == nullptr)
+            continue;
+        const ImRect rect(r.min, r.max);
+        if (rect.Contains(ring.rect) || ring.rect.Contains(rect)) continue;  // a card and its buttons
+        if (end ? reads_before(ring.rect, rect) : reads_before(rect, ring.rect))
+            return std::string(end ? "End" : "Home") + " left the ring on " + describe(ring) + ", with \"" + r.label +
+                   "\" at " + describe(rect) + " shown whole " + (end ? "after" : "before") + " it";
     }
     return std::nullopt;
 }

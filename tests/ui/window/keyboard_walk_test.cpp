@@ -661,6 +661,7 @@ private:
             if (key == kHome || key == kEnd) {
                 broke("ends", kp::check_end(after, before.reading_region, key == kEnd));
                 broke("every end", kp::check_every_end(after, before.reading_region, key == kEnd));
+                broke("end ring", kp::check_end_landing(key == kEnd, before, after));
             }
             broke("page", kp::check_page_landing(key_word(key), down, after));
             break;
@@ -1260,7 +1261,16 @@ INSTANTIATE_TEST_SUITE_P(
         // PageDown from the last card's "Learn more" left it as an 8-point
         // strip at the list's top: the cells of apps to come below hold no
         // control, and the list drew none past its view to go on to.
-        FoundCase{"PageDownLeavesTheLastCardsLinkAsAStrip", "900x625@1.25: Down Down PgDn"}),
+        FoundCase{"PageDownLeavesTheLastCardsLinkAsAStrip", "900x625@1.25: Down Down PgDn"},
+        // End in the release notes at 236 % with the ring on Close: "What's
+        // new", centred beside Close on the footer's line, its top a few
+        // points lower, counted as the last control, and took the ring.
+        FoundCase{"EndInTheReleaseNotesKeepsTheRingOnClose", "900x630@2.36: open:list open:notes End"},
+        // Home from the table's last row where nothing scrolls: the toolkit
+        // took the control it scored highest, the "App" title, with the
+        // banner's Dismiss above it.
+        FoundCase{"HomeWhereNothingScrollsGoesToThePartsFirstControl",
+                  "900x560@1: open:installed open:banners open:table C-Tab S-Tab S-Tab Home"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

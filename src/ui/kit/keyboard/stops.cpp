@@ -26,8 +26,17 @@ Stops& stops_state() { return context_state<Stops>(); }
 // Whether `a` comes before `b` in reading order, top to bottom and then left to
 // right, which is what the eye takes as first and last; the drawing order can
 // differ (a footer's buttons laid out from the right, a table's titles drawn
-// after its rows).
+// after its rows). Two controls level with each other, the middle of one
+// within the other's height, read left to right whatever their tops: a link
+// centred beside a taller button (the release notes' "What's new" left of
+// Close) reads before it.
 bool reads_before(const KeyboardStop& a, const KeyboardStop& b) {
+    const auto middle_within = [](const ImRect& r, const ImRect& span) {
+        const float m = r.GetCenter().y;
+        return m >= span.Min.y && m <= span.Max.y;
+    };
+    const bool level = middle_within(a.rect, b.rect) || middle_within(b.rect, a.rect);
+    if (level && a.rect.Min.x != b.rect.Min.x) return a.rect.Min.x < b.rect.Min.x;
     return a.rect.Min.y != b.rect.Min.y ? a.rect.Min.y < b.rect.Min.y : a.rect.Min.x < b.rect.Min.x;
 }
 
