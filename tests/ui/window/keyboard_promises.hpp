@@ -76,6 +76,7 @@ struct Region {
     ImVec2 scroll;
     ImVec2 scroll_max;
     ImRect view;
+    ImRect frame;  // the whole window, shown or not
     // What shows of the view below a table's row of titles, which stays as
     // the rest scrolls and hides what scrolls under it; the view where none.
     ImRect below_titles;
@@ -239,6 +240,7 @@ inline Look look_now(Effects effects) {
         r.scroll = window->Scroll;
         r.scroll_max = window->ScrollMax;
         r.view = window->InnerClipRect;
+        r.frame = window->Rect();
         r.below_titles = r.view;
         for (int i = 0; i < g.Tables.GetMapSize(); ++i)
             if (const ImGuiTable* table = GImGui->Tables.TryGetMapData(i);
@@ -842,6 +844,26 @@ inline std::optional<std::string> check_moves(bool down, const Look& before, con
         if (that_way)
             return std::string(down ? "Down" : "Up") + " from " + describe(from) + " moved nothing, with the region " +
                    r.name + " " + describe(r.view) + " that way";
+    }
+    // A region of the part lying wholly out of sight that way, which a region
+    // around it can still scroll towards (the list below the toolbar at 314 %
+    // in 720 x 500, the toolbar filling the main area's view): nothing of it
+    // was drawn, and the arrow goes on into it.
+    for (const Region& r : before.regions) {
+        if (r.parent == 0 || r.id == held->window || !before.within(r.id, held->part) ||
+            before.within(held->window, r.id) || r.frame.GetHeight() < 1)
+            continue;
+        if (const ImGuiWindow* w = ImGui::FindWindowByID(r.id); w == nullptr || ui::is_read_as_text(*GImGui, *w))
+            continue;
+        const bool that_way = down ? r.frame.Min.y >= std::max(at.Max.y, r.view.Max.y) - 0.5f
+                                   : r.frame.Max.y <= std::min(at.Min.y, r.view.Min.y) + 0.5f;
+        if (!that_way || r.view.GetHeight() >= 1) continue;
+        bool scrolls_on = false;
+        for (const Region* around = before.region(r.parent); around != nullptr; around = before.region(around->parent))
+            scrolls_on = scrolls_on || (down ? around->scroll.y < around->scroll_max.y - 0.5f : around->scroll.y > 0.5f);
+        if (scrolls_on)
+            return std::string(down ? "Down" : "Up") + " from " + describe(from) + " moved nothing, with the region " +
+                   r.name + " at " + describe(r.frame) + " out of sight that way";
     }
     return std::nullopt;
 }

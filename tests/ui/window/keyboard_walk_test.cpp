@@ -1270,7 +1270,14 @@ INSTANTIATE_TEST_SUITE_P(
         // took the control it scored highest, the "App" title, with the
         // banner's Dismiss above it.
         FoundCase{"HomeWhereNothingScrollsGoesToThePartsFirstControl",
-                  "900x560@1: open:installed open:banners open:table C-Tab S-Tab S-Tab Home"}),
+                  "900x560@1: open:installed open:banners open:table C-Tab S-Tab S-Tab Home"},
+        // Down from the search field at 314 % in 720 x 500, where the toolbar
+        // fills the main area's view and the list below, out of sight, draws
+        // nothing: the main area scrolled until the field reached its top,
+        // then the arrow went nowhere, the table's titles and rows never
+        // reached.
+        FoundCase{"DownFromTheToolbarIntoAListOutOfSight",
+                  "720x500@3.14: open:table Tab Tab Tab Tab Tab Tab Down Down Down Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
