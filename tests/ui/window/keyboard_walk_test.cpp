@@ -1260,7 +1260,19 @@ INSTANTIATE_TEST_SUITE_P(
         // PageDown from the last card's "Learn more" left it as an 8-point
         // strip at the list's top: the cells of apps to come below hold no
         // control, and the list drew none past its view to go on to.
-        FoundCase{"PageDownLeavesTheLastCardsLinkAsAStrip", "900x625@1.25: Down Down PgDn"}),
+        FoundCase{"PageDownLeavesTheLastCardsLinkAsAStrip", "900x625@1.25: Down Down PgDn"},
+        // Ctrl+Shift+Tab in the release notes after a zoom, the keyboard on
+        // their last link, which the notes no longer drew so far out of view:
+        // it stayed there, with no ring.
+        FoundCase{"CtrlTabInTheNotesOnALinkNotDrawn", "900x560@4: open:notes zoom2.5 CS-Tab"},
+        // Ctrl+Shift+Tab in the settings zoomed to 500 %, whose body showed
+        // nothing and drew none of its controls: the keyboard stayed on the
+        // Language drop-down, not drawn, with no ring.
+        FoundCase{"CtrlTabInTheSettingsWhoseBodyDrawsNothing", "720x500@3: open:settings PgUp zoom5 CS-Tab"},
+        // Ctrl+Tab in the details sheet with no control marked (the settings
+        // closed by Space over it): no ring showed.
+        FoundCase{"CtrlTabInTheSheetWithNoControlMarked",
+                  "720x630@0.8: PgDn Tab Tab Space open:sheet Space C-Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
