@@ -1277,7 +1277,19 @@ INSTANTIATE_TEST_SUITE_P(
         // then the arrow went nowhere, the table's titles and rows never
         // reached.
         FoundCase{"DownFromTheToolbarIntoAListOutOfSight",
-                  "720x500@3.14: open:table Tab Tab Tab Tab Tab Tab Down Down Down Down"}),
+                  "720x500@3.14: open:table Tab Tab Tab Tab Tab Tab Down Down Down Down"},
+        // Ctrl+Shift+Tab in the release notes after a zoom, the keyboard on
+        // their last link, which the notes no longer drew so far out of view:
+        // it stayed there, with no ring.
+        FoundCase{"CtrlTabInTheNotesOnALinkNotDrawn", "900x560@4: open:notes zoom2.5 CS-Tab"},
+        // Ctrl+Shift+Tab in the settings zoomed to 500 %, whose body showed
+        // nothing and drew none of its controls: the keyboard stayed on the
+        // Language drop-down, not drawn, with no ring.
+        FoundCase{"CtrlTabInTheSettingsWhoseBodyDrawsNothing", "720x500@3: open:settings PgUp zoom5 CS-Tab"},
+        // Ctrl+Tab in the details sheet with no control marked (the settings
+        // closed by Space over it): no ring showed.
+        FoundCase{"CtrlTabInTheSheetWithNoControlMarked",
+                  "720x630@0.8: PgDn Tab Tab Space open:sheet Space C-Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

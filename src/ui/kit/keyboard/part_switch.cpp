@@ -105,12 +105,23 @@ void part_switch_after_keys(ImGuiContext& g) {
     const int step = std::exchange(state->step, 0);
     if (step == 0) return;
     // With a dialog or sheet open the switch stays inside it: the keyboard
-    // stays where it is, its ring showing.
-    if (ImGui::GetTopMostPopupModal() != nullptr || in_sheet(g, *state)) {
-        if (g.NavId == 0 || g.NavWindowingTarget != nullptr) return;
-        if (const KeyboardStop* held = drawn_stop(g.NavId); held != nullptr && held->may_take_keyboard() &&
-                                                            (!held->in_view() || g.NavDisableHighlight))
-            give_keyboard_to(*held, KeyboardLanding::InView);
+    // stays where it is, its ring showing. Where its control was not drawn
+    // (scrolled so far out of the release notes' view that they left it out)
+    // or none is marked, the first control in view takes it, else, where none
+    // shows (the settings zoomed so far in that their view shows a heading),
+    // the first one, scrolled into view.
+    if (ImGuiWindow* modal = ImGui::GetTopMostPopupModal(); modal != nullptr || in_sheet(g, *state)) {
+        if (g.NavWindowingTarget != nullptr) return;
+        const KeyboardStop* held = g.NavId != 0 ? drawn_stop(g.NavId) : nullptr;
+        if (held != nullptr && held->may_take_keyboard()) {
+            if (!held->in_view() || g.NavDisableHighlight) give_keyboard_to(*held, KeyboardLanding::InView);
+            return;
+        }
+        ImGuiWindow* part = modal != nullptr ? modal : g.NavWindow->RootWindow;
+        const KeyboardStop* first = stop_in_view(*part, /*last=*/false);
+        for (const KeyboardStop& stop : drawn_stops())
+            if (first == nullptr && stop.part() == part && stop.may_take_keyboard()) first = &stop;
+        if (first != nullptr) give_keyboard_to(*first, KeyboardLanding::InView);
         return;
     }
     const std::vector<ImGuiWindow*> parts = drawn_parts(*state);
