@@ -629,6 +629,10 @@ private:
             broke("arrow", kp::check_arrow(dir, before, after, settings));
             if (key == kLeft || key == kRight) broke("beside", kp::check_beside(key == kRight, before, after));
             else broke("moves", kp::check_moves(key == kDown, before, after));
+            // The control Up or Down moved to scrolls into view with its ring.
+            if ((key == kUp || key == kDown) && after.ring.id != before.ring.id && after.ring.part == before.ring.part &&
+                !before.menu_open)
+                broke("landing", kp::check_landing(key == kUp ? "Up" : "Down", after));
             if (!before.menu_open && !after.menu_open)
                 broke("scroll", kp::check_scroll(before, after,
                                                  key == kLeft || key == kRight || (settings && kp::across_columns(before, after)) ? 0
@@ -1278,6 +1282,12 @@ INSTANTIATE_TEST_SUITE_P(
         // reached.
         FoundCase{"DownFromTheToolbarIntoAListOutOfSight",
                   "720x500@3.14: open:table Tab Tab Tab Tab Tab Tab Down Down Down Down"},
+        // Up from the table's row at 314 % in 720 x 500, PageDown having cut
+        // it at the main area's top: the "App" title above took the ring as a
+        // 6-point strip, the main area scrolled to keep room for the titles
+        // above it as for a row below them.
+        FoundCase{"UpOntoATablesTitleShowsItWhole",
+                  "720x500@3.14: open:table Tab Tab Tab Tab Tab Tab PgDn PgDn PgDn PgDn Up"},
         // Ctrl+Shift+Tab in the release notes after a zoom, the keyboard on
         // their last link, which the notes no longer drew so far out of view:
         // it stayed there, with no ring.

@@ -489,7 +489,13 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // titles above it (a row below the titles in a view shorter than both
     // would have scrolled the main area back up), and where the titles cover
     // all they show of the table, they show the ring below them instead.
-    const float titles = titles_height(window);
+    // A title of the table itself (its "App" column's) lies in that row, and
+    // is shown as any control is: no room is kept above it.
+    constexpr float kRingReach = kFocusRingGap + kFocusRingWidth + 1;
+    const float top = window.InnerRect.Min.y, titles_tall = titles_height(window);
+    const bool a_title = titles_tall > 0 && std::abs(ring.Min.y + kRingReach - top) < 1 &&
+                         ring.Max.y - kRingReach <= top + titles_tall + 1;
+    const float titles = a_title ? 0.0f : titles_height(window);
     scroll_to_within_reach(window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY,
                            titles);
     hold_windows_scrolling_against(window, ring, titles);
