@@ -31,8 +31,8 @@
 //              what is typed goes in
 //   landing    the control Tab, Shift+Tab or Ctrl+Tab lands on, and the one a
 //              dialog or sheet opened by a key starts on, shows with its ring
-//   resize     after a resize or a zoom, the control the ring showed on and
-//              still holds shows in view
+//   resize     after a resize or a zoom, the ring stays on the control it
+//              showed on while that is drawn, and the control shows in view
 //   moves      Up and Down move the ring, or scroll, wherever a control of its
 //              window part lies that way
 //   every end  Home and End take every scrolled region inside the one the
@@ -729,15 +729,9 @@ inline std::optional<std::string> check_resize(const Look& before, const Look& a
     if (was.id == 0 || !was.drawn || before.menu_open || after.menu_open) return std::nullopt;
     if (after.record(was.id) == nullptr) return std::nullopt;  // it went
     if (!was.showing || !was.shows_for_keys()) return std::nullopt;
-    // A card around its buttons, which the keyboard holds as a whole, is not
-    // followed through the list's new layout (under wine, a resize from a
-    // card at 400 % gave the keyboard to the toolbar).
-    if (const Look::Stop* held = before.stop(was.id); held != nullptr && encloses_others(before, *held))
-        return std::nullopt;
-    // Where the keyboard stayed on its control, that control shows. (That it
-    // stays is not checked yet: under wine a resize from a card at 400 % hands
-    // it to the toolbar, a fault still open.)
-    if (after.ring.id != was.id) return std::nullopt;
+    // The keyboard stays on its control, a card around its buttons too.
+    if (after.ring.id != was.id)
+        return "the ring's control " + describe(was) + " is still drawn, but the ring went to " + describe(after.ring);
     const Ring& is = after.ring;
     if (is.covered || is.can_show.GetHeight() <= 0.5f) return std::nullopt;
     if (is.shows_for_keys()) return std::nullopt;

@@ -629,9 +629,10 @@ private:
             broke("arrow", kp::check_arrow(dir, before, after, settings));
             if (key == kLeft || key == kRight) broke("beside", kp::check_beside(key == kRight, before, after));
             else broke("moves", kp::check_moves(key == kDown, before, after));
-            // The control Up or Down moved to scrolls into view with its ring.
+            // The control Up or Down moved to, from one drawn, scrolls into
+            // view with its ring.
             if ((key == kUp || key == kDown) && after.ring.id != before.ring.id && after.ring.part == before.ring.part &&
-                !before.menu_open)
+                before.ring.drawn && !before.menu_open)
                 broke("landing", kp::check_landing(key == kUp ? "Up" : "Down", after));
             if (!before.menu_open && !after.menu_open)
                 broke("scroll", kp::check_scroll(before, after,
@@ -1288,6 +1289,10 @@ INSTANTIATE_TEST_SUITE_P(
         // above it as for a row below them.
         FoundCase{"UpOntoATablesTitleShowsItWhole",
                   "720x500@3.14: open:table Tab Tab Tab Tab Tab Tab PgDn PgDn PgDn PgDn Up"},
+        // A resize at 400 % with the ring on the tall "Trackloom details" card:
+        // for a frame, as the cards wrapped anew, the card was not drawn, and
+        // the sort drop-down of the toolbar stood in for it, out of view.
+        FoundCase{"AResizeKeepsTheRingOnATallCard", "900x560@4: open:installed open:banners End Space size1600x1000"},
         // Ctrl+Shift+Tab in the release notes after a zoom, the keyboard on
         // their last link, which the notes no longer drew so far out of view:
         // it stayed there, with no ring.

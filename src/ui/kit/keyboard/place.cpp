@@ -44,7 +44,15 @@ struct Held {
 struct KeyboardPlace {
     std::deque<Place> places;  // most recent first
     std::optional<Held> held;
+    ImVec2 display;        // the window's size in points as the last frame ended
+    int resized_frame = -1000;  // the frame that last drew it at a new size
 };
+
+// A resize or a zoom lays the window out anew, and for a few frames a control
+// may not be drawn where it will be (a card of a list whose cards wrap anew,
+// none of it in the list's view for a frame): it has not gone, and nothing
+// stands in for it while the layout settles.
+constexpr int kPlaceSettleFrames = 10;
 
 KeyboardPlace& place_state() { return context_state<KeyboardPlace>(); }
 
@@ -130,11 +138,21 @@ const Stop* successor(const Place& place, const ImRect& left, const ImGuiWindow*
 void keep_keyboard_place() {
     KeyboardPlace& state = place_state();
     ImGuiContext& g = *GImGui;
+    if (std::abs(g.IO.DisplaySize.x - state.display.x) > 0.5f || std::abs(g.IO.DisplaySize.y - state.display.y) > 0.5f) {
+        state.display = g.IO.DisplaySize;
+        state.resized_frame = g.FrameCount;
+    }
+    // A key, the wheel or a click takes over from the layout settling.
+    bool taken_over = g.NavMoveSubmitted || g.IO.MouseWheel != 0 || g.IO.MouseWheelH != 0 || ImGui::IsAnyMouseDown();
+    for (const bool down : g.IO.KeysDown) taken_over = taken_over || down;
+    if (taken_over) state.resized_frame = -1000;
+    const bool settling = g.FrameCount - state.resized_frame <= kPlaceSettleFrames;
     if (g.NavId == 0 || g.NavWindow == nullptr || g.NavWindowingTarget != nullptr) return;
     // An area that went for a frame is drawn again, or, still gone a frame
     // later (the table after the list became cards), is given up: the
     // toolkit then takes the keyboard to the window part's last control.
-    if (state.held && !g.NavIdIsAlive && g.FrameCount - state.held->frame >= 2) {
+    // While a resize settles, it waits for the layout.
+    if (state.held && !g.NavIdIsAlive && g.FrameCount - state.held->frame >= 2 && !settling) {
         if (ImGuiWindow* area = ImGui::FindWindowByID(state.held->area); area != nullptr && !area->Active)
             g.NavWindow = area;
         state.held.reset();
@@ -177,7 +195,7 @@ void keep_keyboard_place() {
     ImGuiWindow* window = ImGui::FindWindowByID(place->window);
     if (window == nullptr || (!window->Active && !area_went)) return;
     const ImRect left = ImGui::WindowRectRelToAbs(window, place->rect_in_window);
-    const Stop* next = successor(*place, left, window->RootWindowForNav);
+    const Stop* next = settling ? nullptr : successor(*place, left, window->RootWindowForNav);
     if (next == nullptr) {
         // Nothing stands in (the table at the list's end went for a frame as
         // the zoom changed, and the list drew nothing else): the keyboard
