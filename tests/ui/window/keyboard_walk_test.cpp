@@ -1272,7 +1272,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl+Tab in the details sheet with no control marked (the settings
         // closed by Space over it): no ring showed.
         FoundCase{"CtrlTabInTheSheetWithNoControlMarked",
-                  "720x630@0.8: PgDn Tab Tab Space open:sheet Space C-Tab"}),
+                  "720x630@0.8: PgDn Tab Tab Space open:sheet Space C-Tab"},
+        // PageDown in the details sheet's text from "Website ↗", shown whole
+        // near its foot: the page left it as an 8-point strip at the top.
+        FoundCase{"PageDownInTheSheetsTextPastItsLink", "720x500@2.25: Esc+Left open:sheet S-Tab PgDn"},
+        // PageDown at 400 % from the only card's "Learn more" into the range's
+        // cells of apps to come: the page went on for 24 half views and
+        // stopped short of the list's end, the ring out of view.
+        FoundCase{"PageDownPastTheLastCardStopsShortOfTheEnd", "900x625@4: PgDn Up PgDn* Up PgDn"},
+        // PageUp at 400 % from a first card's "…", the card taller than the
+        // main area: the list went to its top, nothing of the main area's
+        // controls showed, and the ring stayed on the "…" out of view.
+        FoundCase{"PageUpAboveAFirstCardTallerThanTheMainArea",
+                  "720x500@5: PgUp+Enter zoom4 Tab Up Left Down PgUp"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
