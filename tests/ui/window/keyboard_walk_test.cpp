@@ -1284,7 +1284,16 @@ INSTANTIATE_TEST_SUITE_P(
         // main area: the list went to its top, nothing of the main area's
         // controls showed, and the ring stayed on the "…" out of view.
         FoundCase{"PageUpAboveAFirstCardTallerThanTheMainArea",
-                  "720x500@5: PgUp+Enter zoom4 Tab Up Left Down PgUp"}),
+                  "720x500@5: PgUp+Enter zoom4 Tab Up Left Down PgUp"},
+        // Down from the search field with the main area and the list at their
+        // ends, the list showing the range's cells without a control: the
+        // arrow did nothing, where the list's last control lay past its top.
+        FoundCase{"DownFromTheSearchFieldIntoAListAtItsEnd", "720x500@1.5: open:banners End+PgUp Down"},
+        FoundCase{"DownIntoAListAtItsEndInAMainAreaThatDoesNotScroll", "720x630@4: End+Esc size1143x1296 Down"},
+        // Up from "Quit Marovela Launcher" with the settings sheet at its top,
+        // its body showing only a heading: the arrow did nothing.
+        FoundCase{"UpFromQuitIntoABodyShowingAHeadingAtTheSheetsTop",
+                  "1600x1000@1.25: open:settings zoom3 size1739x674 PgUp* Up"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
