@@ -1293,7 +1293,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Up from "Quit Marovela Launcher" with the settings sheet at its top,
         // its body showing only a heading: the arrow did nothing.
         FoundCase{"UpFromQuitIntoABodyShowingAHeadingAtTheSheetsTop",
-                  "1600x1000@1.25: open:settings zoom3 size1739x674 PgUp* Up"}),
+                  "1600x1000@1.25: open:settings zoom3 size1739x674 PgUp* Up"},
+        // Ctrl+Tab back to the main area at 500 %, whose control last used
+        // there, a card far out of view, the list no longer drew: the
+        // keyboard arrived on it with no ring.
+        FoundCase{"CtrlTabBackToACardTheListNoLongerDraws",
+                  "720x500@0.2: open:list open:banners zoom2 Right open:notes Enter PgDn* zoom5 Up+Tab C-Tab"},
+        // Right from a card in the grid's last row, whose top shares a point
+        // with the card above and to the right: the walk took that card for
+        // one beside it in its row.
+        FoundCase{"RightFromACardBelowTheRowAbove", "1120x760@0.8: open:list End Up Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
