@@ -37,6 +37,8 @@
 //              window part lies that way
 //   every end  Home and End take every scrolled region inside the one the
 //              keyboard reads to that end, wherever the ring is
+//   end ring   Home and End leave a ring shown whole on the first (last) control
+//              of its window part shown whole, a row read left to right
 //
 // What an action did is read from the app's state, the fake backend's recorded
 // commands, the links opened, the window's requests and the toolkit's open
@@ -74,6 +76,7 @@ struct Region {
     ImVec2 scroll;
     ImVec2 scroll_max;
     ImRect view;
+    ImRect frame;  // the whole window, shown or not
     // What shows of the view below a table's row of titles, which stays as
     // the rest scrolls and hides what scrolls under it; the view where none.
     ImRect below_titles;
@@ -237,6 +240,7 @@ inline Look look_now(Effects effects) {
         r.scroll = window->Scroll;
         r.scroll_max = window->ScrollMax;
         r.view = window->InnerClipRect;
+        r.frame = window->Rect();
         r.below_titles = r.view;
         for (int i = 0; i < g.Tables.GetMapSize(); ++i)
             if (const ImGuiTable* table = GImGui->Tables.TryGetMapData(i);
@@ -757,6 +761,41 @@ inline std::optional<std::string> check_every_end(const Look& after, ImGuiID reg
     return std::nullopt;
 }
 
+// Whether `a` reads before `b`, top to bottom and a row left to right: two
+// controls level with each other, the middle of one within the other's
+// height, by their left edges, whatever their tops.
+inline bool reads_before(const ImRect& a, const ImRect& b) {
+    const auto middle_within = [](const ImRect& r, const ImRect& span) {
+        return r.GetCenter().y >= span.Min.y && r.GetCenter().y <= span.Max.y;
+    };
+    if ((middle_within(a, b) || middle_within(b, a)) && a.Min.x != b.Min.x) return a.Min.x < b.Min.x;
+    return a.Min.y != b.Min.y ? a.Min.y < b.Min.y : a.Min.x < b.Min.x;
+}
+
+// Home (`end` false) and End: where they moved the ring onto a control shown
+// whole, no other control of its window part shown whole reads before it
+// (after it, for End): the keys go to the first and last control in view, a
+// row's controls read left to right.
+inline std::optional<std::string> check_end_landing(bool end, const Look& before, const Look& after) {
+    const Ring& ring = after.ring;
+    if (ring.id == before.ring.id || after.menu_open || ring.id == 0 || !ring.drawn || ring.covered || !ring.shows_enough()) return std::nullopt;
+    const auto whole = [](const ui::AccessRecord& r) {
+        return r.max.y > r.min.y && r.visible_max.x - r.visible_min.x >= r.max.x - r.min.x - 1 &&
+               r.visible_max.y - r.visible_min.y >= r.max.y - r.min.y - 1;
+    };
+    for (const ui::AccessRecord& r : after.records) {
+        if (r.id == ring.id || !r.focusable || !r.enabled || r.covered || r.area_window != after.keyboard_part ||
+            !whole(r) || after.stop(r.id) == nullptr)
+            continue;
+        const ImRect rect(r.min, r.max);
+        if (rect.Contains(ring.rect) || ring.rect.Contains(rect)) continue;  // a card and its buttons
+        if (end ? reads_before(ring.rect, rect) : reads_before(rect, ring.rect))
+            return std::string(end ? "End" : "Home") + " left the ring on " + describe(ring) + ", with \"" + r.label +
+                   "\" at " + describe(rect) + " shown whole " + (end ? "after" : "before") + " it";
+    }
+    return std::nullopt;
+}
+
 // Up and Down: where a control of the ring's window part lies wholly that way
 // from the ring's control, the arrow moves the ring or scrolls a region.
 inline std::optional<std::string> check_moves(bool down, const Look& before, const Look& after) {
@@ -806,6 +845,26 @@ inline std::optional<std::string> check_moves(bool down, const Look& before, con
         if (that_way)
             return std::string(down ? "Down" : "Up") + " from " + describe(from) + " moved nothing, with the region " +
                    r.name + " " + describe(r.view) + " that way";
+    }
+    // A region of the part lying wholly out of sight that way, which a region
+    // around it can still scroll towards (the list below the toolbar at 314 %
+    // in 720 x 500, the toolbar filling the main area's view): nothing of it
+    // was drawn, and the arrow goes on into it.
+    for (const Region& r : before.regions) {
+        if (r.parent == 0 || r.id == held->window || !before.within(r.id, held->part) ||
+            before.within(held->window, r.id) || r.frame.GetHeight() < 1)
+            continue;
+        if (const ImGuiWindow* w = ImGui::FindWindowByID(r.id); w == nullptr || ui::is_read_as_text(*GImGui, *w))
+            continue;
+        const bool that_way = down ? r.frame.Min.y >= std::max(at.Max.y, r.view.Max.y) - 0.5f
+                                   : r.frame.Max.y <= std::min(at.Min.y, r.view.Min.y) + 0.5f;
+        if (!that_way || r.view.GetHeight() >= 1) continue;
+        bool scrolls_on = false;
+        for (const Region* around = before.region(r.parent); around != nullptr; around = before.region(around->parent))
+            scrolls_on = scrolls_on || (down ? around->scroll.y < around->scroll_max.y - 0.5f : around->scroll.y > 0.5f);
+        if (scrolls_on)
+            return std::string(down ? "Down" : "Up") + " from " + describe(from) + " moved nothing, with the region " +
+                   r.name + " at " + describe(r.frame) + " out of sight that way";
     }
     return std::nullopt;
 }

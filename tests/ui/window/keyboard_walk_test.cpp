@@ -629,6 +629,10 @@ private:
             broke("arrow", kp::check_arrow(dir, before, after, settings));
             if (key == kLeft || key == kRight) broke("beside", kp::check_beside(key == kRight, before, after));
             else broke("moves", kp::check_moves(key == kDown, before, after));
+            // The control Up or Down moved to scrolls into view with its ring.
+            if ((key == kUp || key == kDown) && after.ring.id != before.ring.id && after.ring.part == before.ring.part &&
+                !before.menu_open)
+                broke("landing", kp::check_landing(key == kUp ? "Up" : "Down", after));
             if (!before.menu_open && !after.menu_open)
                 broke("scroll", kp::check_scroll(before, after,
                                                  key == kLeft || key == kRight || (settings && kp::across_columns(before, after)) ? 0
@@ -661,6 +665,7 @@ private:
             if (key == kHome || key == kEnd) {
                 broke("ends", kp::check_end(after, before.reading_region, key == kEnd));
                 broke("every end", kp::check_every_end(after, before.reading_region, key == kEnd));
+                broke("end ring", kp::check_end_landing(key == kEnd, before, after));
             }
             broke("page", kp::check_page_landing(key_word(key), down, after));
             break;
@@ -1261,6 +1266,28 @@ INSTANTIATE_TEST_SUITE_P(
         // strip at the list's top: the cells of apps to come below hold no
         // control, and the list drew none past its view to go on to.
         FoundCase{"PageDownLeavesTheLastCardsLinkAsAStrip", "900x625@1.25: Down Down PgDn"},
+        // End in the release notes at 236 % with the ring on Close: "What's
+        // new", centred beside Close on the footer's line, its top a few
+        // points lower, counted as the last control, and took the ring.
+        FoundCase{"EndInTheReleaseNotesKeepsTheRingOnClose", "900x630@2.36: open:list open:notes End"},
+        // Home from the table's last row where nothing scrolls: the toolkit
+        // took the control it scored highest, the "App" title, with the
+        // banner's Dismiss above it.
+        FoundCase{"HomeWhereNothingScrollsGoesToThePartsFirstControl",
+                  "900x560@1: open:installed open:banners open:table C-Tab S-Tab S-Tab Home"},
+        // Down from the search field at 314 % in 720 x 500, where the toolbar
+        // fills the main area's view and the list below, out of sight, draws
+        // nothing: the main area scrolled until the field reached its top,
+        // then the arrow went nowhere, the table's titles and rows never
+        // reached.
+        FoundCase{"DownFromTheToolbarIntoAListOutOfSight",
+                  "720x500@3.14: open:table Tab Tab Tab Tab Tab Tab Down Down Down Down"},
+        // Up from the table's row at 314 % in 720 x 500, PageDown having cut
+        // it at the main area's top: the "App" title above took the ring as a
+        // 6-point strip, the main area scrolled to keep room for the titles
+        // above it as for a row below them.
+        FoundCase{"UpOntoATablesTitleShowsItWhole",
+                  "720x500@3.14: open:table Tab Tab Tab Tab Tab Tab PgDn PgDn PgDn PgDn Up"},
         // Ctrl+Shift+Tab in the release notes after a zoom, the keyboard on
         // their last link, which the notes no longer drew so far out of view:
         // it stayed there, with no ring.

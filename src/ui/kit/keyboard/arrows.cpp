@@ -6,6 +6,7 @@
 #include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/keyboard/view.hpp"
+#include "ui/kit/repaint.hpp"
 #include "ui/kit/widget_core.hpp"
 
 #include <algorithm>
@@ -38,6 +39,21 @@ struct Columns {
 };
 
 Columns& columns_state() { return context_state<Columns>(); }
+
+// An Up or Down that scrolled its region to a region inside it lying wholly
+// out of sight that way, which drew nothing there (the list below the toolbar
+// in a small window zoomed far in): the keyboard lands in it once it is drawn.
+struct EnteringUnseen {
+    int frame = 0;        // the frame that scrolled
+    ImGuiID inner = 0;    // the region entered
+    ImGuiID region = 0;   // the region scrolled
+    float back_to = 0;    // the region's scroll before, should the one entered hold no control
+    bool down = false;
+    int waited = 0;
+};
+constexpr int kUnseenWaitFrames = 3;
+
+std::optional<EnteringUnseen>& entering_unseen() { return context_state<std::optional<EnteringUnseen>>(); }
 
 // Where an Up or Down arrow goes in a column region of the last frame.
 struct ColumnMove {
@@ -333,6 +349,43 @@ const KeyboardStop* enter_region_that_way(ImGuiContext& g, ImGuiWindow& region, 
     return stop_past_view(*inner, /*down=*/!down);
 }
 
+// The region inside `region` that lies wholly past the edge of its view that
+// way from `held`, out of sight, with none of its controls drawn (a list the
+// main area scrolled away below, which draws nothing while none of it shows):
+// the nearest, or null.
+ImGuiWindow* unseen_region_that_way(ImGuiContext& g, ImGuiWindow& region, const ImRect& held, bool down) {
+    const ImRect view = region.InnerClipRect;
+    ImGuiWindow* nearest = nullptr;
+    for (ImGuiWindow* w : g.Windows) {
+        if (w == &region || (w->Flags & ImGuiWindowFlags_ChildWindow) == 0 || !w->WasActive || is_menu(*w) ||
+            !ImGui::IsWindowChildOf(w, &region, /*popup_hierarchy=*/false))
+            continue;
+        const ImRect frame = w->Rect();
+        const bool past = down ? frame.Min.y >= view.Max.y - 0.5f && frame.Min.y >= held.Max.y - 0.5f
+                               : frame.Max.y <= view.Min.y + 0.5f && frame.Max.y <= held.Min.y + 0.5f;
+        if (!past || frame.GetHeight() < 1) continue;
+        const bool drew = std::ranges::any_of(drawn_stops(), [&](const KeyboardStop& stop) {
+            return ImGui::IsWindowChildOf(stop.window, w, /*popup_hierarchy=*/false);
+        });
+        if (drew) continue;
+        if (nearest == nullptr || (down ? frame.Min.y < nearest->Rect().Min.y : frame.Max.y > nearest->Rect().Max.y))
+            nearest = w;
+    }
+    return nearest;
+}
+
+// Past the last control that way with no text to read: the region scrolls on
+// by a line, only while the ring of the control with the keyboard stays in
+// view, so that a held arrow at the end of the list keeps it.
+void scroll_on_keeping_ring(ImGuiContext& g, ImGuiWindow& region, bool down) {
+    float by = reading_line(g, region);
+    ImRect ring = keyboard_rect(*g.NavWindow);
+    ring.Expand(kFocusRingGap + kFocusRingWidth);
+    const ImRect view = region.InnerClipRect;
+    by = std::min(by, std::max(0.0f, down ? ring.Min.y - view.Min.y : view.Max.y - ring.Max.y));
+    scroll_region_to(region, region.Scroll.y + (down ? by : -by));
+}
+
 // The toolkit took where an arrow of this frame moves from as it read the keys;
 // a landing after that (a page key's or Home's or End's, a window taking the
 // keyboard, the switch between the parts let go) put the keyboard elsewhere, and
@@ -482,6 +535,22 @@ void arrows_before_keys(ImGuiContext& g) {
             take_result(g, column_result(*entry, held, down).result);
             return;
         }
+        // A region inside that lies wholly out of sight that way, which drew
+        // none of its controls (the list below the toolbar at 314 % in 720 x
+        // 500, the toolbar taking the main area's whole view): the region
+        // scrolls to bring its edge to the view's, and the keyboard lands on
+        // its first control in view (its last, going up) once it is drawn.
+        if (from_inside && result == nullptr) {
+            if (ImGuiWindow* unseen = unseen_region_that_way(g, *region, held, down)) {
+                drop_move(g);
+                const ImRect frame = unseen->Rect();
+                const ImRect view = region->InnerClipRect;
+                entering_unseen() = EnteringUnseen{g.FrameCount, unseen->ID, region->ID, region->Scroll.y, down, 0};
+                scroll_region_to(*region, region->Scroll.y + (down ? frame.Min.y - view.Min.y : frame.Max.y - view.Max.y));
+                request_frame_at_once();
+                return;
+            }
+        }
     }
     // From outside the region to a control outside it (the banner's button above
     // the search field), the region is not being read.
@@ -499,23 +568,54 @@ void arrows_before_keys(ImGuiContext& g) {
         return;
     }
     drop_move(g);
-    float by = reading_line(g, *region);
     // Past the last control of a list (no control that way, and no text to
     // read) the region scrolls on only while the ring of the control with the
     // keyboard stays in view: a held arrow at the end of the list keeps it.
     if (result == nullptr && !is_read_as_text(g, *region) && from_inside) {
-        ImRect ring = keyboard_rect(*g.NavWindow);
-        ring.Expand(kFocusRingGap + kFocusRingWidth);
-        const ImRect view = region->InnerClipRect;
-        by = std::min(by, std::max(0.0f, down ? ring.Min.y - view.Min.y : view.Max.y - ring.Max.y));
+        scroll_on_keeping_ring(g, *region, down);
+        return;
     }
+    const float by = reading_line(g, *region);
     scroll_region_to(*region, region->Scroll.y + (down ? by : -by));
 }
+
+namespace {
+
+// The region an arrow scrolled to, out of sight before, is drawn: the
+// keyboard lands on its first control in view going down (its last going
+// up). Where it drew none, after a few frames, the region scrolls back and
+// on by a line as past a list's last control. A key, the wheel or a move
+// of the keyboard in between lets it go.
+void land_in_unseen_region(ImGuiContext& g) {
+    std::optional<EnteringUnseen>& state = entering_unseen();
+    if (!state || state->frame >= g.FrameCount) return;
+    EnteringUnseen at = *std::exchange(state, std::nullopt);
+    ImGuiWindow* inner = ImGui::FindWindowByID(at.inner);
+    ImGuiWindow* region = ImGui::FindWindowByID(at.region);
+    if (inner == nullptr || region == nullptr || g.NavMoveSubmitted || g.IO.MouseWheel != 0 || g.ActiveId != 0) return;
+    if (const KeyboardStop* first = stop_in_view(*inner, /*last=*/!at.down)) {
+        give_keyboard_to(*first, KeyboardLanding::InView);
+        g.NavJustMovedToId = first->id;
+        return;
+    }
+    if (++at.waited < kUnseenWaitFrames) {
+        at.frame = g.FrameCount;
+        state = at;
+        request_frame_at_once();
+        return;
+    }
+    region->Scroll.y = at.back_to;
+    scroll_region_to(*region, at.back_to);
+    if (g.NavWindow != nullptr) scroll_on_keeping_ring(g, *region, at.down);
+}
+
+}  // namespace
 
 void arrows_after_keys(ImGuiContext& g) {
     if ((g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0 || g.ActiveId != 0 ||
         g.NavWindowingTarget != nullptr)
         return;
+    land_in_unseen_region(g);
     aim_arrow_from_landing(g);
     const ImGuiDir dir = arrow_pressed();
     if (dir == ImGuiDir_None) return;

@@ -269,7 +269,19 @@ void read_after_keys(ImGuiContext& g) {
     const bool end = key_pressed_or_repeated(ImGuiKey_End);
     if (!page_up && !page_down && !home && !end) return;
     ImGuiWindow* region = reading_region(g, nav, last_frame);
-    if (region == nullptr) return;
+    // A window part with nothing to scroll (a small dialog, the main area of a
+    // large window): Home and End go to its first and last control in view as
+    // anywhere else, in reading order, where the toolkit would take whichever
+    // control it scored highest, a table's title from a row's "…" or a footer's
+    // left button. A menu keeps the toolkit's, its first and last entries.
+    if (region == nullptr) {
+        if ((home || end) && !is_menu(*nav) && g.NavLayer == ImGuiNavLayer_Main) {
+            drop_move(g);
+            context_state<Reading>().landing = PageLanding{g.FrameCount, nav->RootWindow->ID, end, true, false};
+            request_frame_at_once();
+        }
+        return;
+    }
     if ((g.NavMoveFlags & (ImGuiNavMoveFlags_AlsoScoreVisibleSet | ImGuiNavMoveFlags_ScrollToEdgeY)) != 0)
         drop_move(g);
     // A page key with the region already at its end that way goes on to the

@@ -26,8 +26,17 @@ Stops& stops_state() { return context_state<Stops>(); }
 // Whether `a` comes before `b` in reading order, top to bottom and then left to
 // right, which is what the eye takes as first and last; the drawing order can
 // differ (a footer's buttons laid out from the right, a table's titles drawn
-// after its rows).
+// after its rows). Two controls level with each other, the middle of one
+// within the other's height, read left to right whatever their tops: a link
+// centred beside a taller button (the release notes' "What's new" left of
+// Close) reads before it.
 bool reads_before(const KeyboardStop& a, const KeyboardStop& b) {
+    const auto middle_within = [](const ImRect& r, const ImRect& span) {
+        const float m = r.GetCenter().y;
+        return m >= span.Min.y && m <= span.Max.y;
+    };
+    const bool level = middle_within(a.rect, b.rect) || middle_within(b.rect, a.rect);
+    if (level && a.rect.Min.x != b.rect.Min.x) return a.rect.Min.x < b.rect.Min.x;
     return a.rect.Min.y != b.rect.Min.y ? a.rect.Min.y < b.rect.Min.y : a.rect.Min.x < b.rect.Min.x;
 }
 
@@ -480,7 +489,13 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // titles above it (a row below the titles in a view shorter than both
     // would have scrolled the main area back up), and where the titles cover
     // all they show of the table, they show the ring below them instead.
-    const float titles = titles_height(window);
+    // A title of the table itself (its "App" column's) lies in that row, and
+    // is shown as any control is: no room is kept above it.
+    constexpr float kRingReach = kFocusRingGap + kFocusRingWidth + 1;
+    const float top = window.InnerRect.Min.y, titles_tall = titles_height(window);
+    const bool a_title = titles_tall > 0 && std::abs(ring.Min.y + kRingReach - top) < 1 &&
+                         ring.Max.y - kRingReach <= top + titles_tall + 1;
+    const float titles = a_title ? 0.0f : titles_height(window);
     scroll_to_within_reach(window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY,
                            titles);
     hold_windows_scrolling_against(window, ring, titles);
