@@ -678,7 +678,8 @@ inline std::optional<std::string> check_beside(bool right, const Look& before, c
     for (const Look::Stop& s : before.stops) {
         if (s.id == held->id || s.window != held->window || s.rect.Contains(at)) continue;
         const ImRect& r = s.rect;
-        if (r.Min.y >= at.Max.y - 0.5f || r.Max.y <= at.Min.y + 0.5f) continue;  // not level
+        // Not level: cards one above the other share a point of their borders.
+        if (r.Min.y >= at.Max.y - 1.5f || r.Max.y <= at.Min.y + 1.5f) continue;
         // Cards side by side share a point of their borders.
         if (right ? r.Min.x < at.Max.x - 1.5f : r.Max.x > at.Min.x + 1.5f) continue;
         const float g = right ? r.Min.x - at.Max.x : at.Min.x - r.Max.x;
@@ -688,7 +689,7 @@ inline std::optional<std::string> check_beside(bool right, const Look& before, c
     const Look::Stop* landed = before.stop(after.ring.id);
     if (landed != nullptr && landed != held) {
         const ImRect& r = landed->rect;
-        const bool level = r.Min.y < at.Max.y - 0.5f && r.Max.y > at.Min.y + 0.5f && landed->window == held->window;
+        const bool level = r.Min.y < at.Max.y - 1.5f && r.Max.y > at.Min.y + 1.5f && landed->window == held->window;
         const float g = right ? r.Min.x - at.Max.x : at.Min.x - r.Max.x;
         if (level && g >= -1.5f && (g <= nearest_gap + 0.5f || nearest->rect.Contains(r) || r.Contains(nearest->rect)))
             return std::nullopt;

@@ -1304,7 +1304,37 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl+Tab in the details sheet with no control marked (the settings
         // closed by Space over it): no ring showed.
         FoundCase{"CtrlTabInTheSheetWithNoControlMarked",
-                  "720x630@0.8: PgDn Tab Tab Space open:sheet Space C-Tab"}),
+                  "720x630@0.8: PgDn Tab Tab Space open:sheet Space C-Tab"},
+        // PageDown in the details sheet's text from "Website ↗", shown whole
+        // near its foot: the page left it as an 8-point strip at the top.
+        FoundCase{"PageDownInTheSheetsTextPastItsLink", "720x500@2.25: Esc+Left open:sheet S-Tab PgDn"},
+        // PageDown at 400 % from the only card's "Learn more" into the range's
+        // cells of apps to come: the page went on for 24 half views and
+        // stopped short of the list's end, the ring out of view.
+        FoundCase{"PageDownPastTheLastCardStopsShortOfTheEnd", "900x625@4: PgDn Up PgDn* Up PgDn"},
+        // PageUp at 400 % from a first card's "…", the card taller than the
+        // main area: the list went to its top, nothing of the main area's
+        // controls showed, and the ring stayed on the "…" out of view.
+        FoundCase{"PageUpAboveAFirstCardTallerThanTheMainArea",
+                  "720x500@5: PgUp+Enter zoom4 Tab Up Left Down PgUp"},
+        // Down from the search field with the main area and the list at their
+        // ends, the list showing the range's cells without a control: the
+        // arrow did nothing, where the list's last control lay past its top.
+        FoundCase{"DownFromTheSearchFieldIntoAListAtItsEnd", "720x500@1.5: open:banners End+PgUp Down"},
+        FoundCase{"DownIntoAListAtItsEndInAMainAreaThatDoesNotScroll", "720x630@4: End+Esc size1143x1296 Down"},
+        // Up from "Quit Marovela Launcher" with the settings sheet at its top,
+        // its body showing only a heading: the arrow did nothing.
+        FoundCase{"UpFromQuitIntoABodyShowingAHeadingAtTheSheetsTop",
+                  "1600x1000@1.25: open:settings zoom3 size1739x674 PgUp* Up"},
+        // Ctrl+Tab back to the main area at 500 %, whose control last used
+        // there, a card far out of view, the list no longer drew: the
+        // keyboard arrived on it with no ring.
+        FoundCase{"CtrlTabBackToACardTheListNoLongerDraws",
+                  "720x500@0.2: open:list open:banners zoom2 Right open:notes Enter PgDn* zoom5 Up+Tab C-Tab"},
+        // Right from a card in the grid's last row, whose top shares a point
+        // with the card above and to the right: the walk took that card for
+        // one beside it in its row.
+        FoundCase{"RightFromACardBelowTheRowAbove", "1120x760@0.8: open:list End Up Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -334,8 +334,12 @@ bool enter_past_a_cut_control(ImGuiContext& g, bool down) {
 // region inside `region`, takes in it where that region's view lies that way
 // and none of its controls shows: the nearest past the edge of its view the
 // arrow comes from. Null where there is none, or the region lies otherwise.
-const KeyboardStop* enter_region_that_way(ImGuiContext& g, ImGuiWindow& region, const ImRect& held, bool down) {
+// With `itself`, `region` itself where the keyboard lies outside it (the
+// search field above the list, in a main area that doesn't scroll).
+const KeyboardStop* enter_region_that_way(ImGuiContext& g, ImGuiWindow& region, const ImRect& held, bool down,
+                                          bool itself = false) {
     ImGuiWindow* inner = region_inside(g, region, g.FrameCount);
+    if (itself && !ImGui::IsWindowChildOf(g.NavWindow, &region, /*popup_hierarchy=*/false)) inner = &region;
     if (inner == nullptr || ImGui::IsWindowChildOf(g.NavWindow, inner, /*popup_hierarchy=*/false) ||
         is_read_as_text(g, *inner))
         return nullptr;
@@ -479,7 +483,19 @@ void arrows_before_keys(ImGuiContext& g) {
     if (region == nullptr) return;
     if (start_tall_control_at_edge(g, *region, down) || pass_enclosing_control(g, *region, down)) return;
     region = arrow_region(g, down);
-    if (at_its_end(*region, down)) return;
+    if (at_its_end(*region, down)) {
+        // Where the toolkit found nothing, a region inside that lies that way
+        // and shows none of its controls (the list at its end, showing the
+        // range's cells below the search field; the settings' body showing a
+        // heading above their footer, the sheet at its top) is entered at the
+        // edge of its view the arrow comes from.
+        if (pending_result(g) == nullptr && !is_read_as_text(g, *region)) {
+            const ImRect held = keyboard_rect(*g.NavWindow);
+            if (const KeyboardStop* entry = enter_region_that_way(g, *region, held, down, /*itself=*/true))
+                take_result(g, column_result(*entry, held, down).result);
+        }
+        return;
+    }
     const ImGuiNavItemData* result = pending_result(g);
     const bool from_inside = region_around(g.NavWindow) == region;
     // The toolkit's choice lies in a region inside this one whose view lies

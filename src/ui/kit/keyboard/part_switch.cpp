@@ -68,12 +68,23 @@ bool in_sheet(const ImGuiContext& g, const PartSwitch& state) {
     return true;
 }
 
+// The part's first control in view, else, where none shows (the settings
+// zoomed so far in that their view shows a heading), its first one; null for
+// none.
+const KeyboardStop* first_stop_of(const ImGuiWindow& part) {
+    const KeyboardStop* first = stop_in_view(part, /*last=*/false);
+    for (const KeyboardStop& stop : drawn_stops())
+        if (first == nullptr && stop.part() == &part && stop.may_take_keyboard()) first = &stop;
+    return first;
+}
+
 // The switch let go as this frame started, and the toolkit gave the keyboard
 // back to what it last held in the part: a control that no longer shows whole
 // (the wheel scrolled it away while another part had the keyboard) scrolls
 // into view with its ring; where it is no control (a scrolled area as a whole,
-// which the toolkit counts as one of its parent's items), the part's first
-// control in view takes it instead, so that the ring shows.
+// which the toolkit counts as one of its parent's items) or one not drawn (a
+// card the list left out, far out of view), the part's first control in view
+// takes it instead, else its first one, so that the ring shows.
 void show_ring_after_switch(ImGuiContext& g) {
     if (g.NavWindowingTarget != nullptr || g.NavWindow == nullptr || g.NavId == 0) return;
     const KeyboardStop* held = drawn_stop(g.NavId);
@@ -81,7 +92,7 @@ void show_ring_after_switch(ImGuiContext& g) {
         if (!held->in_view() || g.NavDisableHighlight) give_keyboard_to(*held, KeyboardLanding::InView);
         return;
     }
-    if (const KeyboardStop* first = stop_in_view(*g.NavWindow->RootWindow, /*last=*/false))
+    if (const KeyboardStop* first = first_stop_of(*g.NavWindow->RootWindow))
         give_keyboard_to(*first, KeyboardLanding::InView);
 }
 
@@ -107,9 +118,8 @@ void part_switch_after_keys(ImGuiContext& g) {
     // With a dialog or sheet open the switch stays inside it: the keyboard
     // stays where it is, its ring showing. Where its control was not drawn
     // (scrolled so far out of the release notes' view that they left it out)
-    // or none is marked, the first control in view takes it, else, where none
-    // shows (the settings zoomed so far in that their view shows a heading),
-    // the first one, scrolled into view.
+    // or none is marked, the first control in view takes it, else the first
+    // one, scrolled into view.
     if (ImGuiWindow* modal = ImGui::GetTopMostPopupModal(); modal != nullptr || in_sheet(g, *state)) {
         if (g.NavWindowingTarget != nullptr) return;
         const KeyboardStop* held = g.NavId != 0 ? drawn_stop(g.NavId) : nullptr;
@@ -118,10 +128,7 @@ void part_switch_after_keys(ImGuiContext& g) {
             return;
         }
         ImGuiWindow* part = modal != nullptr ? modal : g.NavWindow->RootWindow;
-        const KeyboardStop* first = stop_in_view(*part, /*last=*/false);
-        for (const KeyboardStop& stop : drawn_stops())
-            if (first == nullptr && stop.part() == part && stop.may_take_keyboard()) first = &stop;
-        if (first != nullptr) give_keyboard_to(*first, KeyboardLanding::InView);
+        if (const KeyboardStop* first = first_stop_of(*part)) give_keyboard_to(*first, KeyboardLanding::InView);
         return;
     }
     const std::vector<ImGuiWindow*> parts = drawn_parts(*state);

@@ -32,6 +32,7 @@ struct PageLanding {
     int watching = 0;        // after End landed: frames left to watch the regions grow
     int waited = 0;          // frames waited for the region to draw what its scroll shows
     ImGuiID landed = 0;      // where End left the keyboard
+    ImGuiID first_region = 0; // the region scrolled first, where the landing went on to the one around it
 };
 
 // How many frames after End landed its regions are watched for growing past
@@ -320,7 +321,11 @@ namespace {
 // Places the keyboard in `region` as the scroll a page key, Home or End asked
 // for was drawn.
 // How many frames a landing goes on scrolling a region that drew none of its
-// controls in its view or past it that way.
+// controls in its view or past it that way, beyond those its scroll range
+// takes at half a view a frame: the region goes on to its end where nothing
+// lies that way (the range's cells of apps to come, a long way below the
+// list's last control, zoomed in), as the page keys show a list that ends
+// without controls to its end.
 constexpr int kLandingWaitFrames = 24;
 
 // Whether the region drew none of its controls in its view (a strip at its
@@ -351,7 +356,14 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
             keep_regions_around_going(*ahead->window, at.last);
             return;
         }
-        const KeyboardStop* passed = shown == nullptr && at.last ? stop_past_view(*region, /*down=*/false) : nullptr;
+        // The control passed last is the one of the region the key scrolled
+        // first (the list's last control, as the main area around the list
+        // scrolls on).
+        ImGuiWindow* first = at.first_region != 0 ? ImGui::FindWindowByID(at.first_region) : nullptr;
+        ImGuiWindow& passed_in = first != nullptr && first->WasActive ? *first : *region;
+        const KeyboardStop* passed = shown == nullptr && at.last ? stop_past_view(passed_in, /*down=*/false) : nullptr;
+        if (passed == nullptr && shown == nullptr && at.last && &passed_in != region)
+            passed = stop_past_view(*region, /*down=*/false);
         if (passed != nullptr && (held == nullptr || passed->id != held->id))
             give_keyboard_to(*passed, KeyboardLanding::OutOfView);
         if (passed != nullptr) return;
@@ -373,7 +385,22 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
     // In text, PageUp and PageDown leave a control that shows only in part at
     // the view's edge for the next page: scrolled in whole with its ring, it
     // would take the view past a strip of text that never showed.
-    if (!at.whole_part && is_read_as_text(g, *region) && !target->in_view()) return;
+    if (!at.whole_part && is_read_as_text(g, *region) && !target->in_view()) {
+        // The control the page passed, left as a strip at the edge behind
+        // (the sheet's "Website ↗" at its top after PageDown), goes on out of
+        // view with the text: the keyboard never rests on a strip, and what
+        // lay up to its far side showed as it stood in view.
+        if (held != nullptr && held->shows() && !held->in_view() &&
+            ImGui::IsWindowChildOf(held->window, region, /*popup_hierarchy=*/false)) {
+            const ImRect placed = placed_after_scroll(*held->window, held->rect);
+            const ImRect view = region->InnerClipRect;
+            const float reach = kFocusRingGap + kFocusRingWidth + 1;
+            if (at.last ? placed.Min.y < view.Min.y - 0.5f : placed.Max.y > view.Max.y + 0.5f)
+                scroll_region_to(*region, region->Scroll.y + (at.last ? placed.Max.y + reach - view.Min.y
+                                                                      : placed.Min.y - reach - view.Max.y));
+        }
+        return;
+    }
     // Only strips show (a card's "Learn more" at the list's top edge after
     // PageDown): the next control past the view the way the key went is
     // scrolled into view instead, so that the keyboard never rests on a strip.
@@ -441,19 +468,23 @@ void place_after_page_keys(ImGuiContext& g) {
         request_frame_at_once();
         return;
     }
-    if (at.waited < kLandingWaitFrames && !at.whole_part && !is_read_as_text(g, *region) &&
-        drew_nothing_that_way(*region, at.last)) {
+    const float step = std::max(region->InnerClipRect.GetHeight() * 0.5f, reading_line(g, *region));
+    if (at.waited < kLandingWaitFrames + static_cast<int>(region->ScrollMax.y / step) && !at.whole_part &&
+        !is_read_as_text(g, *region) && drew_nothing_that_way(*region, at.last)) {
         ++at.waited;
         if (!at_its_end(*region, at.last)) {
-            const float step = std::max(region->InnerClipRect.GetHeight() * 0.5f, reading_line(g, *region));
             scroll_region_to(*region, region->Scroll.y + (at.last ? step : -step));
-        } else {
+        } else if (ImGuiWindow* outer = region_outside(*region); outer != nullptr && !at_its_end(*outer, at.last)) {
             // At its end with none of its controls that way (the list's top
             // above its first card's buttons): on, as from a region at its
-            // end, to the window part's first control in view, the region
-            // around scrolling on by a page.
-            if (ImGuiWindow* outer = region_outside(*region); outer != nullptr && !at_its_end(*outer, at.last))
-                scroll_region_to(*outer, outer->Scroll.y + (at.last ? page_of(g, *outer) : -page_of(g, *outer)));
+            // end, the region around scrolling on by a page, and the landing
+            // goes on there, to its first control in view or past its view
+            // that way (the search field above a first card taller than the
+            // main area at 400 %).
+            scroll_region_to(*outer, outer->Scroll.y + (at.last ? page_of(g, *outer) : -page_of(g, *outer)));
+            if (at.first_region == 0) at.first_region = at.region;
+            at.region = outer->ID;
+        } else {
             at.whole_part = true;
         }
         at.frame = g.FrameCount;
