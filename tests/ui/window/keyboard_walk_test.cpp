@@ -1293,6 +1293,12 @@ INSTANTIATE_TEST_SUITE_P(
         // for a frame, as the cards wrapped anew, the card was not drawn, and
         // the sort drop-down of the toolbar stood in for it, out of view.
         FoundCase{"AResizeKeepsTheRingOnATallCard", "900x560@4: open:installed open:banners End Space size1600x1000"},
+        // Down from the toolbar's "Show apps as cards", scrolled away above the
+        // main area's view at 400 %, with the table out of sight below: the
+        // arrow started from the view's top, found no control drawn below,
+        // and stayed.
+        FoundCase{"DownFromAHiddenToolbarIntoATableOutOfSight",
+                  "900x560@0.2: open:installed zoom4 Space+Down Tab open:table Down"},
         // Ctrl+Shift+Tab in the release notes after a zoom, the keyboard on
         // their last link, which the notes no longer drew so far out of view:
         // it stayed there, with no ring.

@@ -374,6 +374,18 @@ ImGuiWindow* unseen_region_that_way(ImGuiContext& g, ImGuiWindow& region, const 
     return nearest;
 }
 
+// The arrow scrolls `region` to bring the edge of `unseen`, a region inside
+// it out of sight that way, to its view's edge; the keyboard lands in it once
+// it is drawn (land_in_unseen_region).
+void enter_unseen_region(ImGuiContext& g, ImGuiWindow& region, ImGuiWindow& unseen, bool down) {
+    drop_move(g);
+    const ImRect frame = unseen.Rect();
+    const ImRect view = region.InnerClipRect;
+    entering_unseen() = EnteringUnseen{g.FrameCount, unseen.ID, region.ID, region.Scroll.y, down, 0};
+    scroll_region_to(region, region.Scroll.y + (down ? frame.Min.y - view.Min.y : frame.Max.y - view.Max.y));
+    request_frame_at_once();
+}
+
 // Past the last control that way with no text to read: the region scrolls on
 // by a line, only while the ring of the control with the keyboard stays in
 // view, so that a held arrow at the end of the list keeps it.
@@ -542,12 +554,7 @@ void arrows_before_keys(ImGuiContext& g) {
         // its first control in view (its last, going up) once it is drawn.
         if (from_inside && result == nullptr) {
             if (ImGuiWindow* unseen = unseen_region_that_way(g, *region, held, down)) {
-                drop_move(g);
-                const ImRect frame = unseen->Rect();
-                const ImRect view = region->InnerClipRect;
-                entering_unseen() = EnteringUnseen{g.FrameCount, unseen->ID, region->ID, region->Scroll.y, down, 0};
-                scroll_region_to(*region, region->Scroll.y + (down ? frame.Min.y - view.Min.y : frame.Max.y - view.Max.y));
-                request_frame_at_once();
+                enter_unseen_region(g, *region, *unseen, down);
                 return;
             }
         }
@@ -716,8 +723,17 @@ void arrows_after_keys(ImGuiContext& g) {
             if (region != nullptr) target = stop_past_view(*region, forward);
             if (target == nullptr) target = stop_in_view(*part, /*last=*/!forward, forward ? view.Min.y : view.Max.y);
             // Nothing that way: the arrow stays, where the toolkit would move
-            // from the control out of view (onto one scrolled away above it).
+            // from the control out of view (onto one scrolled away above it);
+            // but for a region inside lying wholly out of sight that way,
+            // which drew none of its controls: the arrow goes on into it.
             if (target == nullptr) {
+                const float edge = forward ? view.Min.y : view.Max.y;
+                if (region != nullptr)
+                    if (ImGuiWindow* unseen =
+                            unseen_region_that_way(g, *region, ImRect(view.Min.x, edge, view.Max.x, edge), forward)) {
+                        enter_unseen_region(g, *region, *unseen, forward);
+                        return;
+                    }
                 drop_move(g);
                 return;
             }
