@@ -26,7 +26,8 @@ struct ActionWidths {
     friend bool operator==(const ActionWidths&, const ActionWidths&) = default;
 };
 
-// The widths for a row `avail` wide whose widgets are `spacing` apart.
+// The widths for a row `avail` wide whose widgets are `spacing` apart: each
+// takes what the row leaves it, down to a square.
 ActionWidths action_widths(float avail, float spacing);
 // The narrowest row whose widgets, `spacing` apart, all fit in it at the widths
 // action_widths gives: in a narrower one they reach past its end.

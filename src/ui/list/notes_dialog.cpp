@@ -192,7 +192,7 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
     // Close then no longer starts the keyboard, which would open the dialog
     // scrolled to its end.
     const bool header_scrolls = size.height - header_height - footer < kLeastNotesHeight;
-    const bool footer_scrolls = size.height - footer < kLeastNotesHeight / 2;
+    const bool footer_scrolls = size.height - footer < kLeastNotesHeight;
     const float scroll_top_height = header_scrolls ? 0.0f : header_height;
     const float scroll_height =
         std::max(0.0f, size.height - scroll_top_height - (footer_scrolls ? 0.0f : footer));
