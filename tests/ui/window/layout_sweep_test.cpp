@@ -480,22 +480,6 @@ constexpr KnownOpenFault kKnownOpenFaults[] = {
      "are placed inside this folder.\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
      "\"shop.example.com\" whole"},
-    {"demo 720x500@3.14: past: the text \"Available to install\" reaches past its room in "
-     "\"##app-list\" (right by 37)", Shows::OnWindows},
-    {"updates-table 900x630@1: past: the button \"…\" reaches past its room in \"apps-table\" (right "
-     "by 4)", Shows::OnWindows},
-    {"sheet 800x560@5: past: the text \"Exercises\" reaches past its room in \"DBE8DFE9\" (right by "
-     "2)", Shows::OnWindows},
-    {"sheet 800x560@5: past: the text \"Improvise\" reaches past its room in \"DBE8DFE9\" (right by "
-     "2)", Shows::OnWindows},
-    {"notes 720x500@3.14: past: what \"notes-dialog-scroll\" holds reaches 8 past its right edge, "
-     "which doesn't scroll sideways", Shows::OnWindows},
-    {"notes 720x500@3.14: past: the text \"Not available here\" reaches past its room in "
-     "\"##app-list\" (right by 21)", Shows::OnWindows},
-    {"sheet 720x500@3.14: past: the text \"Update available\" reaches past its room in "
-     "\"##app-list\" (right by 5)", Shows::OnWindows},
-    {"sheet 720x500@3.14: past: the text \"Update to 2.10.3\" reaches past its room in "
-     "\"##app-list\" (right by 3)", Shows::OnWindows},
 };
 
 // A fault as the known open faults match it in every case: without its case,
@@ -824,7 +808,39 @@ INSTANTIATE_TEST_SUITE_P(
                         "its room in \"##app-list\" (right by 47)"},
         FoundLayoutCase{"UpdateToPastTheRangeCell",
                         "sheet 720x500@3.14: past: the button \"Update to 2.10.3\" reaches past its room in "
-                        "\"##app-list\" (right by 5)"}),
+                        "\"##app-list\" (right by 5)"},
+        // Texts measured in the Windows build's own faces are a few points
+        // wider than in the Linux build's, and overhung where a layout took
+        // its room from the text rather than the text from its room: the
+        // main button of an action row pushed its "…" past the table's cell,
+        // a feature's title stood on one line past its box, the notes' "Show
+        // 7 more changes" header was laid out as wide as its label. The row
+        // now keeps its squares' room, the title wraps, the header's label
+        // is cut to the pane; the list's texts past it went with its width.
+        FoundLayoutCase{"AvailableToInstallPastTheListOnWindows",
+                        "demo 720x500@3.14: past: the text \"Available to install\" reaches past its room in "
+                        "\"##app-list\" (right by 37)"},
+        FoundLayoutCase{"TheTablesMenuPastItsCellOnWindows",
+                        "updates-table 900x630@1: past: the button \"…\" reaches past its room in \"apps-table\" "
+                        "(right by 4)"},
+        FoundLayoutCase{"ExercisesPastItsFeatureBoxOnWindows",
+                        "sheet 800x560@5: past: the text \"Exercises\" reaches past its room in \"DBE8DFE9\" "
+                        "(right by 2)"},
+        FoundLayoutCase{"ImprovisePastItsFeatureBoxOnWindows",
+                        "sheet 800x560@5: past: the text \"Improvise\" reaches past its room in \"DBE8DFE9\" "
+                        "(right by 2)"},
+        FoundLayoutCase{"TheMoreChangesHeaderWiderThanTheNotesOnWindows",
+                        "notes 720x500@3.14: past: what \"notes-dialog-scroll\" holds reaches 8 past its right "
+                        "edge, which doesn't scroll sideways"},
+        FoundLayoutCase{"NotAvailableHerePastTheListOnWindows",
+                        "notes 720x500@3.14: past: the text \"Not available here\" reaches past its room in "
+                        "\"##app-list\" (right by 21)"},
+        FoundLayoutCase{"UpdateAvailablePastTheListOnWindows",
+                        "sheet 720x500@3.14: past: the text \"Update available\" reaches past its room in "
+                        "\"##app-list\" (right by 5)"},
+        FoundLayoutCase{"UpdateToPastTheListOnWindows",
+                        "sheet 720x500@3.14: past: the text \"Update to 2.10.3\" reaches past its room in "
+                        "\"##app-list\" (right by 3)"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
