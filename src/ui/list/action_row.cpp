@@ -184,6 +184,13 @@ ActionWidths action_widths(float avail, float spacing) {
 
 float narrowest_action_row(float spacing) { return 3 * kActionSquare + 2 * spacing + 4; }
 
+float least_action_row(const ActionRow& row, float spacing) {
+    const int squares = int{row.pause_button} + int{row.cancel_button.has_value()} + int{row.menu_button};
+    // A download's bar keeps 4 points more from the buttons beside it.
+    return static_cast<float>(squares + 1) * kActionSquare + static_cast<float>(squares) * spacing +
+           (row.pause_button ? 4.0f : 0.0f);
+}
+
 std::optional<MatchedAsset> download_for_here(const UiApp& app, const AppEntry& entry,
                                               std::span<const PackageKind> kinds) {
     const Release* release = entry.release.as_release();

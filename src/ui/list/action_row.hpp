@@ -64,6 +64,10 @@ struct ActionRow {
     bool menu_button = false;        // the "…" button ends the row
 };
 
+// The least width that holds this row's widgets, `spacing` apart, each a square
+// (the main one no narrower).
+float least_action_row(const ActionRow& row, float spacing);
+
 // The file of the entry's release for this computer in one of `kinds` (tried in
 // order); none while the system is unknown or the release is not a Release.
 std::optional<MatchedAsset> download_for_here(const UiApp& app, const AppEntry& entry,

@@ -156,12 +156,14 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
 
     ImRect card_clip(min, max);
     card_clip.ClipWithFull(area_clip);
-    const float inner = std::max(0.0f, width - 2 * kCardPadding);
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float pad = std::clamp((width - narrowest_action_row(spacing)) / 2, kLeastCardPadding, kCardPadding);
+    const float inner = std::max(0.0f, width - 2 * pad);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
 
     // Header strip: the version on the left, the website link on the right.
     {
-        const ListArea header(ImVec2(min.x + kCardPadding, min.y), inner, card_clip.Min, card_clip.Max);
+        const ListArea header(ImVec2(min.x + pad, min.y), inner, card_clip.Min, card_clip.Max);
         if (version) {
             const std::string link = std::string(i18n::t("Website")) + " \u2197";
             const float link_width = text_galley(FontFamily::Monospace, 11, link, 1.65f).size.x;
@@ -174,7 +176,7 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
                 give_hover_back(card_id);
             }
             end_row();
-            ImGui::SetCursorScreenPos(ImVec2(min.x + kCardPadding, min.y));
+            ImGui::SetCursorScreenPos(ImVec2(min.x + pad, min.y));
         }
         begin_row(kCardHeaderHeight, /*right_to_left=*/true);
         text_link(i18n::t("Website"), build::kWebsiteRoot);
@@ -183,7 +185,7 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
 
     // Body.
     {
-        const ListArea body(ImVec2(min.x + kCardPadding, min.y + 58), inner, card_clip.Min, card_clip.Max);
+        const ListArea body(ImVec2(min.x + pad, min.y + 58), inner, card_clip.Min, card_clip.Max);
         // The title goes on over further lines where it is wider than its room
         // beside the icon; where even its widest word isn't (a narrow card
         // zoomed far in), the icon is left out and the title takes the width.
@@ -258,7 +260,7 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
 
     // The action row sits on the body's bottom edge.
     {
-        const ListArea actions(ImVec2(min.x + kCardPadding, max.y - kCardPadding - kRowHeight), inner, card_clip.Min,
+        const ListArea actions(ImVec2(min.x + pad, max.y - kCardPadding - kRowHeight), inner, card_clip.Min,
                                card_clip.Max);
         begin_row(kRowHeight, /*right_to_left=*/false);
         action_button(app, entry, status, inner, /*with_website_item=*/true);

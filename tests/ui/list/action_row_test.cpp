@@ -55,6 +55,19 @@ TEST(ActionWidths, TheNarrowestRowIsTheLeastThatHoldsEveryRowsWidgets) {
     }
 }
 
+// A card keeps room for the squares of the row it shows: the main widget and
+// the "…" of a status row, the bar, Pause and Cancel of a download.
+TEST(ActionWidths, TheLeastRowHoldsItsOwnSquares) {
+    ui::ActionRow status;
+    status.menu_button = true;
+    EXPECT_EQ(ui::least_action_row(status, 8), 2 * ui::kActionSquare + 8);
+    ui::ActionRow download;
+    download.pause_button = true;
+    download.cancel_button = "Cancel download";
+    EXPECT_EQ(ui::least_action_row(download, 8), 3 * ui::kActionSquare + 2 * 8 + 4);
+    EXPECT_EQ(ui::least_action_row(download, 8), ui::narrowest_action_row(8));
+}
+
 TEST_F(ActionRowTest, StatusRowFollowsTheStatus) {
     struct Case {
         const char* name;

@@ -840,7 +840,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"##app-list\" (right by 5)"},
         FoundLayoutCase{"UpdateToPastTheListOnWindows",
                         "sheet 720x500@3.14: past: the text \"Update to 2.10.3\" reaches past its room in "
-                        "\"##app-list\" (right by 3)"}),
+                        "\"##app-list\" (right by 3)"},
+        // The cards kept 20 points of padding round a row of three squares
+        // whatever they showed: at 400 % in 720 x 500 (the full sweep's menu
+        // scene, which opens there now) they reached 50 past the list. A card
+        // now keeps room for the squares its own row shows, and narrows its
+        // padding down to 8 points for them.
+        FoundLayoutCase{"TheCardsWiderThanTheListAt400",
+                        "menu 720x500@4: past: what \"##app-list\" holds reaches 50 past its right edge, which "
+                        "doesn't scroll sideways"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
