@@ -848,7 +848,14 @@ INSTANTIATE_TEST_SUITE_P(
         // padding down to 8 points for them.
         FoundLayoutCase{"TheCardsWiderThanTheListAt400",
                         "menu 720x500@4: past: what \"##app-list\" holds reaches 50 past its right edge, which "
-                        "doesn't scroll sideways"}),
+                        "doesn't scroll sideways"},
+        // The release notes' title at 26 took three lines, 78 of the 82
+        // points their pane showed at 500 % in 720 x 500, and no line's
+        // scroll showed it whole. The title now steps down to 22 or 18 where
+        // at 26 it would stand more than a third of the dialog's height.
+        FoundLayoutCase{"TheNotesTitleTallerThanItsScrollsShowAt500",
+                        "notes 720x500@5: reach: the arrows, page keys, Home and End never showed \"Marovela "
+                        "Piano 2.10.3\" whole"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
