@@ -23,9 +23,9 @@ std::string_view english_name(CaptionKind kind) {
 
 }  // namespace
 
-Response caption_button(CaptionKind kind, float bar_height) {
+Response caption_button(CaptionKind kind, float bar_height, float width) {
     const Palette& p = effective_palette();
-    const ImVec2 size(46, std::max(0.0f, bar_height));
+    const ImVec2 size(std::max(0.0f, width), std::max(0.0f, bar_height));
     place_in_row(size);
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 max(min.x + size.x, min.y + size.y);

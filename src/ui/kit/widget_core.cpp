@@ -252,6 +252,17 @@ void row_space(float points) {
     rows().back().used += std::max(0.0f, points);
 }
 
+RowEndKept::RowEndKept(float points) {
+    if (rows().empty() || rows().back().right_to_left) return;
+    Row& row = rows().back();
+    m_kept = std::clamp(points, 0.0f, row.width);
+    row.width -= m_kept;
+}
+
+RowEndKept::~RowEndKept() {
+    if (!rows().empty() && m_kept > 0) rows().back().width += m_kept;
+}
+
 void vertical_space(float points) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + std::max(0.0f, points)));

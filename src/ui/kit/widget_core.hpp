@@ -121,6 +121,19 @@ float row_width(std::span<const float> item_widths);
 // Extra space of that many points between two items of the current row, in
 // addition to the item spacing.
 void row_space(float points);
+// For its lifetime, the current left-to-right row keeps `points` at its end
+// for the items that follow: those drawn meanwhile see it that much narrower
+// (a button cuts its label to the rest), so that the ones after still fit.
+class RowEndKept {
+public:
+    explicit RowEndKept(float points);
+    ~RowEndKept();
+    RowEndKept(const RowEndKept&) = delete;
+    RowEndKept& operator=(const RowEndKept&) = delete;
+
+private:
+    float m_kept = 0;
+};
 // Extra vertical space in a column, in addition to the item spacing.
 void vertical_space(float points);
 // True inside a right-to-left row.

@@ -137,7 +137,15 @@ void action_button(UiApp& app, const AppEntry& entry, AppStatus status, float av
     const ActionRow row = action_row(app, copy, status, avail, ImGui::GetStyle().ItemSpacing.x);
     const Rgb accent = copy.catalogue->accent;
     ImGui::PushID(app_id.c_str());
-    draw_main_widget(app, app_id, row, opaque(accent.r, accent.g, accent.b));
+    {
+        // The squares after it keep their room: in a row narrower than the
+        // widths asked (a small card zoomed far in) the main button's label is
+        // cut rather than push them past the row's end.
+        const float spacing = ImGui::GetStyle().ItemSpacing.x;
+        const int squares = int{row.pause_button} + int{row.cancel_button.has_value()} + int{row.menu_button};
+        const RowEndKept squares_room(static_cast<float>(squares) * (kActionSquare + spacing));
+        draw_main_widget(app, app_id, row, opaque(accent.r, accent.g, accent.b));
+    }
     if (row.pause_button && small_button(/*cancel=*/false, i18n::t("Pause download")).clicked)
         app.backend->submit(commands::Pause{app_id});
     if (row.cancel_button && small_button(/*cancel=*/true, *row.cancel_button).clicked)

@@ -171,22 +171,24 @@ void fill_download_row(ActionRow& row, const UiApp& app, const AppEntry& entry, 
 
 }  // namespace
 
-// The least width of each: a narrow row keeps them this wide.
-constexpr float kLeastMain = 120.0f;
-constexpr float kLeastResume = 90.0f;
-constexpr float kLeastBar = 100.0f;
-
+// Each widget takes what the row leaves it, never narrower than a square: a
+// narrow row (a small window zoomed far in) keeps to its card, and the main
+// button's label is cut with "…", whole in its tooltip.
 ActionWidths action_widths(float avail, float spacing) {
     return {
-        .main = std::max(avail - kActionSquare - spacing, kLeastMain),
-        .resume = std::max(avail - 2 * (spacing + kActionSquare), kLeastResume),
-        .bar = std::max(avail - 2 * (spacing + kActionSquare) - 4, kLeastBar),
+        .main = std::max(avail - kActionSquare - spacing, kActionSquare),
+        .resume = std::max(avail - 2 * (spacing + kActionSquare), kActionSquare),
+        .bar = std::max(avail - 2 * (spacing + kActionSquare) - 4, kActionSquare),
     };
 }
 
-float narrowest_action_row(float spacing) {
-    return std::max({kLeastMain + kActionSquare + spacing, kLeastResume + 2 * (spacing + kActionSquare),
-                     kLeastBar + 2 * (spacing + kActionSquare) + 4});
+float narrowest_action_row(float spacing) { return 3 * kActionSquare + 2 * spacing + 4; }
+
+float least_action_row(const ActionRow& row, float spacing) {
+    const int squares = int{row.pause_button} + int{row.cancel_button.has_value()} + int{row.menu_button};
+    // A download's bar keeps 4 points more from the buttons beside it.
+    return static_cast<float>(squares + 1) * kActionSquare + static_cast<float>(squares) * spacing +
+           (row.pause_button ? 4.0f : 0.0f);
 }
 
 std::optional<MatchedAsset> download_for_here(const UiApp& app, const AppEntry& entry,

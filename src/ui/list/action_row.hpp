@@ -26,7 +26,8 @@ struct ActionWidths {
     friend bool operator==(const ActionWidths&, const ActionWidths&) = default;
 };
 
-// The widths for a row `avail` wide whose widgets are `spacing` apart.
+// The widths for a row `avail` wide whose widgets are `spacing` apart: each
+// takes what the row leaves it, down to a square.
 ActionWidths action_widths(float avail, float spacing);
 // The narrowest row whose widgets, `spacing` apart, all fit in it at the widths
 // action_widths gives: in a narrower one they reach past its end.
@@ -62,6 +63,10 @@ struct ActionRow {
     std::optional<std::string> cancel_button;  // its hover text; it submits Cancel
     bool menu_button = false;        // the "…" button ends the row
 };
+
+// The least width that holds this row's widgets, `spacing` apart, each a square
+// (the main one no narrower).
+float least_action_row(const ActionRow& row, float spacing);
 
 // The file of the entry's release for this computer in one of `kinds` (tried in
 // order); none while the system is unknown or the release is not a Release.

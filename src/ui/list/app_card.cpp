@@ -156,21 +156,27 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
 
     ImRect card_clip(min, max);
     card_clip.ClipWithFull(area_clip);
-    const float inner = std::max(0.0f, width - 2 * kCardPadding);
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float pad = std::clamp((width - narrowest_action_row(spacing)) / 2, kLeastCardPadding, kCardPadding);
+    const float inner = std::max(0.0f, width - 2 * pad);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
 
     // Header strip: the version on the left, the website link on the right.
     {
-        const ListArea header(ImVec2(min.x + kCardPadding, min.y), inner, card_clip.Min, card_clip.Max);
+        const ListArea header(ImVec2(min.x + pad, min.y), inner, card_clip.Min, card_clip.Max);
         if (version) {
             const std::string link = std::string(i18n::t("Website")) + " \u2197";
             const float link_width = text_galley(FontFamily::Monospace, 11, link, 1.65f).size.x;
             begin_row(kCardHeaderHeight, /*right_to_left=*/false);
-            mono_label_clipped(*version, accent_on ? shade : palette.text_muted,
-                               std::max(0.0f, available_width() - link_width - 16));
-            give_hover_back(card_id);
+            // Cut with "…" where the link leaves it less than its width, and
+            // left out where not even a letter and the "…" would show.
+            const float room = available_width() - link_width - 16;
+            if (room >= text_galley(FontFamily::Monospace, 11, "v\u2026", 1.65f).size.x) {
+                mono_label_clipped(*version, accent_on ? shade : palette.text_muted, room);
+                give_hover_back(card_id);
+            }
             end_row();
-            ImGui::SetCursorScreenPos(ImVec2(min.x + kCardPadding, min.y));
+            ImGui::SetCursorScreenPos(ImVec2(min.x + pad, min.y));
         }
         begin_row(kCardHeaderHeight, /*right_to_left=*/true);
         text_link(i18n::t("Website"), build::kWebsiteRoot);
@@ -179,27 +185,40 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
 
     // Body.
     {
-        const ListArea body(ImVec2(min.x + kCardPadding, min.y + 58), inner, card_clip.Min, card_clip.Max);
-        const float title_height = 22 + 4 + 13.5f;
-        const float cell_height = std::max(kCardIconSide, title_height);
+        const ListArea body(ImVec2(min.x + pad, min.y + 58), inner, card_clip.Min, card_clip.Max);
+        // The title goes on over further lines where it is wider than its room
+        // beside the icon; where even its widest word isn't (a narrow card
+        // zoomed far in), the icon is left out and the title takes the width.
+        constexpr float kTitleSize = 22;
+        constexpr float kTitleSpacing = -0.03f * kTitleSize;
+        const float beside_icon = std::max(0.0f, inner - kCardIconSide - 6);
+        const bool with_icon = widest_word(FontFamily::Display, kTitleSize, row.name, kTitleSpacing) <= beside_icon;
+        const float title_width = with_icon ? beside_icon : inner;
+        const std::size_t title_lines = std::max<std::size_t>(
+            1, wrapped_lines(FontFamily::Display, kTitleSize, row.name, kTitleSpacing, std::max(1.0f, title_width))
+                   .size());
+        const float title_height = kTitleSize * static_cast<float>(title_lines) + 4 + 13.5f;
+        const float cell_height = with_icon ? std::max(kCardIconSide, title_height) : title_height;
         // The icon cell and the title block beside it, 6 points apart.
         const ImVec2 cell = ImGui::GetCursorScreenPos();
-        report_access(AccessRole::Image, app_icon_label(row.name),
-                      Response{cell, ImVec2(cell.x + kCardIconSide, cell.y + cell_height)});
         const float centre_y = cell.y + cell_height / 2;
-        const ImVec2 square_min(cell.x, centre_y - 28 - 4 * t);
-        const ImVec2 square_max(cell.x + kCardIconSide, square_min.y + kCardIconSide);
-        paint_shadow(draw, ImVec2(square_min.x + 4, square_min.y + 10), ImVec2(square_max.x - 4, square_max.y + 2));
-        if (ImTextureID icon = app_icon(id, accent_on))
-            draw->AddImage(icon, square_min, square_max);
-        const float title_x = cell.x + kCardIconSide + 6;
-        const float title_width = std::max(0.0f, min.x + kCardPadding + inner - title_x);
+        if (with_icon) {
+            report_access(AccessRole::Image, app_icon_label(row.name),
+                          Response{cell, ImVec2(cell.x + kCardIconSide, cell.y + cell_height)});
+            const ImVec2 square_min(cell.x, centre_y - 28 - 4 * t);
+            const ImVec2 square_max(cell.x + kCardIconSide, square_min.y + kCardIconSide);
+            paint_shadow(draw, ImVec2(square_min.x + 4, square_min.y + 10),
+                         ImVec2(square_max.x - 4, square_max.y + 2));
+            if (ImTextureID icon = app_icon(id, accent_on))
+                draw->AddImage(icon, square_min, square_max);
+        }
+        const float title_x = with_icon ? cell.x + kCardIconSide + 6 : cell.x;
         {
             const ListArea title(ImVec2(title_x, centre_y - title_height / 2), title_width, card_clip.Min,
                                  card_clip.Max);
             const AppAccent accents{opaque(row.accent_light.r, row.accent_light.g, row.accent_light.b),
                                     opaque(row.accent_dark.r, row.accent_dark.g, row.accent_dark.b)};
-            app_title(row.name, accents, 22, accent_on);
+            app_title(row.name, accents, kTitleSize, accent_on, title_width);
             give_hover_back(card_id);
             card_space(4);
             clipped_body_text(i18n::tr_ctx(i18n::current_language(), id, row.tagline), 13.5f, palette.text_muted,
@@ -241,7 +260,7 @@ void app_card(UiApp& app, std::string_view app_id, ImVec2 min, ImVec2 max) {
 
     // The action row sits on the body's bottom edge.
     {
-        const ListArea actions(ImVec2(min.x + kCardPadding, max.y - kCardPadding - kRowHeight), inner, card_clip.Min,
+        const ListArea actions(ImVec2(min.x + pad, max.y - kCardPadding - kRowHeight), inner, card_clip.Min,
                                card_clip.Max);
         begin_row(kRowHeight, /*right_to_left=*/false);
         action_button(app, entry, status, inner, /*with_website_item=*/true);

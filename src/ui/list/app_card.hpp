@@ -18,6 +18,9 @@
 namespace marovela::ui {
 
 inline constexpr float kCardPadding = 20.0f;
+// A card narrower than its action row within kCardPadding (a small window
+// zoomed far in) narrows its side padding, down to this.
+inline constexpr float kLeastCardPadding = 8.0f;
 inline constexpr float kCardHeaderHeight = 40.0f;
 inline constexpr float kCardIconSide = 56.0f;
 

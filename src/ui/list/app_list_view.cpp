@@ -2,6 +2,7 @@
 // the empty state.
 #include "ui/list/app_list_view.hpp"
 
+#include "ui/app/app_entry.hpp"
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/labels.hpp"
@@ -142,10 +143,17 @@ void split_grid(UiApp& app, std::span<const std::string_view> visible) {
 void card_grid(UiApp& app, std::span<const std::string_view> ids) {
     if (ids.empty())
         return;
-    // A card keeps room for its action row: in a narrower list (a small window
-    // zoomed far in) the cards reach past the list's view, which scrolls
-    // sideways to them, where the row's last buttons would lie beyond its end.
-    const float narrowest = 2 * kCardPadding + narrowest_action_row(ImGui::GetStyle().ItemSpacing.x);
+    // A card keeps room for its action row's squares within its least padding:
+    // in a narrower list (a small window zoomed far in) the cards reach past
+    // the list's view, where the row's last buttons would lie beyond its end.
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    float narrowest = 0;
+    for (const std::string_view id : ids)
+        if (const AppEntry* entry = app.find_app(id))
+            narrowest = std::max(narrowest, least_action_row(action_row(app, *entry, entry_status(app, *entry), 0,
+                                                                        spacing),
+                                                             spacing));
+    narrowest += 2 * kLeastCardPadding;
     const float width = std::max(ImGui::GetContentRegionAvail().x, narrowest);
     const CardGridLayout layout = card_grid_layout(width, ids.size());
     const ImVec2 origin = ImGui::GetCursorScreenPos();

@@ -204,9 +204,27 @@ void features_heading(const AppDetails& details, const CatalogueEntry& row, cons
             column(std::max(1.0f, width - 28), [&] {
                 begin_row(20, false);
                 mono_label(feature_number(i), app_theme_accent(row, palette));
-                const Galley title = text_galley(FontFamily::Semibold, 15, feature.title, 0);
-                const Response r = allocate(title.size, widget_id("feature", feature.title), Sense::Hover);
-                paint_galley(ImGui::GetWindowDrawList(), title, r.min, palette.text_strong);
+                // The title goes on over further lines beside its number where
+                // the box is narrower (a narrow sheet zoomed far in), and under
+                // it where the room beside it is narrower than its longest word.
+                if (widest_word(FontFamily::Semibold, 15, feature.title, 0) > available_width()) {
+                    end_row();
+                    begin_row(20, false);
+                }
+                const std::vector<Galley> lines =
+                    wrapped_lines(FontFamily::Semibold, 15, feature.title, 0, std::max(1.0f, available_width()));
+                ImVec2 size(0, 0);
+                for (const Galley& line : lines) size = ImVec2(std::max(size.x, line.size.x), size.y + line.size.y);
+                const Response r = allocate(size, widget_id("feature", feature.title), Sense::Hover);
+                float y = r.min.y;
+                for (const Galley& line : lines) {
+                    paint_galley(ImGui::GetWindowDrawList(), line, ImVec2(r.min.x, y), palette.text_strong);
+                    y += line.size.y;
+                }
+                if (lines_cut(lines, feature.title)) {
+                    report_access(AccessRole::Label, feature.title, r);
+                    tooltip_on_hover(r, feature.title);
+                }
                 end_row();
                 wrapped_paragraph(feature.text, palette.text_muted, FontFamily::Proportional, 13.5f);
             });

@@ -34,8 +34,7 @@ constexpr Rgba kAccent = opaque(121, 84, 214);
 // zoomed far in): a few lines of the notes with their margins.
 constexpr float kLeastNotesHeight = 120;
 
-// The header's title and date laid out for a header `inner` points wide: the
-// title beside the icon, broken between words; where a word of it is wider than
+// The header's title and date: the title beside the icon, broken between words; where a word of it is wider than
 // the room beside the icon, under the icon in the header's whole width.
 struct NotesHeading {
     std::vector<Galley> title;
@@ -45,15 +44,24 @@ struct NotesHeading {
     float height = 0;  // of the header row: icon and text column
 };
 
-NotesHeading lay_out_heading(std::string_view title, std::string_view subtitle, bool icon, float inner) {
-    constexpr float kTitleSize = 26;
-    constexpr float kTitleSpacing = -0.03f * kTitleSize;
+// The header's title and date laid out for a header `inner` points wide. The
+// title is set at 26, or at 22 or 18 where at 26 it would stand more than
+// `most` points tall (a narrow dialog in a small window zoomed far in, where a
+// few words at 26 would fill the pane and no scroll would show them whole).
+NotesHeading lay_out_heading(std::string_view title, std::string_view subtitle, bool icon, float inner,
+                             float most) {
     const float beside = inner - (icon ? 44 + 6 : 0);
     NotesHeading heading;
-    heading.under_icon = icon && widest_word(FontFamily::Display, kTitleSize, title, kTitleSpacing) > beside;
-    const float room = std::max(1.0f, heading.under_icon ? inner : beside);
-    heading.title = wrapped_lines(FontFamily::Display, kTitleSize, title, kTitleSpacing, room);
-    for (const Galley& line : heading.title) heading.title_height += line.size.y;
+    float room = 1;
+    for (float size = 26; size >= 18; size -= 4) {
+        const float spacing = -0.03f * size;
+        heading.under_icon = icon && widest_word(FontFamily::Display, size, title, spacing) > beside;
+        room = std::max(1.0f, heading.under_icon ? inner : beside);
+        heading.title = wrapped_lines(FontFamily::Display, size, title, spacing, room);
+        heading.title_height = 0;
+        for (const Galley& line : heading.title) heading.title_height += line.size.y;
+        if (heading.title_height <= most) break;
+    }
     heading.date = wrapped_lines(FontFamily::Monospace, 11, subtitle, 1.65f, room);
     float date_height = 0;
     for (const Galley& line : heading.date) date_height += line.size.y;
@@ -183,7 +191,7 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
     // The margins inside the dialog: 24, less in a dialog under 240 wide.
     const float margin = std::clamp(size.width * 0.1f, 8.0f, 24.0f);
     const float inner = std::max(1.0f, size.width - 2 * margin);
-    const NotesHeading heading = lay_out_heading(title, subtitle, icon != nullptr, inner);
+    const NotesHeading heading = lay_out_heading(title, subtitle, icon != nullptr, inner, size.height / 3);
     const float header_height = 18 + heading.height + 18;
     const float footer = notes_footer_height(inner) + 2;  // with the hairline above it
     // Too short for header, footer and a few lines of the notes between them
@@ -192,7 +200,7 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
     // Close then no longer starts the keyboard, which would open the dialog
     // scrolled to its end.
     const bool header_scrolls = size.height - header_height - footer < kLeastNotesHeight;
-    const bool footer_scrolls = size.height - footer < kLeastNotesHeight / 2;
+    const bool footer_scrolls = size.height - footer < kLeastNotesHeight;
     const float scroll_top_height = header_scrolls ? 0.0f : header_height;
     const float scroll_height =
         std::max(0.0f, size.height - scroll_top_height - (footer_scrolls ? 0.0f : footer));

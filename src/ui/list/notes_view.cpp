@@ -150,10 +150,21 @@ void notes_view(float scale, std::string_view notes) {
             const ImGuiID header_id = ImGui::GetID("###more-changes");
             if (take_access_invocation(header_id))
                 ImGui::SetNextItemOpen(ImGui::GetStateStorage()->GetInt(header_id, 0) == 0);
-            open = ImGui::CollapsingHeader((header + "###more-changes").c_str());
+            // The toolkit lays the header out as wide as its label: in a pane
+            // narrower than that (a small window zoomed far in) the label is
+            // cut with "…", whole in its tooltip and its name.
+            const ImGuiStyle& style = ImGui::GetStyle();
+            const float room = ImGui::GetContentRegionAvail().x - ImGui::GetFontSize() - 3 * style.FramePadding.x;
+            bool cut = false;
+            const Galley shown =
+                clip_galley(text_galley(FontFamily::Proportional, kBodySize * scale, header, 0), room, cut);
+            open = ImGui::CollapsingHeader((shown.text + "###more-changes").c_str());
             note_toolkit_stop();
             ImGui::PopStyleColor(4);
-            report_access(AccessRole::Button, header, toolkit_item_response());
+            const Response r = toolkit_item_response();
+            report_access(AccessRole::Button, header, r);
+            if (cut)
+                tooltip_on_hover(r, header);
         }
         ImGui::PopID();
         if (open)

@@ -46,10 +46,15 @@ void cell_status_line(const StatusLabel& label, const Palette& palette) {
     const Response dot = allocate(ImVec2(10, 10), place_id("status-dot"), Sense::Hover);
     ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2((dot.min.x + dot.max.x) / 2, (dot.min.y + dot.max.y) / 2), 4,
                                                 to_packed(tone_colour(label.tone, palette)), 16);
-    const Galley text = text_galley(FontFamily::Proportional, 14, label.text, 0);
+    // Cut with "…" where the cell is narrower, whole in its tooltip.
+    bool cut = false;
+    const Galley text =
+        clip_galley(text_galley(FontFamily::Proportional, 14, label.text, 0), available_width(), cut);
     const Response r = allocate(text.size, place_id("status"), Sense::Hover);
     paint_galley(ImGui::GetWindowDrawList(), text, r.min, palette.text);
     report_access(AccessRole::Label, label.text, r);
+    if (cut)
+        tooltip_on_hover(r, label.text);
     end_row();
 }
 

@@ -74,10 +74,9 @@ void separator_slot(const Palette& palette) {
     ImGui::GetWindowDrawList()->AddRectFilled(r.min, ImVec2(r.min.x + 1, r.max.y), to_packed(palette.hairline));
 }
 
-void settings_button(UiApp& app, const Palette& palette) {
+void settings_button(UiApp& app, const Palette& palette, float width) {
     const std::string_view name = t("Settings");
-    const Response r = allocate(ImVec2(kSettingsButtonSize, kSettingsButtonSize), widget_id("top-bar", "settings"),
-                                Sense::Click);
+    const Response r = allocate(ImVec2(width, kSettingsButtonSize), widget_id("top-bar", "settings"), Sense::Click);
     // Ctrl+Tab into the bar lands here rather than on the window's close button.
     land_here_on_arrival(widget_id("top-bar", "settings"), r.min, r.max);
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -93,21 +92,30 @@ void settings_button(UiApp& app, const Palette& palette) {
 
 // The window's own buttons after a separator, left to right as they read:
 // Minimize, Maximize (or Restore), Close at the right edge.
-void caption_buttons(DesktopKind kind, const Palette& palette) {
+void caption_buttons(DesktopKind kind, const Palette& palette, float width) {
     if (kind != DesktopKind::Windows) return;
     WindowControl& control = window_control();
     separator_slot(palette);
-    if (caption_button(CaptionKind::Minimize, kBarHeight).clicked) control.requests.minimise = true;
+    if (caption_button(CaptionKind::Minimize, kBarHeight, width).clicked) control.requests.minimise = true;
     const bool maximised = control.is_maximised();
-    if (caption_button(maximised ? CaptionKind::Restore : CaptionKind::Maximize, kBarHeight).clicked)
+    if (caption_button(maximised ? CaptionKind::Restore : CaptionKind::Maximize, kBarHeight, width).clicked)
         control.requests.set_maximised = !maximised;
-    if (caption_button(CaptionKind::Close, kBarHeight).clicked) control.requests.close = true;
+    if (caption_button(CaptionKind::Close, kBarHeight, width).clicked) control.requests.close = true;
 }
 
 // What the right-hand group takes: the settings button and, on Windows, the
 // separator and the three caption buttons.
 float right_group_width(DesktopKind kind) {
     return kSettingsButtonSize + (kind == DesktopKind::Windows ? 1 + 3 * kCaptionWidth : 0);
+}
+
+// The share of their widths the group's buttons keep in a bar `width` wide:
+// all of it where the group fits, else as much as makes it fit (a small
+// window zoomed far in), so that no button lies past the bar's left edge.
+float right_group_share(DesktopKind kind, float width) {
+    const float separator = kind == DesktopKind::Windows ? 1 : 0;
+    const float buttons = right_group_width(kind) - separator;
+    return std::clamp((width - separator) / buttons, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -122,10 +130,11 @@ void top_bar(UiApp& app, HostServices& host) {
 
     // The right-hand group against the right edge, drawn as it reads, so that
     // Tab meets the settings button first and the window's Close last.
-    const float right_used = right_group_width(kind);
+    const float share = right_group_share(kind, width);
+    const float right_used = std::min(right_group_width(kind), width);
     begin_row_at_end(kBarHeight, right_used);
-    settings_button(app, palette);
-    caption_buttons(kind, palette);
+    settings_button(app, palette, kSettingsButtonSize * share);
+    caption_buttons(kind, palette, kCaptionWidth * share);
     end_row();
     if (kind != DesktopKind::Other)
         caption_under_dialog(app, WindowArea{origin.x + kDragInset, origin.y + kDragInset,

@@ -7,7 +7,9 @@
 // compact toolbar), the details sheet, the install dialog and the release notes.
 // Usage: ui_window_gallery <output folder> [<language codes> [<scenes>]]
 // MAROVELA_GALLERY_SIZE (for instance 720x500) and MAROVELA_GALLERY_ZOOM (for
-// instance 2.59) render the window at another size, zoomed in as Ctrl+wheel does.
+// instance 2.59) render the window at another size, zoomed in as Ctrl+wheel does;
+// MAROVELA_GALLERY_SCROLL=end shows the main area scrolled to its end (the list
+// below a toolbar that takes a small window's height).
 #include "support/fake_backend.hpp"
 #include "ui/app/host_services.hpp"
 #include "ui/app/tick.hpp"
@@ -22,6 +24,8 @@
 #include "gallery_notes.hpp"
 #include "gallery_services.hpp"
 #include "gallery_window.hpp"
+
+#include <imgui_internal.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -66,6 +70,8 @@ Look look_from_environment() {
 }
 
 const Look kLook = look_from_environment();
+const bool kScrollToEnd = std::getenv("MAROVELA_GALLERY_SCROLL") != nullptr &&
+                          std::string(std::getenv("MAROVELA_GALLERY_SCROLL")) == "end";
 const int kWidth = kLook.width;
 const int kHeight = kLook.height;
 
@@ -211,6 +217,9 @@ int main(int argc, char** argv) {
                     ImGui::GetIO().DisplaySize = ImVec2(kWidth / kLook.zoom, kHeight / kLook.zoom);
                     ImGui::GetIO().DisplayFramebufferScale = ImVec2(kLook.zoom, kLook.zoom);
                     ImGui::NewFrame();
+                    if (kScrollToEnd && frame >= 2)
+                        if (ImGuiWindow* central = ImGui::FindWindowByName("##central"))
+                            ImGui::SetScrollY(central, central->ScrollMax.y);
                     PassContext pass;
                     pass.ui_time = ImGui::GetTime();
                     update_ui(app, pass, host);

@@ -30,14 +30,17 @@ protected:
     }
 };
 
-TEST(ActionWidths, FollowTheAvailableWidthDownToTheirFloors) {
+// Each widget follows the row down to a square, so that a narrow card's row
+// keeps to the card (its label cut) rather than reach past it.
+TEST(ActionWidths, FollowTheAvailableWidthDownToASquare) {
     EXPECT_EQ(ui::action_widths(204, 8), (ui::ActionWidths{162, 120, 116}));
-    EXPECT_EQ(ui::action_widths(10, 8), (ui::ActionWidths{120, 90, 100}));
-    EXPECT_EQ(ui::action_widths(0, 8), (ui::ActionWidths{120, 90, 100}));
+    EXPECT_EQ(ui::action_widths(140, 8), (ui::ActionWidths{98, 56, 52}));
+    EXPECT_EQ(ui::action_widths(10, 8), (ui::ActionWidths{34, 34, 34}));
+    EXPECT_EQ(ui::action_widths(0, 8), (ui::ActionWidths{34, 34, 34}));
 }
 
-// A card is never laid narrower than this row: its buttons, the "…" last,
-// must lie inside it whichever row it shows.
+// The least row whose buttons, the "…" last, all lie inside it whichever row
+// it shows.
 TEST(ActionWidths, TheNarrowestRowIsTheLeastThatHoldsEveryRowsWidgets) {
     for (const float spacing : {0.0f, 8.0f, 12.0f}) {
         const auto fits = [&](float avail) {
@@ -50,6 +53,19 @@ TEST(ActionWidths, TheNarrowestRowIsTheLeastThatHoldsEveryRowsWidgets) {
         EXPECT_TRUE(fits(narrowest)) << "spacing " << spacing;
         EXPECT_FALSE(fits(narrowest - 1)) << "spacing " << spacing;
     }
+}
+
+// A card keeps room for the squares of the row it shows: the main widget and
+// the "…" of a status row, the bar, Pause and Cancel of a download.
+TEST(ActionWidths, TheLeastRowHoldsItsOwnSquares) {
+    ui::ActionRow status;
+    status.menu_button = true;
+    EXPECT_EQ(ui::least_action_row(status, 8), 2 * ui::kActionSquare + 8);
+    ui::ActionRow download;
+    download.pause_button = true;
+    download.cancel_button = "Cancel download";
+    EXPECT_EQ(ui::least_action_row(download, 8), 3 * ui::kActionSquare + 2 * 8 + 4);
+    EXPECT_EQ(ui::least_action_row(download, 8), ui::narrowest_action_row(8));
 }
 
 TEST_F(ActionRowTest, StatusRowFollowsTheStatus) {

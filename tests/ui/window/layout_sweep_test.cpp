@@ -426,37 +426,6 @@ constexpr Shows kThisSystem = Shows::OnLinux;
 
 bool shows_here(const KnownOpenFault& k) { return k.shows == Shows::Everywhere || k.shows == kThisSystem; }
 constexpr KnownOpenFault kKnownOpenFaults[] = {
-    {"demo 720x500@3.14: past: what \"##app-list\" holds reaches 67 past its right edge, which "
-     "doesn't scroll sideways"},
-    {"demo 720x500@3.14: past: the text \"Marovela Piano\" reaches past its room in \"##app-list\" "
-     "(right by 47)"},
-    {"demo 720x500@3.14: past: the text \"Learn the piano with the songs you want to play.\" reaches "
-     "past its room in \"##app-list\" (right by 47)"},
-    {"demo 720x500@3.14: past: the text \"Version 1.0.0\" reaches past its room in \"##app-list\" "
-     "(right by 47)"},
-    {"demo 720x500@3.14: past: the button \"Install\" reaches past its room in \"##app-list\" (right "
-     "by 5)"},
-    {"demo 720x500@3.14: past: the button \"…\" reaches past its room in \"##app-list\" (right by 47)"},
-    {"demo 720x500@3.14: past: the text \"Marovela Drums\" reaches past its room in \"##app-list\" "
-     "(right by 47)"},
-    {"demo 720x500@3.14: past: the text \"Coming soon\" reaches past its room in \"##app-list\" "
-     "(right by 47)"},
-    {"demo 720x500@3.14: past: the text \"Marovela Saxo\" reaches past its room in \"##app-list\" "
-     "(right by 47)"},
-    {"demo 720x500@3.14: past: the text \"Marovela Guitar\" reaches past its room in \"##app-list\" "
-     "(right by 47)"},
-    {"demo 720x500@3.14: past: the text \"Marovela Violin\" reaches past its room in \"##app-list\" "
-     "(right by 47)"},
-    {"demo 720x500@3.14: past: the text \"…\" reaches past its room in \"##app-list\" (right by 37)"},
-    {"banners 800x560@5: past: the button \"Settings\" reaches past its room in \"##top-bar\" (left "
-     "by 27)"},
-    {"alert 720x500@3.14: past: the text \" \" reaches past its room in \"##app-list\" (right by 47)"},
-    {"alert 720x500@3.14: past: the button \"Checking…\" reaches past its room in \"##app-list\" "
-     "(right by 5)"},
-    {"menu 720x500@2.59: past: the button \"Marovela Piano details\" reaches past its room in "
-     "\"##app-list\" (right by 19)"},
-    {"menu 720x500@2.59: past: the button \"Trackloom details\" reaches past its room in "
-     "\"##app-list\" (right by 19)"},
     {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Account\" whole"},
     {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Community\" "
      "whole"},
@@ -511,43 +480,6 @@ constexpr KnownOpenFault kKnownOpenFaults[] = {
      "are placed inside this folder.\" whole"},
     {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
      "\"shop.example.com\" whole"},
-    {"sheet 800x560@5: past: what \"DBE8DFE9\" holds reaches 26 past its right edge, which doesn't "
-     "scroll sideways"},
-    {"sheet 800x560@5: past: the button \"…\" reaches past its room in \"DBE8DFE9\" (right by 18)"},
-    {"sheet 800x560@5: past: the text \"…\" reaches past its room in \"DBE8DFE9\" (right by 8)"},
-    {"sheet 800x560@5: past: the text \"Play along\" reaches past its room in \"DBE8DFE9\" (right by "
-     "1)"},
-    {"sheet 800x560@5: past: the text \"Hand by hand\" reaches past its room in \"DBE8DFE9\" (right "
-     "by 26)"},
-    {"sheet 800x560@5: reach: the arrows, page keys, Home and End never showed \"…\" whole"},
-    {"uninstall 720x500@3.14: past: the text \"Installed · up to date\" reaches past its room in "
-     "\"##app-list\" (right by 3)"},
-    {"uninstall 720x500@3.14: past: the button \"Open\" reaches past its room in \"##app-list\" "
-     "(right by 5)"},
-    {"notes 720x500@2.59: reach: the arrows, page keys, Home and End never showed \"The keyboard now "
-     "follows the sustain pedal on every instrume...\" whole"},
-    {"notes 720x500@3.14: past: the button \"Not available\" reaches past its room in \"##app-list\" "
-     "(right by 5)"},
-    {"sheet 720x500@3.14: past: the text \"1.0.0 installed → 2.10.3 released\" reaches past its room "
-     "in \"##app-list\" (right by 47)"},
-    {"sheet 720x500@3.14: past: the button \"Update to 2.10.3\" reaches past its room in "
-     "\"##app-list\" (right by 5)"},
-    {"demo 720x500@3.14: past: the text \"Available to install\" reaches past its room in "
-     "\"##app-list\" (right by 37)", Shows::OnWindows},
-    {"updates-table 900x630@1: past: the button \"…\" reaches past its room in \"apps-table\" (right "
-     "by 4)", Shows::OnWindows},
-    {"sheet 800x560@5: past: the text \"Exercises\" reaches past its room in \"DBE8DFE9\" (right by "
-     "2)", Shows::OnWindows},
-    {"sheet 800x560@5: past: the text \"Improvise\" reaches past its room in \"DBE8DFE9\" (right by "
-     "2)", Shows::OnWindows},
-    {"notes 720x500@3.14: past: what \"notes-dialog-scroll\" holds reaches 8 past its right edge, "
-     "which doesn't scroll sideways", Shows::OnWindows},
-    {"notes 720x500@3.14: past: the text \"Not available here\" reaches past its room in "
-     "\"##app-list\" (right by 21)", Shows::OnWindows},
-    {"sheet 720x500@3.14: past: the text \"Update available\" reaches past its room in "
-     "\"##app-list\" (right by 5)", Shows::OnWindows},
-    {"sheet 720x500@3.14: past: the text \"Update to 2.10.3\" reaches past its room in "
-     "\"##app-list\" (right by 3)", Shows::OnWindows},
 };
 
 // A fault as the known open faults match it in every case: without its case,
@@ -771,7 +703,159 @@ INSTANTIATE_TEST_SUITE_P(
                         "computer\" overlap by 74 x 8"},
         FoundLayoutCase{"TheNotesChangesOutOfReach",
                         "notes 720x500@3.14: reach: the arrows, page keys, Home and End never showed \"Show 7 more "
-                        "changes\" whole"}),
+                        "changes\" whole"},
+        // A range cell and a card kept the width of an action row whose
+        // widgets had floors of 90 to 120 points: at 314 % in 720 x 500 the
+        // cells reached 67 past the list, which doesn't scroll sideways. The
+        // row's widgets now follow its width down to a square, the main
+        // button's label cut with "…" where the squares after it keep their
+        // room, and a cell's status line is cut likewise.
+        FoundLayoutCase{"TheRangeWiderThanTheList",
+                        "demo 720x500@3.14: past: what \"##app-list\" holds reaches 67 past its right edge, which "
+                        "doesn't scroll sideways"},
+        FoundLayoutCase{"TheRangesTitlePastTheList",
+                        "demo 720x500@3.14: past: the text \"Marovela Piano\" reaches past its room in "
+                        "\"##app-list\" (right by 47)"},
+        FoundLayoutCase{"TheRangesHeadlinePastTheList",
+                        "demo 720x500@3.14: past: the text \"Learn the piano with the songs you want to play.\" "
+                        "reaches past its room in \"##app-list\" (right by 47)"},
+        FoundLayoutCase{"TheRangesVersionPastTheList",
+                        "demo 720x500@3.14: past: the text \"Version 1.0.0\" reaches past its room in "
+                        "\"##app-list\" (right by 47)"},
+        FoundLayoutCase{"InstallPastTheRangeCell",
+                        "demo 720x500@3.14: past: the button \"Install\" reaches past its room in \"##app-list\" "
+                        "(right by 5)"},
+        FoundLayoutCase{"TheRangeCellsMenuPastTheList",
+                        "demo 720x500@3.14: past: the button \"…\" reaches past its room in \"##app-list\" (right "
+                        "by 47)"},
+        FoundLayoutCase{"DrumsPastTheList",
+                        "demo 720x500@3.14: past: the text \"Marovela Drums\" reaches past its room in "
+                        "\"##app-list\" (right by 47)"},
+        FoundLayoutCase{"ComingSoonPastTheList",
+                        "demo 720x500@3.14: past: the text \"Coming soon\" reaches past its room in "
+                        "\"##app-list\" (right by 47)"},
+        FoundLayoutCase{"SaxoPastTheList",
+                        "demo 720x500@3.14: past: the text \"Marovela Saxo\" reaches past its room in "
+                        "\"##app-list\" (right by 47)"},
+        FoundLayoutCase{"GuitarPastTheList",
+                        "demo 720x500@3.14: past: the text \"Marovela Guitar\" reaches past its room in "
+                        "\"##app-list\" (right by 47)"},
+        FoundLayoutCase{"ViolinPastTheList",
+                        "demo 720x500@3.14: past: the text \"Marovela Violin\" reaches past its room in "
+                        "\"##app-list\" (right by 47)"},
+        FoundLayoutCase{"ACutTextPastTheList",
+                        "demo 720x500@3.14: past: the text \"…\" reaches past its room in \"##app-list\" (right "
+                        "by 37)"},
+        // The top bar kept its buttons' widths in a bar narrower than them: at
+        // 500 % in 800 x 560 Settings lay past the bar's left edge. The
+        // buttons now narrow to the bar.
+        FoundLayoutCase{"SettingsPastTheTopBarsLeftEdge",
+                        "banners 800x560@5: past: the button \"Settings\" reaches past its room in \"##top-bar\" "
+                        "(left by 27)"},
+        FoundLayoutCase{"AnEmptyVersionLinePastTheList",
+                        "alert 720x500@3.14: past: the text \" \" reaches past its room in \"##app-list\" (right "
+                        "by 47)"},
+        FoundLayoutCase{"CheckingPastTheRangeCell",
+                        "alert 720x500@3.14: past: the button \"Checking…\" reaches past its room in "
+                        "\"##app-list\" (right by 5)"},
+        // A card as wide as its action row's floors, wider than the list at
+        // 259 % in 720 x 500; its title now wraps, and leaves out the icon
+        // where its longest word doesn't fit beside it.
+        FoundLayoutCase{"APianoCardWiderThanTheList",
+                        "menu 720x500@2.59: past: the button \"Marovela Piano details\" reaches past its room in "
+                        "\"##app-list\" (right by 19)"},
+        FoundLayoutCase{"ATrackloomCardWiderThanTheList",
+                        "menu 720x500@2.59: past: the button \"Trackloom details\" reaches past its room in "
+                        "\"##app-list\" (right by 19)"},
+        // The details sheet at 500 % in 800 x 560: its action row's "…" past
+        // the sheet, a feature's title on one line past its box. A feature's
+        // title now wraps, under its number where a word doesn't fit beside
+        // it.
+        FoundLayoutCase{"TheSheetWiderThanItself",
+                        "sheet 800x560@5: past: what \"DBE8DFE9\" holds reaches 26 past its right edge, which "
+                        "doesn't scroll sideways"},
+        FoundLayoutCase{"TheSheetsMenuPastTheSheet",
+                        "sheet 800x560@5: past: the button \"…\" reaches past its room in \"DBE8DFE9\" (right by "
+                        "18)"},
+        FoundLayoutCase{"TheSheetsCutTextPastTheSheet",
+                        "sheet 800x560@5: past: the text \"…\" reaches past its room in \"DBE8DFE9\" (right by 8)"},
+        FoundLayoutCase{"PlayAlongPastItsFeatureBox",
+                        "sheet 800x560@5: past: the text \"Play along\" reaches past its room in \"DBE8DFE9\" "
+                        "(right by 1)"},
+        FoundLayoutCase{"HandByHandPastItsFeatureBox",
+                        "sheet 800x560@5: past: the text \"Hand by hand\" reaches past its room in \"DBE8DFE9\" "
+                        "(right by 26)"},
+        FoundLayoutCase{"TheSheetsMenuOutOfReach",
+                        "sheet 800x560@5: reach: the arrows, page keys, Home and End never showed \"…\" whole"},
+        FoundLayoutCase{"TheRangeCellsStatusPastTheList",
+                        "uninstall 720x500@3.14: past: the text \"Installed · up to date\" reaches past its room "
+                        "in \"##app-list\" (right by 3)"},
+        FoundLayoutCase{"OpenPastTheRangeCell",
+                        "uninstall 720x500@3.14: past: the button \"Open\" reaches past its room in "
+                        "\"##app-list\" (right by 5)"},
+        // The release notes at 259 % in 720 x 500 kept their footer fixed
+        // over a pane too short to show their first paragraph whole; the
+        // footer now scrolls with the notes where it leaves them less than
+        // their least height.
+        FoundLayoutCase{"TheNotesFirstParagraphOutOfReach",
+                        "notes 720x500@2.59: reach: the arrows, page keys, Home and End never showed \"The "
+                        "keyboard now follows the sustain pedal on every instrume...\" whole"},
+        FoundLayoutCase{"NotAvailablePastTheRangeCell",
+                        "notes 720x500@3.14: past: the button \"Not available\" reaches past its room in "
+                        "\"##app-list\" (right by 5)"},
+        FoundLayoutCase{"TheRangeCellsVersionsPastTheList",
+                        "sheet 720x500@3.14: past: the text \"1.0.0 installed → 2.10.3 released\" reaches past "
+                        "its room in \"##app-list\" (right by 47)"},
+        FoundLayoutCase{"UpdateToPastTheRangeCell",
+                        "sheet 720x500@3.14: past: the button \"Update to 2.10.3\" reaches past its room in "
+                        "\"##app-list\" (right by 5)"},
+        // Texts measured in the Windows build's own faces are a few points
+        // wider than in the Linux build's, and overhung where a layout took
+        // its room from the text rather than the text from its room: the
+        // main button of an action row pushed its "…" past the table's cell,
+        // a feature's title stood on one line past its box, the notes' "Show
+        // 7 more changes" header was laid out as wide as its label. The row
+        // now keeps its squares' room, the title wraps, the header's label
+        // is cut to the pane; the list's texts past it went with its width.
+        FoundLayoutCase{"AvailableToInstallPastTheListOnWindows",
+                        "demo 720x500@3.14: past: the text \"Available to install\" reaches past its room in "
+                        "\"##app-list\" (right by 37)"},
+        FoundLayoutCase{"TheTablesMenuPastItsCellOnWindows",
+                        "updates-table 900x630@1: past: the button \"…\" reaches past its room in \"apps-table\" "
+                        "(right by 4)"},
+        FoundLayoutCase{"ExercisesPastItsFeatureBoxOnWindows",
+                        "sheet 800x560@5: past: the text \"Exercises\" reaches past its room in \"DBE8DFE9\" "
+                        "(right by 2)"},
+        FoundLayoutCase{"ImprovisePastItsFeatureBoxOnWindows",
+                        "sheet 800x560@5: past: the text \"Improvise\" reaches past its room in \"DBE8DFE9\" "
+                        "(right by 2)"},
+        FoundLayoutCase{"TheMoreChangesHeaderWiderThanTheNotesOnWindows",
+                        "notes 720x500@3.14: past: what \"notes-dialog-scroll\" holds reaches 8 past its right "
+                        "edge, which doesn't scroll sideways"},
+        FoundLayoutCase{"NotAvailableHerePastTheListOnWindows",
+                        "notes 720x500@3.14: past: the text \"Not available here\" reaches past its room in "
+                        "\"##app-list\" (right by 21)"},
+        FoundLayoutCase{"UpdateAvailablePastTheListOnWindows",
+                        "sheet 720x500@3.14: past: the text \"Update available\" reaches past its room in "
+                        "\"##app-list\" (right by 5)"},
+        FoundLayoutCase{"UpdateToPastTheListOnWindows",
+                        "sheet 720x500@3.14: past: the text \"Update to 2.10.3\" reaches past its room in "
+                        "\"##app-list\" (right by 3)"},
+        // The cards kept 20 points of padding round a row of three squares
+        // whatever they showed: at 400 % in 720 x 500 (the full sweep's menu
+        // scene, which opens there now) they reached 50 past the list. A card
+        // now keeps room for the squares its own row shows, and narrows its
+        // padding down to 8 points for them.
+        FoundLayoutCase{"TheCardsWiderThanTheListAt400",
+                        "menu 720x500@4: past: what \"##app-list\" holds reaches 50 past its right edge, which "
+                        "doesn't scroll sideways"},
+        // The release notes' title at 26 took three lines, 78 of the 82
+        // points their pane showed at 500 % in 720 x 500, and no line's
+        // scroll showed it whole. The title now steps down to 22 or 18 where
+        // at 26 it would stand more than a third of the dialog's height.
+        FoundLayoutCase{"TheNotesTitleTallerThanItsScrollsShowAt500",
+                        "notes 720x500@5: reach: the arrows, page keys, Home and End never showed \"Marovela "
+                        "Piano 2.10.3\" whole"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
