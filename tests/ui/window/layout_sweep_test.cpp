@@ -4,6 +4,7 @@
 // window's own records (layout_checks.hpp); a dialog or sheet that shows less
 // than all of itself is then read with the keyboard (arrows, page keys, Home
 // and End), which must show each of its texts and controls whole at some step.
+// The list, as the main area opens, must show at least a third of it.
 //
 // A case is a scene at a window size and zoom, written "notes 720x500@3.14";
 // a failure names its case and the check that broke, in the words the table of
@@ -24,6 +25,7 @@
 #include "native/core/job_progress.hpp"
 #include "ui/app/toasts.hpp"
 #include "ui/kit/text_records.hpp"
+#include "ui/kit/theme.hpp"
 
 #include <imgui_internal.h>
 
@@ -162,6 +164,7 @@ public:
     std::vector<std::string> sweep() {
         open();
         look();
+        list_shows();
         reach_with_keys();
         return m_faults;
     }
@@ -345,6 +348,32 @@ private:
         if (std::find(m_faults.begin(), m_faults.end(), line) == m_faults.end()) m_faults.push_back(line);
     }
 
+    // The list, as the main area opens at its top, shows at least a third of
+    // the area, wherever the area holds more than the toolbar's line: the
+    // toolbar never fills what shows. Scenes that open something over the
+    // list or banners above it are left out.
+    void list_shows() {
+        switch (m_case.scene) {
+        case SceneKind::Cards:
+        case SceneKind::Table:
+        case SceneKind::Installed:
+        case SceneKind::Updates:
+        case SceneKind::UpdatesTable: break;
+        default: return;
+        }
+        ImGuiWindow* central = ImGui::FindWindowByName("##central");
+        ImGuiWindow* list = child_area("##app-list");
+        if (central == nullptr || list == nullptr || central->Scroll.y > 0) return;
+        const ImRect area = central->InnerClipRect;
+        if (area.GetHeight() < 2 * ui::kRowHeight) return;
+        ImRect shown = list->Rect();
+        shown.ClipWithFull(area);
+        const float height = std::max(0.0f, shown.GetHeight());
+        if (height < area.GetHeight() / 3 - 1)
+            note("list: as the main area opens, the list shows " + std::to_string(std::lround(height)) + " of its " +
+                 std::to_string(std::lround(area.GetHeight())) + " points");
+    }
+
     static bool over_the_window(const ui::AccessRecord& r) {
         return r.area == ui::AccessArea::Dialog || r.area == ui::AccessArea::Sheet;
     }
@@ -426,6 +455,11 @@ constexpr Shows kThisSystem = Shows::OnLinux;
 
 bool shows_here(const KnownOpenFault& k) { return k.shows == Shows::Everywhere || k.shows == kThisSystem; }
 constexpr KnownOpenFault kKnownOpenFaults[] = {
+    // The toolbar on its lines (the search field under the view switch, the
+    // sort menu or the update-all button on a second row) and its margins
+    // fill a main area of 77 points at 314 % in 720 x 500; the list lies
+    // below them until the main area is scrolled.
+    {"cards 720x500@3.14: list: as the main area opens, the list shows 0 of its 77 points"},
     {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Account\" whole"},
     {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Community\" "
      "whole"},
