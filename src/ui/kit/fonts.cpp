@@ -82,6 +82,7 @@ constexpr std::size_t kMostExtraBlocks = 4;
 // baked as they are asked for, within these bounds; past them the nearest
 // baked font is drawn scaled. A zoom sweep thus never grows the atlas past
 // about 16 million pixels of glyphs however many sizes it passes.
+constexpr float kDefaultSize = 14;  // body text, the toolkit's default font
 constexpr float kMostDensity = 10;     // device pixels a layout unit is baked at
 constexpr float kMostPixels = 128;     // the largest pixel size a font is baked at
 constexpr std::size_t kMostExtraFonts = 24;
@@ -337,7 +338,10 @@ void bake(Installed& state, bool every_size) {
     const bool locked = atlas->Locked;
     atlas->Locked = false;
     atlas->Clear();
+    // Between frames the frame count is the last frame's; at the start of one
+    // (before anything is drawn) that frame's own.
     const int frame = state.context->FrameCount;
+    const int last_frame = state.context->WithinFrameScope ? frame - 1 : frame;
     state.every_size = every_size;
     state.more_wanted = false;
     state.table_wanted = false;
@@ -359,6 +363,10 @@ void bake(Installed& state, bool every_size) {
         for (const float size : every_size ? baked_sizes(family) : start_sizes(family))
             jobs.push_back({family, size, state.density, nullptr, false});
     }
+    // The toolkit's default font (body 14, which fields and plain text draw
+    // with) at the zoom's pixels too.
+    if (const float density = glyph_density(state, kDefaultSize); density != state.density)
+        state.wanted.insert({FontFamily::Proportional, kDefaultSize, density});
     std::vector<BakedFont> extras;
     for (const ExtraKey& key : state.wanted) {
         const auto [family, size, density] = key;
@@ -368,7 +376,7 @@ void bake(Installed& state, bool every_size) {
     std::ranges::sort(kept, std::greater{}, &BakedFont::last_used);
     for (const BakedFont& old : kept) {
         const bool wanted_too = state.wanted.contains({old.family, old.size, old.density});
-        if (old.extra && old.last_used + 1 >= frame && !wanted_too) extras.push_back(old);
+        if (old.extra && old.last_used >= last_frame && !wanted_too) extras.push_back(old);
     }
     double area = 0;
     std::size_t taken = 0;
@@ -457,10 +465,11 @@ void bake(Installed& state, bool every_size) {
         if (owned_here(state.definitions, config.FontData)) config.FontDataOwnedByAtlas = false;
     }
     paint_symbol_glyphs(*atlas, symbols);
+    const float default_density = glyph_density(state, kDefaultSize);
     for (const BakedFont& baked : state.fonts) {
         baked.font->Scale = 1.0f / baked.density;
-        if (!baked.extra && baked.family == FontFamily::Proportional && baked.size == 14)
-            state.context->IO.FontDefault = baked.font;
+        const bool body = baked.family == FontFamily::Proportional && baked.size == kDefaultSize;
+        if (body && (!baked.extra || baked.density == default_density)) state.context->IO.FontDefault = baked.font;
     }
     upload(state, *atlas);
     // The built atlas no longer reads the files' bytes; the next bake reads them
@@ -568,6 +577,8 @@ void set_font_zoom(float zoom) {
     state.zoom = zoom;
     // What did not fit at the zoom before may fit at this one.
     state.refused.clear();
+    // The default font at the zoom's pixels is baked with the next bake.
+    if (state.context != nullptr) state.more_wanted = true;
 }
 
 ImFont* font_for(FontFamily family, float size) {

@@ -426,6 +426,7 @@ TEST_F(StartFonts, AZoomSweepKeepsTheAtlasWithinItsBounds) {
         for (const float size : {22.0f, 26.0f, 32.0f, 40.0f, 64.0f}) (void)font_for(FontFamily::Display, size);
         (void)font_for(FontFamily::Monospace, 11);
     };
+    bake_every_size();
     const int table = ImGui::GetIO().Fonts->Fonts.Size;
     const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     for (float zoom = 1.0f; zoom < 12; zoom *= 1.6f) {
@@ -438,7 +439,9 @@ TEST_F(StartFonts, AZoomSweepKeepsTheAtlasWithinItsBounds) {
         // Merged faces count once per font.
         int fonts = 0;
         for (const ImFont* font : atlas->Fonts) fonts += font->ContainerAtlas == atlas ? 1 : 0;
-        EXPECT_LE(fonts, table + 24 + 4);  // and the table's rest, asked for once
+        // The eleven fonts this zoom draws and the default font; the last
+        // zoom's are let go.
+        EXPECT_LE(fonts, table + 12);
         EXPECT_LE(static_cast<double>(atlas->TexWidth) * atlas->TexHeight, 4096.0 * 8192);
     }
 }
