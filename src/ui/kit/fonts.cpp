@@ -356,8 +356,8 @@ void bake(Installed& state, bool every_size) {
     };
 
     // The table's sizes at the window's density, then the fonts beyond it that
-    // frames asked for and those the last frame drew with, the most recently
-    // used first, within the bounds.
+    // frames asked for, those at the zoom's pixels and those the last frame drew
+    // with, the most recently used first, within the bounds.
     std::vector<BakedFont> jobs;
     for (const FontFamily family : kFamilies) {
         for (const float size : every_size ? baked_sizes(family) : start_sizes(family))
@@ -376,7 +376,11 @@ void bake(Installed& state, bool every_size) {
     std::ranges::sort(kept, std::greater{}, &BakedFont::last_used);
     for (const BakedFont& old : kept) {
         const bool wanted_too = state.wanted.contains({old.family, old.size, old.density});
-        if (old.extra && old.last_used >= last_frame && !wanted_too) extras.push_back(old);
+        // A font at the zoom's pixels stays while the bounds allow, so that views
+        // taking turns at one zoom are not baked again each time; those of
+        // another zoom stay only while drawn.
+        const bool this_zoom = old.density == glyph_density(state, old.size);
+        if (old.extra && (this_zoom || old.last_used >= last_frame) && !wanted_too) extras.push_back(old);
     }
     double area = 0;
     std::size_t taken = 0;

@@ -68,11 +68,11 @@ void install_font_definitions(ImGuiContext* context, const FontDefinitions& defi
 // first asked for; a size past the table, or any at a zoomed window's pixels,
 // is baked as asked for, within bounds: at most 10 pixels a unit and 128 a
 // font, 24 such fonts and about 16 million pixels of glyphs, the most recently
-// asked for first; those the last frame did not draw go at the next bake. A
-// font not baked yet is baked at once outside a frame; inside one the nearest
-// baked font stands in (the same size at another density, else the table's)
-// and the font is wanted for a later bake. The default font when none is
-// installed.
+// asked for first; those of another zoom that the last frame did not draw go
+// at the next bake. A font not baked yet is baked at once outside a frame;
+// inside one the nearest baked font stands in (the same size at another
+// density, else the table's) and the font is wanted for a later bake. The
+// default font when none is installed.
 ImFont* font_for(FontFamily family, float size);
 
 // Whether the kit bakes the character from the faces of every family; the CJK
@@ -90,8 +90,8 @@ bool fonts_wanted();
 // the next frame's bake; four blocks at most in all. Inside or outside a frame.
 void want_characters(std::string_view text);
 // Bakes what frames asked for and found missing (sizes, characters) with the
-// fonts the last frame drew, letting go of the others beyond the table; call between frames, or at the start of one before
-// anything is drawn. True when it did.
+// fonts kept (see font_for); call between frames, or at the start of one
+// before anything is drawn. True when it did.
 bool bake_wanted_fonts();
 // The window's zoom, which stretches the layout on top of the density: fonts
 // asked for from now on are baked at the density times the zoom. Bakes nothing
