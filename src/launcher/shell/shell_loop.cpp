@@ -33,6 +33,10 @@ constexpr std::string_view kImguiKey = "imgui";
 constexpr std::string_view kWindowKey = "window";
 // How long one wait for the system's messages lasts while the quit waits.
 constexpr double kQuitAnswerSeconds = 0.1;
+// How long input pauses before the fonts frames asked for are baked: a bake
+// takes a while, and a run of input (the wheel's notches, held keys) goes on
+// meanwhile with the nearest fonts drawn scaled.
+constexpr double kBakeAfterInputSeconds = 0.25;
 
 // The renderer's textures for the UI's pictures.
 class FrameTextures final : public ui::TextureMaker {
@@ -222,6 +226,8 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
     ui::WindowControl& control = ui::window_control();
     namespace k = platform::frame_key;
     control.keys = {'M', '0', k::Plus, k::Equals, k::Minus};
+    control.bakes_fonts_between_frames = true;
+    double last_input = -kBakeAfterInputSeconds;
     // While the quit waits for the backend, the hidden window still handles what
     // the system sends it; its events no longer matter.
     const SystemAnswer answer{[&frame] { (void)frame.wait_events(kQuitAnswerSeconds); }, frame.waker()};
@@ -247,6 +253,8 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
         ui::raw_input_hook(shell.ui, scales, batch.raw);
         scales.last_screen = batch.raw.screen;
         const bool fed_input = feed_toolkit(io, batch, scales.points_per_line, feed);
+        if (fed_input)
+            last_input = now;
 
         io.DisplaySize = ImVec2(area.width / scale, area.height / scale);
         io.DisplayFramebufferScale = ImVec2(area.framebuffer_scale, area.framebuffer_scale);
@@ -283,11 +291,21 @@ std::expected<void, std::string> run_shell_window(ShellState& shell, const std::
             // the rebuilt atlas.
             fonts_rebuilt = ui::set_font_density(area.dpi_scale);
             fonts_rebuilt = ui::install_language_fonts(shell.ui) || fonts_rebuilt;
+            // The fonts are baked for the zoom this frame is laid out and drawn
+            // at; what the frames before it asked for is baked here, before the
+            // frame, once input has paused. A bake never takes input, so every
+            // event goes to the toolkit in the pass it arrives in.
+            ui::set_font_zoom(control.zoom_factor);
+            if (now - last_input >= kBakeAfterInputSeconds)
+                fonts_rebuilt = ui::bake_wanted_fonts() || fonts_rebuilt;
             ui::queue_access_invocations(invoked);
             frame.begin_frame();
             ImGui::NewFrame();
             ui::update_ui(shell.ui, pass, host);
             ImGui::Render();
+            // Fonts the frame stood in for are baked once input has paused.
+            if (ui::fonts_wanted())
+                pass.request_repaint_after(std::max(0.0, last_input + kBakeAfterInputSeconds - now));
             frame.set_pointer_shape(ui::take_frame_pointer_shape());
             scale_draw_data(*ImGui::GetDrawData(), scale);
             // The close button is answered as the system's close is, by the

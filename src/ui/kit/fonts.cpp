@@ -78,6 +78,28 @@ constexpr ImWchar kTextRanges[] = {0x0020, 0x017F, 0x0400, 0x045F, 0x2000, 0x206
 // bounds the atlas whatever text arrives.
 constexpr std::size_t kMostExtraBlocks = 4;
 
+// Fonts beyond the table (a zoomed window's, the release notes' own zoom) are
+// baked as they are asked for, within these bounds; past them the nearest
+// baked font is drawn scaled. A zoom sweep thus never grows the atlas past
+// about 16 million pixels of glyphs however many sizes it passes.
+constexpr float kDefaultSize = 14;  // body text, the toolkit's default font
+constexpr float kMostDensity = 10;     // device pixels a layout unit is baked at
+constexpr float kMostPixels = 128;     // the largest pixel size a font is baked at
+constexpr std::size_t kMostExtraFonts = 24;
+constexpr double kMostExtraArea = 4096.0 * 4096.0;  // estimated glyph pixels of those fonts
+
+// A font baked beyond the table: its family, layout size and device pixels a unit.
+using ExtraKey = std::tuple<FontFamily, float, float>;
+
+struct BakedFont {
+    FontFamily family;
+    float size;     // the layout size it draws at
+    float density;  // device pixels a unit its glyphs were rasterised at
+    ImFont* font;
+    bool extra;     // baked on request beyond the table
+    int last_used = 0;  // the frame that last drew with it
+};
+
 struct Installed {
     ImGuiContext* context = nullptr;
     FontDefinitions definitions;  // a file's bytes are held only while baking
@@ -89,12 +111,16 @@ struct Installed {
     std::set<ImWchar> extra_blocks;
     std::vector<ImWchar> baked_text_ranges;  // the ranges of the last bake, with the blocks
     std::vector<ImWchar> baked_cjk_ranges;
-    std::map<FontFamily, std::vector<std::pair<float, ImFont*>>> fonts;
+    std::vector<BakedFont> fonts;
+    std::set<ExtraKey> wanted;   // fonts beyond the table a frame asked for
+    std::set<ExtraKey> refused;  // fonts beyond the table that did not fit the bounds
     bool every_size = false;   // the whole size table is baked, not only the start sizes
+    bool table_wanted = false;  // a frame asked for a size of the table not baked yet
     bool more_wanted = false;  // a view asked for a size or characters not baked yet
     ImTextureID texture = nullptr;  // the atlas's texture, made through the texture maker
     std::uint64_t texture_generation = 0;  // the maker's generation it was made in
     float density = 1;  // device pixels a unit of the layout: fonts are baked that much larger
+    float zoom = 1;     // the window's zoom, which stretches the layout again
 };
 
 Installed& installed() {
@@ -270,6 +296,31 @@ void upload(Installed& state, ImFontAtlas& atlas) {
     atlas.SetTexID(texture);
 }
 
+// The device pixels a unit a font of that layout size is baked at: the window's
+// density times its zoom, within the bounds, in hundredths.
+float glyph_density(const Installed& state, float size) {
+    float density = std::min(state.density * state.zoom, kMostDensity);
+    if (size > 0) density = std::min(density, kMostPixels / size);
+    return std::max(0.01f, std::round(density * 100.0f) / 100.0f);
+}
+
+// How many characters ranges (pairs, ended by 0) hold.
+std::size_t range_count(std::span<const ImWchar> ranges) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2)
+        count += static_cast<std::size_t>(ranges[i + 1] - ranges[i]) + 1;
+    return count;
+}
+
+// The characters a font of the family is baked with.
+double glyph_count(const Installed& state, FontFamily family) {
+    std::size_t count = range_count(state.baked_text_ranges);
+    const auto list = state.definitions.families.find(std::string(family_key(family)));
+    if (list != state.definitions.families.end() && std::ranges::find(list->second, "CJK") != list->second.end())
+        count += range_count(state.baked_cjk_ranges);
+    return static_cast<double>(count);
+}
+
 // Bakes the installed definitions at the start sizes, or at every size, into the
 // context's atlas, replacing what it held, and uploads it through the texture
 // maker when one is installed. Touches only the given context, never the
@@ -287,9 +338,13 @@ void bake(Installed& state, bool every_size) {
     const bool locked = atlas->Locked;
     atlas->Locked = false;
     atlas->Clear();
-    state.fonts.clear();
+    // Between frames the frame count is the last frame's; at the start of one
+    // (before anything is drawn) that frame's own.
+    const int frame = state.context->FrameCount;
+    const int last_frame = state.context->WithinFrameScope ? frame - 1 : frame;
     state.every_size = every_size;
     state.more_wanted = false;
+    state.table_wanted = false;
 
     // Whether a source has a symbol, asked once per source and symbol.
     std::map<std::pair<std::string, char32_t>, bool> covers;
@@ -300,16 +355,60 @@ void bake(Installed& state, bool every_size) {
         return covers[key] = source_covers(state.definitions.fonts.at(name), symbol);
     };
 
-    std::vector<PendingSymbol> symbols;
+    // The table's sizes at the window's density, then the fonts beyond it that
+    // frames asked for, those at the zoom's pixels and those the last frame drew
+    // with, the most recently used first, within the bounds.
+    std::vector<BakedFont> jobs;
     for (const FontFamily family : kFamilies) {
+        for (const float size : every_size ? baked_sizes(family) : start_sizes(family))
+            jobs.push_back({family, size, state.density, nullptr, false});
+    }
+    // The toolkit's default font (body 14, which fields and plain text draw
+    // with) at the zoom's pixels too.
+    if (const float density = glyph_density(state, kDefaultSize); density != state.density)
+        state.wanted.insert({FontFamily::Proportional, kDefaultSize, density});
+    std::vector<BakedFont> extras;
+    for (const ExtraKey& key : state.wanted) {
+        const auto [family, size, density] = key;
+        if (density == glyph_density(state, size)) extras.push_back({family, size, density, nullptr, true, frame});
+    }
+    std::vector<BakedFont> kept = std::exchange(state.fonts, {});
+    std::ranges::sort(kept, std::greater{}, &BakedFont::last_used);
+    for (const BakedFont& old : kept) {
+        const bool wanted_too = state.wanted.contains({old.family, old.size, old.density});
+        // A font at the zoom's pixels stays while the bounds allow, so that views
+        // taking turns at one zoom are not baked again each time; those of
+        // another zoom stay only while drawn.
+        const bool this_zoom = old.density == glyph_density(state, old.size);
+        if (old.extra && (this_zoom || old.last_used >= last_frame) && !wanted_too) extras.push_back(old);
+    }
+    double area = 0;
+    std::size_t taken = 0;
+    for (const BakedFont& extra : extras) {
+        const double pixels = extra.size * extra.density;
+        const double estimate = pixels * pixels * 0.4 * glyph_count(state, extra.family);
+        if (taken < kMostExtraFonts && area + estimate <= kMostExtraArea) {
+            area += estimate;
+            ++taken;
+            jobs.push_back(extra);
+        } else {
+            state.refused.insert({extra.family, extra.size, extra.density});
+        }
+    }
+    state.wanted.clear();
+
+    std::vector<PendingSymbol> symbols;
+    for (BakedFont& job : jobs) {
+        const FontFamily family = job.family;
+        const float size = job.size;
         const auto list = state.definitions.families.find(std::string(family_key(family)));
         if (list == state.definitions.families.end()) continue;
-        for (const float size : every_size ? baked_sizes(family) : start_sizes(family)) {
+        {
             ImFont* font = nullptr;
             bool first = true;
             // The glyphs are rasterised at the device's pixels and drawn scaled
             // back to the layout's size (below), so they land on whole pixels.
-            const float pixels = size * state.density;
+            const float pixels = size * job.density;
             // Merged faces share the first face's em, so that CJK text with its
             // tall line metrics is not drawn smaller than the Latin beside it.
             float em_pixels = pixels;
@@ -354,7 +453,8 @@ void bake(Installed& state, bool every_size) {
                                                  [&](const std::string& name) { return covered_by(name, symbol); });
                 if (!covered) symbols.push_back(reserve_symbol_glyph(*atlas, font, symbol, pixels));
             }
-            state.fonts[family].emplace_back(size, font);
+            job.font = font;
+            state.fonts.push_back(job);
         }
     }
     // FreeType with light hinting: stems and x-heights snap to whole pixels
@@ -369,13 +469,11 @@ void bake(Installed& state, bool every_size) {
         if (owned_here(state.definitions, config.FontData)) config.FontDataOwnedByAtlas = false;
     }
     paint_symbol_glyphs(*atlas, symbols);
-    for (auto& [family, sizes] : state.fonts) {
-        for (auto& [size, font] : sizes) font->Scale = 1.0f / state.density;
-    }
-    if (const auto body = state.fonts.find(FontFamily::Proportional); body != state.fonts.end()) {
-        for (const auto& [size, font] : body->second) {
-            if (size == 14) state.context->IO.FontDefault = font;
-        }
+    const float default_density = glyph_density(state, kDefaultSize);
+    for (const BakedFont& baked : state.fonts) {
+        baked.font->Scale = 1.0f / baked.density;
+        const bool body = baked.family == FontFamily::Proportional && baked.size == kDefaultSize;
+        if (body && (!baked.extra || baked.density == default_density)) state.context->IO.FontDefault = baked.font;
     }
     upload(state, *atlas);
     // The built atlas no longer reads the files' bytes; the next bake reads them
@@ -472,37 +570,75 @@ void want_characters(std::string_view text) {
 bool bake_wanted_fonts() {
     Installed& state = installed();
     if (!state.more_wanted || state.context == nullptr) return false;
-    bake(state, true);
+    bake(state, state.every_size || state.table_wanted);
     return true;
+}
+
+void set_font_zoom(float zoom) {
+    if (!std::isfinite(zoom) || zoom <= 0) return;
+    Installed& state = installed();
+    if (zoom == state.zoom) return;
+    state.zoom = zoom;
+    // What did not fit at the zoom before may fit at this one.
+    state.refused.clear();
+    // The default font at the zoom's pixels is baked with the next bake.
+    if (state.context != nullptr) state.more_wanted = true;
 }
 
 ImFont* font_for(FontFamily family, float size) {
     Installed& state = installed();
-    const auto found = state.fonts.find(family);
-    const bool any = found != state.fonts.end() && !found->second.empty();
-    ImFont* font = nullptr;
-    float chosen = 0;  // the layout size the font was baked for
-    if (any) {
-        std::tie(chosen, font) = found->second.back();
-        for (const auto& [baked, candidate] : found->second) {
-            if (baked >= size) {
-                chosen = baked;
-                font = candidate;
-                break;
-            }
-        }
+    const float layout = wanted_size(family, size);
+    const float density = glyph_density(state, layout);
+    const int frame = state.context != nullptr ? state.context->FrameCount : 0;
+    BakedFont* exact = nullptr;
+    BakedFont* same_size = nullptr;  // the layout size at another density
+    BakedFont* table = nullptr;      // the table's nearest size, as the table picks it
+    BakedFont* largest = nullptr;
+    for (BakedFont& baked : state.fonts) {
+        if (baked.family != family) continue;
+        if (baked.size == layout && baked.density == density) exact = &baked;
+        if (baked.size == layout &&
+            (same_size == nullptr || std::abs(baked.density - density) < std::abs(same_size->density - density)))
+            same_size = &baked;
+        if (baked.extra) continue;
+        if (baked.size >= size && (table == nullptr || baked.size < table->size)) table = &baked;
+        if (largest == nullptr || baked.size > largest->size) largest = &baked;
     }
-    if (!state.every_size && state.context != nullptr && (!any || chosen != wanted_size(family, size))) {
+    if (exact != nullptr) {
+        exact->last_used = frame;
+        return exact->font;
+    }
+    if (state.context != nullptr) {
         // Outside a frame the atlas may change at once; inside one the glyphs
-        // already placed point into it, so the nearest baked size stands in for
-        // this frame and the next one bakes the rest.
+        // already placed point into it, so the nearest baked font stands in for
+        // this frame and a later one bakes the rest.
+        const std::vector<float> sizes = baked_sizes(family);
+        const bool in_table = density == state.density && std::ranges::find(sizes, layout) != sizes.end();
+        const ExtraKey key{family, layout, density};
         if (ImGui::GetCurrentContext() == state.context && !state.context->WithinFrameScope) {
-            bake(state, true);
-            return font_for(family, size);
+            if (in_table) {
+                bake(state, true);
+                return font_for(family, size);
+            }
+            if (!state.refused.contains(key)) {
+                state.wanted.insert(key);
+                bake(state, state.every_size);
+                if (!state.refused.contains(key)) return font_for(family, size);
+            }
+        } else if (in_table) {
+            state.table_wanted = true;
+            state.more_wanted = true;
+        } else if (!state.refused.contains(key)) {
+            state.wanted.insert(key);
+            state.more_wanted = true;
         }
-        state.more_wanted = true;
     }
-    if (font != nullptr) return font;
+    BakedFont* stand_in = same_size != nullptr ? same_size : table != nullptr ? table : largest;
+    if (stand_in != nullptr) {
+        // A stand-in is kept only for a font that will not be baked.
+        if (state.refused.contains({family, layout, density})) stand_in->last_used = frame;
+        return stand_in->font;
+    }
     return ImGui::GetIO().FontDefault != nullptr ? ImGui::GetIO().FontDefault : ImGui::GetFont();
 }
 
@@ -511,7 +647,8 @@ float wanted_size(FontFamily family, float size) {
     for (const float baked : sizes) {
         if (baked >= size) return baked;
     }
-    return sizes.back();
+    // Past the table a size is baked as it is, to a half unit.
+    return std::isfinite(size) ? std::round(size * 2.0f) / 2.0f : sizes.back();
 }
 
 }  // namespace marovela::ui

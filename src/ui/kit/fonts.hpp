@@ -61,19 +61,26 @@ void install_fonts(ImGuiContext* context, const i18n::Language* cjk_language);
 // CJK characters to bake (the CJK language's catalogue and names).
 void install_font_definitions(ImGuiContext* context, const FontDefinitions& definitions, std::string_view cjk_text);
 
-// The installed font of the family best suited to draw at that size (the smallest
-// baked size at least as large, else the largest); the default font when none
-// is installed. The fonts are baked at the sizes the main window opens with; a
-// size of the table that is not baked yet is baked at once outside a frame,
-// while inside one the nearest baked size stands in and the rest of the table
-// is wanted for the next frame.
+// The installed font of the family for that size, baked at the device pixels
+// the window draws a unit with (its density times its zoom). The sizes of the
+// table (the smallest at least as large stands for a size) are baked at the
+// window's density, those the main window opens with at once and the rest when
+// first asked for; a size past the table, or any at a zoomed window's pixels,
+// is baked as asked for, within bounds: at most 10 pixels a unit and 128 a
+// font, 24 such fonts and about 16 million pixels of glyphs, the most recently
+// asked for first; those of another zoom that the last frame did not draw go
+// at the next bake. A font not baked yet is baked at once outside a frame;
+// inside one the nearest baked font stands in (the same size at another
+// density, else the table's) and the font is wanted for a later bake. The
+// default font when none is installed.
 ImFont* font_for(FontFamily family, float size);
 
 // Whether the kit bakes the character from the faces of every family; the CJK
 // face bakes, besides, the characters of the CJK language's catalogue.
 bool bakes_text_character(char32_t c);
 
-// The size of the table a request for that size is drawn with.
+// The size a request for that size is baked at: the table's smallest at least
+// as large, past the table the size itself to a half unit.
 float wanted_size(FontFamily family, float size);
 
 // Whether a frame asked for a size, or characters, that are not baked yet.
@@ -82,9 +89,14 @@ bool fonts_wanted();
 // a system message in another script) are wanted, in whole blocks of 128, for
 // the next frame's bake; four blocks at most in all. Inside or outside a frame.
 void want_characters(std::string_view text);
-// Bakes every size of the table when a frame asked for one that is missing; call
-// at the start of a frame, before anything is drawn. True when it did.
+// Bakes what frames asked for and found missing (sizes, characters) with the
+// fonts kept (see font_for); call between frames, or at the start of one
+// before anything is drawn. True when it did.
 bool bake_wanted_fonts();
+// The window's zoom, which stretches the layout on top of the density: fonts
+// asked for from now on are baked at the density times the zoom. Bakes nothing
+// itself. The window loop sets it before each frame.
+void set_font_zoom(float zoom);
 // The device pixels a unit of the layout stands for where the window stretches
 // the layout (the monitor's scale on Windows, a dense screen's on Linux): the
 // fonts are baked that many times larger and drawn scaled back, so that the

@@ -3,6 +3,7 @@
 
 #include "ui/kit/access.hpp"
 #include "ui/kit/hairlines.hpp"
+#include "ui/kit/line_breaks.hpp"
 #include "ui/kit/theme.hpp"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ Response fitted_text(FontFamily family, float size, std::string_view text, float
         report_access(AccessRole::Label, text, r);
         return r;
     }
-    if (inside_one_line_row() || text.find(' ') == std::string_view::npos) {
+    if (inside_one_line_row() || line_pieces(text).size() < 2) {
         bool cut = false;
         Galley line = whole;
         if (text_records_kept()) line.source = std::string(text);
@@ -123,15 +124,14 @@ std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_vie
         lines.push_back(clip_galley(whole_line, max_width, cut));
         line.clear();
     };
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t blank = std::min(text.find(' ', at), text.size());
-        const std::string_view word = text.substr(at, blank - at);
-        at = blank + 1;
-        if (word.empty()) continue;
-        const std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (!line.empty() && measure(longer).size.x > max_width) finish();
-        line = line.empty() ? std::string(word) : line + " " + std::string(word);
+    for (const TextPiece& piece : line_pieces(text)) {
+        const std::string longer = line + (piece.after_blank && !line.empty() ? " " : "") + std::string(piece.text);
+        if (!line.empty() && measure(longer).size.x > max_width) {
+            finish();
+            line = std::string(piece.text);
+        } else {
+            line = longer;
+        }
     }
     finish();
     if (recorded && lines.size() > 1)
@@ -141,16 +141,16 @@ std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_vie
 }
 
 bool lines_cut(std::span<const Galley> lines, std::string_view text) {
-    std::string shown;
-    for (const Galley& line : lines) shown += (shown.empty() ? "" : " ") + line.text;
-    std::string words;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t blank = std::min(text.find(' ', at), text.size());
-        if (blank > at) words += (words.empty() ? "" : " ") + std::string(text.substr(at, blank - at));
-        at = blank + 1;
-    }
-    return shown != words;
+    // The lines hold the text's characters in order, without the blanks they
+    // were broken at, unless a piece was cut.
+    const auto without_blanks = [](std::string_view part, std::string& into) {
+        for (const char c : part)
+            if (c != ' ' && c != '\n') into += c;
+    };
+    std::string shown, whole;
+    for (const Galley& line : lines) without_blanks(line.text, shown);
+    without_blanks(text, whole);
+    return shown != whole;
 }
 
 Response app_title(std::string_view name, AppAccent accent, float size, bool use_accent, float max_width) {

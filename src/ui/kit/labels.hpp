@@ -12,7 +12,9 @@ namespace marovela::ui {
 
 // A text in that face, size and letter spacing that keeps to the room it has:
 // whole where it fits (allocated at exactly its size); where it doesn't, on
-// further lines broken at its blanks, a word longer than a line cut with "…";
+// further lines broken where a line may break (at blanks, and between Japanese
+// and Chinese characters; see line_breaks.hpp), a word longer than a line cut
+// with "…";
 // in a row that keeps to one line, on its line cut with "…". A text cut offers
 // its whole words as its tooltip; its record carries them all the same.
 // `kind` keeps its identity among the texts of its scope.
@@ -54,13 +56,14 @@ struct AppAccent {
 // a tooltip); below 0, the name stays on one line however long.
 Response app_title(std::string_view name, AppAccent accent, float size, bool use_accent, float max_width = -1);
 
-// The text laid out in lines `max_width` wide at most, broken at blanks; a word
-// longer than a line on its own is cut with "…". One galley per line.
+// The text laid out in lines `max_width` wide at most, broken where a line may
+// break (line_pieces); a piece longer than a line on its own is cut with "…".
+// One galley per line.
 std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_view text, float letter_spacing,
                                   float max_width);
 
-// Whether lines that wrapped_lines made of the text dropped any of it: a word
-// cut with "…" (a text that itself ends in "…" included).
+// Whether lines that wrapped_lines made of the text dropped any of it: a piece
+// cut with "…".
 bool lines_cut(std::span<const Galley> lines, std::string_view text);
 
 // Body 12 in `text_muted`, wrapped to the area's width.

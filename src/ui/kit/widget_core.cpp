@@ -6,6 +6,7 @@
 #include "ui/kit/fonts.hpp"
 #include "ui/kit/keyboard/frame.hpp"
 #include "ui/kit/keyboard/stops.hpp"
+#include "ui/kit/line_breaks.hpp"
 #include "ui/kit/popup_placement.hpp"
 #include "ui/kit/theme.hpp"
 
@@ -109,11 +110,8 @@ Galley text_galley(FontFamily family, float size, std::string_view text, float l
 
 float widest_word(FontFamily family, float size, std::string_view text, float letter_spacing) {
     float widest = 0;
-    for (std::size_t at = 0; at <= text.size();) {
-        const std::size_t blank = std::min(text.find_first_of(" \n", at), text.size());
-        widest = std::max(widest, text_galley(family, size, text.substr(at, blank - at), letter_spacing).size.x);
-        at = blank + 1;
-    }
+    for (const TextPiece& piece : line_pieces(text))
+        widest = std::max(widest, text_galley(family, size, piece.text, letter_spacing).size.x);
     return widest;
 }
 

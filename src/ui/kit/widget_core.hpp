@@ -43,8 +43,9 @@ struct Galley {
 };
 
 Galley text_galley(FontFamily family, float size, std::string_view text, float letter_spacing);
-// The width of the text's widest word, between blanks and line ends: the least
-// width the text can wrap into without cutting a word.
+// The width of the text's widest piece between the places a line may break at
+// (line_breaks.hpp): the least width the text can wrap into without cutting a
+// word.
 float widest_word(FontFamily family, float size, std::string_view text, float letter_spacing);
 // The galley cut to fit the width, breaking anywhere and ending in "…"; `cut`
 // tells whether anything was dropped. A width below 0 counts as 0.

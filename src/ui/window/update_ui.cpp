@@ -257,8 +257,9 @@ constexpr const char* kToastsWindow = "##toasts";
 void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
     const DesktopKind kind = host.desktop_kind();
     minimise_shortcut(kind);
-    // Sizes a view asked for in the last frame, baked before anything is drawn.
-    bake_wanted_fonts();
+    // Sizes a view asked for in the last frame, baked before anything is drawn,
+    // unless the windowing layer bakes them between frames.
+    if (!window_control().bakes_fonts_between_frames) bake_wanted_fonts();
     language_and_fonts(app);
     if (!app.fonts_ready) {
         app.fonts_ready = true;
@@ -292,8 +293,9 @@ void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
     // toasts while any are shown, and round.
     install_keyboard_frame();
     keyboard_parts({kTopBarWindow, kCentralWindow, kStatusBarWindow, kToastsWindow});
-    // A size that stood in for a missing one is replaced in the next frame.
-    if (fonts_wanted()) request_frame_at_once();
+    // A size that stood in for a missing one is replaced in the next frame, or
+    // when the windowing layer bakes it.
+    if (fonts_wanted() && !window_control().bakes_fonts_between_frames) request_frame_at_once();
     if (kind == DesktopKind::Windows) window_frame(palette);
     if (waits_for_face(app)) {
         blank_frame(palette);

@@ -48,6 +48,10 @@ struct WindowControl {
     // Logical points per window pixel step: the windowing layer divides the
     // window's size and the pointer position by it and scales the drawing by it.
     float zoom_factor = 1.0f;
+    // Set by a windowing layer that bakes the fonts frames ask for between
+    // frames itself (once input has paused, so that a bake never holds up a
+    // run of input); otherwise a frame bakes them as it starts.
+    bool bakes_fonts_between_frames = false;
     // Written while the frame is drawn; the windowing layer takes them after it.
     WindowRequests requests;
     // The part of the drawn caption that moves the window, as the top bar laid it

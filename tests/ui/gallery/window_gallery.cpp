@@ -7,7 +7,9 @@
 // compact toolbar), the details sheet, the install dialog and the release notes.
 // Usage: ui_window_gallery <output folder> [<language codes> [<scenes>]]
 // MAROVELA_GALLERY_SIZE (for instance 720x500) and MAROVELA_GALLERY_ZOOM (for
-// instance 2.59) render the window at another size, zoomed in as Ctrl+wheel does;
+// instance 2.59) render the window at another size, zoomed in as Ctrl+wheel does
+// (with fonts baked at the zoom's pixels, as the window loop bakes them), and
+// MAROVELA_GALLERY_NOTES_ZOOM (for instance 2.5) the release notes at their own zoom;
 // MAROVELA_GALLERY_SCROLL=end shows the main area scrolled to its end (the list
 // below a toolbar that takes a small window's height).
 #include "support/fake_backend.hpp"
@@ -15,6 +17,7 @@
 #include "ui/app/tick.hpp"
 #include "ui/app/ui_app.hpp"
 #include "ui/i18n/languages.hpp"
+#include "ui/kit/fonts.hpp"
 #include "ui/kit/textures.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/list_catalogue.hpp"
@@ -50,6 +53,7 @@ struct Look {
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     float zoom = 1.0f;
+    float notes_zoom = 1.0f;
 };
 
 Look look_from_environment() {
@@ -65,6 +69,10 @@ Look look_from_environment() {
     if (const char* zoom = std::getenv("MAROVELA_GALLERY_ZOOM")) {
         const float z = std::strtof(zoom, nullptr);
         if (z >= 0.2f && z <= 5.0f) look.zoom = z;
+    }
+    if (const char* zoom = std::getenv("MAROVELA_GALLERY_NOTES_ZOOM")) {
+        const float z = std::strtof(zoom, nullptr);
+        if (z >= kMinNotesZoom && z <= kMaxNotesZoom) look.notes_zoom = z;
     }
     return look;
 }
@@ -167,6 +175,7 @@ std::vector<Scene> scenes() {
              AppEntry& piano = app.apps.front();
              piano.release = UiReleaseState{UiReleaseState::Kind::Release, release, {}};
              app.dialog = dialogs::Notes{std::string(piano.id())};
+             app.zoom = kLook.notes_zoom;
          }},
     };
 }
@@ -216,6 +225,7 @@ int main(int argc, char** argv) {
                     // Zoomed: fewer points, each drawn over more pixels.
                     ImGui::GetIO().DisplaySize = ImVec2(kWidth / kLook.zoom, kHeight / kLook.zoom);
                     ImGui::GetIO().DisplayFramebufferScale = ImVec2(kLook.zoom, kLook.zoom);
+                    set_font_zoom(kLook.zoom);
                     ImGui::NewFrame();
                     if (kScrollToEnd && frame >= 2)
                         if (ImGuiWindow* central = ImGui::FindWindowByName("##central"))

@@ -205,7 +205,9 @@ TEST(InstalledFonts, PicksTheNearestBakedSize) {
     testing::ImGuiHarness harness;
     EXPECT_EQ(font_for(FontFamily::Proportional, 14)->FontSize, 14);
     EXPECT_EQ(font_for(FontFamily::Proportional, 13.5f)->FontSize, 14);
-    EXPECT_EQ(font_for(FontFamily::Display, 40)->FontSize, 32);
+    // Past the table a size is baked as it is (the release notes zoomed in).
+    EXPECT_EQ(font_for(FontFamily::Display, 40)->FontSize, 40);
+    EXPECT_EQ(font_for(FontFamily::Proportional, 35.2f)->FontSize, 35);
     EXPECT_EQ(font_for(FontFamily::Medium, 13.5f)->FontSize, 13.5f);
     EXPECT_EQ(ImGui::GetIO().FontDefault, font_for(FontFamily::Proportional, 14));
 }
@@ -366,6 +368,82 @@ TEST_F(StartFonts, ADenseScreenGetsFontsBakedAtItsPixelsWithTheSameLayout) {
         EXPECT_NEAR(dense.y, at_one.y, 0.5f);
     }
     EXPECT_FALSE(set_font_density(std::nanf("")));
+}
+
+// A zoomed window draws each font baked at its own pixels: the frame that first
+// asks draws the same size baked for the zoom before, with the same layout,
+// and the next bake brings the font at the zoom's pixels; the release notes'
+// own zoom is baked the same way.
+TEST_F(StartFonts, AZoomedWindowGetsFontsBakedAtItsPixelsAfterAFrameOfStandIns) {
+    struct BackToOne {
+        ~BackToOne() { set_font_zoom(1); }
+    } back_to_one;
+    const auto layout_size = [](const ImFont* font) { return font->FontSize * font->Scale; };
+    struct Case {
+        float zoom;
+        FontFamily family;
+        float size;
+        float pixels;  // the size baked for it
+    };
+    const Case cases[] = {
+        {2.5f, FontFamily::Proportional, 14, 35},
+        {3.14f, FontFamily::Proportional, 14, 43.96f},
+        {3.14f, FontFamily::Display, 26, 81.64f},
+        {1, FontFamily::Proportional, 35, 35},     // the notes at 250 %
+        {3.14f, FontFamily::Display, 40, 125.6f},  // and in a window at 314 %
+        {5, FontFamily::Display, 40, 128},         // no font past 128 pixels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.zoom) + " " + std::string(family_key(c.family)) + " " +
+                     ::testing::PrintToString(c.size));
+        set_font_zoom(c.zoom);
+        const float layout = wanted_size(c.family, c.size);
+        float stand_in = 0;
+        frame([&] { stand_in = layout_size(font_for(c.family, c.size)); });
+        EXPECT_TRUE(fonts_wanted());
+        EXPECT_TRUE(bake_wanted_fonts());
+        const ImFont* baked = nullptr;
+        frame([&] { baked = font_for(c.family, c.size); });
+        EXPECT_FALSE(fonts_wanted());
+        EXPECT_NEAR(baked->FontSize, c.pixels, 0.05f);
+        EXPECT_NEAR(layout_size(baked), layout, 0.01f);
+        // Body 14, baked as the window opens, stood in at its own size.
+        if (c.family == FontFamily::Proportional && c.size == 14) {
+            EXPECT_NEAR(stand_in, layout, 0.01f);
+        }
+    }
+}
+
+// However far a zoom sweeps, the fonts beyond the table stay within their
+// bounds: each zoom's fonts replace the last one's, and what does not fit is
+// never asked for again, so frames stop asking.
+TEST_F(StartFonts, AZoomSweepKeepsTheAtlasWithinItsBounds) {
+    struct BackToOne {
+        ~BackToOne() { set_font_zoom(1); }
+    } back_to_one;
+    const auto draw = [] {
+        for (const float size : {12.0f, 14.0f, 15.0f, 17.0f, 20.0f}) (void)font_for(FontFamily::Proportional, size);
+        for (const float size : {22.0f, 26.0f, 32.0f, 40.0f, 64.0f}) (void)font_for(FontFamily::Display, size);
+        (void)font_for(FontFamily::Monospace, 11);
+    };
+    bake_every_size();
+    const int table = ImGui::GetIO().Fonts->Fonts.Size;
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    for (float zoom = 1.0f; zoom < 12; zoom *= 1.6f) {
+        SCOPED_TRACE(zoom);
+        set_font_zoom(zoom);
+        frame(draw);
+        bake_wanted_fonts();
+        frame(draw);
+        EXPECT_FALSE(fonts_wanted());
+        // Merged faces count once per font.
+        int fonts = 0;
+        for (const ImFont* font : atlas->Fonts) fonts += font->ContainerAtlas == atlas ? 1 : 0;
+        // The eleven fonts this zoom draws and the default font; the last
+        // zoom's are let go.
+        EXPECT_LE(fonts, table + 12);
+        EXPECT_LE(static_cast<double>(atlas->TexWidth) * atlas->TexHeight, 4096.0 * 8192);
+    }
 }
 
 // The baked atlas no longer reads the font files: their bytes are let go after

@@ -104,6 +104,53 @@ TEST(Labels, ATextWiderThanItsRoomWrapsBetweenWordsOrIsCutInARow) {
     keep_text_records(false);
 }
 
+// Japanese and Chinese wrap between their characters, never before closing
+// nor after opening punctuation, and Latin words and numbers beside them stay
+// whole; the least room a text wraps into is its widest such piece. Each case's
+// room is the width of its first line.
+TEST(Labels, CjkTextWrapsBetweenCharactersKeepingPunctuationAndNumbersWhole) {
+    testing::ImGuiHarness harness;
+    struct Case {
+        const char* text;
+        const char* room;  // the room is this text's width
+        std::vector<std::string> lines;
+        const char* widest;  // the widest piece
+    };
+    const Case cases[] = {
+        {"アプリの更新があります", "アプリの更新", {"アプリの更新", "があります"}, "ア"},
+        // Not before "。", which would leave the first line whole.
+        {"設定を開く。", "設定を開く", {"設定を開", "く。"}, "く。"},
+        // Not after "「", which would end the first line with it.
+        {"設定「開く」", "設定「", {"設定", "「開", "く」"}, "「開"},
+        {"检查更新，然后安装", "检查更新", {"检查更", "新，然后", "安装"}, "新，"},
+        {"Marovela Pianoを更新する", "Marovela Pianoを", {"Marovela Pianoを", "更新する"}, "Marovela"},
+        // Nor inside a number, which would end the first line with "2.1".
+        {"更新したバージョン2.10.3です", "更新したバージョン2.1", {"更新したバージョン", "2.10.3です"}, "2.10.3"},
+    };
+    for (const Case& c : cases) {
+        const float room = text_galley(FontFamily::Display, 24, c.room, 0).size.x;
+        std::vector<std::string> lines;
+        for (const Galley& line : wrapped_lines(FontFamily::Display, 24, c.text, 0, room)) lines.push_back(line.text);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        EXPECT_FALSE(lines_cut(wrapped_lines(FontFamily::Display, 24, c.text, 0, room), c.text)) << c.text;
+        EXPECT_FLOAT_EQ(widest_word(FontFamily::Display, 24, c.text, 0),
+                        text_galley(FontFamily::Display, 24, c.widest, 0).size.x)
+            << c.text;
+    }
+    // A heading with no blank wraps in its column rather than being cut.
+    keep_text_records(true);
+    const std::string heading = "アプリの更新があります";
+    const float whole = text_galley(FontFamily::Display, 24, heading, 0).size.x;
+    harness.frame([&] { (void)styled_label(StyledText{heading, FontFamily::Display, 24, 0, kDarkPalette.text_strong}); },
+                  ImVec2(-1, -1), false, whole * 0.6f + 8);
+    std::vector<std::string> drawn;
+    for (const DrawnLine& line : drawn_lines()) drawn.push_back(line.line);
+    EXPECT_EQ(drawn.size(), 2u);
+    for (const std::string& line : drawn) EXPECT_FALSE(line.ends_with("…")) << line;
+    EXPECT_TRUE(offered_tooltips().empty());
+    keep_text_records(false);
+}
+
 TEST(Labels, AppTitleColoursItsSuffix) {
     testing::ImGuiHarness harness(ThemeChoice::Light);
     const AppAccent accent{opaque(200, 10, 10), opaque(10, 200, 10)};

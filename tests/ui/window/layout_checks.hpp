@@ -16,9 +16,13 @@
 //              part of
 //   cut        a text shortened with "…" offers its whole text as its tooltip
 //              and carries it as its accessible name
-//   wrap       a text broken over lines breaks between its words
+//   wrap       a text broken over lines breaks where a line may break: between
+//              its words, or between Japanese and Chinese characters by the
+//              kit's rule (ui/kit/line_breaks.hpp), never inside a word or a
+//              number
 #pragma once
 
+#include "ui/kit/line_breaks.hpp"
 #include "ui/kit/text_records.hpp"
 #include "ui/kit/widget_core.hpp"
 
@@ -148,13 +152,21 @@ inline std::string in_quotes(std::string_view text) {
     return "\"" + s + "\"";
 }
 
-// The words of a text, apart at its blanks.
-inline std::vector<std::string> words_of(std::string_view text) {
-    std::vector<std::string> words;
-    std::istringstream in{std::string(text)};
-    std::string word;
-    while (in >> word) words.push_back(word);
-    return words;
+// Whether a line of a wrapped text is a run of it that starts and ends where a
+// line may break, the blanks it was broken at aside.
+inline bool breaks_where_lines_may(std::string_view text, std::string_view line) {
+    std::string bare_text, bare_line;
+    std::vector<std::size_t> place;  // where each byte of bare_text stands in the text
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != ' ' && text[i] != '\n') bare_text += text[i], place.push_back(i);
+    for (const char c : line)
+        if (c != ' ' && c != '\n') bare_line += c;
+    if (bare_line.empty()) return true;
+    for (std::size_t at = bare_text.find(bare_line); at != std::string::npos; at = bare_text.find(bare_line, at + 1)) {
+        const std::size_t begin = place[at], end = place[at + bare_line.size() - 1] + 1;
+        if (ui::line_may_break_at(text, begin) && ui::line_may_break_at(text, end)) return true;
+    }
+    return false;
 }
 
 // The faults of the frame just ended, each as "check: what", in the order the
@@ -258,14 +270,9 @@ inline std::vector<std::string> check_frame() {
                                   : !tooltip         ? "doesn't offer it as its tooltip"
                                                      : "doesn't carry it as its name"));
         }
-        if (line.fit == ui::TextFit::Wrapped && line.line != line.text) {
-            std::string whole = " ", part = " ";
-            for (const std::string& w : words_of(line.text)) whole += w + " ";
-            for (const std::string& w : words_of(line.line)) part += w + " ";
-            if (whole.find(part) == std::string::npos)
-                faults.push_back("wrap: the text " + in_quotes(line.text) + " breaks inside a word, in the line " +
-                                 in_quotes(line.line));
-        }
+        if (line.fit == ui::TextFit::Wrapped && line.line != line.text && !breaks_where_lines_may(line.text, line.line))
+            faults.push_back("wrap: the text " + in_quotes(line.text) + " breaks inside a word, in the line " +
+                             in_quotes(line.line));
     }
     return faults;
 }

@@ -6,7 +6,8 @@
 // and End), which must show each of its texts and controls whole at some step.
 // The list, as the main area opens, must show at least a third of it.
 //
-// A case is a scene at a window size and zoom, written "notes 720x500@3.14";
+// A case is a scene at a window size and zoom, written "notes 720x500@3.14",
+// and in another language than English with its code, "cards 800x560@2.59 ja";
 // a failure names its case and the check that broke, in the words the table of
 // known open faults below holds (which passes over the same fault, amounts
 // aside, in any case). CI sweeps a fixed set of cases, each scene at three
@@ -24,8 +25,10 @@
 
 #include "native/core/job_progress.hpp"
 #include "ui/app/toasts.hpp"
+#include "ui/kit/cjk_font.hpp"
 #include "ui/kit/text_records.hpp"
 #include "ui/kit/theme.hpp"
+#include "ui/window/update_ui.hpp"
 
 #include <imgui_internal.h>
 
@@ -115,6 +118,7 @@ struct SweepCase {
     SceneKind scene = SceneKind::Cards;
     ImVec2 pixels;
     float zoom = 1;
+    std::string language;  // a language code; none: English
 };
 
 std::string case_words(const SweepCase& c) {
@@ -122,10 +126,12 @@ std::string case_words(const SweepCase& c) {
     for (const SceneName& s : kScenes)
         if (s.kind == c.scene) out << s.word;
     out << " " << c.pixels.x << "x" << c.pixels.y << "@" << c.zoom;
+    if (!c.language.empty()) out << " " << c.language;
     return out.str();
 }
 
-// "notes 720x500@3.14"; an unknown scene fails the test that wrote it.
+// "notes 720x500@3.14", in another language "cards 800x560@2.59 ja"; an
+// unknown scene or language fails the test that wrote it.
 SweepCase parse_case(std::string_view text) {
     SweepCase c;
     const std::string t(text);
@@ -136,6 +142,10 @@ SweepCase parse_case(std::string_view text) {
     EXPECT_TRUE(known) << "no such scene: " << t.substr(0, blank);
     c.pixels = ImVec2(std::stof(t.substr(blank + 1, x - blank - 1)), std::stof(t.substr(x + 1, at - x - 1)));
     c.zoom = std::stof(t.substr(at + 1));
+    if (const std::size_t language = t.find(' ', at); language != std::string::npos) {
+        c.language = t.substr(language + 1);
+        EXPECT_NE(i18n::language_by_code(c.language), nullptr) << "no such language: " << c.language;
+    }
     return c;
 }
 
@@ -162,6 +172,19 @@ public:
 
     // The faults of the case, each as "case: check: what", once each.
     std::vector<std::string> sweep() {
+        if (!m_case.language.empty()) {
+            // The language's face goes in between frames, as the window loop
+            // installs it; a system without one (wine has no CJK face) is not
+            // swept in that language.
+            const i18n::Language* language = i18n::language_by_code(m_case.language);
+            if (language == nullptr) return {};
+            if (language->cjk_script != i18n::CjkScript::None && ui::load_cjk_font(*language) == nullptr) {
+                std::cout << "  " << case_words(m_case) << ": no face for the language here, not swept\n";
+                return {};
+            }
+            app->settings.language = m_case.language;
+            (void)ui::install_language_fonts(*app);
+        }
         open();
         look();
         list_shows();
@@ -549,7 +572,8 @@ std::vector<SweepCase> ci_cases() {
     for (const SceneName& s : kScenes)
         for (int k = 0; k < 3; ++k, ++turn)
             cases.push_back({s.kind, kSweepSizes[(turn * 5) % std::size(kSweepSizes)], kCiZooms[turn % std::size(kCiZooms)]});
-    for (const char* seen : {"uninstall 800x560@2.59", "uninstall 900x630@2.36", "notes 720x500@3.14",
+    // The list in Japanese, whose heading wraps between its characters.
+    for (const char* seen : {"cards 800x560@2.59 ja", "uninstall 800x560@2.59", "uninstall 900x630@2.36", "notes 720x500@3.14",
                              "settings 800x560@2.59", "settings 720x500@3.14", "cards 720x500@2.85",
                              "sheet 720x500@3.14", "table 800x560@2.59"})
         cases.push_back(parse_case(seen));
