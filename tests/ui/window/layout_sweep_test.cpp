@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -409,7 +410,8 @@ std::vector<std::string> sweep_case(const SweepCase& c) {
 // each the exact line the sweep wrote in the case that showed it. The sweep
 // passes over the same fault in any case, amounts aside, and fails on any
 // other. Each is swept again in its own case below and must still show there:
-// once mended, it moves to the found cases.
+// once mended, it moves to the found cases. None is open today; a fault the
+// sweep finds and no mend reaches yet is listed here, its line as written.
 // The fonts differ between the systems (the Windows build draws with its own
 // faces), and with them the widths of the texts: some faults show on one only.
 enum class Shows : std::uint8_t { Everywhere, OnLinux, OnWindows };
@@ -425,62 +427,7 @@ constexpr Shows kThisSystem = Shows::OnLinux;
 #endif
 
 bool shows_here(const KnownOpenFault& k) { return k.shows == Shows::Everywhere || k.shows == kThisSystem; }
-constexpr KnownOpenFault kKnownOpenFaults[] = {
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Account\" whole"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Community\" "
-     "whole"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Appearance\" "
-     "whole"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Updates\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Check "
-     "for updates\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"E-mail\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Dark\" "
-     "whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Install "
-     "folder\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Or open "
-     "My account on shop.example.com, click “Show a code...\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Light\" "
-     "whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Include "
-     "pre-releases (betas and release candidates)\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"New "
-     "installs use this folder. Updates stay in their current ...\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Notify "
-     "me when an installed app has an update\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Match "
-     "system\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Installing on Windows\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Activation code\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Browse…\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Automatically download and install updates\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Use "
-     "default\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Send me "
-     "a code\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Install "
-     "new apps as\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Link "
-     "this computer\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Updates "
-     "always use the format an app was installed with.\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Default "
-     "install folder\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Questions, ideas and news from the Marovela team\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Website\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Apps "
-     "are placed inside this folder.\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"shop.example.com\" whole"},
-};
+constexpr std::array<KnownOpenFault, 0> kKnownOpenFaults{};
 
 // A fault as the known open faults match it in every case: without its case,
 // and with its amounts left out (a fault cut by 6 points in one window is cut
@@ -855,7 +802,24 @@ INSTANTIATE_TEST_SUITE_P(
         // at 26 it would stand more than a third of the dialog's height.
         FoundLayoutCase{"TheNotesTitleTallerThanItsScrollsShowAt500",
                         "notes 720x500@5: reach: the arrows, page keys, Home and End never showed \"Marovela "
-                        "Piano 2.10.3\" whole"}),
+                        "Piano 2.10.3\" whole"},
+        // The settings in a small window zoomed far in kept their header and
+        // footer fixed round a body a row or two tall, where no key showed a
+        // section's caption, a sentence over lines or a field with its label
+        // whole. Where the body would be left less than its least height the
+        // whole sheet now scrolls as one, reading its texts by line.
+        FoundLayoutCase{"TheSettingsCaptionsOutOfReachAt500",
+                        "settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Account\" "
+                        "whole"},
+        FoundLayoutCase{"TheEmailFieldOutOfReachAt195",
+                        "settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+                        "\"E-mail\" whole"},
+        FoundLayoutCase{"TheUpdateCheckBoxOutOfReachAt195",
+                        "settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+                        "\"Notify me when an installed app has an update\" whole"},
+        FoundLayoutCase{"TheCommunitySentenceOutOfReachAt195",
+                        "settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+                        "\"Questions, ideas and news from the Marovela team\" whole"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
