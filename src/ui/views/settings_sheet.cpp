@@ -117,7 +117,14 @@ void settings_header(const HeaderText& header, const Palette& palette, float wid
             paint_galley(draw, line, ImVec2(column.min.x, y), palette.text_strong);
             y += line.size.y;
         }
-        report_access(AccessRole::Label, header.title.text, Response{column.min, {column.min.x + column_width, y}});
+        // The title or the version cut with "…" (a word wider than the sheet)
+        // offers its whole text as its tooltip; its name is the whole text
+        // either way.
+        Response title_part{column.min, column.max};
+        title_part.max = ImVec2(column.min.x + column_width, y);
+        title_part.hovered = column.hovered && ImGui::IsMouseHoveringRect(title_part.min, title_part.max);
+        report_access(AccessRole::Label, header.title.text, title_part);
+        if (lines_cut(header.title_lines, header.title.text)) tooltip_on_hover(title_part, header.title.text);
         if (!header.version.empty()) {
             const ImVec2 at(column.min.x, y + 4);
             y = at.y;
@@ -125,7 +132,12 @@ void settings_header(const HeaderText& header, const Palette& palette, float wid
                 paint_galley(draw, line, ImVec2(column.min.x, y), palette.text_faint);
                 y += line.size.y;
             }
-            report_access(AccessRole::Label, header.version, Response{at, {at.x + column_width, y}});
+            Response version_part{column.min, column.max};
+            version_part.min = at;
+            version_part.max = ImVec2(at.x + column_width, y);
+            version_part.hovered = column.hovered && ImGui::IsMouseHoveringRect(version_part.min, version_part.max);
+            report_access(AccessRole::Label, header.version, version_part);
+            if (lines_cut(header.version_lines, header.version)) tooltip_on_hover(version_part, header.version);
         }
         end_row();
     }
