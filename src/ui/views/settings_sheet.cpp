@@ -83,8 +83,8 @@ HeaderText lay_out_header(const Palette& palette, float width, float padding) {
     return header;
 }
 
-// The header row.
-void settings_header(const HeaderText& header, const Palette& palette, float width, float padding) {
+// The header row; returns how far the layout cursor moved.
+float settings_header(const HeaderText& header, const Palette& palette, float width, float padding) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     ImDrawList* draw = window->DrawList;
@@ -144,6 +144,7 @@ void settings_header(const HeaderText& header, const Palette& palette, float wid
     const float bottom = ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y + 18;
     ImGui::SetCursorScreenPos(top_left);
     ImGui::Dummy(ImVec2(width, bottom - top_left.y));
+    const float height = ImGui::GetCursorScreenPos().y - top_left.y;
 
     draw->ChannelsSetCurrent(0);
     draw->AddRectFilled(top_left, ImVec2(top_left.x + width, bottom), to_packed(header_tint(palette)));
@@ -155,6 +156,7 @@ void settings_header(const HeaderText& header, const Palette& palette, float wid
     draw->AddRectFilled(top_left, ImVec2(top_left.x + width, top_left.y + 2), to_packed(palette.accent));
     draw->PopClipRect();
     hairline_h(draw, top_left.x, top_left.x + width, bottom - 1, palette.hairline);
+    return height;
 }
 
 void settings_body(UiApp& app, HostServices& host, bool two_columns) {
@@ -289,13 +291,14 @@ constexpr float kLeastScrolledBodyHeight = 160;
 // The sheet's header, body and footer, `width` wide, in the current window.
 // Where `whole` the sheet scrolls as a whole around them and the body takes the
 // height of its content; else the body scrolls between the header and the
-// footer, `body_height` tall at most.
+// footer in what the sheet's least height leaves it.
 bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout, const HeaderText& header,
-                    float width, float body_height, bool whole) {
+                    float width, bool whole) {
     const Palette& palette = effective_palette();
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
-    settings_header(header, palette, width, layout.body_padding);
+    const float header_height = settings_header(header, palette, width, layout.body_padding);
+    const float body_height = std::max(layout.min_height - header_height - layout.footer_height - 2, 1.0f);
 
     // The body shrinks to its content when that is shorter, and in a sheet that
     // scrolls as a whole takes its content's height; the content's height is
@@ -355,7 +358,7 @@ bool settings_sheet(UiApp& app, HostServices& host) {
     const HeaderText header = lay_out_header(palette, layout.width, layout.body_padding);
     const float body_room = layout.min_height - header.height - layout.footer_height - 2;
     if (body_room >= kLeastScrolledBodyHeight)
-        return settings_parts(app, host, layout, header, layout.width, body_room, /*whole=*/false);
+        return settings_parts(app, host, layout, header, layout.width, /*whole=*/false);
 
     // The sheet scrolls as a whole, the window's height less its margins tall,
     // with its bar shown at rest: a small window zoomed far in shows but a part
@@ -382,7 +385,7 @@ bool settings_sheet(UiApp& app, HostServices& host) {
         // show every text on the way whole.
         read_as_text();
         const HeaderText narrowed = lay_out_header(palette, width, layout.body_padding);
-        done = settings_parts(app, host, layout, narrowed, width, std::max(body_room, 1.0f), /*whole=*/true);
+        done = settings_parts(app, host, layout, narrowed, width, /*whole=*/true);
     }
     ImGui::EndChild();
     restore_scrollbars(previous);
