@@ -348,56 +348,32 @@ bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout
 
 }  // namespace
 
-namespace {
-
-// The sheet's layout in the window of this frame, and whether it scrolls as a
-// whole there.
-struct SheetLayout {
-    SettingsLayout layout;
-    HeaderText header;
-    bool whole = false;
-};
-
-SheetLayout sheet_layout(const UiApp& app) {
-    const ImGuiStyle& style = ImGui::GetStyle();
-    SheetLayout sheet;
-    sheet.layout = settings_layout(ImGui::GetIO().DisplaySize, text_width(t("Quit Marovela Launcher"), 0),
-                                   text_width(t("Done"), 90), app.capabilities.installs_apps, style.ItemSpacing);
-    const SettingsLayout& layout = sheet.layout;
-    sheet.header = lay_out_header(effective_palette(), layout.width, layout.body_padding);
-    sheet.whole = layout.min_height - sheet.header.height - layout.footer_height - 2 < kLeastScrolledBodyHeight;
-    return sheet;
-}
-
-}  // namespace
-
-float settings_sheet_width(const UiApp& app) {
-    const SheetLayout sheet = sheet_layout(app);
-    return sheet.layout.width + (sheet.whole ? kThinScrollbarWidth : 0);
-}
-
-namespace {
-
-bool settings_sheet_now(UiApp& app, HostServices& host) {
+bool settings_sheet(UiApp& app, HostServices& host) {
     const Palette& palette = effective_palette();
-    const SheetLayout sheet = sheet_layout(app);
-    const SettingsLayout& layout = sheet.layout;
-    if (!sheet.whole) return settings_parts(app, host, layout, sheet.header, layout.width, /*whole=*/false);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float quit_width = text_width(t("Quit Marovela Launcher"), 0);
+    const float done_width = text_width(t("Done"), 90);
+    const SettingsLayout layout = settings_layout(ImGui::GetIO().DisplaySize, quit_width, done_width,
+                                                  app.capabilities.installs_apps, style.ItemSpacing);
+    const HeaderText header = lay_out_header(palette, layout.width, layout.body_padding);
+    const float body_room = layout.min_height - header.height - layout.footer_height - 2;
+    if (body_room >= kLeastScrolledBodyHeight)
+        return settings_parts(app, host, layout, header, layout.width, /*whole=*/false);
 
     // The sheet scrolls as a whole, the window's height less its margins tall,
     // with its bar shown at rest: a small window zoomed far in shows but a part
-    // of it. The bar's lane lies beside the parts, which keep the layout's
-    // width: it is there whether the sheet is taller than its view or not, so
-    // that the rows of its controls never change with the bar.
+    // of it. Its parts are laid out beside the bar's lane, which is there
+    // whether the sheet is taller than its view or not, so that the rows of its
+    // controls never change with the bar.
     const ImGuiID pane = ImGui::GetID("settings-sheet");
     const ScrollbarStyle previous =
         thin_scrollbars(pane, palette.window_fill, palette.dark, palette.accent, /*shown_at_rest=*/true);
-    const float width = layout.width;
+    const float width = std::max(1.0f, layout.width - style.ScrollbarSize);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     open_pane_at_top(pane);
     bool done = false;
-    const bool shows = ImGui::BeginChild("settings-sheet", ImVec2(width + kThinScrollbarWidth, layout.min_height), false,
+    const bool shows = ImGui::BeginChild("settings-sheet", ImVec2(layout.width, layout.min_height), false,
                                          ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings |
                                              ImGuiWindowFlags_NavFlattened | ImGuiWindowFlags_AlwaysVerticalScrollbar);
     ImGui::PopStyleColor();
@@ -408,16 +384,13 @@ bool settings_sheet_now(UiApp& app, HostServices& host) {
         // than a view of them scrolls by a line towards it, so that the keys
         // show every text on the way whole.
         read_as_text();
-        done = settings_parts(app, host, layout, sheet.header, width, /*whole=*/true);
+        const HeaderText narrowed = lay_out_header(palette, width, layout.body_padding);
+        done = settings_parts(app, host, layout, narrowed, width, /*whole=*/true);
     }
     ImGui::EndChild();
     restore_scrollbars(previous);
     return done;
 }
-
-}  // namespace
-
-bool settings_sheet(UiApp& app, HostServices& host) { return settings_sheet_now(app, host); }
 
 void settings_dialog_body(bool& close, UiApp& app, HostServices& host) {
     if (settings_sheet(app, host)) close = true;

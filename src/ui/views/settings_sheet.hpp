@@ -32,10 +32,6 @@ struct SettingsLayout {
 SettingsLayout settings_layout(ImVec2 content, float quit_width, float done_width, bool installs_apps,
                                ImVec2 spacing);
 
-// The sheet's width in the window of this frame: the layout's, and where the
-// sheet scrolls as a whole (a small window zoomed far in) its bar's lane beside.
-float settings_sheet_width(const UiApp& app);
-
 // Draws the sheet; true in the frame in which "Done" was clicked.
 bool settings_sheet(UiApp& app, HostServices& host);
 

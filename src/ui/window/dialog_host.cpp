@@ -52,7 +52,7 @@ std::string modal_identity(const Dialog& dialog) {
 // 0 on an axis that the body's content decides. The modal takes it at once: the
 // toolkit would otherwise size an auto-sized window by its last frame's content,
 // and centre it by that size, a frame late after every change of the window.
-ImVec2 body_size(const Dialog& dialog, const UiApp& app) {
+ImVec2 body_size(const Dialog& dialog) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     return std::visit(
         [&](const auto& d) -> ImVec2 {
@@ -65,7 +65,7 @@ ImVec2 body_size(const Dialog& dialog, const UiApp& app) {
             } else if constexpr (std::is_same_v<T, dialogs::Install> || std::is_same_v<T, dialogs::Replace>) {
                 return ImVec2(dialog_width(), 0);
             } else if constexpr (std::is_same_v<T, dialogs::Settings>) {
-                return ImVec2(settings_sheet_width(app), 0);
+                return ImVec2(settings_layout(display, 0, 0, false, ImGui::GetStyle().ItemSpacing).width, 0);
             } else {
                 return ImVec2(launcher_dialog_width(), 0);
             }
@@ -245,7 +245,7 @@ void dialog_host(UiApp& app, HostServices& host) {
     Dialog working = *app.dialog;
     bool close = false;
     ModalOutcome outcome =
-        show_modal(modal_identity(working), inner_margin(working), body_size(working, app), effective_palette(),
+        show_modal(modal_identity(working), inner_margin(working), body_size(working), effective_palette(),
                    app.popup_over_modal, [&] { run_body(working, close, app, host); });
     if (!outcome.shown) return;
     app.modal_showing = true;
