@@ -410,8 +410,7 @@ std::vector<std::string> sweep_case(const SweepCase& c) {
 // each the exact line the sweep wrote in the case that showed it. The sweep
 // passes over the same fault in any case, amounts aside, and fails on any
 // other. Each is swept again in its own case below and must still show there:
-// once mended, it moves to the found cases. None is open today; a fault the
-// sweep finds and no mend reaches yet is listed here, its line as written.
+// once mended, it moves to the found cases.
 // The fonts differ between the systems (the Windows build draws with its own
 // faces), and with them the widths of the texts: some faults show on one only.
 enum class Shows : std::uint8_t { Everywhere, OnLinux, OnWindows };
@@ -427,7 +426,25 @@ constexpr Shows kThisSystem = Shows::OnLinux;
 #endif
 
 bool shows_here(const KnownOpenFault& k) { return k.shows == Shows::Everywhere || k.shows == kThisSystem; }
-constexpr std::array<KnownOpenFault, 0> kKnownOpenFaults{};
+constexpr std::array kKnownOpenFaults{
+    // The settings scrolling as a whole at 400 % in 720 x 500 (and 500 % in
+    // 800 x 560 and 900 x 630), read line by line: the sweep's sixty presses
+    // of Down end before the footer, and End shows Done with Quit cut above it.
+    KnownOpenFault{"settings 720x500@4: reach: the arrows, page keys, Home and End never showed \"Quit Marovela "
+                   "Launcher\" whole",
+                   Shows::OnLinux},
+    // The body narrowed by the whole sheet's bar lane at 500 % in 800 x 560:
+    // the shop's address, one word, is wider than the card.
+    KnownOpenFault{"settings 800x560@5: past: the link \"shop.example.com\" reaches past its room in "
+                   "\"settings-body\" (right by 4)",
+                   Shows::OnLinux},
+    KnownOpenFault{"settings 800x560@5: past: the text \"shop.example.com\" reaches past its room in "
+                   "\"settings-body\" (right by 4)",
+                   Shows::OnLinux},
+    KnownOpenFault{"settings 800x560@5: past: what \"settings-body\" holds reaches 4 past its right edge, which "
+                   "doesn't scroll sideways",
+                   Shows::OnLinux},
+};
 
 // A fault as the known open faults match it in every case: without its case,
 // and with its amounts left out (a fault cut by 6 points in one window is cut
