@@ -96,7 +96,7 @@ Rgba mix_track_colour(Rgba base, Rgba handle, unsigned k) {
     return {mix(base.r, handle.r), mix(base.g, handle.g), mix(base.b, handle.b), mix(base.a, handle.a)};
 }
 
-ScrollbarStyle thin_scrollbars(ImGuiID pane, Rgba track_base, bool dark, Rgba handle) {
+ScrollbarStyle thin_scrollbars(ImGuiID pane, Rgba track_base, bool dark, Rgba handle, bool shown_at_rest) {
     const ScrollbarStyle previous = current_scrollbars();
     ImGuiStyle& style = ImGui::GetStyle();
     style.ScrollbarSize = 10;
@@ -107,7 +107,8 @@ ScrollbarStyle thin_scrollbars(ImGuiID pane, Rgba track_base, bool dark, Rgba ha
     style.Colors[ImGuiCol_ScrollbarGrab] = colour(fade(handle, 0.8f));
     style.Colors[ImGuiCol_ScrollbarGrabHovered] = colour(handle);
     style.Colors[ImGuiCol_ScrollbarGrabActive] = colour(handle);
-    fade_scrollbars(pane);
+    const ScrollPaneState state = scroll_pane_state(pane);
+    apply_opacity(scrollbar_opacity(shown_at_rest && state == ScrollPaneState::Rest ? ScrollPaneState::Pointer : state));
     return previous;
 }
 

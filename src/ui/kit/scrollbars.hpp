@@ -55,7 +55,10 @@ ScrollbarStyle fade_scrollbars(ImGuiID pane);
 // track mixed from the base and handle colours (k = 36/255 dark, 26/255 light),
 // the handle faded to 0.8 at rest and whole when hovered or dragged, all of it
 // faded by the pane's state as fade_scrollbars does. Returns the previous style.
-ScrollbarStyle thin_scrollbars(ImGuiID pane, Rgba track_base, bool dark, Rgba handle);
+// A pane `shown_at_rest` keeps its bars at rest as faint as with the pointer in
+// it: a sheet that scrolls as a whole in a small window zoomed far in shows so
+// that more of it lies past the window's edge.
+ScrollbarStyle thin_scrollbars(ImGuiID pane, Rgba track_base, bool dark, Rgba handle, bool shown_at_rest = false);
 void restore_scrollbars(const ScrollbarStyle& previous);
 
 // A sheet or dialog opens at its top: the pane begun next under `pane`, when it

@@ -149,11 +149,22 @@ void dialog_header_body(ImTextureID picture, std::string_view title, std::string
         paint_galley(draw, line, ImVec2(column.min.x, y), palette.text_strong);
         y += line.size.y;
     }
-    report_access(AccessRole::Label, title, Response{column.min, {column.min.x + head_width, column.min.y + head_height}});
+    // A title or subtitle cut with "…" (a word wider than the dialog) offers its
+    // whole text as its tooltip; its name is the whole text either way.
+    Response head_part{column.min, column.max};
+    head_part.max = ImVec2(column.min.x + head_width, column.min.y + head_height);
+    head_part.hovered = column.hovered && ImGui::IsMouseHoveringRect(head_part.min, head_part.max);
+    report_access(AccessRole::Label, title, head_part);
+    if (lines_cut(head_lines, title)) tooltip_on_hover(head_part, title);
     if (!subtitle.empty()) {
         const ImVec2 at(column.min.x, column.min.y + head_height + 4);
         paint_galley(draw, sub_galley, at, palette.text_faint);
-        report_access(AccessRole::Label, subtitle, Response{at, {at.x + sub_galley.size.x, at.y + sub_galley.size.y}});
+        Response sub_part{column.min, column.max};
+        sub_part.min = at;
+        sub_part.max = ImVec2(at.x + sub_galley.size.x, at.y + sub_galley.size.y);
+        sub_part.hovered = column.hovered && ImGui::IsMouseHoveringRect(sub_part.min, sub_part.max);
+        report_access(AccessRole::Label, subtitle, sub_part);
+        if (sub_cut) tooltip_on_hover(sub_part, subtitle);
     }
     end_row();
     ImGui::Dummy(ImVec2(0, 14));

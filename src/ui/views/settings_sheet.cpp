@@ -6,6 +6,7 @@
 #include "ui/kit/buttons.hpp"
 #include "ui/kit/hairlines.hpp"
 #include "ui/kit/keyboard/arrows.hpp"
+#include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/keyboard/stops.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/panels.hpp"
@@ -34,43 +35,65 @@ Rgba header_tint(const Palette& palette) {
     return translucent(palette.accent.r, palette.accent.g, palette.accent.b, palette.dark ? 23 : 18);
 }
 
+// The header's texts laid out in a sheet `width` wide: the title and the
+// version beside the mark, each broken between words onto further lines where
+// the sheet is narrow (a small window zoomed far in); where a word of theirs is
+// wider than the room beside the mark, both go under it, in the sheet's whole
+// width.
+struct HeaderText {
+    StyledText title;
+    std::string version;
+    std::vector<Galley> title_lines;
+    std::vector<Galley> version_lines;
+    bool under = false;
+    float column_width = 0;
+    float column_height = 0;
+    float height = 0;  // how far the layout cursor moves past the header
+};
+
+HeaderText lay_out_header(const Palette& palette, float width, float padding) {
+    HeaderText header;
+    header.title = text_job(t("Settings"), 26, palette.text_strong);
+    const StyledText& title = header.title;
+    header.version = build::kVersion.empty() ? std::string() : "Marovela Launcher " + std::string(build::kVersion);
+    const float whole = std::max(1.0f, width - 2 * padding);
+    const float beside = std::max(1.0f, whole - 44 - 6);
+    const float widest = std::max(widest_word(title.family, title.size, title.text, title.letter_spacing),
+                                  widest_word(FontFamily::Monospace, 11, header.version, 1.65f));
+    header.under = widest > beside;
+    const float room = header.under ? whole : beside;
+    header.title_lines = wrapped_lines(title.family, title.size, title.text, title.letter_spacing, room);
+    header.version_lines = wrapped_lines(FontFamily::Monospace, 11, header.version, 1.65f, room);
+    float title_height = 0;
+    float version_height = 0;
+    for (const Galley& line : header.title_lines) {
+        title_height += line.size.y;
+        header.column_width = std::max(header.column_width, line.size.x);
+    }
+    for (const Galley& line : header.version_lines) {
+        version_height += line.size.y;
+        header.column_width = std::max(header.column_width, line.size.x);
+    }
+    header.column_height = title_height + (header.version.empty() ? 0 : 4 + version_height);
+    // 18 points above and below the mark and the column (the mark over the
+    // column where they go under it), then the item spacing after the header.
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    const float rows = header.under ? 44 + spacing + header.column_height : std::max(44.0f, header.column_height);
+    header.height = 18 + rows + 18 + spacing;
+    return header;
+}
+
 // The header row; returns how far the layout cursor moved.
-float settings_header(const Palette& palette, float width, float padding) {
+float settings_header(const HeaderText& header, const Palette& palette, float width, float padding) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     ImDrawList* draw = window->DrawList;
     draw->ChannelsSplit(2);
     draw->ChannelsSetCurrent(1);
 
-    const StyledText title = text_job(t("Settings"), 26, palette.text_strong);
-    const std::string version =
-        build::kVersion.empty() ? std::string() : "Marovela Launcher " + std::string(build::kVersion);
-    // The title and the version beside the mark, each broken between words onto
-    // further lines where the sheet is narrow (a small window zoomed far in);
-    // where a word of theirs is wider than the room beside the mark, both go
-    // under it, in the sheet's whole width.
-    const float whole = std::max(1.0f, width - 2 * padding);
-    const float beside = std::max(1.0f, whole - 44 - 6);
-    const float widest = std::max(widest_word(title.family, title.size, title.text, title.letter_spacing),
-                                  widest_word(FontFamily::Monospace, 11, version, 1.65f));
-    const bool under = widest > beside;
-    const float room = under ? whole : beside;
-    const std::vector<Galley> title_lines =
-        wrapped_lines(title.family, title.size, title.text, title.letter_spacing, room);
-    const std::vector<Galley> version_lines = wrapped_lines(FontFamily::Monospace, 11, version, 1.65f, room);
-    float title_height = 0;
-    float version_height = 0;
-    float column_width = 0;
-    for (const Galley& line : title_lines) {
-        title_height += line.size.y;
-        column_width = std::max(column_width, line.size.x);
-    }
-    for (const Galley& line : version_lines) {
-        version_height += line.size.y;
-        column_width = std::max(column_width, line.size.x);
-    }
-    const float column_height = title_height + (version.empty() ? 0 : 4 + version_height);
-
+    const bool under = header.under;
+    const float column_width = header.column_width;
+    const float column_height = header.column_height;
     ImGui::SetCursorScreenPos(ImVec2(top_left.x + padding, top_left.y + 18));
     {
         AreaLimits inner(top_left.x + padding, top_left.x + width - padding);
@@ -90,19 +113,31 @@ float settings_header(const Palette& palette, float width, float padding) {
         }
         const Response column = allocate(ImVec2(column_width, column_height), widget_id("settings-header"), Sense::Hover);
         float y = column.min.y;
-        for (const Galley& line : title_lines) {
+        for (const Galley& line : header.title_lines) {
             paint_galley(draw, line, ImVec2(column.min.x, y), palette.text_strong);
             y += line.size.y;
         }
-        report_access(AccessRole::Label, title.text, Response{column.min, {column.min.x + column_width, y}});
-        if (!version.empty()) {
+        // The title or the version cut with "…" (a word wider than the sheet)
+        // offers its whole text as its tooltip; its name is the whole text
+        // either way.
+        Response title_part{column.min, column.max};
+        title_part.max = ImVec2(column.min.x + column_width, y);
+        title_part.hovered = column.hovered && ImGui::IsMouseHoveringRect(title_part.min, title_part.max);
+        report_access(AccessRole::Label, header.title.text, title_part);
+        if (lines_cut(header.title_lines, header.title.text)) tooltip_on_hover(title_part, header.title.text);
+        if (!header.version.empty()) {
             const ImVec2 at(column.min.x, y + 4);
             y = at.y;
-            for (const Galley& line : version_lines) {
+            for (const Galley& line : header.version_lines) {
                 paint_galley(draw, line, ImVec2(column.min.x, y), palette.text_faint);
                 y += line.size.y;
             }
-            report_access(AccessRole::Label, version, Response{at, {at.x + column_width, y}});
+            Response version_part{column.min, column.max};
+            version_part.min = at;
+            version_part.max = ImVec2(at.x + column_width, y);
+            version_part.hovered = column.hovered && ImGui::IsMouseHoveringRect(version_part.min, version_part.max);
+            report_access(AccessRole::Label, header.version, version_part);
+            if (lines_cut(header.version_lines, header.version)) tooltip_on_hover(version_part, header.version);
         }
         end_row();
     }
@@ -114,8 +149,10 @@ float settings_header(const Palette& palette, float width, float padding) {
     draw->ChannelsSetCurrent(0);
     draw->AddRectFilled(top_left, ImVec2(top_left.x + width, bottom), to_packed(header_tint(palette)));
     draw->ChannelsMerge();
-    // The strip lies on the sheet's top edge, where the window's clipping starts.
-    draw->PushClipRectFullScreen();
+    // The strip lies on the top edge of the window the sheet is drawn in, where
+    // its clipping starts: it is clipped by the window's frame instead (a sheet
+    // that scrolls as a whole scrolls it away with the header).
+    draw->PushClipRect(window->Rect().Min, window->Rect().Max, /*intersect_with_current_clip_rect=*/false);
     draw->AddRectFilled(top_left, ImVec2(top_left.x + width, top_left.y + 2), to_packed(palette.accent));
     draw->PopClipRect();
     hairline_h(draw, top_left.x, top_left.x + width, bottom - 1, palette.hairline);
@@ -243,34 +280,43 @@ void section_card(std::string_view title, const Palette& palette, const std::fun
     ImGui::Dummy(ImVec2(0, 14));
 }
 
-bool settings_sheet(UiApp& app, HostServices& host) {
+namespace {
+
+// Where the window leaves the body less room than this between the sheet's
+// header and footer (a small window zoomed far in), what shows of the body
+// holds a control or two at most, and no key could show a taller one whole
+// there: the whole sheet, header, body and footer, scrolls as one instead.
+constexpr float kLeastScrolledBodyHeight = 160;
+
+// The sheet's header, body and footer, `width` wide, in the current window.
+// Where `whole` the sheet scrolls as a whole around them and the body takes the
+// height of its content; else the body scrolls between the header and the
+// footer in what the sheet's least height leaves it.
+bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout, const HeaderText& header,
+                    float width, bool whole) {
     const Palette& palette = effective_palette();
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float quit_width = text_width(t("Quit Marovela Launcher"), 0);
-    const float done_width = text_width(t("Done"), 90);
-    const SettingsLayout layout = settings_layout(ImGui::GetIO().DisplaySize, quit_width, done_width,
-                                                  app.capabilities.installs_apps, style.ItemSpacing);
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
-    const float header_height = settings_header(palette, layout.width, layout.body_padding);
-    // However little room the window leaves (a small window zoomed far in), the
-    // body shows a row of its controls with the keyboard's ring around it; the
-    // sheet is then taller than the window and scrolls as a whole.
-    const float least_body = kRowHeight + 2 * (kFocusRingGap + kFocusRingWidth + 1) + 2 * style.ItemSpacing.y;
-    const float body_height =
-        std::max(layout.min_height - header_height - layout.footer_height - 2, least_body);
+    const float header_height = settings_header(header, palette, width, layout.body_padding);
+    const float body_height = std::max(layout.min_height - header_height - layout.footer_height - 2, 1.0f);
 
-    // The body shrinks to its content when that is shorter; the content's height
-    // is known from the frame before.
-    const float shown_height =
-        app.settings_content_height > 0 ? std::min(body_height, app.settings_content_height) : body_height;
+    // The body shrinks to its content when that is shorter, and in a sheet that
+    // scrolls as a whole takes its content's height; the content's height is
+    // known from the frame before.
+    const float content_height = app.settings_content_height;
+    const float shown_height = content_height > 0 && (whole || content_height < body_height) ? content_height : body_height;
     const ScrollbarStyle previous =
         thin_scrollbars(ImGui::GetID("settings-body"), palette.window_fill, palette.dark, palette.accent);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(layout.body_padding, 24));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     open_pane_at_top(ImGui::GetID("settings-body"));
-    if (ImGui::BeginChild("settings-body", ImVec2(layout.width, shown_height), false,
+    // Inside a sheet that scrolls as a whole the body never scrolls itself, nor
+    // keeps a lane for a bar of its own, which would narrow its rows in the
+    // frame it is a point too short.
+    const ImGuiWindowFlags own_scroll = whole ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse : 0;
+    if (ImGui::BeginChild("settings-body", ImVec2(width, shown_height), false,
                           ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings |
-                              ImGuiWindowFlags_NavFlattened)) {
+                              ImGuiWindowFlags_NavFlattened | own_scroll)) {
         ImGui::PopStyleColor();
         ImGui::PopStyleVar();
         const float content_top = ImGui::GetCursorScreenPos().y;
@@ -284,12 +330,65 @@ bool settings_sheet(UiApp& app, HostServices& host) {
     restore_scrollbars(previous);
 
     const float line_y = ImGui::GetCursorScreenPos().y;
-    hairline_h(ImGui::GetWindowDrawList(), top_left.x, top_left.x + layout.width, line_y, palette.hairline);
-    ImGui::Dummy(ImVec2(layout.width, 1));
-    const bool done = settings_footer(app, host, layout.stacked_footer, layout.width, layout.body_padding);
+    hairline_h(ImGui::GetWindowDrawList(), top_left.x, top_left.x + width, line_y, palette.hairline);
+    ImGui::Dummy(ImVec2(width, 1));
+    // The footer stacks its buttons where they don't fit side by side in the
+    // width it is drawn in (beside a bar's lane narrower than the layout's).
+    const bool stacked = app.capabilities.installs_apps && text_width(t("Quit Marovela Launcher"), 0) +
+                                                                   text_width(t("Done"), 90) + style.ItemSpacing.x +
+                                                                   2 * layout.body_padding >
+                                                               width;
+    const bool done = settings_footer(app, host, stacked, width, layout.body_padding);
     // The sheet is at least min_height tall.
     const float used = ImGui::GetCursorScreenPos().y - top_left.y;
-    if (used < layout.min_height) ImGui::Dummy(ImVec2(layout.width, layout.min_height - used - style.ItemSpacing.y));
+    if (!whole && used < layout.min_height)
+        ImGui::Dummy(ImVec2(width, layout.min_height - used - style.ItemSpacing.y));
+    return done;
+}
+
+}  // namespace
+
+bool settings_sheet(UiApp& app, HostServices& host) {
+    const Palette& palette = effective_palette();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float quit_width = text_width(t("Quit Marovela Launcher"), 0);
+    const float done_width = text_width(t("Done"), 90);
+    const SettingsLayout layout = settings_layout(ImGui::GetIO().DisplaySize, quit_width, done_width,
+                                                  app.capabilities.installs_apps, style.ItemSpacing);
+    const HeaderText header = lay_out_header(palette, layout.width, layout.body_padding);
+    const float body_room = layout.min_height - header.height - layout.footer_height - 2;
+    if (body_room >= kLeastScrolledBodyHeight)
+        return settings_parts(app, host, layout, header, layout.width, /*whole=*/false);
+
+    // The sheet scrolls as a whole, the window's height less its margins tall,
+    // with its bar shown at rest: a small window zoomed far in shows but a part
+    // of it. Its parts are laid out beside the bar's lane, which is there
+    // whether the sheet is taller than its view or not, so that the rows of its
+    // controls never change with the bar.
+    const ImGuiID pane = ImGui::GetID("settings-sheet");
+    const ScrollbarStyle previous =
+        thin_scrollbars(pane, palette.window_fill, palette.dark, palette.accent, /*shown_at_rest=*/true);
+    const float width = std::max(1.0f, layout.width - style.ScrollbarSize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+    open_pane_at_top(pane);
+    bool done = false;
+    const bool shows = ImGui::BeginChild("settings-sheet", ImVec2(layout.width, layout.min_height), false,
+                                         ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings |
+                                             ImGuiWindowFlags_NavFlattened | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    if (shows) {
+        // Its view is shorter than a card's caption and sentence together with
+        // the control under them: an arrow whose next control lies past more
+        // than a view of them scrolls by a line towards it, so that the keys
+        // show every text on the way whole.
+        read_as_text();
+        const HeaderText narrowed = lay_out_header(palette, width, layout.body_padding);
+        done = settings_parts(app, host, layout, narrowed, width, /*whole=*/true);
+    }
+    ImGui::EndChild();
+    restore_scrollbars(previous);
     return done;
 }
 

@@ -54,7 +54,8 @@ protected:
         const std::vector<ImDrawVert> outside = harness.frame(
             [&] {
                 state = scroll_pane_state(ImGui::GetID("pane"));
-                const ScrollbarStyle previous = thin_scrollbars(ImGui::GetID("pane"), kBase, true, kHandle);
+                const ScrollbarStyle previous =
+                    thin_scrollbars(ImGui::GetID("pane"), kBase, true, kHandle, shown_at_rest);
                 ImGui::BeginChild("pane", ImVec2(200, 120));
                 ImGuiWindow* pane = ImGui::GetCurrentWindow();
                 // The bars are drawn as the pane begins, into its own list or its
@@ -89,6 +90,7 @@ protected:
     ImRect bar;
     ImVec2 inside;
     ScrollPaneState state = ScrollPaneState::Rest;
+    bool shown_at_rest = false;
 };
 
 TEST_F(ScrollPaneTest, TheBarsFadeWithThePointer) {
@@ -126,6 +128,35 @@ TEST_F(ScrollPaneTest, TheBarsFadeWithThePointer) {
             EXPECT_NEAR(*drawn_handle, *c.handle, 1) << c.name;
         }
         EXPECT_EQ(state, c.state) << c.name;
+    }
+}
+
+// A sheet scrolling as a whole keeps its bar faintly shown with the pointer
+// away, and shows it whole on the bar as any pane does.
+TEST_F(ScrollPaneTest, ABarShownAtRestStaysFaintWithThePointerAway) {
+    shown_at_rest = true;
+    const ImVec2 away(350, 280);
+    frame(away);
+    frame(away);
+    ASSERT_GT(bar.GetWidth(), 0);
+    const ImU32 handle = to_packed(kHandle);
+    struct Case {
+        const char* name;
+        ImVec2 pointer;
+        int track;
+        int handle;
+    };
+    const Case cases[] = {
+        {"at rest", away, 102, 122},
+        {"in the pane", inside, 102, 122},
+        {"on the bar", bar.GetCenter(), 179, 255},
+    };
+    for (const Case& c : cases) {
+        frame(c.pointer);
+        const auto [track, drawn_handle] = bar_alphas(handle);
+        ASSERT_TRUE(track.has_value() && drawn_handle.has_value()) << c.name;
+        EXPECT_NEAR(*track, c.track, 1) << c.name;
+        EXPECT_NEAR(*drawn_handle, c.handle, 1) << c.name;
     }
 }
 

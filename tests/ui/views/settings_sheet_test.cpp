@@ -3,6 +3,7 @@
 #include "settings_test_fixture.hpp"
 #include "support/zoom_case.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/text_records.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/window/dialog_host.hpp"
 
@@ -72,11 +73,14 @@ protected:
         return nullptr;
     }
 
-    // The scrolling body of the sheet.
+    // The body of the sheet, which scrolls between the header and the footer
+    // unless the whole sheet around it does.
     const ImGuiWindow* body() const {
         const ImGuiWindow* window = sheet();
         for (ImGuiWindow* w : GImGui->Windows)
-            if (w->Active && w->ParentWindow == window && (w->Flags & ImGuiWindowFlags_ChildWindow)) return w;
+            if (w->Active && w->RootWindow == window && (w->Flags & ImGuiWindowFlags_ChildWindow) &&
+                std::string_view(w->Name).find("settings-body") != std::string_view::npos)
+                return w;
         return nullptr;
     }
 
@@ -281,6 +285,89 @@ TEST_F(SettingsSheetTest, ThePreferredKindsReachTheBackendOnTheNextPass) {
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "Configure"), 1);
 }
 
+// Where the window leaves the body too little room between the header and the
+// footer (a small window zoomed far in), the whole sheet scrolls as one, with
+// its bar in a lane of its own that no control lies under, and the body takes
+// its content's height; scrolled to its end it shows Done. Elsewhere only the
+// body scrolls, between a header and a footer that stay.
+TEST_F(SettingsSheetTest, TheWholeSheetScrollsWhereTheBodyWouldBeLeftTooLittleRoom) {
+    struct Case {
+        const char* name;
+        ImVec2 window;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"1120 x 760 at 100 %", {1120, 760}, false}, {"1600 x 1000 at 146 %", {1096, 685}, false},
+        {"720 x 500 at 195 %", {369, 256}, true},    {"800 x 560 at 259 %", {309, 216}, true},
+        {"1120 x 760 at 500 %", {224, 152}, true},
+    };
+    for (const Case& c : cases) {
+        resize(c.window.x, c.window.y);
+        const ImGuiWindow* modal = sheet();
+        const ImGuiWindow* inner = body();
+        ASSERT_TRUE(modal && inner) << c.name;
+        ImGuiWindow* scrolled = inner->ParentWindow;
+        if (!c.whole) {
+            EXPECT_EQ(scrolled, modal) << c.name << ": the body lies in a part that scrolls";
+            EXPECT_GT(inner->ScrollMax.y, 0) << c.name << ": the body doesn't scroll";
+            continue;
+        }
+        ASSERT_NE(scrolled, modal) << c.name << ": the body alone scrolls";
+        EXPECT_EQ(inner->ScrollMax.y, 0) << c.name << ": the body scrolls inside the sheet";
+        EXPECT_GT(scrolled->ScrollMax.y, 0) << c.name;
+        EXPECT_TRUE(scrolled->ScrollbarY) << c.name << ": no scroll bar";
+        EXPECT_FLOAT_EQ(scrolled->Size.y, std::min(c.window.y - 48, 820.0f)) << c.name;
+        // The bar shows at rest, the pointer away from the sheet.
+        const ImRect bar = ImGui::GetWindowScrollbarRect(scrolled, ImGuiAxis_Y);
+        bool bar_drawn = false;
+        for (const ImDrawVert& vertex : scrolled->DrawList->VtxBuffer)
+            bar_drawn = bar_drawn || (bar.Contains(vertex.pos) && (vertex.col & IM_COL32_A_MASK) != 0);
+        EXPECT_TRUE(bar_drawn) << c.name << ": the scroll bar is hidden";
+        const float lane = bar.Min.x;
+        for (const ui::AccessRecord& record : ui::access_records())
+            if (record.area == ui::AccessArea::Dialog) {
+                EXPECT_LE(record.max.x, lane + 0.5f) << c.name << ": " << record.label << " under the scroll bar";
+            }
+        // The header scrolls away with the body, and the footer comes into view.
+        ImGui::SetScrollY(scrolled, scrolled->ScrollMax.y);
+        settle();
+        const ui::AccessRecord* done = find("Done", AccessRole::Button);
+        ASSERT_NE(done, nullptr) << c.name;
+        EXPECT_EQ(done->visible_min.y, done->min.y) << c.name;
+        EXPECT_EQ(done->visible_max.y, done->max.y) << c.name;
+        const ui::AccessRecord* title = find("Settings", AccessRole::Label);
+        ASSERT_NE(title, nullptr) << c.name;
+        EXPECT_LT(title->max.y, scrolled->InnerRect.Min.y) << c.name << ": the header stays";
+        ImGui::SetScrollY(scrolled, 0);
+    }
+}
+
+// In a window too narrow for the title's one word, the header cuts it with "…"
+// and offers it whole as its tooltip, and its name is the whole word.
+TEST_F(SettingsSheetTest, ATitleCutWithAnEllipsisOffersItsWholeText) {
+    ui::keep_text_records(true);
+    struct Case {
+        const char* name;
+        float width;
+        bool cut;
+    };
+    for (const Case& c : {Case{"wide", 1120, false}, Case{"narrow", 100, true}}) {
+        resize(c.width, 500);
+        bool drawn = false;
+        for (const ui::DrawnLine& line : ui::drawn_lines())
+            if (line.text == "Settings") {
+                drawn = true;
+                EXPECT_EQ(line.fit == ui::TextFit::Cut, c.cut) << c.name << ": " << line.line;
+            }
+        EXPECT_TRUE(drawn) << c.name;
+        bool offered = false;
+        for (const ui::OfferedTooltip& tooltip : ui::offered_tooltips()) offered = offered || tooltip.text == "Settings";
+        EXPECT_EQ(offered, c.cut) << c.name;
+        EXPECT_NE(find("Settings", AccessRole::Label), nullptr) << c.name;
+    }
+    ui::keep_text_records(false);
+}
+
 // A window of that size on the screen at that zoom, laid out in points.
 class ZoomedSettingsTest : public SettingsSheetTest, public ::testing::WithParamInterface<ZoomCase> {
 protected:
@@ -292,8 +379,11 @@ protected:
         ImGuiWindow* window = const_cast<ImGuiWindow*>(sheet());
         const ImGuiWindow* child = body();
         ASSERT_TRUE(window && child);
-        if (child->Pos.y + 40 > window->Pos.y + window->Size.y) {
-            ImGui::SetScrollY(window, child->Pos.y - window->Pos.y + window->Scroll.y);
+        // The window the body scrolls in: the sheet, or the part of it that
+        // scrolls as a whole.
+        ImGuiWindow* around = child->ParentWindow;
+        if (child->Pos.y + 40 > around->Pos.y + around->Size.y) {
+            ImGui::SetScrollY(around, child->Pos.y - around->Pos.y + around->Scroll.y);
             settle();
         }
     }

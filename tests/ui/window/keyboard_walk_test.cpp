@@ -1340,7 +1340,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Right from a card in the grid's last row, whose top shares a point
         // with the card above and to the right: the walk took that card for
         // one beside it in its row.
-        FoundCase{"RightFromACardBelowTheRowAbove", "1120x760@0.8: open:list End Up Right"}),
+        FoundCase{"RightFromACardBelowTheRowAbove", "1120x760@0.8: open:list End Up Right"},
+        // Right from "Light" in the two-column settings, in the Windows
+        // build's faces, where the install folder's field in the next column
+        // ends a point below the segment's top: the arrow took the field, a
+        // row above, for the control beside it rather than Browse.
+        FoundCase{"RightFromASegmentBelowAFieldsLastPoint",
+                  "1286x666@2.25: open:settings Down zoom0.8 zoom1.46 Space PgDn Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -477,66 +478,29 @@ constexpr Shows kThisSystem = Shows::OnLinux;
 #endif
 
 bool shows_here(const KnownOpenFault& k) { return k.shows == Shows::Everywhere || k.shows == kThisSystem; }
-constexpr KnownOpenFault kKnownOpenFaults[] = {
+constexpr std::array kKnownOpenFaults{
     // The toolbar on its lines (the search field under the view switch, the
     // sort menu or the update-all button on a second row) and its margins
     // fill a main area of 77 points at 314 % in 720 x 500; the list lies
     // below them until the main area is scrolled.
-    {"cards 720x500@3.14: list: as the main area opens, the list shows 0 of its 77 points"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Account\" whole"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Community\" "
-     "whole"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Appearance\" "
-     "whole"},
-    {"settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Updates\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Check "
-     "for updates\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"E-mail\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Dark\" "
-     "whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Install "
-     "folder\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Or open "
-     "My account on shop.example.com, click “Show a code...\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Light\" "
-     "whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Include "
-     "pre-releases (betas and release candidates)\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"New "
-     "installs use this folder. Updates stay in their current ...\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Notify "
-     "me when an installed app has an update\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Match "
-     "system\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Installing on Windows\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Activation code\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Browse…\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Automatically download and install updates\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Use "
-     "default\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Send me "
-     "a code\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Install "
-     "new apps as\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Link "
-     "this computer\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Updates "
-     "always use the format an app was installed with.\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Default "
-     "install folder\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Questions, ideas and news from the Marovela team\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"Website\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Apps "
-     "are placed inside this folder.\" whole"},
-    {"settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-     "\"shop.example.com\" whole"},
+    KnownOpenFault{"cards 720x500@3.14: list: as the main area opens, the list shows 0 of its 77 points"},
+    // The settings scrolling as a whole at 400 % in 720 x 500 (and 500 % in
+    // 800 x 560 and 900 x 630), read line by line: the sweep's sixty presses
+    // of Down end before the footer, and End shows Done with Quit cut above it.
+    KnownOpenFault{"settings 720x500@4: reach: the arrows, page keys, Home and End never showed \"Quit Marovela "
+                   "Launcher\" whole",
+                   Shows::OnLinux},
+    // The body narrowed by the whole sheet's bar lane at 500 % in 800 x 560:
+    // the shop's address, one word, is wider than the card.
+    KnownOpenFault{"settings 800x560@5: past: the link \"shop.example.com\" reaches past its room in "
+                   "\"settings-body\" (right by 4)",
+                   Shows::OnLinux},
+    KnownOpenFault{"settings 800x560@5: past: the text \"shop.example.com\" reaches past its room in "
+                   "\"settings-body\" (right by 4)",
+                   Shows::OnLinux},
+    KnownOpenFault{"settings 800x560@5: past: what \"settings-body\" holds reaches 4 past its right edge, which "
+                   "doesn't scroll sideways",
+                   Shows::OnLinux},
 };
 
 // A fault as the known open faults match it in every case: without its case,
@@ -913,7 +877,24 @@ INSTANTIATE_TEST_SUITE_P(
         // at 26 it would stand more than a third of the dialog's height.
         FoundLayoutCase{"TheNotesTitleTallerThanItsScrollsShowAt500",
                         "notes 720x500@5: reach: the arrows, page keys, Home and End never showed \"Marovela "
-                        "Piano 2.10.3\" whole"}),
+                        "Piano 2.10.3\" whole"},
+        // The settings in a small window zoomed far in kept their header and
+        // footer fixed round a body a row or two tall, where no key showed a
+        // section's caption, a sentence over lines or a field with its label
+        // whole. Where the body would be left less than its least height the
+        // whole sheet now scrolls as one, reading its texts by line.
+        FoundLayoutCase{"TheSettingsCaptionsOutOfReachAt500",
+                        "settings 1120x760@5: reach: the arrows, page keys, Home and End never showed \"Account\" "
+                        "whole"},
+        FoundLayoutCase{"TheEmailFieldOutOfReachAt195",
+                        "settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+                        "\"E-mail\" whole"},
+        FoundLayoutCase{"TheUpdateCheckBoxOutOfReachAt195",
+                        "settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+                        "\"Notify me when an installed app has an update\" whole"},
+        FoundLayoutCase{"TheCommunitySentenceOutOfReachAt195",
+                        "settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
+                        "\"Questions, ideas and news from the Marovela team\" whole"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

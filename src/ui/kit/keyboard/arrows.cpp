@@ -122,11 +122,13 @@ const KeyboardStop* stop_beside(std::span<const KeyboardStop* const> stops, cons
         // Controls side by side touch, their shared edge placed a fraction
         // apart in a zoomed window (the theme's segments at 259 %).
         if (left ? r.Max.x > at.Min.x + 0.5f : r.Min.x < at.Max.x - 0.5f) continue;
-        const float rise = std::max({0.0f, r.Min.y - at.Max.y, at.Min.y - r.Max.y});
         // A row that only touches this one (a table's titles above its first
-        // row) is not level with it.
-        const bool overlaps = r.Min.y < at.Max.y - 0.5f && r.Max.y > at.Min.y + 0.5f;
+        // row), or shares a point of its edge with it (a field in the next
+        // column above the row the control lies level with), is not level
+        // with it, and lies further up or down than any that is.
+        const bool overlaps = r.Min.y < at.Max.y - 1.5f && r.Max.y > at.Min.y + 1.5f;
         if (level_only && !overlaps) continue;
+        const float rise = overlaps ? 0.0f : std::max({0.5f, r.Min.y - at.Max.y, at.Min.y - r.Max.y});
         const float sideways = left ? at.Min.x - r.Max.x : r.Min.x - at.Max.x;
         if (best == nullptr || rise < best_rise || (rise == best_rise && sideways < best_gap)) {
             best = stop;
