@@ -678,6 +678,26 @@ def zoom_in(launcher, notches):
                    check=True)
 
 
+def zoom_reached(launcher, width, wanted, tolerance, notches):
+    """The zoom the item log shows once it reaches the one wanted: the window's
+    right edge lies 5 points right of the Close button's. The notches may land
+    over several frames (a frame that bakes fonts for the new size comes
+    between them), so the log is read until it shows the zoom wanted; a notch
+    lost leaves it short, which the failure tells."""
+    seen = {}
+
+    def zoom():
+        close = launcher.find("Close", "Button")
+        if close:
+            seen["zoom"] = width / (close.rect[2] + 5)
+        return "zoom" in seen and abs(seen["zoom"] - wanted) < tolerance and seen["zoom"]
+
+    try:
+        return wait_for("the zoom", zoom, timeout=60)
+    except Failure:
+        raise Failure(f"{notches} zoomed to {seen.get('zoom', 0):.2f}, not {wanted:.2f}") from None
+
+
 def space_in_small_zoomed_settings(session, client, launcher, found):
     """A small window zoomed in, where the settings sheet's body is shorter than
     one of its controls: Tab brings the keyboard to Language, which shows as a
@@ -687,9 +707,7 @@ def space_in_small_zoomed_settings(session, client, launcher, found):
     subprocess.run(["xdotool", "windowsize", "--sync", launcher.window, str(width), str(height)], check=True)
     zoom_in(launcher, notches)
     # The window's right edge lies 5 points right of the Close button's.
-    zoom = wait_for("the zoom", lambda: (close := launcher.find("Close", "Button")) and close.rect[2] < width / 2
-                    and width / (close.rect[2] + 5), timeout=60)
-    check(abs(zoom - 1.1 ** notches) < 0.05, f"{notches} notches zoomed to {zoom:.2f}, not {1.1 ** notches:.2f}")
+    zoom = zoom_reached(launcher, width, 1.1 ** notches, 0.05, f"{notches} notches")
     tree = open_settings(session, client, launcher)
     # Tab, which goes round the sheet's controls, to Language.
     tree = keys_until(session, client, launcher, tree, on_language, "Tab", 40, "Language")
@@ -732,9 +750,7 @@ def zoomed_to_259(session, client, launcher, found):
     if not found.get("zoomed"):
         zoom_in(launcher, 1)
         found["zoomed"] = True
-    zoom = wait_for("the zoom", lambda: (close := launcher.find("Close", "Button")) and close.rect[2] < width / 2
-                    and width / (close.rect[2] + 5), timeout=60)
-    check(abs(zoom - 1.1 ** 10) < 0.06, f"ten notches zoomed to {zoom:.2f}, not {1.1 ** 10:.2f}")
+    zoom = zoom_reached(launcher, width, 1.1 ** 10, 0.06, "ten notches")
     return read_tree(session, client)
 
 
