@@ -1340,7 +1340,33 @@ INSTANTIATE_TEST_SUITE_P(
         // Right from a card in the grid's last row, whose top shares a point
         // with the card above and to the right: the walk took that card for
         // one beside it in its row.
-        FoundCase{"RightFromACardBelowTheRowAbove", "1120x760@0.8: open:list End Up Right"}),
+        FoundCase{"RightFromACardBelowTheRowAbove", "1120x760@0.8: open:list End Up Right"},
+        // Right from "Light" in the settings' left column: the install
+        // folder's field across ends a point below the top of "Light", its
+        // "Browse…" overlaps it by seven, both at the column's left edge; the
+        // field, drawn first, was taken.
+        FoundCase{"RightFromLightAcrossToBrowse", "2560x1440@0.5: Tab Space PgUp Down Left Right"},
+        FoundCase{"RightFromLightAcrossToBrowseAt300",
+                  "720x630@3: zoom1.46 CS-Tab Space size2390x908 Esc Space Up Left+PgDn Right"},
+        // Down from the search field with the list at its end, its last
+        // "Learn more" cut by seven points at the list's top and nothing past
+        // it: the arrow did nothing.
+        FoundCase{"DownOntoTheListsLastLinkCutAtItsTop", "1120x760@1: End Down"},
+        // Down from the search field at 400 %, the list below out of sight at
+        // its end, its view cut to nothing by the main area's: the list was no
+        // region to enter, and Down scrolled a line, then nothing.
+        FoundCase{"DownIntoAListAtItsEndCutToNothing", "900x560@4: End Up Down Down"},
+        // Down from "Check for updates" at 500 %, its foot past the main
+        // area's view, which cuts the list's to a line above that foot: the
+        // list's view counted as lying above the button, and Down did nothing.
+        FoundCase{"DownFromAButtonPastTheMainAreasFootIntoTheList",
+                  "900x560@5: Down open:banners Up PgDn+Enter Up Enter Down"},
+        // Shift+Tab from the status bar onto the table's last "…" at 500 %,
+        // the main area showing five points of the table's rows: the table
+        // scrolled its row up as the main area stopped short for it, both
+        // making up the same distance, and the "…" lay above the main area.
+        FoundCase{"ShiftTabOntoATablesLastRowThroughAStripOfIt",
+                  "720x630@0.2: open:installed C-Tab zoom5 open:table S-Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
