@@ -624,6 +624,8 @@ private:
         case kUp:
         case kLeft:
         case kRight: {
+            if ((key == kUp || key == kDown) && !s.shift && !opened_or_closed)
+                broke("field", kp::check_field_left(key == kDown, before, after));
             if (s.shift || before.editing_text || opened_or_closed) break;
             const ImGuiDir dir = key == kDown ? ImGuiDir_Down : key == kUp ? ImGuiDir_Up : key == kLeft ? ImGuiDir_Left : ImGuiDir_Right;
             broke("arrow", kp::check_arrow(dir, before, after, settings));
@@ -659,6 +661,8 @@ private:
         case kPageDown:
         case kHome:
         case kEnd: {
+            if ((key == kHome || key == kEnd) && !s.shift && !opened_or_closed)
+                broke("menu ends", kp::check_menu_end(key == kEnd, before, after));
             if (s.shift || before.editing_text || before.menu_open || opened_or_closed) break;
             const bool down = key == kPageDown || key == kEnd;
             broke("scroll", kp::check_scroll(before, after, down ? 1 : -1, before.reading_region, 0, 0,
