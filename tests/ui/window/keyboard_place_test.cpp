@@ -83,6 +83,31 @@ TEST_F(KeyboardPlaceTest, PauseAndResumeInTurnKeepTheKeyboardOnTheButtonInTheirP
     EXPECT_FALSE(seen.contains("Discard download"));
 }
 
+// A resize lays the window out anew, and for a moment the keyboard's control
+// is not taken for gone; the program then idles, drawing nothing, until the
+// download stops long after: Resume takes Pause's place at once, the wait for
+// the layout being over by the clock however few frames were drawn.
+TEST_F(KeyboardPlaceTest, AControlGoingLongAfterAResizeHandsTheKeyboardOnAtOnce) {
+    settle();
+    ASSERT_TRUE(reach("Install"));
+    enter();
+    install_from_dialog();
+    ASSERT_EQ(focused(), "Pause download");
+    resize(ImVec2(ImGui::GetIO().DisplaySize.x - 40, ImGui::GetIO().DisplaySize.y - 30));
+    frames(2);
+    ASSERT_EQ(focused(), "Pause download");
+    // Half a minute without a frame: the window loop brings the toolkit's
+    // clock to its own as the next frame starts.
+    ImGui::GetIO().DeltaTime = 30;
+    frames(1);
+    ImGui::GetIO().DeltaTime = 1.0f / 60;
+    pass({events::KeptDownload{std::pair<std::uint64_t, std::uint64_t>{10, 100}, std::string(kPiano)},
+          events::InstallRecord{std::string(kPiano), std::nullopt},
+          events::JobFailed{JobOutcome::paused(), std::string(kPiano)}});
+    frames(2);
+    EXPECT_TRUE(focused().starts_with("Resume")) << "the ring is on \"" << focused() << "\"";
+}
+
 // The download's row gives way to the checksum's bar, which has no control, and
 // then to the installing label; the keyboard goes to a control standing in and
 // stays there when the install is done and Open takes the row's place: no

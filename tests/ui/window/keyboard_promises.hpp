@@ -39,6 +39,9 @@
 //              keyboard reads to that end, wherever the ring is
 //   end ring   Home and End leave a ring shown whole on the first (last) control
 //              of its window part shown whole, a row read left to right
+//   field      Up or Down in a one-line text field being edited leaves it, with
+//              its text as it was
+//   menu ends  in a menu Home and End go to its first and last entries
 //
 // What an action did is read from the app's state, the fake backend's recorded
 // commands, the links opened, the window's requests and the toolkit's open
@@ -861,6 +864,34 @@ inline std::optional<std::string> check_moves(bool down, const Look& before, con
                    r.name + " at " + describe(r.frame) + " out of sight that way";
     }
     return std::nullopt;
+}
+
+// Up or Down in a one-line text field being edited: the editing ends and the
+// text stays as typed.
+inline std::optional<std::string> check_field_left(bool down, const Look& before, const Look& after) {
+    if (!before.editing_text || before.menu_open || after.menu_open) return std::nullopt;
+    const char* key = down ? "Down" : "Up";
+    if (after.editing == before.editing)
+        return std::string(key) + " left the text field " + describe(before.ring) + " being edited";
+    if (after.effects.search != before.effects.search || after.effects.search_folder != before.effects.search_folder)
+        return std::string(key) + " from the text field " + describe(before.ring) + " changed its text from \"" +
+               before.effects.search + before.effects.search_folder + "\" to \"" + after.effects.search +
+               after.effects.search_folder + "\"";
+    return std::nullopt;
+}
+
+// Home (`end` false) and End in an open menu: the ring goes to its first
+// (last) entry.
+inline std::optional<std::string> check_menu_end(bool end, const Look& before, const Look& after) {
+    if (!before.menu_open || !after.menu_open || !before.ring.in_menu || !after.ring.in_menu) return std::nullopt;
+    const ui::AccessRecord* entry = nullptr;
+    for (const ui::AccessRecord& r : after.records)
+        if (r.focusable && r.enabled && r.area_window == after.keyboard_part &&
+            (entry == nullptr || (end ? r.min.y > entry->min.y : r.min.y < entry->min.y)))
+            entry = &r;
+    if (entry == nullptr || entry->id == after.ring.id) return std::nullopt;
+    return std::string(end ? "End" : "Home") + " in a menu left the ring on " + describe(after.ring) + ", not on \"" +
+           entry->label + "\" at " + describe(ImRect(entry->min, entry->max));
 }
 
 }  // namespace marovela::testing::keyboard_promises

@@ -624,6 +624,8 @@ private:
         case kUp:
         case kLeft:
         case kRight: {
+            if ((key == kUp || key == kDown) && !s.shift && !opened_or_closed)
+                broke("field", kp::check_field_left(key == kDown, before, after));
             if (s.shift || before.editing_text || opened_or_closed) break;
             const ImGuiDir dir = key == kDown ? ImGuiDir_Down : key == kUp ? ImGuiDir_Up : key == kLeft ? ImGuiDir_Left : ImGuiDir_Right;
             broke("arrow", kp::check_arrow(dir, before, after, settings));
@@ -659,6 +661,8 @@ private:
         case kPageDown:
         case kHome:
         case kEnd: {
+            if ((key == kHome || key == kEnd) && !s.shift && !opened_or_closed)
+                broke("menu ends", kp::check_menu_end(key == kEnd, before, after));
             if (s.shift || before.editing_text || before.menu_open || opened_or_closed) break;
             const bool down = key == kPageDown || key == kEnd;
             broke("scroll", kp::check_scroll(before, after, down ? 1 : -1, before.reading_region, 0, 0,
@@ -1346,7 +1350,33 @@ INSTANTIATE_TEST_SUITE_P(
         // ends a point below the segment's top: the arrow took the field, a
         // row above, for the control beside it rather than Browse.
         FoundCase{"RightFromASegmentBelowAFieldsLastPoint",
-                  "1286x666@2.25: open:settings Down zoom0.8 zoom1.46 Space PgDn Right"}),
+                  "1286x666@2.25: open:settings Down zoom0.8 zoom1.46 Space PgDn Right"},
+        // Right from "Light" in the settings' left column: the install
+        // folder's field across ends a point below the top of "Light", its
+        // "Browse…" overlaps it by seven, both at the column's left edge; the
+        // field, drawn first, was taken.
+        FoundCase{"RightFromLightAcrossToBrowse", "2560x1440@0.5: Tab Space PgUp Down Left Right"},
+        FoundCase{"RightFromLightAcrossToBrowseAt300",
+                  "720x630@3: zoom1.46 CS-Tab Space size2390x908 Esc Space Up Left+PgDn Right"},
+        // Down from the search field with the list at its end, its last
+        // "Learn more" cut by seven points at the list's top and nothing past
+        // it: the arrow did nothing.
+        FoundCase{"DownOntoTheListsLastLinkCutAtItsTop", "1120x760@1: End Down"},
+        // Down from the search field at 400 %, the list below out of sight at
+        // its end, its view cut to nothing by the main area's: the list was no
+        // region to enter, and Down scrolled a line, then nothing.
+        FoundCase{"DownIntoAListAtItsEndCutToNothing", "900x560@4: End Up Down Down"},
+        // Down from "Check for updates" at 500 %, its foot past the main
+        // area's view, which cuts the list's to a line above that foot: the
+        // list's view counted as lying above the button, and Down did nothing.
+        FoundCase{"DownFromAButtonPastTheMainAreasFootIntoTheList",
+                  "900x560@5: Down open:banners Up PgDn+Enter Up Enter Down"},
+        // Shift+Tab from the status bar onto the table's last "…" at 500 %,
+        // the main area showing five points of the table's rows: the table
+        // scrolled its row up as the main area stopped short for it, both
+        // making up the same distance, and the "…" lay above the main area.
+        FoundCase{"ShiftTabOntoATablesLastRowThroughAStripOfIt",
+                  "720x630@0.2: open:installed C-Tab zoom5 open:table S-Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

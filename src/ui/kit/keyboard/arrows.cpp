@@ -108,32 +108,42 @@ std::optional<ColumnMove> column_move(bool down, ImGuiID chosen) {
     return std::nullopt;
 }
 
+// Two controls lie in a row when they overlap in height by more than the
+// point two rows' borders share (cards one above the other; a form's rows in
+// two columns, offset by a point, where a field ends a point below the top of
+// the row across).
+constexpr float kRowOverlap = 1.5f;
+
 // The control nearest on the left (`left`) or the right of `at` among `stops`,
-// or null: level with it first (the rows' controls overlap it in height), then
-// the nearest sideways, the control beside it in its row before one further
-// along, and across the columns the one level with it. With `level_only` only a
-// control overlapping it in height counts.
+// or null: in its row first (overlapping it in height, kRowOverlap), the
+// nearest sideways, the control beside it before one further along; of those
+// equally near (a column's controls across, all at its left edge), the one
+// most level with it, its middle nearest; then, with none in its row, the one
+// nearest in height. With `level_only` only a control in its row counts.
 const KeyboardStop* stop_beside(std::span<const KeyboardStop* const> stops, const ImRect& at, bool left,
                                 bool level_only) {
     const KeyboardStop* best = nullptr;
-    float best_rise = 0, best_gap = 0;
+    float best_rise = 0, best_gap = 0, best_off = 0;
+    const float middle = at.GetCenter().y;
     for (const KeyboardStop* stop : stops) {
         const ImRect& r = stop->rect;
         // Controls side by side touch, their shared edge placed a fraction
         // apart in a zoomed window (the theme's segments at 259 %).
         if (left ? r.Max.x > at.Min.x + 0.5f : r.Min.x < at.Max.x - 0.5f) continue;
-        // A row that only touches this one (a table's titles above its first
-        // row), or shares a point of its edge with it (a field in the next
-        // column above the row the control lies level with), is not level
-        // with it, and lies further up or down than any that is.
-        const bool overlaps = r.Min.y < at.Max.y - 1.5f && r.Max.y > at.Min.y + 1.5f;
-        if (level_only && !overlaps) continue;
-        const float rise = overlaps ? 0.0f : std::max({0.5f, r.Min.y - at.Max.y, at.Min.y - r.Max.y});
+        const float overlap = std::min(r.Max.y, at.Max.y) - std::max(r.Min.y, at.Min.y);
+        const bool in_row = overlap > kRowOverlap;
+        if (level_only && !in_row) continue;
+        const float rise = in_row ? 0.0f : std::max(0.0f, std::max(r.Min.y - at.Max.y, at.Min.y - r.Max.y)) + 1;
         const float sideways = left ? at.Min.x - r.Max.x : r.Min.x - at.Max.x;
-        if (best == nullptr || rise < best_rise || (rise == best_rise && sideways < best_gap)) {
+        const float off = std::abs(r.GetCenter().y - middle);
+        const bool nearer = best == nullptr || rise < best_rise ||
+                            (rise == best_rise && (sideways < best_gap - 0.5f ||
+                                                   (sideways <= best_gap + 0.5f && off < best_off)));
+        if (nearer) {
             best = stop;
             best_rise = rise;
             best_gap = sideways;
+            best_off = off;
         }
     }
     return best;
@@ -206,6 +216,14 @@ const KeyboardStop* next_stop_in_region(ImGuiWindow& region, const ImRect& from,
     return best;
 }
 
+// Where a region's view lies: what shows of it, or, where the region around
+// cuts it to nothing, where its own frame puts it (the list below a main area
+// whose view ends across the search field's foot, which clips the list's view
+// to a line at its own lower edge, above the field's foot).
+ImRect view_where_it_lies(const ImGuiWindow& region) {
+    return region.InnerClipRect.GetHeight() >= 1 ? region.InnerClipRect : region.InnerRect;
+}
+
 // Whether a control drawn in `window` lies in a region of its own, inside the
 // one being read, whose view lies the other way from `from` than the arrow
 // goes: the list below the toolbar for Up from the toolbar, whose controls the
@@ -215,7 +233,7 @@ bool in_region_the_other_way(ImGuiWindow& window, const ImRect& from, bool down)
     ImGuiWindow* nav = GImGui->NavWindow;
     if (inner == nullptr || nav == nullptr || ImGui::IsWindowChildOf(nav, const_cast<ImGuiWindow*>(inner), false))
         return false;
-    const ImRect view = inner->InnerClipRect;
+    const ImRect view = view_where_it_lies(*inner);
     return down ? view.Min.y < from.Max.y - 0.5f : view.Max.y > from.Min.y + 0.5f;
 }
 
@@ -317,7 +335,10 @@ bool pass_enclosing_control(ImGuiContext& g, ImGuiWindow& region, bool down) {
 // control in it only where its edge behind the arrow shows: the toolkit takes
 // a card whose top the list scrolled away above its view, and scrolls back to
 // that top, above the control the arrow left. The region's first control past
-// the edge of its view is taken instead, or none. Whether it did.
+// the edge of its view is taken instead, or none; but where none lies past it
+// (the list at its end, its last "Learn more" cut by a few points at its top),
+// the control the edge cuts is taken where most of it shows: showing it whole
+// passes nothing unseen. Whether it did.
 bool enter_past_a_cut_control(ImGuiContext& g, bool down) {
     const ImGuiNavItemData* result = pending_result(g);
     const KeyboardStop* held = drawn_stop(g.NavId);
@@ -328,14 +349,18 @@ bool enter_past_a_cut_control(ImGuiContext& g, bool down) {
     const ImRect view = inner->InnerClipRect;
     if (down ? to->rect.Min.y >= view.Min.y - 0.5f : to->rect.Max.y <= view.Max.y + 0.5f) return false;
     const float edge = down ? view.Min.y : view.Max.y;
-    take_next_or_stay(g, *inner, ImRect(held->rect.Min.x, edge, held->rect.Max.x, edge), held->rect, down);
+    const ImRect from(held->rect.Min.x, edge, held->rect.Max.x, edge);
+    const bool mostly_shows = down ? to->rect.GetCenter().y >= edge : to->rect.GetCenter().y <= edge;
+    if (mostly_shows && next_stop_in_region(*inner, from, down, in_region_the_other_way) == nullptr) return true;
+    take_next_or_stay(g, *inner, from, held->rect, down);
     return true;
 }
 
 // The control an Up (`down` false) or Down from `held`, outside the largest
 // region inside `region`, takes in it where that region's view lies that way
-// and none of its controls shows: the nearest past the edge of its view the
-// arrow comes from. Null where there is none, or the region lies otherwise.
+// and none of its controls shows (also where none of its view shows): the
+// nearest past the edge of its view the arrow comes from. Null where there is
+// none, or the region lies otherwise.
 // With `itself`, `region` itself where the keyboard lies outside it (the
 // search field above the list, in a main area that doesn't scroll).
 const KeyboardStop* enter_region_that_way(ImGuiContext& g, ImGuiWindow& region, const ImRect& held, bool down,
@@ -345,7 +370,7 @@ const KeyboardStop* enter_region_that_way(ImGuiContext& g, ImGuiWindow& region, 
     if (inner == nullptr || ImGui::IsWindowChildOf(g.NavWindow, inner, /*popup_hierarchy=*/false) ||
         is_read_as_text(g, *inner))
         return nullptr;
-    const ImRect view = inner->InnerClipRect;
+    const ImRect view = view_where_it_lies(*inner);
     const bool that_way = down ? view.Min.y >= held.Max.y - 0.5f : view.Max.y <= held.Min.y + 0.5f;
     if (!that_way || stop_in_view(*inner, /*last=*/!down) != nullptr) return nullptr;
     return stop_past_view(*inner, /*down=*/!down);
@@ -471,7 +496,8 @@ void arrows_before_keys(ImGuiContext& g) {
         if (held == nullptr) return;
         const KeyboardStop* to = chosen != nullptr ? drawn_stop(chosen->ID) : nullptr;
         const bool encloses = to != nullptr && to != held && to->rect.Contains(held->rect);
-        const bool level = to != nullptr && to->rect.Min.y < held->rect.Max.y && to->rect.Max.y > held->rect.Min.y;
+        const bool level = to != nullptr && std::min(to->rect.Max.y, held->rect.Max.y) -
+                                                    std::max(to->rect.Min.y, held->rect.Min.y) > kRowOverlap;
         if (to != nullptr && level && !encloses) return;
         // Nor a row above its own: from a strip at the view's top the toolkit
         // takes a control hidden above as readily as one beside.

@@ -4,6 +4,7 @@
 #include "ui/kit/context_state.hpp"
 #include "ui/kit/keyboard/part_switch.hpp"
 #include "ui/kit/keyboard/stops.hpp"
+#include "ui/kit/repaint.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -44,15 +45,19 @@ struct Held {
 struct KeyboardPlace {
     std::deque<Place> places;  // most recent first
     std::optional<Held> held;
-    ImVec2 display;        // the window's size in points as the last frame ended
-    int resized_frame = -1000;  // the frame that last drew it at a new size
+    ImVec2 display;               // the window's size in points as the last frame ended
+    double resized_at = -1000;    // when a frame last drew it at a new size, on the toolkit's clock
 };
 
 // A resize or a zoom lays the window out anew, and for a few frames a control
 // may not be drawn where it will be (a card of a list whose cards wrap anew,
 // none of it in the list's view for a frame): it has not gone, and nothing
-// stands in for it while the layout settles.
-constexpr int kPlaceSettleFrames = 10;
+// stands in for it while the layout settles. The frames that settle it follow
+// at once; the wait is timed on the toolkit's clock, which the window loop
+// brings to its own each frame, so that it ends although no frame is drawn
+// while the program idles: a control that goes long after a resize hands the
+// keyboard on at once.
+constexpr double kPlaceSettleSeconds = 0.25;
 
 KeyboardPlace& place_state() { return context_state<KeyboardPlace>(); }
 
@@ -140,18 +145,21 @@ void keep_keyboard_place() {
     ImGuiContext& g = *GImGui;
     if (std::abs(g.IO.DisplaySize.x - state.display.x) > 0.5f || std::abs(g.IO.DisplaySize.y - state.display.y) > 0.5f) {
         state.display = g.IO.DisplaySize;
-        state.resized_frame = g.FrameCount;
+        state.resized_at = g.Time;
     }
     // A key, the wheel or a click takes over from the layout settling.
     bool taken_over = g.NavMoveSubmitted || g.IO.MouseWheel != 0 || g.IO.MouseWheelH != 0 || ImGui::IsAnyMouseDown();
     for (const bool down : g.IO.KeysDown) taken_over = taken_over || down;
-    if (taken_over) state.resized_frame = -1000;
-    const bool settling = g.FrameCount - state.resized_frame <= kPlaceSettleFrames;
+    if (taken_over) state.resized_at = -1000;
+    const double settled_in = state.resized_at + kPlaceSettleSeconds - g.Time;
+    const bool settling = settled_in >= 0;
     if (g.NavId == 0 || g.NavWindow == nullptr || g.NavWindowingTarget != nullptr) return;
     // An area that went for a frame is drawn again, or, still gone a frame
     // later (the table after the list became cards), is given up: the
     // toolkit then takes the keyboard to the window part's last control.
     // While a resize settles, it waits for the layout.
+    if (state.held && !g.NavIdIsAlive && g.FrameCount - state.held->frame >= 2 && settling)
+        request_frame_after(settled_in);
     if (state.held && !g.NavIdIsAlive && g.FrameCount - state.held->frame >= 2 && !settling) {
         if (ImGuiWindow* area = ImGui::FindWindowByID(state.held->area); area != nullptr && !area->Active)
             g.NavWindow = area;
@@ -196,6 +204,9 @@ void keep_keyboard_place() {
     if (window == nullptr || (!window->Active && !area_went)) return;
     const ImRect left = ImGui::WindowRectRelToAbs(window, place->rect_in_window);
     const Stop* next = settling ? nullptr : successor(*place, left, window->RootWindowForNav);
+    // Once the layout has settled, what stands in takes the keyboard, also
+    // where no frame would follow by itself.
+    if (settling) request_frame_after(settled_in);
     if (next == nullptr) {
         // Nothing stands in (the table at the list's end went for a frame as
         // the zoom changed, and the list drew nothing else): the keyboard

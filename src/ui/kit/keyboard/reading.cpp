@@ -84,7 +84,9 @@ ImGuiWindow* region_around(ImGuiWindow* window) {
 namespace {
 
 // The largest child region drawn in frame `frame` that can scroll among those
-// `takes`.
+// `takes`, by what shows of its view; where none of them shows, one of them
+// (the list below the toolbar, the main area scrolled to show only a sliver
+// of its frame above its view).
 template <class Takes>
 ImGuiWindow* largest_region(ImGuiContext& g, int frame, Takes takes) {
     ImGuiWindow* largest = nullptr;
@@ -94,7 +96,7 @@ ImGuiWindow* largest_region(ImGuiContext& g, int frame, Takes takes) {
             !can_scroll(*window) || !takes(*window))
             continue;
         const float area = window->InnerClipRect.GetWidth() * window->InnerClipRect.GetHeight();
-        if (area > largest_area) {
+        if (largest == nullptr || area > largest_area) {
             largest = window;
             largest_area = area;
         }

@@ -264,10 +264,12 @@ namespace {
 // nowhere, and a control scrolled to in it would be shown by the windows
 // around it alone, which then also scroll it along once its own scroll lands.
 // The range the window's next Begin reaches is taken now, for it and the
-// windows around it.
+// windows around it. As the frame starts, the toolkit has yet to count the
+// last frame's windows as drawn before: one drawn in it is active still (a
+// table the list took on out of sight, drawn first as Tab revealed the list).
 void know_scroll_ranges(ImGuiWindow* window) {
     for (; window != nullptr; window = (window->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window->ParentWindow : nullptr) {
-        if (!window->WasActive || window->Hidden || window->Collapsed || window->SkipItems) continue;
+        if (!window->Active || window->Hidden || window->Collapsed || window->SkipItems) continue;
         const ImVec2 drawn(ImFloor(window->DC.CursorMaxPos.x - window->DC.CursorStartPos.x),
                            ImFloor(window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y));
         const ImVec2 content(window->ContentSizeExplicit.x != 0 ? window->ContentSizeExplicit.x : drawn.x,
@@ -521,15 +523,19 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
             // Where windows around it brought the control into view (the main
             // area up, as Up took a card's button above the few lines of the
             // list that show), the nearest of them stops short by as much,
-            // rather than the window scrolling back the other way.
-            const float by = ring.GetCenter().y - view.GetCenter().y;
+            // rather than the window scrolling back the other way. The
+            // window's own scroll asked for (a table's rows, as Shift+Tab
+            // takes its last "…") moves the control too: only what it leaves
+            // is made up.
+            const float own = scroll_y_after_asked(window) - window.Scroll.y;
+            const float by = ring.GetCenter().y - own - view.GetCenter().y;
             ImGuiWindow* around = (window.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window.ParentWindow : nullptr;
             while (around != nullptr && std::abs(scroll_y_after_asked(*around) - around->Scroll.y) < 0.5f)
                 around = (around->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? around->ParentWindow : nullptr;
             if (around != nullptr && by * carried.y > 0 && std::abs(by) <= std::abs(carried.y))
                 ImGui::SetScrollY(around, scroll_y_after_asked(*around) + by);
             else
-                ImGui::SetScrollY(&window, window.Scroll.y + by);
+                ImGui::SetScrollY(&window, window.Scroll.y + own + by);
             return;
         }
         show_top_of_tall_ring(window, ring_now, titles);
