@@ -855,7 +855,25 @@ INSTANTIATE_TEST_SUITE_P(
         // at 26 it would stand more than a third of the dialog's height.
         FoundLayoutCase{"TheNotesTitleTallerThanItsScrollsShowAt500",
                         "notes 720x500@5: reach: the arrows, page keys, Home and End never showed \"Marovela "
-                        "Piano 2.10.3\" whole"}),
+                        "Piano 2.10.3\" whole"},
+        // The page keys scrolled the release notes by their view less a line
+        // whatever lay cut at its edge: a change of two lines, or the
+        // paragraph, cut at the bottom of one page lay cut at the top of the
+        // next, at 195 % and 236 %, and so did the sentence of notes not
+        // fetched at 500 % in 800 x 560. A page of text now ends where a text
+        // that fits in the view lies cut at its edge, which starts the next.
+        FoundLayoutCase{"AChangeCutByThePageKeysAt195",
+                        "notes 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Change 4 to "
+                        "the app, with a few words more\" whole"},
+        FoundLayoutCase{"AChangeCutByThePageKeysAt236",
+                        "notes 800x560@2.36: reach: the arrows, page keys, Home and End never showed \"Change 2 to "
+                        "the app, with a few words more\" whole"},
+        FoundLayoutCase{"TheNotesParagraphCutByThePageKeysAt236",
+                        "notes 900x630@2.36: reach: the arrows, page keys, Home and End never showed \"The "
+                        "keyboard now follows the sustain pedal on every instrume...\" whole"},
+        FoundLayoutCase{"TheNotFetchedSentenceCutByThePageKeysAt500",
+                        "notes-unfetched 800x560@5: reach: the arrows, page keys, Home and End never showed \"These "
+                        "notes weren't fetched (GitHub's request limit was reac...\" whole"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
