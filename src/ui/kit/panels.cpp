@@ -115,10 +115,14 @@ Response progress_bar(bool determinate, float fraction, std::string_view label, 
         }
         request_frame_at_once();
     }
-    const Galley text = text_galley(FontFamily::Medium, 12, label, 0);
+    // A label wider than the bar (a small window zoomed far in) is cut with
+    // "…", whole in its tooltip and its name.
+    bool cut = false;
+    const Galley text = clip_galley(text_galley(FontFamily::Medium, 12, label, 0), width, cut);
     paint_galley(draw, text, ImVec2(r.min.x, r.min.y + 9 - text.size.y * 0.5f), p.text_muted);
     const float share = std::isnan(fraction) ? 0.0f : fraction;
     report_progress(label, r, determinate ? std::optional<float>(share) : std::nullopt);
+    if (cut) tooltip_on_hover(r, label);
     return r;
 }
 

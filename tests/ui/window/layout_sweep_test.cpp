@@ -873,7 +873,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "keyboard now follows the sustain pedal on every instrume...\" whole"},
         FoundLayoutCase{"TheNotFetchedSentenceCutByThePageKeysAt500",
                         "notes-unfetched 800x560@5: reach: the arrows, page keys, Home and End never showed \"These "
-                        "notes weren't fetched (GitHub's request limit was reac...\" whole"}),
+                        "notes weren't fetched (GitHub's request limit was reac...\" whole"},
+        // The self-update's progress bar painted its label whole under a bar
+        // narrowed to the banner: at 400 % and 500 % it reached past the main
+        // area. The label is now cut to the bar with "…", whole in its
+        // tooltip.
+        FoundLayoutCase{"TheSelfUpdatesProgressLabelPastTheMainArea",
+                        "self-update-progress 720x500@5: past: the text \"Downloading 1024 KB of 1.5 GB\" reaches "
+                        "past its room in \"##central\" (right by 73)"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
