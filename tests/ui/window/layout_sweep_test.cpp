@@ -880,7 +880,24 @@ INSTANTIATE_TEST_SUITE_P(
         // tooltip.
         FoundLayoutCase{"TheSelfUpdatesProgressLabelPastTheMainArea",
                         "self-update-progress 720x500@5: past: the text \"Downloading 1024 KB of 1.5 GB\" reaches "
-                        "past its room in \"##central\" (right by 73)"}),
+                        "past its room in \"##central\" (right by 73)"},
+        // The install, replace, uninstall and launcher-update dialogs scroll as
+        // a whole at 400 % and 500 %, and the page keys passed their sentence
+        // cut at one edge and then at the other, as the arrows jumped from the
+        // title to the buttons. They are now read as text, by lines and pages
+        // that stop where a text that fits lies cut at the view's edge.
+        FoundLayoutCase{"TheUninstallSentenceCutByThePageKeysAt400",
+                        "uninstall 720x500@4: reach: the arrows, page keys, Home and End never showed \"The app "
+                        "will be removed. Your documents and settings stay.\" whole"},
+        FoundLayoutCase{"TheReplaceSentenceCutByThePageKeysAt400",
+                        "replace 800x560@4: reach: the arrows, page keys, Home and End never showed "
+                        "\"C:\\Users\\Someone\\Apps\\Marovela Piano already exists. Install...\" whole"},
+        FoundLayoutCase{"TheLauncherUpdateSentenceCutByThePageKeysAt500",
+                        "launcher-update 800x560@5: reach: the arrows, page keys, Home and End never showed \"A "
+                        "new version is available. Download it to replace this vers...\" whole"},
+        FoundLayoutCase{"TheInstallFolderSentenceCutByThePageKeysAt500",
+                        "install 720x500@5: reach: the arrows, page keys, Home and End never showed \"Apps are "
+                        "placed inside this folder.\" whole"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
