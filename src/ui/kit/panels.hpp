@@ -36,7 +36,8 @@ auto setting_row(std::string_view label, float room, Control&& control) {
 void dialog_header(ImTextureID picture, std::string_view title, std::string_view subtitle);
 
 // A width x 34 progress bar: a 4-point track at the bottom, filled to the
-// fraction (clamped to 0..1) or running an endless segment, with its label above.
+// fraction (clamped to 0..1) or running an endless segment, with its label above
+// (cut with "…" to the bar's width, whole in its tooltip).
 // The endless segment asks for the next frame at once (repaint.hpp).
 Response progress_bar(bool determinate, float fraction, std::string_view label, Rgba fill, float width);
 

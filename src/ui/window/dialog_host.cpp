@@ -3,6 +3,7 @@
 
 #include "ui/i18n/lookup.hpp"
 #include "ui/kit/buttons.hpp"
+#include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/repaint.hpp"
 #include "ui/kit/theme.hpp"
@@ -80,8 +81,13 @@ float inner_margin(const Dialog& dialog) {
 }
 
 // The body of the open dialog; bodies not drawn here leave the frame empty and
-// close by Escape or the backdrop.
+// close by Escape or the backdrop. A dialog of a sentence or two and its
+// buttons, which scrolls as a whole in a small window zoomed far in, is read as
+// text there: its sentence shows whole at some step of the arrows and the page
+// keys. The release notes read their own pane, and the settings are a form.
 void run_body(Dialog& dialog, bool& close, UiApp& app, HostServices& host) {
+    if (!std::holds_alternative<dialogs::Notes>(dialog) && !std::holds_alternative<dialogs::Settings>(dialog))
+        read_as_text();
     if (auto* d = std::get_if<dialogs::Install>(&dialog))
         install_dialog(close, app, d->app_id, d->folder, host);
     else if (auto* r = std::get_if<dialogs::Replace>(&dialog))

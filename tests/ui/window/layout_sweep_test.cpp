@@ -894,7 +894,49 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"Notify me when an installed app has an update\" whole"},
         FoundLayoutCase{"TheCommunitySentenceOutOfReachAt195",
                         "settings-light 720x500@1.95: reach: the arrows, page keys, Home and End never showed "
-                        "\"Questions, ideas and news from the Marovela team\" whole"}),
+                        "\"Questions, ideas and news from the Marovela team\" whole"},
+        // The page keys scrolled the release notes by their view less a line
+        // whatever lay cut at its edge: a change of two lines, or the
+        // paragraph, cut at the bottom of one page lay cut at the top of the
+        // next, at 195 % and 236 %, and so did the sentence of notes not
+        // fetched at 500 % in 800 x 560. A page of text now ends where a text
+        // that fits in the view lies cut at its edge, which starts the next.
+        FoundLayoutCase{"AChangeCutByThePageKeysAt195",
+                        "notes 720x500@1.95: reach: the arrows, page keys, Home and End never showed \"Change 4 to "
+                        "the app, with a few words more\" whole"},
+        FoundLayoutCase{"AChangeCutByThePageKeysAt236",
+                        "notes 800x560@2.36: reach: the arrows, page keys, Home and End never showed \"Change 2 to "
+                        "the app, with a few words more\" whole"},
+        FoundLayoutCase{"TheNotesParagraphCutByThePageKeysAt236",
+                        "notes 900x630@2.36: reach: the arrows, page keys, Home and End never showed \"The "
+                        "keyboard now follows the sustain pedal on every instrume...\" whole"},
+        FoundLayoutCase{"TheNotFetchedSentenceCutByThePageKeysAt500",
+                        "notes-unfetched 800x560@5: reach: the arrows, page keys, Home and End never showed \"These "
+                        "notes weren't fetched (GitHub's request limit was reac...\" whole"},
+        // The self-update's progress bar painted its label whole under a bar
+        // narrowed to the banner: at 400 % and 500 % it reached past the main
+        // area. The label is now cut to the bar with "…", whole in its
+        // tooltip.
+        FoundLayoutCase{"TheSelfUpdatesProgressLabelPastTheMainArea",
+                        "self-update-progress 720x500@5: past: the text \"Downloading 1024 KB of 1.5 GB\" reaches "
+                        "past its room in \"##central\" (right by 73)"},
+        // The install, replace, uninstall and launcher-update dialogs scroll as
+        // a whole at 400 % and 500 %, and the page keys passed their sentence
+        // cut at one edge and then at the other, as the arrows jumped from the
+        // title to the buttons. They are now read as text, by lines and pages
+        // that stop where a text that fits lies cut at the view's edge.
+        FoundLayoutCase{"TheUninstallSentenceCutByThePageKeysAt400",
+                        "uninstall 720x500@4: reach: the arrows, page keys, Home and End never showed \"The app "
+                        "will be removed. Your documents and settings stay.\" whole"},
+        FoundLayoutCase{"TheReplaceSentenceCutByThePageKeysAt400",
+                        "replace 800x560@4: reach: the arrows, page keys, Home and End never showed "
+                        "\"C:\\Users\\Someone\\Apps\\Marovela Piano already exists. Install...\" whole"},
+        FoundLayoutCase{"TheLauncherUpdateSentenceCutByThePageKeysAt500",
+                        "launcher-update 800x560@5: reach: the arrows, page keys, Home and End never showed \"A "
+                        "new version is available. Download it to replace this vers...\" whole"},
+        FoundLayoutCase{"TheInstallFolderSentenceCutByThePageKeysAt500",
+                        "install 720x500@5: reach: the arrows, page keys, Home and End never showed \"Apps are "
+                        "placed inside this folder.\" whole"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

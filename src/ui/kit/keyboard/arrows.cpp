@@ -610,8 +610,7 @@ void arrows_before_keys(ImGuiContext& g) {
         scroll_on_keeping_ring(g, *region, down);
         return;
     }
-    const float by = reading_line(g, *region);
-    scroll_region_to(*region, region->Scroll.y + (down ? by : -by));
+    read_by_line(g, *region, down);
 }
 
 namespace {
@@ -725,7 +724,7 @@ void arrows_after_keys(ImGuiContext& g) {
             const KeyboardStop* ahead = stop_past_view(*region, forward);
             if (ahead == nullptr || !fits_past_edge(*region, *ahead, forward)) {
                 drop_move(g);
-                scroll_region_to(*region, region->Scroll.y + (forward ? 1.0f : -1.0f) * reading_line(g, *region));
+                read_by_line(g, *region, forward);
                 return;
             }
             target = ahead;

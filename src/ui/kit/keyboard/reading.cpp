@@ -16,6 +16,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace marovela::ui {
 namespace {
@@ -49,28 +50,70 @@ struct KeptThroughResize {
 };
 constexpr int kResizeSettleFrames = 10;
 
+// A text or control a region of text drew: its top and bottom from the top
+// of the region's content.
+struct TextBlock {
+    float top = 0;
+    float bottom = 0;
+};
+
+struct TextRegion {
+    int frame = 0;                  // the frame that last marked it
+    std::vector<TextBlock> blocks;  // what it drew in that frame
+};
+
 struct Reading {
     std::optional<PageLanding> landing;
     KeptThroughResize resized;
-    std::unordered_map<ImGuiID, int> text_regions;  // region -> the frame that last marked it
+    std::unordered_map<ImGuiID, TextRegion> text_regions;
+    bool hooked = false;
 };
+
+// As a frame ends, the texts and controls each region of text drew in it, from
+// the frame's accessibility records: the line and page steps of the next frame
+// stop where one of them cut at the view's edge shows whole.
+void note_text_blocks(ImGuiContext* context, ImGuiContextHook*) {
+    ImGuiContext& g = *context;
+    std::unordered_map<ImGuiID, TextRegion>& regions = context_state<Reading>().text_regions;
+    for (auto& [id, text] : regions) {
+        if (text.frame != g.FrameCount) continue;
+        text.blocks.clear();
+        ImGuiWindow* region = ImGui::FindWindowByID(id);
+        if (region == nullptr) continue;
+        const float content_top = region->Pos.y - region->Scroll.y;
+        for (const AccessRecord& r : access_records()) {
+            ImGuiWindow* drawn_in = ImGui::FindWindowByID(r.window);
+            const bool inside = drawn_in == region || (drawn_in != nullptr &&
+                                                       ImGui::IsWindowChildOf(drawn_in, region, /*popup_hierarchy=*/false) &&
+                                                       region_around(drawn_in) == region);
+            if (inside && r.max.y > r.min.y) text.blocks.push_back({r.min.y - content_top, r.max.y - content_top});
+        }
+    }
+}
 
 }  // namespace
 
 void read_as_text() {
-    const ImGuiContext& g = *GImGui;
-    std::unordered_map<ImGuiID, int>& regions = context_state<Reading>().text_regions;
+    ImGuiContext& g = *GImGui;
+    Reading& reading = context_state<Reading>();
+    if (!reading.hooked) {
+        reading.hooked = true;
+        ImGuiContextHook hook;
+        hook.Type = ImGuiContextHookType_EndFramePre;
+        hook.Callback = note_text_blocks;
+        ImGui::AddContextHook(&g, &hook);
+    }
     // Regions not drawn for a while are let go, so that the map stays as small
     // as the few text regions a window shows.
-    std::erase_if(regions, [&](const auto& entry) { return entry.second < g.FrameCount - 60; });
-    regions[g.CurrentWindow->ID] = g.FrameCount;
+    std::erase_if(reading.text_regions, [&](const auto& entry) { return entry.second.frame < g.FrameCount - 60; });
+    reading.text_regions[g.CurrentWindow->ID].frame = g.FrameCount;
 }
 
 bool is_read_as_text(const ImGuiContext& g, const ImGuiWindow& region) {
-    const std::unordered_map<ImGuiID, int>& regions = context_state<Reading>().text_regions;
+    const std::unordered_map<ImGuiID, TextRegion>& regions = context_state<Reading>().text_regions;
     const auto found = regions.find(region.ID);
     // Asked as the next frame starts, before the toolkit counts it.
-    return found != regions.end() && found->second >= g.FrameCount - 1;
+    return found != regions.end() && found->second.frame >= g.FrameCount - 1;
 }
 
 ImGuiWindow* region_around(ImGuiWindow* window) {
@@ -123,6 +166,65 @@ bool at_its_end(const ImGuiWindow& region, bool down) {
 }
 
 float reading_line(ImGuiContext& g, ImGuiWindow& region) { return region.CalcFontSize() + g.Style.ItemSpacing.y; }
+
+namespace {
+
+// What a region of text drew in the frame drawn last, where it is on the
+// screen as the next frame starts, before the region's scroll moves: none for
+// another region, or one not drawn then.
+std::vector<ImRect> text_blocks_now(const ImGuiContext& g, const ImGuiWindow& region) {
+    std::vector<ImRect> blocks;
+    const std::unordered_map<ImGuiID, TextRegion>& regions = context_state<Reading>().text_regions;
+    const auto found = regions.find(region.ID);
+    if (found == regions.end() || found->second.frame != g.FrameCount - 1) return blocks;
+    const float content_top = region.Pos.y - region.Scroll.y;
+    const ImRect view = region.InnerClipRect;
+    for (const TextBlock& b : found->second.blocks)
+        if (b.bottom - b.top <= view.GetHeight() + 0.5f)
+            blocks.emplace_back(view.Min.x, b.top + content_top, view.Max.x, b.bottom + content_top);
+    return blocks;
+}
+
+// How far a line's step of `line` takes a region of text that way: a line, or
+// less where that brings a text or control that fits in the view and lies cut
+// at the edge it scrolls towards, or past it by less than the step, whole to
+// that edge. Line by line, the arrows so show each of them whole at some step:
+// the step never takes one past the edge cut, be it a sentence shorter than the
+// step in a view a few lines tall.
+float line_step(const ImGuiContext& g, const ImGuiWindow& region, float line, bool down) {
+    const ImRect view = region.InnerClipRect;
+    float by = line;
+    for (const ImRect& b : text_blocks_now(g, region)) {
+        const float to_edge = down ? b.Max.y - view.Max.y : view.Min.y - b.Min.y;
+        if (to_edge > 0.5f && to_edge < by) by = to_edge;
+    }
+    return by;
+}
+
+// How far a page's step of `page` takes a region of text that way: a page, or
+// less where a text or control that fits in the view lies cut at the edge it
+// scrolls towards, which then starts the next page at the view's other edge
+// and shows whole. A page is shorter than the view by a line, so that what
+// lay wholly past the edge never goes past the other one unseen.
+float page_step(const ImGuiContext& g, const ImGuiWindow& region, float page, bool down) {
+    const ImRect view = region.InnerClipRect;
+    float by = page;
+    for (const ImRect& b : text_blocks_now(g, region)) {
+        const bool cut = down ? b.Min.y < view.Max.y - 0.5f && b.Max.y > view.Max.y + 0.5f
+                              : b.Max.y > view.Min.y + 0.5f && b.Min.y < view.Min.y - 0.5f;
+        const float to_start = down ? b.Min.y - view.Min.y : view.Max.y - b.Max.y;
+        if (cut && to_start > 0.5f && to_start < by) by = to_start;
+    }
+    return by;
+}
+
+}  // namespace
+
+void read_by_line(ImGuiContext& g, ImGuiWindow& region, bool down) {
+    const float by = is_read_as_text(g, region) ? line_step(g, region, reading_line(g, region), down)
+                                                : reading_line(g, region);
+    scroll_region_to(region, region.Scroll.y + (down ? by : -by));
+}
 
 namespace {
 
@@ -307,7 +409,11 @@ void read_after_keys(ImGuiContext& g) {
         if (ImGuiWindow* inner = region_inside(g, *region, last_frame); inner != nullptr && ends_inside(*region, *inner, down))
             landing_region = inner;
     } else if (!at_end) {
-        scroll_region_to(*region, region->Scroll.y + (down ? page_of(g, *region) : -page_of(g, *region)));
+        // Text is read page by page without a sentence ever lying cut at an
+        // edge on both pages.
+        const float page = is_read_as_text(g, *region) ? page_step(g, *region, page_of(g, *region), down)
+                                                       : page_of(g, *region);
+        scroll_region_to(*region, region->Scroll.y + (down ? page : -page));
     } else if (ImGuiWindow* outer = region_outside(*region); outer != nullptr && !at_its_end(*outer, down)) {
         scroll_region_to(*outer, outer->Scroll.y + (down ? page_of(g, *outer) : -page_of(g, *outer)));
     }

@@ -48,6 +48,13 @@ bool at_its_end(const ImGuiWindow& region, bool down);
 // One line of the region's text: what an arrow scrolls by.
 float reading_line(ImGuiContext& g, ImGuiWindow& region);
 
+// Scrolls the region by a line that way, as an arrow reads it, from the frame
+// being drawn on. In a region of text the step stops short where a text or
+// control that fits in the view, cut at the edge it scrolls towards or lying
+// past it by less than a line, then shows whole: reading line by line shows
+// each of them whole at some step. Page keys keep to the same rule by pages.
+void read_by_line(ImGuiContext& g, ImGuiWindow& region, bool down);
+
 // Scrolls the region to that offset, within its range, from the frame being
 // drawn on.
 void scroll_region_to(ImGuiWindow& region, float y);
