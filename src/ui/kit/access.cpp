@@ -52,13 +52,7 @@ void finish_frame(ImGuiContext*, ImGuiContextHook*);
 
 AccessFrame& access_frame() {
     AccessFrame& state = context_state<AccessFrame>();
-    if (!state.hooked) {
-        state.hooked = true;
-        ImGuiContextHook hook;
-        hook.Type = ImGuiContextHookType_EndFramePre;
-        hook.Callback = finish_frame;
-        ImGui::AddContextHook(GImGui, &hook);
-    }
+    call_at_frame_end(state.hooked, finish_frame);
     if (state.frame != ImGui::GetFrameCount()) {
         state.frame = ImGui::GetFrameCount();
         state.records.clear();

@@ -27,4 +27,17 @@ T& context_state() {
     return states[context];
 }
 
+// Has the current context call back as each frame ends (before the toolkit
+// ends it), once for the flag given: the kit's records of a frame are
+// finished there.
+inline void call_at_frame_end(bool& hooked, ImGuiContextHookCallback callback, void* data = nullptr) {
+    if (hooked) return;
+    hooked = true;
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_EndFramePre;
+    hook.Callback = callback;
+    hook.UserData = data;
+    ImGui::AddContextHook(GImGui, &hook);
+}
+
 }  // namespace marovela::ui

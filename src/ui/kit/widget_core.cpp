@@ -315,13 +315,7 @@ void place_in_row(ImVec2 size) {
 void watch_keyboard_navigation() {
     install_keyboard_frame();
     LateRings& late = context_state<LateRings>();
-    if (late.installed) return;
-    late.installed = true;
-    ImGuiContextHook hook;
-    hook.UserData = &late;
-    hook.Type = ImGuiContextHookType_EndFramePre;
-    hook.Callback = draw_late_rings;
-    ImGui::AddContextHook(GImGui, &hook);
+    call_at_frame_end(late.installed, draw_late_rings, &late);
 }
 
 bool has_keyboard_focus(ImGuiID id) {

@@ -96,13 +96,7 @@ void note_text_blocks(ImGuiContext* context, ImGuiContextHook*) {
 void read_as_text() {
     ImGuiContext& g = *GImGui;
     Reading& reading = context_state<Reading>();
-    if (!reading.hooked) {
-        reading.hooked = true;
-        ImGuiContextHook hook;
-        hook.Type = ImGuiContextHookType_EndFramePre;
-        hook.Callback = note_text_blocks;
-        ImGui::AddContextHook(&g, &hook);
-    }
+    call_at_frame_end(reading.hooked, note_text_blocks);
     // Regions not drawn for a while are let go, so that the map stays as small
     // as the few text regions a window shows.
     std::erase_if(reading.text_regions, [&](const auto& entry) { return entry.second.frame < g.FrameCount - 60; });
