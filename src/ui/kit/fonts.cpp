@@ -37,31 +37,45 @@ constexpr Registration kRegistrations[] = {
 
 // The sizes each family is baked at: every size a view draws it at, so that no
 // text is a scaled bitmap; other sizes scale the nearest larger one.
-std::vector<float> baked_sizes(FontFamily family) {
+std::span<const float> baked_sizes(FontFamily family) {
+    static constexpr float kProportional[] = {12, 13, 14, 15, 16, 17, 20};
+    static constexpr float kMedium[] = {12, 13.5f, 14};
+    static constexpr float kSemibold[] = {14, 18, 25, 32};
+    static constexpr float kDisplay[] = {16, 18, 20, 22, 24, 26, 32};
+    static constexpr float kMonospace[] = {10, 11, 13};
+    static constexpr float kMonoBold[] = {11, 13};
+    static constexpr float kOther[] = {14};
     switch (family) {
-    case FontFamily::Proportional: return {12, 13, 14, 15, 16, 17, 20};
-    case FontFamily::Medium: return {12, 13.5f, 14};
-    case FontFamily::Semibold: return {14, 18, 25, 32};
-    case FontFamily::Display: return {16, 18, 20, 22, 24, 26, 32};
-    case FontFamily::Monospace: return {10, 11, 13};
-    case FontFamily::MonoBold: return {11, 13};
+    case FontFamily::Proportional: return kProportional;
+    case FontFamily::Medium: return kMedium;
+    case FontFamily::Semibold: return kSemibold;
+    case FontFamily::Display: return kDisplay;
+    case FontFamily::Monospace: return kMonospace;
+    case FontFamily::MonoBold: return kMonoBold;
     }
-    return {14};
+    return kOther;
 }
 
 // The sizes the main window draws as it opens (top bar, toolbar, the app cards
 // or the apps table, the sign-in page, the status line), baked with the fonts;
 // the others (details sheet, dialogs, settings) when a view first asks.
-std::vector<float> start_sizes(FontFamily family) {
+std::span<const float> start_sizes(FontFamily family) {
+    static constexpr float kProportional[] = {12, 13, 14, 15};
+    static constexpr float kMedium[] = {12, 13.5f, 14};
+    static constexpr float kSemibold[] = {14, 25, 32};
+    static constexpr float kDisplay[] = {16, 22};
+    static constexpr float kMonospace[] = {10, 11, 13};
+    static constexpr float kMonoBold[] = {11};
+    static constexpr float kOther[] = {14};
     switch (family) {
-    case FontFamily::Proportional: return {12, 13, 14, 15};
-    case FontFamily::Medium: return {12, 13.5f, 14};
-    case FontFamily::Semibold: return {14, 25, 32};
-    case FontFamily::Display: return {16, 22};
-    case FontFamily::Monospace: return {10, 11, 13};
-    case FontFamily::MonoBold: return {11};
+    case FontFamily::Proportional: return kProportional;
+    case FontFamily::Medium: return kMedium;
+    case FontFamily::Semibold: return kSemibold;
+    case FontFamily::Display: return kDisplay;
+    case FontFamily::Monospace: return kMonospace;
+    case FontFamily::MonoBold: return kMonoBold;
     }
-    return {14};
+    return kOther;
 }
 
 constexpr FontFamily kFamilies[] = {FontFamily::Proportional, FontFamily::Medium,    FontFamily::Semibold,
@@ -612,7 +626,7 @@ ImFont* font_for(FontFamily family, float size) {
         // Outside a frame the atlas may change at once; inside one the glyphs
         // already placed point into it, so the nearest baked font stands in for
         // this frame and a later one bakes the rest.
-        const std::vector<float> sizes = baked_sizes(family);
+        const std::span<const float> sizes = baked_sizes(family);
         const bool in_table = density == state.density && std::ranges::find(sizes, layout) != sizes.end();
         const ExtraKey key{family, layout, density};
         if (ImGui::GetCurrentContext() == state.context && !state.context->WithinFrameScope) {
@@ -643,7 +657,7 @@ ImFont* font_for(FontFamily family, float size) {
 }
 
 float wanted_size(FontFamily family, float size) {
-    const std::vector<float> sizes = baked_sizes(family);
+    const std::span<const float> sizes = baked_sizes(family);
     for (const float baked : sizes) {
         if (baked >= size) return baked;
     }
