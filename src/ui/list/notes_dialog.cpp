@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace marovela::ui {
@@ -34,11 +35,22 @@ constexpr Rgba kAccent = opaque(121, 84, 214);
 // zoomed far in): a few lines of the notes with their margins.
 constexpr float kLeastNotesHeight = 120;
 
+// The space above and below the header's title row, and above the notes; less
+// in the short header of a dialog that scrolls as a whole.
+constexpr float kHeaderPadding = 18;
+constexpr float kNotesTop = 24;
+constexpr float kShortHeaderPadding = 8;
+// What the first line of the notes takes at a notes zoom of 1, a heading with
+// the space above it, which the short header leaves as the dialog opens.
+constexpr float kFirstNotesLine = 30;
+constexpr float kNoBound = std::numeric_limits<float>::infinity();
+
 // The header's title and date: the title beside the icon, broken between words; where a word of it is wider than
 // the room beside the icon, under the icon in the header's whole width.
 struct NotesHeading {
     std::vector<Galley> title;
     std::vector<Galley> date;
+    bool icon = false;  // drawn: left out of a short header where the title goes under it
     bool under_icon = false;
     float title_height = 0;
     float height = 0;  // of the header row: icon and text column
@@ -47,26 +59,32 @@ struct NotesHeading {
 // The header's title and date laid out for a header `inner` points wide. The
 // title is set at 26, or at 22 or 18 where at 26 it would stand more than
 // `most` points tall (a narrow dialog in a small window zoomed far in, where a
-// few words at 26 would fill the pane and no scroll would show them whole).
-NotesHeading lay_out_heading(std::string_view title, std::string_view subtitle, bool icon, float inner,
-                             float most) {
-    const float beside = inner - (icon ? 44 + 6 : 0);
+// few words at 26 would fill the pane and no scroll would show them whole), or
+// where the whole header row would stand more than `most_row` points tall.
+// Where `icon_above` is false, a title too wide to go beside the icon leaves
+// the icon out rather than standing under it.
+NotesHeading lay_out_heading(std::string_view title, std::string_view subtitle, bool icon, float inner, float most,
+                             float most_row, bool icon_above) {
     NotesHeading heading;
     float room = 1;
+    bool under = false;
     for (float size = 26; size >= 18; size -= 4) {
         const float spacing = -0.03f * size;
-        heading.under_icon = icon && widest_word(FontFamily::Display, size, title, spacing) > beside;
-        room = std::max(1.0f, heading.under_icon ? inner : beside);
+        const float beside = inner - (icon ? 44 + 6 : 0);
+        under = icon && widest_word(FontFamily::Display, size, title, spacing) > beside;
+        heading.icon = icon && (!under || icon_above);
+        heading.under_icon = heading.icon && under;
+        room = std::max(1.0f, heading.icon && !under ? beside : inner);
         heading.title = wrapped_lines(FontFamily::Display, size, title, spacing, room);
         heading.title_height = 0;
         for (const Galley& line : heading.title) heading.title_height += line.size.y;
-        if (heading.title_height <= most) break;
+        heading.date = wrapped_lines(FontFamily::Monospace, 11, subtitle, 1.65f, room);
+        float date_height = 0;
+        for (const Galley& line : heading.date) date_height += line.size.y;
+        const float column = heading.title_height + (subtitle.empty() ? 0 : 4 + date_height);
+        heading.height = heading.under_icon ? 44 + 6 + column : std::max(heading.icon ? 44.0f : 0.0f, column);
+        if (heading.title_height <= most && heading.height <= most_row) break;
     }
-    heading.date = wrapped_lines(FontFamily::Monospace, 11, subtitle, 1.65f, room);
-    float date_height = 0;
-    for (const Galley& line : heading.date) date_height += line.size.y;
-    const float column = heading.title_height + (subtitle.empty() ? 0 : 4 + date_height);
-    heading.height = heading.under_icon ? 44 + 6 + column : std::max(icon ? 44.0f : 0.0f, column);
     return heading;
 }
 
@@ -75,6 +93,7 @@ NotesHeading lay_out_heading(std::string_view title, std::string_view subtitle, 
 void sheet_header(ImTextureID icon, std::string_view title, std::string_view subtitle, const NotesHeading& heading,
                   const Palette& palette) {
     const ImVec2 top = ImGui::GetCursorScreenPos();
+    if (!heading.icon) icon = nullptr;
     if (icon != nullptr) {
         const Response picture = allocate(ImVec2(44, 44), widget_id("notes-icon", title), Sense::Hover);
         ImGui::GetWindowDrawList()->AddImage(icon, picture.min, picture.max);
@@ -191,19 +210,29 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
     // The margins inside the dialog: 24, less in a dialog under 240 wide.
     const float margin = std::clamp(size.width * 0.1f, 8.0f, 24.0f);
     const float inner = std::max(1.0f, size.width - 2 * margin);
-    const NotesHeading heading = lay_out_heading(title, subtitle, icon != nullptr, inner, size.height / 3);
-    const float header_height = 18 + heading.height + 18;
     const float footer = notes_footer_height(inner) + 2;  // with the hairline above it
     // Too short for header, footer and a few lines of the notes between them
     // (a small window zoomed far in), the header scrolls away with the notes;
     // where even the footer leaves them too little, the footer scrolls too.
     // Close then no longer starts the keyboard, which would open the dialog
     // scrolled to its end.
-    const bool header_scrolls = size.height - header_height - footer < kLeastNotesHeight;
+    const NotesHeading roomy = lay_out_heading(title, subtitle, icon != nullptr, inner, size.height / 3, kNoBound, true);
+    const bool header_scrolls = size.height - (2 * kHeaderPadding + roomy.height) - footer < kLeastNotesHeight;
     const bool footer_scrolls = size.height - footer < kLeastNotesHeight;
+    // The header that scrolls with the notes is a short one, so that the
+    // dialog opens showing the first line of the notes below it: less space
+    // around the title, a smaller title where it would leave the notes no line,
+    // and no icon where the title would go under it.
+    const float padding = header_scrolls ? kShortHeaderPadding : kHeaderPadding;
+    const float notes_top = header_scrolls ? kShortHeaderPadding : kNotesTop;
+    const float shown = size.height - (footer_scrolls ? 0.0f : footer);
+    const NotesHeading heading =
+        header_scrolls ? lay_out_heading(title, subtitle, icon != nullptr, inner, size.height / 3,
+                                         shown - 2 * padding - notes_top - kFirstNotesLine * zoom, false)
+                       : roomy;
+    const float header_height = padding + heading.height + padding;
     const float scroll_top_height = header_scrolls ? 0.0f : header_height;
-    const float scroll_height =
-        std::max(0.0f, size.height - scroll_top_height - (footer_scrolls ? 0.0f : footer));
+    const float scroll_height = std::max(0.0f, shown - scroll_top_height);
 
     claim_dialog_width(size.width);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
@@ -222,14 +251,23 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
     if (header_scrolls) begin_scroll();
 
     // Header: the tint, the accent strip and the hairline under the title row,
-    // to the dialog's edges.
+    // to the dialog's edges. Scrolling with the notes, they go in the dialog's
+    // own drawing under the pane, clipped to what the pane shows, so that they
+    // also span the scroll bar's lane, under the bar.
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 header_max(origin.x + size.width, origin.y + header_height);
+    ImGuiWindow* pane = ImGui::GetCurrentWindow();
+    ImDrawList* draw = pane->DrawList;
+    if (header_scrolls && pane->ParentWindow != nullptr) {
+        draw = pane->ParentWindow->DrawList;
+        draw->PushClipRect(ImVec2(pane->Pos.x, pane->InnerClipRect.Min.y),
+                           ImVec2(pane->Pos.x + pane->Size.x, pane->InnerClipRect.Max.y), true);
+    }
     draw->AddRectFilled(origin, header_max, to_packed(palette.dark ? Rgba{11, 8, 19, 23} : Rgba{9, 6, 15, 18}));
     draw->AddRectFilled(origin, ImVec2(header_max.x, origin.y + 2), to_packed(kAccent));
     hairline_h(draw, origin.x, header_max.x, header_max.y - 1, palette.hairline);
-    ImGui::SetCursorScreenPos(ImVec2(origin.x + margin, origin.y + 18));
+    if (draw != pane->DrawList) draw->PopClipRect();
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + margin, origin.y + padding));
     {
         NotesRightEdge edge(origin.x + margin + inner);
         sheet_header(icon, title, subtitle, heading, palette);
@@ -239,7 +277,7 @@ void notes_dialog(bool& close, UiApp& app, std::string_view app_id) {
 
     // Body: the notes, inside the margins, in the scrolled area.
     const ImVec2 body_origin = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(body_origin.x + margin, body_origin.y + 24));
+    ImGui::SetCursorScreenPos(ImVec2(body_origin.x + margin, body_origin.y + notes_top));
     ImGui::BeginGroup();
     {
         NotesRightEdge edge(body_origin.x + margin + inner);

@@ -20,6 +20,9 @@
 //              its words, or between Japanese and Chinese characters by the
 //              kit's rule (ui/kit/line_breaks.hpp), never inside a word or a
 //              number
+//   body       a dialog or sheet, as it opens, shows whole at least a line of
+//              a text of its body, not only its header and footer (checked by
+//              the sweep as a case opens, with body_shows)
 #pragma once
 
 #include "ui/kit/line_breaks.hpp"
@@ -30,7 +33,9 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -275,6 +280,56 @@ inline std::vector<std::string> check_frame() {
                              in_quotes(line.line));
     }
     return faults;
+}
+
+// What a text of a pane shows: its box clipped by its window's view and the
+// views of the windows around it, and by the program's window.
+inline ImRect shown_part(const ui::AccessRecord& r) {
+    ImRect shown(r.min, r.max);
+    for (const ImGuiWindow* w = ImGui::FindWindowByID(r.window); w != nullptr;
+         w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr)
+        shown.ClipWithFull(w->InnerClipRect);
+    shown.ClipWithFull(ImRect(ImVec2(0, 0), GImGui->IO.DisplaySize));
+    return shown;
+}
+
+// The height of a line of a dialog's body text, at the least: a line shows
+// whole where this much of its text shows, or all of a shorter text.
+constexpr float kBodyLineHeight = 14;
+
+// Whether the open dialog or sheet shows at least a line of its body whole.
+// Its header is its first text and the texts set under it in the same column
+// (the title and its subtitle or date); its footer holds only controls, whose
+// words are not texts of the body. A dialog or sheet without a text besides
+// its header passes. Nothing when it shows one, else what it shows instead.
+inline std::optional<std::string> body_shows() {
+    const std::span<const ui::AccessRecord> records = ui::access_records();
+    const ui::AccessRecord* title = nullptr;
+    ImRect header;
+    bool has_body = false;
+    for (const ui::AccessRecord& r : records) {
+        if ((r.area != ui::AccessArea::Dialog && r.area != ui::AccessArea::Sheet) || r.role != ui::AccessRole::Label ||
+            r.max.x - r.min.x <= 0 || r.max.y - r.min.y <= 0)
+            continue;
+        if (title == nullptr) {
+            title = &r;
+            header = ImRect(r.min, r.max);
+            continue;
+        }
+        // A text starting where the header's column starts, right under it.
+        if (std::fabs(r.min.x - header.Min.x) <= 1 && r.min.y >= header.Max.y - 1 && r.min.y <= header.Max.y + 8) {
+            header.Add(ImRect(r.min, r.max));
+            continue;
+        }
+        has_body = true;
+        const ImRect shown = shown_part(r);
+        const float line = std::min(r.max.y - r.min.y, kBodyLineHeight);
+        if (shown.GetWidth() >= r.max.x - r.min.x - 1 && shown.GetHeight() >= line - 1) return std::nullopt;
+    }
+    if (!has_body) return std::nullopt;
+    return std::string("body: as the ") + (title->area == ui::AccessArea::Dialog ? "dialog" : "sheet") +
+           " opens, it shows no line of its body whole, only its header " + in_quotes(title->label) +
+           " and its footer";
 }
 
 }  // namespace marovela::testing::layout_checks

@@ -4,7 +4,8 @@
 // window's own records (layout_checks.hpp); a dialog or sheet that shows less
 // than all of itself is then read with the keyboard (arrows, page keys, Home
 // and End), which must show each of its texts and controls whole at some step.
-// The list, as the main area opens, must show at least a third of it.
+// The list, as the main area opens, must show at least a third of it, and a
+// dialog or sheet, as it opens, a line of its body whole.
 //
 // A case is a scene at a window size and zoom, written "notes 720x500@3.14",
 // and in another language than English with its code, "cards 800x560@2.59 ja";
@@ -188,6 +189,7 @@ public:
         }
         open();
         look();
+        body_shows();
         list_shows();
         reach_with_keys();
         return m_faults;
@@ -372,6 +374,13 @@ private:
         if (std::find(m_faults.begin(), m_faults.end(), line) == m_faults.end()) m_faults.push_back(line);
     }
 
+    // A dialog or sheet, as it opens, shows a line of its body: its header and
+    // footer never fill what shows of it.
+    void body_shows() {
+        if (menu_open()) return;
+        if (const std::optional<std::string> fault = lc::body_shows()) note(*fault);
+    }
+
     // The list, as the main area opens at its top, shows at least a third of
     // the area, wherever the area holds more than the toolbar's line: the
     // toolbar never fills what shows. Scenes that open something over the
@@ -501,6 +510,27 @@ constexpr std::array kKnownOpenFaults{
     KnownOpenFault{"settings 800x560@5: past: what \"settings-body\" holds reaches 4 past its right edge, which "
                    "doesn't scroll sideways",
                    Shows::OnLinux},
+    // The settings scrolling as a whole from 285 % in 720 x 500 on open with
+    // their header filling what shows: the title, the version and the
+    // header's margins, and none of the body below them until scrolled.
+    KnownOpenFault{"settings 720x500@3.14: body: as the dialog opens, it shows no line of its body whole, only its "
+                   "header \"Settings\" and its footer"},
+    // The details sheet at 500 % in 800 x 560 opens with its bar of buttons
+    // filling what shows of it.
+    KnownOpenFault{"sheet 800x560@5: body: as the sheet opens, it shows no line of its body whole, only its header "
+                   "\"App details\" and its footer"},
+    // The install, uninstall, replace and launcher-update dialogs at 400 % and
+    // 500 % in the smallest windows scroll as a whole, and their title, broken
+    // over lines as narrow as a word, with the picture above it and the
+    // dialog's margins, fills what shows of them.
+    KnownOpenFault{"install 720x500@5: body: as the dialog opens, it shows no line of its body whole, only its "
+                   "header \"Marovela Piano\" and its footer"},
+    KnownOpenFault{"uninstall 720x500@5: body: as the dialog opens, it shows no line of its body whole, only its "
+                   "header \"Uninstall Marovela Piano?\" and its footer"},
+    KnownOpenFault{"replace 720x500@5: body: as the dialog opens, it shows no line of its body whole, only its "
+                   "header \"Replace what's there?\" and its footer"},
+    KnownOpenFault{"launcher-update 720x500@4: body: as the dialog opens, it shows no line of its body whole, only "
+                   "its header \"Marovela Launcher 9.1.0 is available.\" and its footer"},
 };
 
 // A fault as the known open faults match it in every case: without its case,
@@ -936,7 +966,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "new version is available. Download it to replace this vers...\" whole"},
         FoundLayoutCase{"TheInstallFolderSentenceCutByThePageKeysAt500",
                         "install 720x500@5: reach: the arrows, page keys, Home and End never showed \"Apps are "
-                        "placed inside this folder.\" whole"}),
+                        "placed inside this folder.\" whole"},
+        // The release notes scrolling as a whole at 259 % in 800 x 560 and
+        // 400 % in 720 x 500 opened with the header filling what showed and
+        // no line of the notes below it. The header that scrolls with the
+        // notes is now a short one, which leaves a line of them as it opens.
+        FoundLayoutCase{"TheNotesHeaderFillingTheDialogAt259",
+                        "notes 800x560@2.59: body: as the dialog opens, it shows no line of its body whole, only its "
+                        "header \"Marovela Piano 2.10.3\" and its footer"},
+        FoundLayoutCase{"TheNotesHeaderFillingTheDialogAt400",
+                        "notes 720x500@4: body: as the dialog opens, it shows no line of its body whole, only its "
+                        "header \"Marovela Piano 2.10.3\" and its footer"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
