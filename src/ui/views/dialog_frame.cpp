@@ -105,27 +105,46 @@ void paint_dialog_frame(const Palette& palette) {
 
 void dialog_header_body(ImTextureID picture, std::string_view title, std::string_view subtitle) {
     const Palette& palette = effective_palette();
-    const StyledText head = text_job(title, 22, palette.text_strong);
     // The column's room beside the picture, 4 points in from the frame's edge: a
     // title longer than that (a long name in a small window zoomed far in) goes
     // on over further lines rather than past the dialog's edge, and where even
     // one of its words is wider than that room, the column goes under the
-    // picture, where it has the dialog's whole width.
+    // picture, where it has the dialog's whole width. The title is set at 22,
+    // or at 18 or 14 where at 22 the header would stand more than a third of the
+    // window's height (a small window zoomed far in, where the dialog scrolls as
+    // a whole and a title of a word a line would fill what shows of it); there
+    // a picture that would stand above the title is left out.
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     const float whole = std::max(1.0f, available_width() - 4);
-    const float beside = std::max(1.0f, whole - (picture != nullptr ? 40 + spacing : 0));
-    const bool under =
-        picture != nullptr && widest_word(head.family, head.size, head.text, head.letter_spacing) > beside;
-    const float room = under ? whole : beside;
-    const std::vector<Galley> head_lines = wrapped_lines(head.family, head.size, head.text, head.letter_spacing, room);
-    bool sub_cut = false;
-    const Galley sub_galley = clip_galley(text_galley(FontFamily::Monospace, 11, subtitle, 1.65f), room, sub_cut);
+    const float most = ImGui::GetIO().DisplaySize.y / 3;
+    bool under = false;
+    bool short_window = false;
+    float room = whole;
+    StyledText head = text_job(title, 22, palette.text_strong);
+    std::vector<Galley> head_lines;
     float head_width = 0;
     float head_height = 0;
-    for (const Galley& line : head_lines) {
-        head_width = std::max(head_width, line.size.x);
-        head_height += line.size.y;
+    for (float size = 22; size >= 14; size -= 4) {
+        head = text_job(title, size, palette.text_strong);
+        const float beside = std::max(1.0f, whole - (picture != nullptr ? 40 + spacing : 0));
+        under = picture != nullptr && widest_word(head.family, head.size, head.text, head.letter_spacing) > beside;
+        if (under && short_window) {
+            picture = nullptr;
+            under = false;
+        }
+        room = under || picture == nullptr ? whole : beside;
+        head_lines = wrapped_lines(head.family, head.size, head.text, head.letter_spacing, room);
+        head_width = head_height = 0;
+        for (const Galley& line : head_lines) {
+            head_width = std::max(head_width, line.size.x);
+            head_height += line.size.y;
+        }
+        const float stands = head_height + (under ? 40 : 0);
+        if (stands <= most) break;
+        short_window = true;
     }
+    bool sub_cut = false;
+    const Galley sub_galley = clip_galley(text_galley(FontFamily::Monospace, 11, subtitle, 1.65f), room, sub_cut);
     if (head_lines.empty()) head_height = text_galley(head.family, head.size, "", head.letter_spacing).size.y;
     const float column_height = head_height + (subtitle.empty() ? 0 : 4 + sub_galley.size.y);
     if (under) {

@@ -519,17 +519,10 @@ constexpr std::array kKnownOpenFaults{
     // filling what shows of it.
     KnownOpenFault{"sheet 800x560@5: body: as the sheet opens, it shows no line of its body whole, only its header "
                    "\"App details\" and its footer"},
-    // The install, uninstall, replace and launcher-update dialogs at 400 % and
-    // 500 % in the smallest windows scroll as a whole, and their title, broken
-    // over lines as narrow as a word, with the picture above it and the
-    // dialog's margins, fills what shows of them.
-    KnownOpenFault{"install 720x500@5: body: as the dialog opens, it shows no line of its body whole, only its "
-                   "header \"Marovela Piano\" and its footer"},
-    KnownOpenFault{"uninstall 720x500@5: body: as the dialog opens, it shows no line of its body whole, only its "
-                   "header \"Uninstall Marovela Piano?\" and its footer"},
-    KnownOpenFault{"replace 720x500@5: body: as the dialog opens, it shows no line of its body whole, only its "
-                   "header \"Replace what's there?\" and its footer"},
-    KnownOpenFault{"launcher-update 720x500@4: body: as the dialog opens, it shows no line of its body whole, only "
+    // The launcher-update dialog at 500 % in 720 x 500: its title of five
+    // words, a word or two a line at the smallest step in a dialog 60 points
+    // wide, still fills the 50 points the dialog's margins leave of the window.
+    KnownOpenFault{"launcher-update 720x500@5: body: as the dialog opens, it shows no line of its body whole, only "
                    "its header \"Marovela Launcher 9.1.0 is available.\" and its footer"},
 };
 
@@ -976,7 +969,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "header \"Marovela Piano 2.10.3\" and its footer"},
         FoundLayoutCase{"TheNotesHeaderFillingTheDialogAt400",
                         "notes 720x500@4: body: as the dialog opens, it shows no line of its body whole, only its "
-                        "header \"Marovela Piano 2.10.3\" and its footer"}),
+                        "header \"Marovela Piano 2.10.3\" and its footer"},
+        // The install, uninstall, replace and launcher-update dialogs at 400 %
+        // and 500 % in the smallest windows scroll as a whole, and opened with
+        // their title, a word a line under the picture, filling what showed.
+        // Where the header would stand more than a third of the window's
+        // height, the title now steps down and the picture above it is left
+        // out, so that the body's first line shows below it.
+        FoundLayoutCase{"TheInstallTitleFillingTheDialogAt500",
+                        "install 720x500@5: body: as the dialog opens, it shows no line of its body whole, only its "
+                        "header \"Marovela Piano\" and its footer"},
+        FoundLayoutCase{"TheUninstallTitleFillingTheDialogAt500",
+                        "uninstall 720x500@5: body: as the dialog opens, it shows no line of its body whole, only "
+                        "its header \"Uninstall Marovela Piano?\" and its footer"},
+        FoundLayoutCase{"TheReplaceTitleFillingTheDialogAt500",
+                        "replace 800x560@5: body: as the dialog opens, it shows no line of its body whole, only its "
+                        "header \"Replace what's there?\" and its footer"},
+        FoundLayoutCase{"TheLauncherUpdateTitleFillingTheDialogAt400",
+                        "launcher-update 720x500@4: body: as the dialog opens, it shows no line of its body whole, "
+                        "only its header \"Marovela Launcher 9.1.0 is available.\" and its footer"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
