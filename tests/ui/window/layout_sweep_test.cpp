@@ -520,6 +520,8 @@ constexpr std::array kKnownOpenFaults{
     // The cards keep room for their action row's squares: at 500 % in
     // 720 x 500 the main area's side margins of 20 leave the list 104 of the
     // window's 144 points, 16 less than that (the whole sweep's menu scene).
+    // Some of the texts cut with "…" are cut where the faces' widths say,
+    // which differ between the systems.
     KnownOpenFault{"menu 720x500@5: past: what \"##app-list\" holds reaches 16 past its right edge, which doesn't "
                    "scroll sideways"},
     KnownOpenFault{"menu 720x500@5: past: the button \"Marovela Piano details\" reaches past its room in \"##app-list\" "
@@ -547,11 +549,14 @@ constexpr std::array kKnownOpenFaults{
     KnownOpenFault{"menu 720x500@5: past: the text \"Marov…\" reaches past its room in \"##app-list\" "
                    "(right by 4)"},
     KnownOpenFault{"menu 720x500@5: past: the text \"Learn the …\" reaches past its room in \"##app-list\" "
-                   "(right by 3)"},
+                   "(right by 3)",
+                   Shows::OnLinux},
     KnownOpenFault{"menu 720x500@5: past: the text \"Trackl…\" reaches past its room in \"##app-list\" "
-                   "(right by 2)"},
+                   "(right by 2)",
+                   Shows::OnLinux},
     KnownOpenFault{"menu 720x500@5: past: the text \"Recording,…\" reaches past its room in \"##app-list\" "
-                   "(right by 6)"},
+                   "(right by 6)",
+                   Shows::OnLinux},
     // The settings scrolling as a whole at 400 % in 720 x 500 (and 500 % in
     // 800 x 560 and 900 x 630), read line by line: the sweep's sixty presses
     // of Down end before the footer, and End shows Done with Quit cut above it.
