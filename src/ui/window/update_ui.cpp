@@ -199,13 +199,16 @@ void panel(const char* id, AccessArea area, ImVec2 pos, ImVec2 size, float side,
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(side, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    // Each keeps the size it is given (a status bar shortened in a short
+    // window), never grown to the toolkit's least window size past its share.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(to_packed(fill)));
     // Its scroll bar, where it has one, fades as every pane's does.
     const ScrollbarStyle previous = fade_scrollbars(ImHashStr(id));
     const bool open = ImGui::Begin(id, nullptr, flags);
     restore_scrollbars(previous);
     ImGui::PopStyleColor();
-    ImGui::PopStyleVar(3);
+    ImGui::PopStyleVar(4);
     mark_access_area(area);
     if (open) {
         if (top > 0) ImGui::SetCursorPosY(top);
@@ -281,9 +284,15 @@ void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
               ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, kTopBarHeight - 1), ImVec2(display.x, kTopBarHeight),
                                                         to_packed(palette.hairline));
           });
-    panel(kStatusBarWindow, AccessArea::StatusBar, ImVec2(0, display.y - kStatusBarHeight), ImVec2(display.x, kStatusBarHeight),
+    // The main area keeps the toolkit's least window height, which the status
+    // bar gives up in a short window zoomed far in: the panels tile the window,
+    // none lying over the next.
+    const float least_central = ImGui::GetStyle().WindowMinSize.y;
+    const float status_height =
+        std::clamp(display.y - kTopBarHeight - least_central, 0.0f, kStatusBarHeight);
+    panel(kStatusBarWindow, AccessArea::StatusBar, ImVec2(0, display.y - status_height), ImVec2(display.x, status_height),
           20, 0, palette.window_fill, [&] { status_line(app); });
-    const float central_height = std::max(0.0f, display.y - kTopBarHeight - kStatusBarHeight);
+    const float central_height = std::max(0.0f, display.y - kTopBarHeight - status_height);
     panel(kCentralWindow, AccessArea::Main, ImVec2(0, kTopBarHeight), ImVec2(display.x, central_height), 20, 18, palette.window_fill, [&] { central_panel(app, to_packed(palette.text_muted)); }, kScrollingPanelFlags);
 
     details_overlay(app);

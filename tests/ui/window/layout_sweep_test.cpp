@@ -362,6 +362,39 @@ private:
         }
         // The sheet's motion takes a good twenty frames.
         for (int i = 0; i < 40; ++i) frame();
+        opened();
+    }
+
+    static bool dialog_open() {
+        for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
+            if (popup.Window != nullptr && (popup.Window->Flags & ImGuiWindowFlags_Modal) != 0) return true;
+        return false;
+    }
+
+    static bool sheet_open() {
+        return std::ranges::any_of(ui::access_records(),
+                                   [](const ui::AccessRecord& r) { return r.area == ui::AccessArea::Sheet; });
+    }
+
+    // A scene that asked for a menu, a dialog or the details sheet and drew
+    // the window without it would sweep what it never showed.
+    void opened() {
+        bool shown = true;
+        switch (m_case.scene) {
+        case SceneKind::Menu: shown = menu_open(); break;
+        case SceneKind::SheetMenu: shown = menu_open() && sheet_open(); break;
+        case SceneKind::Sheet: shown = sheet_open(); break;
+        case SceneKind::Settings:
+        case SceneKind::SettingsLight:
+        case SceneKind::Install:
+        case SceneKind::Uninstall:
+        case SceneKind::Replace:
+        case SceneKind::Notes:
+        case SceneKind::NotesUnfetched:
+        case SceneKind::LauncherUpdate: shown = dialog_open(); break;
+        default: break;
+        }
+        if (!shown) note("scene: what the scene opens isn't open");
     }
 
     // The faults of the frame just drawn, each kept once.
@@ -493,6 +526,46 @@ constexpr std::array kKnownOpenFaults{
     // fill a main area of 77 points at 314 % in 720 x 500; the list lies
     // below them until the main area is scrolled.
     KnownOpenFault{"cards 720x500@3.14: list: as the main area opens, the list shows 0 of its 77 points"},
+    // The cards keep room for their action row's squares: at 500 % in
+    // 720 x 500 the main area's side margins of 20 leave the list 104 of the
+    // window's 144 points, 16 less than that (the whole sweep's menu scene).
+    // Some of the texts cut with "…" are cut where the faces' widths say,
+    // which differ between the systems.
+    KnownOpenFault{"menu 720x500@5: past: what \"##app-list\" holds reaches 16 past its right edge, which doesn't "
+                   "scroll sideways"},
+    KnownOpenFault{"menu 720x500@5: past: the button \"Marovela Piano details\" reaches past its room in \"##app-list\" "
+                   "(right by 16)"},
+    KnownOpenFault{"menu 720x500@5: past: the link \"Website ↗\" reaches past its room in \"##app-list\" "
+                   "(right by 8)"},
+    KnownOpenFault{"menu 720x500@5: past: the text \"Marovela Piano\" reaches past its room in \"##app-list\" "
+                   "(right by 4)"},
+    KnownOpenFault{"menu 720x500@5: past: the text \"Learn the piano, song by song\" reaches past its room in \"##app-list\" "
+                   "(right by 3)"},
+    KnownOpenFault{"menu 720x500@5: past: the text \"Learn the piano with the songs you want to play.\" reaches past its room in \"##app-list\" "
+                   "(right by 8)"},
+    KnownOpenFault{"menu 720x500@5: past: the button \"…\" reaches past its room in \"##app-list\" "
+                   "(right by 8)"},
+    KnownOpenFault{"menu 720x500@5: past: the button \"Trackloom details\" reaches past its room in \"##app-list\" "
+                   "(right by 16)"},
+    KnownOpenFault{"menu 720x500@5: past: the text \"Trackloom\" reaches past its room in \"##app-list\" "
+                   "(right by 2)"},
+    KnownOpenFault{"menu 720x500@5: past: the text \"Recording, editing and mixing music\" reaches past its room in \"##app-list\" "
+                   "(right by 6)"},
+    KnownOpenFault{"menu 720x500@5: past: the text \"A studio for recording, arranging and mixing.\" reaches past its room in \"##app-list\" "
+                   "(right by 8)"},
+    KnownOpenFault{"menu 720x500@5: past: the text \"Website ↗\" reaches past its room in \"##app-list\" "
+                   "(right by 8)"},
+    KnownOpenFault{"menu 720x500@5: past: the text \"Marov…\" reaches past its room in \"##app-list\" "
+                   "(right by 4)"},
+    KnownOpenFault{"menu 720x500@5: past: the text \"Learn the …\" reaches past its room in \"##app-list\" "
+                   "(right by 3)",
+                   Shows::OnLinux},
+    KnownOpenFault{"menu 720x500@5: past: the text \"Trackl…\" reaches past its room in \"##app-list\" "
+                   "(right by 2)",
+                   Shows::OnLinux},
+    KnownOpenFault{"menu 720x500@5: past: the text \"Recording,…\" reaches past its room in \"##app-list\" "
+                   "(right by 6)",
+                   Shows::OnLinux},
     // The settings scrolling as a whole at 400 % in 720 x 500 (and 500 % in
     // 800 x 560 and 900 x 630), read line by line: the sweep's sixty presses
     // of Down end before the footer, and End shows Done with Quit cut above it.
@@ -987,7 +1060,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "header \"Replace what's there?\" and its footer"},
         FoundLayoutCase{"TheLauncherUpdateTitleFillingTheDialogAt400",
                         "launcher-update 720x500@4: body: as the dialog opens, it shows no line of its body whole, "
-                        "only its header \"Marovela Launcher 9.1.0 is available.\" and its footer"}),
+                        "only its header \"Marovela Launcher 9.1.0 is available.\" and its footer"},
+        // The main area kept the toolkit's least window height at 500 % in
+        // 720 x 500, 14 points over the status bar, which took the click on
+        // a card's "…": its menu never opened. The status bar now gives up
+        // the height the main area keeps, and no panel lies over another.
+        FoundLayoutCase{"TheMainAreaOverTheStatusBar",
+                        "menu 720x500@5: scene: what the scene opens isn't open"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
