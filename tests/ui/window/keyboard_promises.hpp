@@ -461,17 +461,18 @@ inline std::optional<std::string> check_tab(const Look& after) {
 // Whether a region's scroll by `dy` only showed the ring of the control the
 // keyboard moved to, which showed whole before (give or take a point) but with
 // its ring past the region's edge (a button at the view's lower edge taken by
-// Up from below): the ring shows whole, with the toolkit's item spacing beyond
-// it at most.
+// Up from below; a table's row whose ring its titles cut, taken by Down): the
+// ring shows whole, with the toolkit's item spacing beyond it at most.
 inline bool showed_only_the_ring(const Look& before, const Look& after, const Region& now, float dy) {
     const Ring& to = after.ring;
     const Region* then = before.region(now.id);
     if (to.id == 0 || !to.drawn || to.id == before.ring.id || then == nullptr || !after.within(to.window, now.id))
         return false;
     const ImRect was = as_before(before, after, to.window, to.rect);
-    if (was.Min.y < then->view.Min.y - 1 || was.Max.y > then->view.Max.y + 1) return false;
+    const ImRect& view = then->below_titles;
+    if (was.Min.y < view.Min.y - 1 || was.Max.y > view.Max.y + 1) return false;
     const float reach = ui::kFocusRingGap + ui::kFocusRingWidth + 1;
-    const float past = std::max(then->view.Min.y - (was.Min.y - reach), was.Max.y + reach - then->view.Max.y);
+    const float past = std::max(view.Min.y - (was.Min.y - reach), was.Max.y + reach - view.Max.y);
     return past > 0 && std::fabs(dy) <= past + ImGui::GetStyle().ItemSpacing.y + 0.5f;
 }
 

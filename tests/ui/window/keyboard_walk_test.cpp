@@ -1376,7 +1376,30 @@ INSTANTIATE_TEST_SUITE_P(
         // scrolled its row up as the main area stopped short for it, both
         // making up the same distance, and the "…" lay above the main area.
         FoundCase{"ShiftTabOntoATablesLastRowThroughAStripOfIt",
-                  "720x630@0.2: open:installed C-Tab zoom5 open:table S-Tab"}),
+                  "720x630@0.2: open:installed C-Tab zoom5 open:table S-Tab"},
+        // PageUp and PageDown with the keyboard on a card of a list the main
+        // area showed nothing of (scrolled away below the banners at 500 %):
+        // the list, unseen, scrolled by a line a frame as the page's landing
+        // waited for a control to show in a view cut to nothing, on through
+        // the next keys, and held PageDown stopped short of its end.
+        FoundCase{"PageUpInAListTheMainAreaShowsNothingOf", "720x630@5: open:list End open:banners PgUp Down"},
+        FoundCase{"TabAfterPageUpInAListOutOfSight",
+                  "1120x760@2.5: open:list Tab Space Enter CS-Tab S-Tab zoom5 PgUp Tab"},
+        FoundCase{"HeldPageDownFromAListOutOfSight",
+                  "1120x760@5: open:banners zoom0.8 Home Tab Down Down zoom5 PgDn*"},
+        FoundCase{"UpAfterPageDownInAListOutOfSight",
+                  "720x630@2: open:list size2560x1440 open:menu zoom1 Up Space PgDn Space size900x560 Space zoom5 "
+                  "S-Tab Space PgDn+Space Up"},
+        // Right with the keyboard on a card's "…" the list no longer drew, out
+        // of sight below the toolbar at 400 %: the toolkit scrolled the list
+        // sideways, unseen, as a window with no control to move to.
+        FoundCase{"RightFromACardOfAListOutOfSight", "720x630@1: open:menu zoom4 Right"},
+        // Down from a row the wheel left as a strip under the table's titles
+        // onto the next, shown whole below them, its ring cut by them: the
+        // table scrolled back to show the ring, which the walk measured
+        // against the view as if no titles lay over it.
+        FoundCase{"DownFromAStripOntoARowWhoseRingTheTitlesCut",
+                  "1120x760@0.2: open:table open:list zoom1.46 End Enter Space PgUp Up wheel-1@0.85,0.24 Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

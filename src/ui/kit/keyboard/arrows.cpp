@@ -659,6 +659,11 @@ void arrows_after_keys(ImGuiContext& g) {
     const bool forward = dir == ImGuiDir_Down || dir == ImGuiDir_Right;
     const bool vertical = dir == ImGuiDir_Down || dir == ImGuiDir_Up;
     const bool in_part = g.NavWindow != nullptr && g.NavWindow->RootWindow == part;
+    // A window that drew no control (scrolled wholly out of sight) is scrolled
+    // by the toolkit as an arrow's fallback, unseen, up and down or sideways:
+    // the arrow starts from what shows instead, and scrolls only what it shows.
+    if (in_part && g.NavId != 0 && g.NavWindow->DC.NavLayersActiveMask == 0)
+        g.NavWindow->ScrollTarget = ImVec2(FLT_MAX, FLT_MAX);
     const KeyboardStop* held = in_part ? drawn_stop(g.NavId) : nullptr;
     const KeyboardStop* target = nullptr;
     if (held != nullptr) {
@@ -767,11 +772,6 @@ void arrows_after_keys(ImGuiContext& g) {
         }
 
     } else if (vertical && (!in_part || g.NavId == 0 || !keyboard_control_was_drawn())) {
-        // An area that drew no control (scrolled wholly out of sight) is
-        // scrolled by the toolkit as an arrow's fallback, unseen; the arrow
-        // starts from what shows instead.
-        if (in_part && g.NavId != 0 && g.NavWindow->DC.NavLayersActiveMask == 0)
-            g.NavWindow->ScrollTarget = ImVec2(FLT_MAX, FLT_MAX);
         // The part has the keyboard but no control of it is marked. Left and
         // Right are left alone there: with no control marked they turn the
         // details' pictures. Where the mark is on a control that went without

@@ -144,7 +144,16 @@ ImGuiWindow* largest_region(ImGuiContext& g, int frame, Takes takes) {
 }  // namespace
 
 ImGuiWindow* reading_region(ImGuiContext& g, ImGuiWindow* nav, int frame) {
-    if (ImGuiWindow* around = region_around(nav)) return around;
+    if (ImGuiWindow* around = region_around(nav)) {
+        // Of a region the regions around it show nothing of (the list the main
+        // area scrolled away below the banners), a page would scroll what no
+        // one sees, a line a frame as its landing waits for a control to show:
+        // the nearest region around it that shows is read instead.
+        for (ImGuiWindow* r = around; r != nullptr;
+             r = (r->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? region_around(r->ParentWindow) : nullptr)
+            if (view_that_shows(*r).GetHeight() > 0) return r;
+        return around;
+    }
     if (nav == nullptr || is_menu(*nav)) return nullptr;
     return largest_region(g, frame, [&](const ImGuiWindow& window) { return window.RootWindow == nav->RootWindow; });
 }
@@ -382,6 +391,10 @@ void read_after_keys(ImGuiContext& g) {
     }
     if ((g.NavMoveFlags & (ImGuiNavMoveFlags_AlsoScoreVisibleSet | ImGuiNavMoveFlags_ScrollToEdgeY)) != 0)
         drop_move(g);
+    // The toolkit scrolls a window that drew no control by its own page; a
+    // region inside the one read, which shows nothing, stays where it is.
+    for (ImGuiWindow* w = region_around(nav); w != nullptr && w != region; w = region_outside(*w))
+        w->ScrollTarget.y = FLT_MAX;
     // A page key with the region already at its end that way goes on to the
     // window part's first or last control in view, as Home and End do: held
     // PageDown reaches the sheet's footer and PageUp its top. The region around

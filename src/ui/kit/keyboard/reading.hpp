@@ -33,9 +33,11 @@ bool is_read_as_text(const ImGuiContext& g, const ImGuiWindow& region);
 // child window around it), or null; a menu has none.
 ImGuiWindow* region_around(ImGuiWindow* window);
 
-// The reading region for a control in `nav`: the one around it, or, when the
-// control lies outside any (a dialog's footer, the list's toolbar), the largest
-// region that can scroll in the same window part, drawn in frame `frame`.
+// The reading region for a control in `nav`: the one around it (where the
+// regions around that one show nothing of it, the nearest of them that shows),
+// or, when the control lies outside any (a dialog's footer, the list's
+// toolbar), the largest region that can scroll in the same window part, drawn
+// in frame `frame`.
 ImGuiWindow* reading_region(ImGuiContext& g, ImGuiWindow* nav, int frame);
 
 // The largest region that can scroll inside `around` (not `around` itself),
