@@ -21,6 +21,7 @@
 #include "keyboard_fixture.hpp"
 #include "keyboard_promises.hpp"
 
+#include "ui/app/app_actions.hpp"
 #include "ui/app/toasts.hpp"
 
 #include <imgui_internal.h>
@@ -414,6 +415,7 @@ private:
         e.search = app->search_text;
         e.use_other_address = app->use_other_address;
         e.editing = GImGui->ActiveId != 0 && GImGui->InputTextState.ID == GImGui->ActiveId ? GImGui->ActiveId : 0;
+        e.listed = ui::visible_app_ids(*app).size();
         return e;
     }
     kp::Look look() const { return kp::look_now(effects()); }
@@ -1376,7 +1378,27 @@ INSTANTIATE_TEST_SUITE_P(
         // scrolled its row up as the main area stopped short for it, both
         // making up the same distance, and the "…" lay above the main area.
         FoundCase{"ShiftTabOntoATablesLastRowThroughAStripOfIt",
-                  "720x630@0.2: open:installed C-Tab zoom5 open:table S-Tab"}),
+                  "720x630@0.2: open:installed C-Tab zoom5 open:table S-Tab"},
+        // Right from a card partly scrolled away: the toolkit, scoring
+        // what shows, took the card's own "Website ↗" or "…" inside it over
+        // the next card beside it in its row.
+        FoundCase{"RightFromACardPassesItsOwnLink",
+                  "900x560@1.25: size1784x939 wheel-1@0.24,0.6 S-Tab S-Tab C-Tab S-Tab open:list Right"},
+        FoundCase{"RightFromACardPassesItsOwnMenu",
+                  "720x630@5: open:list Tab End zoom2 size2481x544 C-Tab PgDn* Left Tab S-Tab Left Right"},
+        // Down from the toolbar at 500 % into the table below, out of sight,
+        // scrolled sideways to a column without a control: no control showed
+        // once the main area scrolled to it, and the arrow scrolled back.
+        FoundCase{"DownIntoATableScrolledSidewaysPastItsControls",
+                  "900x560@0.8: open:table open:list size1186x991 C-Tab zoom5 CS-Tab End Space zoom2.5 Space Tab "
+                  "zoom5 open:installed Down"},
+        // Down from the toolbar towards the list once its one app was hidden,
+        // the range's cells of apps to come holding no control: nothing lies
+        // that way, and the keyboard stays (the walk took the list for a
+        // region of controls).
+        FoundCase{"DownTowardsAListWithoutControls", "1120x760@2.25: End CS-Tab zoom0.8 open:menu Up Space Down"},
+        FoundCase{"DownTowardsAListWithoutControlsOutOfSight",
+                  "720x500@0.5: open:menu Down Space zoom4 Tab Right Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

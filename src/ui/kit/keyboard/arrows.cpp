@@ -496,9 +496,12 @@ void arrows_before_keys(ImGuiContext& g) {
         if (held == nullptr) return;
         const KeyboardStop* to = chosen != nullptr ? drawn_stop(chosen->ID) : nullptr;
         const bool encloses = to != nullptr && to != held && to->rect.Contains(held->rect);
+        // Nor is a control inside the one with the keyboard (a card's own
+        // link or "…") beside it: the next card in its row goes first.
+        const bool inside = to != nullptr && to != held && held->rect.Contains(to->rect);
         const bool level = to != nullptr && std::min(to->rect.Max.y, held->rect.Max.y) -
                                                     std::max(to->rect.Min.y, held->rect.Min.y) > kRowOverlap;
-        if (to != nullptr && level && !encloses) return;
+        if (to != nullptr && level && !encloses && !inside) return;
         // Nor a row above its own: from a strip at the view's top the toolkit
         // takes a control hidden above as readily as one beside.
         const bool above = to != nullptr && to->rect.GetCenter().y < held->rect.Min.y;
@@ -617,8 +620,9 @@ namespace {
 
 // The region an arrow scrolled to, out of sight before, is drawn: the
 // keyboard lands on its first control in view going down (its last going
-// up). Where it drew none, after a few frames, the region scrolls back and
-// on by a line as past a list's last control. A key, the wheel or a move
+// up). Where it drew none, after a few frames, the first level with its view
+// but hidden sideways, or, with none of those either, the region scrolls back
+// and on by a line as past a list's last control. A key, the wheel or a move
 // of the keyboard in between lets it go.
 void land_in_unseen_region(ImGuiContext& g) {
     std::optional<EnteringUnseen>& state = entering_unseen();
@@ -636,6 +640,15 @@ void land_in_unseen_region(ImGuiContext& g) {
         at.frame = g.FrameCount;
         state = at;
         request_frame_at_once();
+        return;
+    }
+    // Where none of its controls shows once drawn, but some lie level with
+    // its view, scrolled away sideways (a table wider than the list at 500 %,
+    // showing a column without a control), the first of them is taken and
+    // scrolled into view.
+    if (const KeyboardStop* aside = stop_hidden_sideways(*inner, /*last=*/!at.down)) {
+        give_keyboard_to(*aside, KeyboardLanding::InView);
+        g.NavJustMovedToId = aside->id;
         return;
     }
     region->Scroll.y = at.back_to;

@@ -6,8 +6,9 @@
 // description) does an arrow scroll the region by a line towards the next one.
 // Left and Right are the toolkit's, but for the columns below, and never onto a
 // control that encloses the one with the keyboard (a card around its buttons):
-// they take the control beside it in its row whenever there is one (also from
-// a control shown as a strip, or not at all), or stay.
+// they take the control beside it in its row whenever there is one, before
+// any control inside it (a card's own buttons), also from a control shown as
+// a strip, or not at all; or stay.
 //
 // The keyboard always has a place: when the control that holds it shows
 // nothing (scrolled away by the wheel, the scroll bar, a page key, a resize or
