@@ -70,6 +70,17 @@ void arrows_before_keys(ImGuiContext& g);
 // shows nothing, or while its part has no control marked, lands in view at once.
 void arrows_after_keys(ImGuiContext& g);
 
+// An arrow pressed as a sheet, dialog or menu closes (with the Escape that
+// closes it) acts as it would once closed: from the control the keyboard goes
+// back to, exactly as an arrow pressed in the next frame. Three points of the
+// frame: press_carried_arrow as it starts, before the toolkit reads the keys
+// (before every other step); note_arrow_read once it read them (before every
+// other step); carry_arrow_past_a_close as it ends, after every step that
+// moves the keyboard.
+void press_carried_arrow(ImGuiContext& g);
+void note_arrow_read(ImGuiContext& g);
+void carry_arrow_past_a_close(ImGuiContext& g);
+
 // As the frame ends: an arrow that finds nothing in a dialog leaves the
 // keyboard where it is, instead of wrapping round to the other end.
 void keep_arrows_inside_dialog(ImGuiContext& g);
