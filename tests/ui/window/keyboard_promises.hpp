@@ -152,6 +152,7 @@ struct Effects {
     std::string search_folder;  // the install dialog's folder
     bool use_other_address = false;
     ImGuiID editing = 0;  // the text field being edited
+    std::size_t listed = 0;  // the apps the list shows, each with its controls
 };
 
 // Whether anything the user could notice was done between the two, a toast
@@ -211,6 +212,12 @@ struct Look {
         for (const ui::AccessRecord& r : records)
             if (r.id == id) return &r;
         return nullptr;
+    }
+    // Whether the region holds no control at all, drawn or not: the list
+    // with no app to show (its last hidden), whose range's cells of apps to
+    // come hold none.
+    bool holds_no_control(const Region& r) const {
+        return r.name.find("##app-list") != std::string::npos && effects.listed == 0;
     }
     // Whether `inner` is `outer` or lies inside it.
     bool within(ImGuiID inner, ImGuiID outer) const {
@@ -834,7 +841,7 @@ inline std::optional<std::string> check_moves(bool down, const Look& before, con
     // their footer at 259 %).
     for (const Region& r : before.regions) {
         if (r.id == held->window || r.scroll_max.y <= 0.5f || !before.within(r.id, held->part) ||
-            before.within(held->window, r.id) || r.view.GetHeight() < 1)
+            before.within(held->window, r.id) || r.view.GetHeight() < 1 || before.holds_no_control(r))
             continue;
         // Text read line by line stays where none of its controls shows.
         if (const ImGuiWindow* w = ImGui::FindWindowByID(r.id); w == nullptr || ui::is_read_as_text(*GImGui, *w))
@@ -850,7 +857,7 @@ inline std::optional<std::string> check_moves(bool down, const Look& before, con
     // was drawn, and the arrow goes on into it.
     for (const Region& r : before.regions) {
         if (r.parent == 0 || r.id == held->window || !before.within(r.id, held->part) ||
-            before.within(held->window, r.id) || r.frame.GetHeight() < 1)
+            before.within(held->window, r.id) || r.frame.GetHeight() < 1 || before.holds_no_control(r))
             continue;
         if (const ImGuiWindow* w = ImGui::FindWindowByID(r.id); w == nullptr || ui::is_read_as_text(*GImGui, *w))
             continue;

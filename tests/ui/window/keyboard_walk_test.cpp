@@ -1,5 +1,8 @@
 // The keyboard walked at random through the main window, its promises checked
-// after every step (keyboard_promises.hpp): keys alone and pressed together,
+// after every step (keyboard_promises.hpp): keys alone, pressed together and
+// typed one right after the other (an arrow pressed with, or in the frame
+// after, the Escape that closes a dialog, sheet or menu lands where the arrow
+// pressed once it closed does, as a walk of its own to that step shows),
 // the wheel over random points, resizes from the smallest window to a large
 // one, zoom steps from 0.2 to 5.0, toasts arriving and frames of nothing,
 // across the list (cards and table, the demo feed's list that ends in cells
@@ -21,6 +24,7 @@
 #include "keyboard_fixture.hpp"
 #include "keyboard_promises.hpp"
 
+#include "ui/app/app_actions.hpp"
 #include "ui/app/toasts.hpp"
 
 #include <imgui_internal.h>
@@ -32,6 +36,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -46,12 +51,13 @@ namespace kp = keyboard_promises;
 
 // ---------------------------------------------------------------------------
 // Steps, as data and as words: "Down", "S-Tab", "C-Tab", "Esc+Down" (pressed
-// together), "PgDn*" (held until nothing moves), "wheel-3@0.42,0.61" (notches
+// together), "Esc,Down" (typed one after the other, a frame apart), "PgDn*"
+// (held until nothing moves), "wheel-3@0.42,0.61" (notches
 // at a point given as shares of the window), "size900x560" (window pixels),
 // "zoom1.46", "idle90" (frames), "toast" / "toast!" (an error) / "toast+" (a
 // long one), "open:settings".
 
-enum class Kind { Keys, Held, Wheel, Size, Zoom, Idle, Toast, Open };
+enum class Kind { Keys, Typed, Held, Wheel, Size, Zoom, Idle, Toast, Open };
 
 enum class Opening {
     List, Table, Cards, Demo, DemoInstalled, Banners, Settings, Sheet, Install, Menu, Close, Notes, Update, Updated };
@@ -110,7 +116,7 @@ std::optional<int> key_code(std::string_view word) {
 
 struct Step {
     Kind kind = Kind::Idle;
-    std::vector<int> keys;  // Keys, Held: one key, or several pressed together
+    std::vector<int> keys;  // Keys, Held: one key, or several pressed together; Typed: in turn
     bool shift = false;
     bool ctrl = false;
     ImVec2 at;  // Wheel: shares of the window
@@ -126,9 +132,11 @@ std::string words(const Step& s) {
     std::ostringstream out;
     switch (s.kind) {
     case Kind::Keys:
+    case Kind::Typed:
     case Kind::Held:
         if (s.ctrl || s.shift) out << (s.ctrl ? "C" : "") << (s.shift ? "S" : "") << "-";
-        for (std::size_t i = 0; i < s.keys.size(); ++i) out << (i > 0 ? "+" : "") << key_word(s.keys[i]);
+        for (std::size_t i = 0; i < s.keys.size(); ++i)
+            out << (i == 0 ? "" : s.kind == Kind::Typed ? "," : "+") << key_word(s.keys[i]);
         if (s.kind == Kind::Held) out << "*";
         break;
     case Kind::Wheel: out << "wheel" << s.notches << "@" << s.at.x << "," << s.at.y; break;
@@ -149,6 +157,19 @@ std::string words(const std::vector<Step>& steps, std::size_t from = 0, std::siz
     for (std::size_t i = from; i < std::min(to, steps.size()); ++i) text += (text.empty() ? "" : " ") + words(steps[i]);
     return text;
 }
+
+bool is_arrow(int key) { return key == Codes::kDown || key == Codes::kUp || key == Codes::kLeft || key == Codes::kRight; }
+
+// Escape and an arrow, pressed together or typed one right after the other,
+// no modifier held: the arrow is the closing one's to check.
+bool escape_then_arrow(const Step& s) {
+    if ((s.kind != Kind::Keys && s.kind != Kind::Typed) || s.ctrl || s.shift || s.keys.size() != 2) return false;
+    return s.kind == Kind::Typed ? s.keys[0] == Codes::kEscape && is_arrow(s.keys[1])
+                                 : std::ranges::count(s.keys, Codes::kEscape) == 1 &&
+                                       std::ranges::any_of(s.keys, [](int k) { return is_arrow(k); });
+}
+
+int arrow_of(const Step& s) { return is_arrow(s.keys[0]) ? s.keys[0] : s.keys[1]; }
 
 // The steps written as words; an unknown word fails the test that wrote it.
 std::vector<Step> parse_steps(std::string_view text) {
@@ -196,9 +217,11 @@ std::vector<Step> parse_steps(std::string_view text) {
                 s.shift = mods.find('S') != std::string::npos;
                 keys = keys.substr(dash + 1);
             }
+            const char between = keys.find(',') != std::string::npos ? ',' : '+';
+            if (between == ',') s.kind = Kind::Typed;
             std::istringstream parts(keys);
             std::string part;
-            while (std::getline(parts, part, '+')) {
+            while (std::getline(parts, part, between)) {
                 const std::optional<int> code = key_code(part);
                 EXPECT_TRUE(code.has_value()) << "no such key: " << part << " in " << w;
                 if (code) s.keys.push_back(*code);
@@ -294,6 +317,13 @@ public:
             s.shift = below(6) == 0;
             return s;
         }
+        if (roll < 697) {  // Escape and an arrow at once, or the arrow in the next frame
+            constexpr int arrows[] = {Codes::kDown, Codes::kUp, Codes::kLeft, Codes::kRight};
+            s = key(Codes::kEscape);
+            s.keys.push_back(arrows[below(4)]);
+            if (below(2) == 0) s.kind = Kind::Typed;
+            return s;
+        }
         if (roll < 800) {
             s.kind = Kind::Wheel;
             s.at = ImVec2(share(), share());
@@ -361,6 +391,14 @@ struct Broken {
 
 class WalkedWindow final : public KeyboardTest {
 public:
+    // Where an arrow pressed once what Escape closed has closed puts the ring,
+    // and how far it leaves each region scrolled.
+    struct Closed {
+        ImGuiID ring = 0;
+        std::string where;
+        std::vector<kp::Region> regions;
+    };
+
     WalkedWindow(ImVec2 pixels, float zoom) : KeyboardTest(points(pixels, zoom)), m_pixels(pixels), m_zoom(zoom) {
         settle();
     }
@@ -414,6 +452,7 @@ private:
         e.search = app->search_text;
         e.use_other_address = app->use_other_address;
         e.editing = GImGui->ActiveId != 0 && GImGui->InputTextState.ID == GImGui->ActiveId ? GImGui->ActiveId : 0;
+        e.listed = ui::visible_app_ids(*app).size();
         return e;
     }
     kp::Look look() const { return kp::look_now(effects()); }
@@ -479,11 +518,59 @@ private:
         settle_keys();
     }
 
+    // Keys typed one after the other, each pressed in the frame after the one
+    // before and let go as the next goes down: quicker than any frame between.
+    void press_typed(const Step& s) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyCtrl = s.ctrl;
+        io.KeyShift = s.shift;
+        for (bool& down : io.KeysDown) down = false;
+        for (std::size_t i = 0; i < s.keys.size(); ++i) {
+            if (i > 0) io.KeysDown[s.keys[i - 1]] = false;
+            io.KeysDown[s.keys[i]] = true;
+            frame();
+        }
+        io.KeysDown[s.keys.back()] = false;
+        frame();
+        io.KeyCtrl = io.KeyShift = false;
+        frame();
+        settle_keys();
+    }
+
+    // An arrow pressed with or just after the Escape that closes a dialog,
+    // sheet or menu acts from the control the keyboard goes back to, as it
+    // would once closed.
+    void check_closing(const Step& s, const kp::Look& after) {
+        if (!escape_then_arrow(s)) return;
+        const auto once = m_once_closed.find(m_step);
+        if (once == m_once_closed.end() || !once->second) return;
+        const Closed& closed = *once->second;
+        if (after.ring.id != closed.ring) {
+            broke("closing", words(s) + " left the ring on " + kp::describe(after.ring) +
+                                 ", where the arrow pressed once closed took it to " + closed.where);
+            return;
+        }
+        for (const kp::Region& r : closed.regions)
+            if (const kp::Region* now = after.region(r.id);
+                now != nullptr && (std::fabs(now->scroll.y - r.scroll.y) >= 1 || std::fabs(now->scroll.x - r.scroll.x) >= 1)) {
+                std::ostringstream broken;
+                broken << words(s) << " left " << r.name << " scrolled to " << now->scroll.x << "," << now->scroll.y
+                       << ", where the arrow pressed once closed scrolled it to " << r.scroll.x << "," << r.scroll.y
+                       << " (the ring on " << closed.where << ")";
+                broke("closing", broken.str());
+                return;
+            }
+    }
+
     static bool has(const Step& s, int key) { return std::find(s.keys.begin(), s.keys.end(), key) != s.keys.end(); }
 
     void take(const Step& s) {
         switch (s.kind) {
         case Kind::Keys: keys(s); break;
+        case Kind::Typed:
+            press_typed(s);
+            check_closing(s, look());
+            break;
         case Kind::Held: held(s); break;
         case Kind::Wheel: {
             const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -611,6 +698,7 @@ private:
         const kp::Look before = look();
         press_keys(s);
         kp::Look after = look();
+        check_closing(s, after);
         const bool opened_or_closed = before.effects.dialog != after.effects.dialog ||
                                       before.effects.sheet != after.effects.sheet ||
                                       before.effects.popups != after.effects.popups || before.menu_open != after.menu_open;
@@ -740,7 +828,37 @@ private:
     }
 
 public:
+    // Walks `before`, then, where a dialog, sheet or menu is open, presses
+    // Escape alone, lets the frames run until all stands still, and presses
+    // the arrow of `closing` (Escape and an arrow): where the ring went.
+    // Nothing where nothing was open, where the keyboard stayed in its window
+    // part (what closed didn't hold it) or went back to no control, or where
+    // `before` broke a promise.
+    std::optional<Closed> once_closed(const std::vector<Step>& before, const Step& closing) {
+        if (walk(before)) return std::nullopt;
+        const kp::Look open = look();
+        if (open.effects.dialog < 0 && !open.effects.sheet && !open.effects.lightbox && !open.menu_open &&
+            open.effects.popups == 0)
+            return std::nullopt;
+        Step escape;
+        escape.keys = {kEscape};
+        press_keys(escape);
+        still_frames(40);
+        // What closed held the keyboard, which went back to a control
+        // elsewhere.
+        if (const kp::Look closed = look(); closed.keyboard_part == open.keyboard_part || closed.ring.id == 0)
+            return std::nullopt;
+        Step arrow;
+        arrow.keys = {arrow_of(closing)};
+        press_keys(arrow);
+        const kp::Look after = look();
+        return Closed{after.ring.id, kp::describe(after.ring), after.regions};
+    }
+
     bool m_trace = false;
+    // By the place of each step of Escape and an arrow: where the arrow
+    // pressed once closed took the ring (nothing where nothing was open).
+    std::map<std::size_t, std::optional<Closed>> m_once_closed;
 
 private:
     ImVec2 m_pixels;
@@ -751,8 +869,18 @@ private:
 };
 
 std::optional<Broken> walk_scene(const Scene& scene, bool trace = false) {
+    // Where Escape and an arrow come at once, the arrow pressed once closed,
+    // each from a window of its own walked to that step.
+    std::map<std::size_t, std::optional<WalkedWindow::Closed>> once_closed;
+    for (std::size_t i = 0; i < scene.steps.size(); ++i)
+        if (escape_then_arrow(scene.steps[i])) {
+            WalkedWindow closed(scene.pixels, scene.zoom);
+            const std::vector<Step> before(scene.steps.begin(), scene.steps.begin() + static_cast<std::ptrdiff_t>(i));
+            once_closed[i] = closed.once_closed(before, scene.steps[i]);
+        }
     WalkedWindow window(scene.pixels, scene.zoom);
     window.m_trace = trace;
+    window.m_once_closed = std::move(once_closed);
     return window.walk(scene.steps);
 }
 
@@ -1399,7 +1527,45 @@ INSTANTIATE_TEST_SUITE_P(
         // table scrolled back to show the ring, which the walk measured
         // against the view as if no titles lay over it.
         FoundCase{"DownFromAStripOntoARowWhoseRingTheTitlesCut",
-                  "1120x760@0.2: open:table open:list zoom1.46 End Enter Space PgUp Up wheel-1@0.85,0.24 Down"}),
+                  "1120x760@0.2: open:table open:list zoom1.46 End Enter Space PgUp Up wheel-1@0.85,0.24 Down"},
+        // Right from a card partly scrolled away: the toolkit, scoring
+        // what shows, took the card's own "Website ↗" or "…" inside it over
+        // the next card beside it in its row.
+        FoundCase{"RightFromACardPassesItsOwnLink",
+                  "900x560@1.25: size1784x939 wheel-1@0.24,0.6 S-Tab S-Tab C-Tab S-Tab open:list Right"},
+        FoundCase{"RightFromACardPassesItsOwnMenu",
+                  "720x630@5: open:list Tab End zoom2 size2481x544 C-Tab PgDn* Left Tab S-Tab Left Right"},
+        // Down from the toolbar at 500 % into the table below, out of sight,
+        // scrolled sideways to a column without a control: no control showed
+        // once the main area scrolled to it, and the arrow scrolled back.
+        FoundCase{"DownIntoATableScrolledSidewaysPastItsControls",
+                  "900x560@0.8: open:table open:list size1186x991 C-Tab zoom5 CS-Tab End Space zoom2.5 Space Tab "
+                  "zoom5 open:installed Down"},
+        // Down from the toolbar towards the list once its one app was hidden,
+        // the range's cells of apps to come holding no control: nothing lies
+        // that way, and the keyboard stays (the walk took the list for a
+        // region of controls).
+        FoundCase{"DownTowardsAListWithoutControls", "1120x760@2.25: End CS-Tab zoom0.8 open:menu Up Space Down"},
+        FoundCase{"DownTowardsAListWithoutControlsOutOfSight",
+                  "720x500@0.5: open:menu Down Space zoom4 Tab Right Down"},
+        // An arrow pressed together with the Escape that closed the details
+        // sheet or a dialog: its move was scored among the controls of what
+        // closed, and it was lost (Down left the list where it was) or took
+        // the window's first control, where pressed once closed it went on
+        // from the control the keyboard went back to.
+        FoundCase{"EscapeAndDownTogetherInTheSheet", "1120x760@1: Down Down Space Esc+Down"},
+        FoundCase{"EscapeAndRightTogetherInTheInstallDialog", "1120x760@1: open:install Esc+Right"},
+        FoundCase{"EscapeAndDownTogetherInTheReleaseNotes", "1120x760@1: open:notes Esc+Down"},
+        // Right typed right after the Escape that closed the details sheet,
+        // opened over the settings whose dialog had closed since: the way back
+        // led to no window, the keyboard stayed in the fading sheet until its
+        // controls went, and the arrow, read there, was lost.
+        FoundCase{"EscapeThenRightAsTheSheetFadesWithNoWayBack",
+                  "720x630@1.25: Tab Home+Space open:sheet Left+Esc Esc,Right"},
+        // Right with the Escape that closed the install dialog, Tab having
+        // left its folder field being edited: the arrow moved the field's
+        // caret and went with the dialog.
+        FoundCase{"EscapeAndRightTogetherFromAFieldBeingEdited", "720x500@2.5: open:install Tab Esc+Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -55,6 +55,24 @@ constexpr int kUnseenWaitFrames = 3;
 
 std::optional<EnteringUnseen>& entering_unseen() { return context_state<std::optional<EnteringUnseen>>(); }
 
+// An arrow read in a frame whose window lost the keyboard as it ended (the
+// sheet, dialog or menu it was pressed in closed by the Escape pressed with
+// it): its move, scored among the controls of what closed, is dropped, and the
+// arrow is pressed again as the next frame starts, from where the keyboard
+// went back to.
+struct CarriedArrow {
+    int read_frame = -1;                 // the frame an arrow was read in
+    const ImGuiWindow* read_in = nullptr;  // the window part with the keyboard then
+    ImGuiDir dir = ImGuiDir_None;
+    int carried_from = -1;  // the frame that carried it on
+    int key = -1;           // the key pressed again in this frame, to put back as it was
+    bool was_down = false;
+    int last_carried = -1;
+    bool unplaced = false;
+    int waited = 0;  // frames carried on one after the other
+};
+constexpr int kArrowWaitFrames = 60;
+
 // Where an Up or Down arrow goes in a column region of the last frame.
 struct ColumnMove {
     ImGuiNavItemData result;
@@ -496,9 +514,12 @@ void arrows_before_keys(ImGuiContext& g) {
         if (held == nullptr) return;
         const KeyboardStop* to = chosen != nullptr ? drawn_stop(chosen->ID) : nullptr;
         const bool encloses = to != nullptr && to != held && to->rect.Contains(held->rect);
+        // Nor is a control inside the one with the keyboard (a card's own
+        // link or "…") beside it: the next card in its row goes first.
+        const bool inside = to != nullptr && to != held && held->rect.Contains(to->rect);
         const bool level = to != nullptr && std::min(to->rect.Max.y, held->rect.Max.y) -
                                                     std::max(to->rect.Min.y, held->rect.Min.y) > kRowOverlap;
-        if (to != nullptr && level && !encloses) return;
+        if (to != nullptr && level && !encloses && !inside) return;
         // Nor a row above its own: from a strip at the view's top the toolkit
         // takes a control hidden above as readily as one beside.
         const bool above = to != nullptr && to->rect.GetCenter().y < held->rect.Min.y;
@@ -617,8 +638,9 @@ namespace {
 
 // The region an arrow scrolled to, out of sight before, is drawn: the
 // keyboard lands on its first control in view going down (its last going
-// up). Where it drew none, after a few frames, the region scrolls back and
-// on by a line as past a list's last control. A key, the wheel or a move
+// up). Where it drew none, after a few frames, the first level with its view
+// but hidden sideways, or, with none of those either, the region scrolls back
+// and on by a line as past a list's last control. A key, the wheel or a move
 // of the keyboard in between lets it go.
 void land_in_unseen_region(ImGuiContext& g) {
     std::optional<EnteringUnseen>& state = entering_unseen();
@@ -636,6 +658,15 @@ void land_in_unseen_region(ImGuiContext& g) {
         at.frame = g.FrameCount;
         state = at;
         request_frame_at_once();
+        return;
+    }
+    // Where none of its controls shows once drawn, but some lie level with
+    // its view, scrolled away sideways (a table wider than the list at 500 %,
+    // showing a column without a control), the first of them is taken and
+    // scrolled into view.
+    if (const KeyboardStop* aside = stop_hidden_sideways(*inner, /*last=*/!at.down)) {
+        give_keyboard_to(*aside, KeyboardLanding::InView);
+        g.NavJustMovedToId = aside->id;
         return;
     }
     region->Scroll.y = at.back_to;
@@ -818,6 +849,69 @@ void arrows_after_keys(ImGuiContext& g) {
     drop_move(g);
     give_keyboard_to(*target, KeyboardLanding::InView);
     g.NavJustMovedToId = target->id;
+}
+
+void press_carried_arrow(ImGuiContext& g) {
+    CarriedArrow& arrow = context_state<CarriedArrow>();
+    // Before NewFrame counts it, the frame number is still the last frame's.
+    if (arrow.carried_from != g.FrameCount) return;
+    arrow.carried_from = -1;
+    const ImGuiKey key = arrow.dir == ImGuiDir_Left    ? ImGuiKey_LeftArrow
+                         : arrow.dir == ImGuiDir_Right ? ImGuiKey_RightArrow
+                         : arrow.dir == ImGuiDir_Up    ? ImGuiKey_UpArrow
+                                                       : ImGuiKey_DownArrow;
+    const ImGuiNavInput input = arrow.dir == ImGuiDir_Left    ? ImGuiNavInput_KeyLeft_
+                                : arrow.dir == ImGuiDir_Right ? ImGuiNavInput_KeyRight_
+                                : arrow.dir == ImGuiDir_Up    ? ImGuiNavInput_KeyUp_
+                                                              : ImGuiNavInput_KeyDown_;
+    ImGuiIO& io = g.IO;
+    const int index = io.KeyMap[key];
+    if (index < 0 || index >= IM_ARRAYSIZE(io.KeysDown)) return;
+    // Down as if it went down only now, for the toolkit and the steps alike.
+    arrow.key = index;
+    arrow.was_down = io.KeysDown[index];
+    io.KeysDown[index] = true;
+    io.KeysDownDuration[index] = -1.0f;
+    io.NavInputsDownDuration[input] = -1.0f;
+}
+
+void note_arrow_read(ImGuiContext& g) {
+    CarriedArrow& arrow = context_state<CarriedArrow>();
+    ImGuiIO& io = g.IO;
+    const bool pressed_again = arrow.key >= 0;
+    if (pressed_again) io.KeysDown[std::exchange(arrow.key, -1)] = arrow.was_down;
+    arrow.read_frame = -1;
+    const ImGuiDir dir = arrow_pressed();
+    // Also in a text field being edited, whose caret it moved: a field of what
+    // closes goes with it.
+    if (dir == ImGuiDir_None || io.KeyCtrl || io.KeyAlt || (io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard) == 0)
+        return;
+    arrow.read_frame = g.FrameCount;
+    arrow.read_in = g.NavWindow != nullptr ? g.NavWindow->RootWindow : nullptr;
+    arrow.dir = dir;
+    // Pressed again on a control the keyboard was handed to only as this
+    // frame started, not yet drawn with it: the toolkit knows no place to
+    // move from, and the arrow waits a frame more.
+    arrow.unplaced = pressed_again && !keyboard_control_was_drawn();
+}
+
+void carry_arrow_past_a_close(ImGuiContext& g) {
+    CarriedArrow& arrow = context_state<CarriedArrow>();
+    if (arrow.read_frame != g.FrameCount || arrow.read_in == nullptr) return;
+    const ImGuiWindow* nav = g.NavWindow;
+    const ImGuiWindow* held = nav != nullptr ? nav->RootWindow : nullptr;
+    // Still in what closes, fading out and taking no keys, or no longer drawn
+    // (the sheet whose way back led to a window no longer shown, until the
+    // keyboard's control, gone, hands it on): the arrow waits with it, for as
+    // long as a sheet takes to fade.
+    const bool closing = nav != nullptr && (!nav->Active || ((nav->Flags | held->Flags) & ImGuiWindowFlags_NoNavInputs) != 0);
+    if (held == arrow.read_in && !closing && !arrow.unplaced) return;
+    const bool carried_on = arrow.last_carried == g.FrameCount - 1;
+    arrow.waited = carried_on ? arrow.waited + 1 : 0;
+    if (held == arrow.read_in && arrow.waited > kArrowWaitFrames) return;
+    drop_move(g);
+    arrow.carried_from = arrow.last_carried = g.FrameCount;
+    request_frame_at_once();
 }
 
 void keep_arrows_inside_dialog(ImGuiContext& g) {

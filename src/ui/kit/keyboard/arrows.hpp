@@ -6,8 +6,9 @@
 // description) does an arrow scroll the region by a line towards the next one.
 // Left and Right are the toolkit's, but for the columns below, and never onto a
 // control that encloses the one with the keyboard (a card around its buttons):
-// they take the control beside it in its row whenever there is one (also from
-// a control shown as a strip, or not at all), or stay.
+// they take the control beside it in its row whenever there is one, before
+// any control inside it (a card's own buttons), also from a control shown as
+// a strip, or not at all; or stay.
 //
 // The keyboard always has a place: when the control that holds it shows
 // nothing (scrolled away by the wheel, the scroll bar, a page key, a resize or
@@ -68,6 +69,17 @@ void arrows_before_keys(ImGuiContext& g);
 // After the toolkit read the keys: an arrow pressed while the keyboard's control
 // shows nothing, or while its part has no control marked, lands in view at once.
 void arrows_after_keys(ImGuiContext& g);
+
+// An arrow pressed as a sheet, dialog or menu closes (with the Escape that
+// closes it) acts as it would once closed: from the control the keyboard goes
+// back to, exactly as an arrow pressed in the next frame. Three points of the
+// frame: press_carried_arrow as it starts, before the toolkit reads the keys
+// (before every other step); note_arrow_read once it read them (before every
+// other step); carry_arrow_past_a_close as it ends, after every step that
+// moves the keyboard.
+void press_carried_arrow(ImGuiContext& g);
+void note_arrow_read(ImGuiContext& g);
+void carry_arrow_past_a_close(ImGuiContext& g);
 
 // As the frame ends: an arrow that finds nothing in a dialog leaves the
 // keyboard where it is, instead of wrapping round to the other end.

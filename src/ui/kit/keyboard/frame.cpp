@@ -61,6 +61,8 @@
 //  18. A Tab taken in this frame whose window lost the keyboard in it (a sheet,
 //      dialog or menu closed) is carried to the next frame's step 5, to move
 //      from where the keyboard went back to. After every step that moves it.
+//      So is an arrow read in such a frame: its move is dropped, and the
+//      arrow goes down again as the next frame starts, before every step.
 //  19. Whether the keyboard's control was drawn is kept for step 11.
 //  20. The switch's clock is held back, so that the toolkit lists no windows.
 // After the frame ended:
@@ -155,6 +157,7 @@ void hide_ring_after_escape(ImGuiContext& g, KeyboardFrame& frame) {
 void before_keys(ImGuiContext* context, ImGuiContextHook* hook) {
     auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
     ImGuiContext& g = *context;
+    press_carried_arrow(g);  // 18
     frame.popups_before = g.OpenPopupStack.Size;
     frame.focus_before = g.NavId;
     frame.activation_pressed = newly_down(g.IO, ImGuiKey_Space) || newly_down(g.IO, ImGuiKey_Enter);
@@ -175,6 +178,7 @@ void before_keys(ImGuiContext* context, ImGuiContextHook* hook) {
 void after_keys(ImGuiContext* context, ImGuiContextHook* hook) {
     auto& frame = *static_cast<KeyboardFrame*>(hook->UserData);
     ImGuiContext& g = *context;
+    note_arrow_read(g);  // 18
     if (g.OpenPopupStack.Size < frame.popups_before) frame.popup_closed_frame = g.FrameCount;  // 7
     stay_in_area_on_escape(g, frame);                                                          // 7
     part_switch_after_keys(g);                                                                 // 8
@@ -213,6 +217,7 @@ void before_end(ImGuiContext* context, ImGuiContextHook* hook) {
     keep_arrows_inside_dialog(g);  // 16
     keep_keyboard_place();         // 17
     carry_tab_past_a_close(g);     // 18
+    carry_arrow_past_a_close(g);   // 18
     note_keyboard_control_at_end(g);  // 19
     part_switch_before_end(g);        // 20
 }

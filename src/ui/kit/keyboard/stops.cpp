@@ -240,6 +240,22 @@ bool in_region_behind(const KeyboardStop& stop, const ImGuiWindow& within, const
 
 }  // namespace
 
+const KeyboardStop* stop_hidden_sideways(const ImGuiWindow& within, bool last) {
+    auto& target = const_cast<ImGuiWindow&>(within);
+    const KeyboardStop* best = nullptr;
+    for (const KeyboardStop& stop : stops_state().drawn) {
+        if (!stop.may_take_keyboard() || stop.shows() || !ImGui::IsWindowChildOf(stop.window, &target, false))
+            continue;
+        // Level with what shows of its view, below a table's row of titles.
+        ImRect view = view_that_shows(*stop.window);
+        view.Min.y = std::min(view.Min.y + frozen_rows_height(*stop.window), view.Max.y);
+        const float middle = placed_after_scroll(*stop.window, stop.rect).GetCenter().y;
+        if (middle < view.Min.y || middle > view.Max.y) continue;
+        if (best == nullptr || (last ? reads_before(*best, stop) : reads_before(stop, *best))) best = &stop;
+    }
+    return best;
+}
+
 const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down, bool ring_clear) {
     auto& target = const_cast<ImGuiWindow&>(within);
     const ImRect view = within.InnerClipRect;

@@ -118,6 +118,14 @@ const KeyboardStop* stop_in_view(const ImGuiWindow& within, bool last, std::opti
 // one whose ring alone reaches under them). Null when none does.
 const KeyboardStop* stop_past_view(const ImGuiWindow& within, bool down, bool ring_clear = false);
 
+// The first (or, with `last`, the last) control of `within` in reading order
+// that shows nothing only because its window is scrolled away from it
+// sideways: its middle lies level with what shows of its view, below a
+// table's row of titles (a table wider than the list, scrolled to a column
+// that holds no control). Among the stops of the last frame that may take the
+// keyboard; null when none.
+const KeyboardStop* stop_hidden_sideways(const ImGuiWindow& within, bool last);
+
 // How a stop takes the keyboard.
 enum class KeyboardLanding {
     // With its ring, scrolled whole into view, ring and all: where an arrow, a
