@@ -83,8 +83,11 @@ HeaderText lay_out_header(const Palette& palette, float width, float padding) {
     return header;
 }
 
-// The header row; returns how far the layout cursor moved.
-float settings_header(const HeaderText& header, const Palette& palette, float width, float padding) {
+// The header row; returns how far the layout cursor moved. Its tint and its
+// accent strip span `lane` more to the right, the lane of the bar of a sheet
+// that scrolls as a whole, so that they reach the sheet's edge as they do
+// where only the body scrolls.
+float settings_header(const HeaderText& header, const Palette& palette, float width, float padding, float lane) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     ImDrawList* draw = window->DrawList;
@@ -146,15 +149,22 @@ float settings_header(const HeaderText& header, const Palette& palette, float wi
     ImGui::Dummy(ImVec2(width, bottom - top_left.y));
     const float height = ImGui::GetCursorScreenPos().y - top_left.y;
 
+    // The bar's lane lies outside the clipping of the window the sheet scrolls
+    // in: there the tint is drawn behind that window, in the one around it.
+    ImDrawList* backdrop = lane > 0 && window->ParentWindow != nullptr ? window->ParentWindow->DrawList : draw;
+    const float right = top_left.x + width + (backdrop == draw ? 0 : lane);
     draw->ChannelsSetCurrent(0);
-    draw->AddRectFilled(top_left, ImVec2(top_left.x + width, bottom), to_packed(header_tint(palette)));
+    if (backdrop != draw)
+        backdrop->PushClipRect(window->Rect().Min, window->Rect().Max, /*intersect_with_current_clip_rect=*/true);
+    backdrop->AddRectFilled(top_left, ImVec2(right, bottom), to_packed(header_tint(palette)));
+    if (backdrop != draw) backdrop->PopClipRect();
     draw->ChannelsMerge();
     // The strip lies on the top edge of the window the sheet is drawn in, where
     // its clipping starts: it is clipped by the window's frame instead (a sheet
     // that scrolls as a whole scrolls it away with the header).
-    draw->PushClipRect(window->Rect().Min, window->Rect().Max, /*intersect_with_current_clip_rect=*/false);
-    draw->AddRectFilled(top_left, ImVec2(top_left.x + width, top_left.y + 2), to_packed(palette.accent));
-    draw->PopClipRect();
+    backdrop->PushClipRect(window->Rect().Min, window->Rect().Max, /*intersect_with_current_clip_rect=*/false);
+    backdrop->AddRectFilled(top_left, ImVec2(right, top_left.y + 2), to_packed(palette.accent));
+    backdrop->PopClipRect();
     hairline_h(draw, top_left.x, top_left.x + width, bottom - 1, palette.hairline);
     return height;
 }
@@ -297,7 +307,8 @@ bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout
     const Palette& palette = effective_palette();
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
-    const float header_height = settings_header(header, palette, width, layout.body_padding);
+    const float header_height =
+        settings_header(header, palette, width, layout.body_padding, whole ? layout.width - width : 0);
     const float body_height = std::max(layout.min_height - header_height - layout.footer_height - 2, 1.0f);
 
     // The body shrinks to its content when that is shorter, and in a sheet that
