@@ -307,6 +307,7 @@ bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout
     const Palette& palette = effective_palette();
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    ImGui::PushOverrideID(ImHashStr("settings-sheet-parts"));
     const float header_height =
         settings_header(header, palette, width, layout.body_padding, whole ? layout.width - width : 0);
     const float body_height = std::max(layout.min_height - header_height - layout.footer_height - 2, 1.0f);
@@ -325,13 +326,20 @@ bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout
     // keeps a lane for a bar of its own, which would narrow its rows in the
     // frame it is a point too short.
     const ImGuiWindowFlags own_scroll = whole ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse : 0;
-    if (ImGui::BeginChild("settings-body", ImVec2(width, shown_height), false,
-                          ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings |
-                              ImGuiWindowFlags_NavFlattened | own_scroll)) {
+    const bool shows = ImGui::BeginChild("settings-body", ImVec2(width, shown_height), false,
+                                         ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings |
+                                             ImGuiWindowFlags_NavFlattened | own_scroll);
+    if (shows) {
         ImGui::PopStyleColor();
         ImGui::PopStyleVar();
+        // The controls' identities are the same whether the body scrolls
+        // between the header and the footer or with the whole sheet, so that
+        // a zoom or a resize from the one to the other keeps the keyboard on
+        // its control.
+        ImGui::PushOverrideID(ImHashStr("settings-body-controls"));
         const float content_top = ImGui::GetCursorScreenPos().y;
         settings_body(app, host, layout.two_columns);
+        ImGui::PopID();
         app.settings_content_height = ImGui::GetCursorScreenPos().y - style.ItemSpacing.y - content_top + 48;
     } else {
         ImGui::PopStyleColor();
@@ -354,6 +362,7 @@ bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout
     const float used = ImGui::GetCursorScreenPos().y - top_left.y;
     if (!whole && used < layout.min_height)
         ImGui::Dummy(ImVec2(width, layout.min_height - used - style.ItemSpacing.y));
+    ImGui::PopID();
     return done;
 }
 
