@@ -1376,7 +1376,13 @@ INSTANTIATE_TEST_SUITE_P(
         // scrolled its row up as the main area stopped short for it, both
         // making up the same distance, and the "…" lay above the main area.
         FoundCase{"ShiftTabOntoATablesLastRowThroughAStripOfIt",
-                  "720x630@0.2: open:installed C-Tab zoom5 open:table S-Tab"}),
+                  "720x630@0.2: open:installed C-Tab zoom5 open:table S-Tab"},
+        // The settings scrolling as a whole at 500 %, the keyboard on
+        // "Language" below the view: PageDown by a page brought it in cut by
+        // ten points at the view's foot. The page now stops short of the
+        // control with the ring, for the next page to show it whole.
+        FoundCase{"PageDownOntoAControlLeftCutAtTheViewsFoot",
+                  "900x625@1.46: size1120x760 zoom5 open:settings PgUp* PgDn"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
