@@ -298,6 +298,30 @@ namespace {
 // there: the whole sheet, header, body and footer, scrolls as one instead.
 constexpr float kLeastScrolledBodyHeight = 160;
 
+// The toolkit lays nothing out in a child window wholly scrolled out of its
+// parent's view, which then keeps the content it had. The body of a sheet that
+// scrolls as a whole takes its content's height, which a zoom or a resize
+// changes also where it lies out of view: there it is laid out, undrawn, so
+// that the sheet's range and the places of its footer's buttons are never
+// those of an earlier layout. Call before the body's BeginChild, `size` its
+// size.
+void lay_out_out_of_view(ImVec2 size) {
+    ImGuiWindow* sheet = ImGui::GetCurrentWindow();
+    const ImGuiID id = ImGui::GetID("settings-body");
+    // The name the toolkit gives the child window.
+    char name[256];
+    ImFormatString(name, sizeof name, "%s/%s_%08X", sheet->Name, "settings-body", id);
+    ImGuiWindow* body = ImGui::FindWindowByName(name);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImRect rect(at, ImVec2(at.x + size.x, at.y + size.y));
+    const ImRect& view = sheet->ClipRect;
+    const bool out_of_view = rect.Min.x >= view.Max.x || rect.Max.x <= view.Min.x || rect.Min.y >= view.Max.y ||
+                             rect.Max.y <= view.Min.y;
+    // Hidden for the one frame, which the toolkit counts down as it begins
+    // the window: it draws nothing, and lays out everything.
+    if (body != nullptr && out_of_view) body->HiddenFramesCannotSkipItems = 2;
+}
+
 // The sheet's header, body and footer, `width` wide, in the current window.
 // Where `whole` the sheet scrolls as a whole around them and the body takes the
 // height of its content; else the body scrolls between the header and the
@@ -326,6 +350,7 @@ bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout
     // keeps a lane for a bar of its own, which would narrow its rows in the
     // frame it is a point too short.
     const ImGuiWindowFlags own_scroll = whole ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse : 0;
+    if (whole) lay_out_out_of_view(ImVec2(width, shown_height));
     const bool shows = ImGui::BeginChild("settings-body", ImVec2(width, shown_height), false,
                                          ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings |
                                              ImGuiWindowFlags_NavFlattened | own_scroll);

@@ -1382,7 +1382,13 @@ INSTANTIATE_TEST_SUITE_P(
         // ten points at the view's foot. The page now stops short of the
         // control with the ring, for the next page to show it whole.
         FoundCase{"PageDownOntoAControlLeftCutAtTheViewsFoot",
-                  "900x625@1.46: size1120x760 zoom5 open:settings PgUp* PgDn"}),
+                  "900x625@1.46: size1120x760 zoom5 open:settings PgUp* PgDn"},
+        // The settings scrolling as a whole, zoomed from 500 % to 400 % with
+        // the keyboard on Quit: their body, out of view above, kept the height
+        // of the layout before, and the next key laid it out anew, so that
+        // Down from Quit found Done where it had lain before the sheet's
+        // range shrank. The body is now laid out also out of view.
+        FoundCase{"DownFromQuitAfterAZoomOutOfTheBodysView", "900x560@5: Left S-Tab Esc Up Enter Up zoom4 Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
