@@ -121,14 +121,23 @@ void end_choice() { ImGui::EndCombo(); }
 
 Response hyperlink(std::string_view label, std::string_view url) {
     const Palette& palette = effective_palette();
-    const Galley galley = text_galley(FontFamily::Proportional, 14, label, 0);
-    const Response r = allocate(galley.size, widget_id("hyperlink", label), Sense::Click);
+    // Wider than its room (a narrow card), the link goes on over further lines
+    // between its words, and a word wider than a line, such as a host name, is
+    // cut with "…": its tooltip then tells the whole link before its address.
+    const std::vector<Galley> lines =
+        wrapped_lines(FontFamily::Proportional, 14, label, 0, std::max(1.0f, available_width()));
+    ImVec2 extent(0, 0);
+    for (const Galley& line : lines) extent = ImVec2(std::max(extent.x, line.size.x), extent.y + line.size.y);
+    const Response r = allocate(extent, widget_id("hyperlink", label), Sense::Click);
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    paint_galley(draw, galley, r.min, palette.accent_text);
-    if (r.hovered)
-        hairline_h(draw, r.min.x, r.max.x, r.max.y - 1, palette.accent_text);
+    float y = r.min.y;
+    for (const Galley& line : lines) {
+        paint_galley(draw, line, ImVec2(r.min.x, y), palette.accent_text);
+        y += line.size.y;
+        if (r.hovered) hairline_h(draw, r.min.x, r.min.x + line.size.x, y - 1, palette.accent_text);
+    }
     hand_cursor_on_hover(r);
-    tooltip_on_hover(r, url);
+    tooltip_on_hover(r, lines_cut(lines, label) ? std::string(label) + "\n" + std::string(url) : std::string(url));
     if (r.clicked) open_link(url);
     report_access(AccessRole::Link, label, r);
     return r;

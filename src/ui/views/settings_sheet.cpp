@@ -83,8 +83,11 @@ HeaderText lay_out_header(const Palette& palette, float width, float padding) {
     return header;
 }
 
-// The header row; returns how far the layout cursor moved.
-float settings_header(const HeaderText& header, const Palette& palette, float width, float padding) {
+// The header row; returns how far the layout cursor moved. Its tint and its
+// accent strip span `lane` more to the right, the lane of the bar of a sheet
+// that scrolls as a whole, so that they reach the sheet's edge as they do
+// where only the body scrolls.
+float settings_header(const HeaderText& header, const Palette& palette, float width, float padding, float lane) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     ImDrawList* draw = window->DrawList;
@@ -146,15 +149,22 @@ float settings_header(const HeaderText& header, const Palette& palette, float wi
     ImGui::Dummy(ImVec2(width, bottom - top_left.y));
     const float height = ImGui::GetCursorScreenPos().y - top_left.y;
 
+    // The bar's lane lies outside the clipping of the window the sheet scrolls
+    // in: there the tint is drawn behind that window, in the one around it.
+    ImDrawList* backdrop = lane > 0 && window->ParentWindow != nullptr ? window->ParentWindow->DrawList : draw;
+    const float right = top_left.x + width + (backdrop == draw ? 0 : lane);
     draw->ChannelsSetCurrent(0);
-    draw->AddRectFilled(top_left, ImVec2(top_left.x + width, bottom), to_packed(header_tint(palette)));
+    if (backdrop != draw)
+        backdrop->PushClipRect(window->Rect().Min, window->Rect().Max, /*intersect_with_current_clip_rect=*/true);
+    backdrop->AddRectFilled(top_left, ImVec2(right, bottom), to_packed(header_tint(palette)));
+    if (backdrop != draw) backdrop->PopClipRect();
     draw->ChannelsMerge();
     // The strip lies on the top edge of the window the sheet is drawn in, where
     // its clipping starts: it is clipped by the window's frame instead (a sheet
     // that scrolls as a whole scrolls it away with the header).
-    draw->PushClipRect(window->Rect().Min, window->Rect().Max, /*intersect_with_current_clip_rect=*/false);
-    draw->AddRectFilled(top_left, ImVec2(top_left.x + width, top_left.y + 2), to_packed(palette.accent));
-    draw->PopClipRect();
+    backdrop->PushClipRect(window->Rect().Min, window->Rect().Max, /*intersect_with_current_clip_rect=*/false);
+    backdrop->AddRectFilled(top_left, ImVec2(right, top_left.y + 2), to_packed(palette.accent));
+    backdrop->PopClipRect();
     hairline_h(draw, top_left.x, top_left.x + width, bottom - 1, palette.hairline);
     return height;
 }
@@ -288,6 +298,30 @@ namespace {
 // there: the whole sheet, header, body and footer, scrolls as one instead.
 constexpr float kLeastScrolledBodyHeight = 160;
 
+// The toolkit lays nothing out in a child window wholly scrolled out of its
+// parent's view, which then keeps the content it had. The body of a sheet that
+// scrolls as a whole takes its content's height, which a zoom or a resize
+// changes also where it lies out of view: there it is laid out, undrawn, so
+// that the sheet's range and the places of its footer's buttons are never
+// those of an earlier layout. Call before the body's BeginChild, `size` its
+// size.
+void lay_out_out_of_view(ImVec2 size) {
+    ImGuiWindow* sheet = ImGui::GetCurrentWindow();
+    const ImGuiID id = ImGui::GetID("settings-body");
+    // The name the toolkit gives the child window.
+    char name[256];
+    ImFormatString(name, sizeof name, "%s/%s_%08X", sheet->Name, "settings-body", id);
+    ImGuiWindow* body = ImGui::FindWindowByName(name);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImRect rect(at, ImVec2(at.x + size.x, at.y + size.y));
+    const ImRect& view = sheet->ClipRect;
+    const bool out_of_view = rect.Min.x >= view.Max.x || rect.Max.x <= view.Min.x || rect.Min.y >= view.Max.y ||
+                             rect.Max.y <= view.Min.y;
+    // Hidden for the one frame, which the toolkit counts down as it begins
+    // the window: it draws nothing, and lays out everything.
+    if (body != nullptr && out_of_view) body->HiddenFramesCannotSkipItems = 2;
+}
+
 // The sheet's header, body and footer, `width` wide, in the current window.
 // Where `whole` the sheet scrolls as a whole around them and the body takes the
 // height of its content; else the body scrolls between the header and the
@@ -297,7 +331,9 @@ bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout
     const Palette& palette = effective_palette();
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
-    const float header_height = settings_header(header, palette, width, layout.body_padding);
+    ImGui::PushOverrideID(ImHashStr("settings-sheet-parts"));
+    const float header_height =
+        settings_header(header, palette, width, layout.body_padding, whole ? layout.width - width : 0);
     const float body_height = std::max(layout.min_height - header_height - layout.footer_height - 2, 1.0f);
 
     // The body shrinks to its content when that is shorter, and in a sheet that
@@ -314,13 +350,21 @@ bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout
     // keeps a lane for a bar of its own, which would narrow its rows in the
     // frame it is a point too short.
     const ImGuiWindowFlags own_scroll = whole ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse : 0;
-    if (ImGui::BeginChild("settings-body", ImVec2(width, shown_height), false,
-                          ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings |
-                              ImGuiWindowFlags_NavFlattened | own_scroll)) {
+    if (whole) lay_out_out_of_view(ImVec2(width, shown_height));
+    const bool shows = ImGui::BeginChild("settings-body", ImVec2(width, shown_height), false,
+                                         ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoSavedSettings |
+                                             ImGuiWindowFlags_NavFlattened | own_scroll);
+    if (shows) {
         ImGui::PopStyleColor();
         ImGui::PopStyleVar();
+        // The controls' identities are the same whether the body scrolls
+        // between the header and the footer or with the whole sheet, so that
+        // a zoom or a resize from the one to the other keeps the keyboard on
+        // its control.
+        ImGui::PushOverrideID(ImHashStr("settings-body-controls"));
         const float content_top = ImGui::GetCursorScreenPos().y;
         settings_body(app, host, layout.two_columns);
+        ImGui::PopID();
         app.settings_content_height = ImGui::GetCursorScreenPos().y - style.ItemSpacing.y - content_top + 48;
     } else {
         ImGui::PopStyleColor();
@@ -343,6 +387,7 @@ bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout
     const float used = ImGui::GetCursorScreenPos().y - top_left.y;
     if (!whole && used < layout.min_height)
         ImGui::Dummy(ImVec2(width, layout.min_height - used - style.ItemSpacing.y));
+    ImGui::PopID();
     return done;
 }
 

@@ -1565,7 +1565,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Right with the Escape that closed the install dialog, Tab having
         // left its folder field being edited: the arrow moved the field's
         // caret and went with the dialog.
-        FoundCase{"EscapeAndRightTogetherFromAFieldBeingEdited", "720x500@2.5: open:install Tab Esc+Right"}),
+        FoundCase{"EscapeAndRightTogetherFromAFieldBeingEdited", "720x500@2.5: open:install Tab Esc+Right"},
+        // The settings scrolling as a whole at 500 %, the keyboard on
+        // "Language" below the view: PageDown by a page brought it in cut by
+        // ten points at the view's foot. The page now stops short of the
+        // control with the ring, for the next page to show it whole.
+        FoundCase{"PageDownOntoAControlLeftCutAtTheViewsFoot",
+                  "900x625@1.46: size1120x760 zoom5 open:settings PgUp* PgDn"},
+        // The settings scrolling as a whole, zoomed from 500 % to 400 % with
+        // the keyboard on Quit: their body, out of view above, kept the height
+        // of the layout before, and the next key laid it out anew, so that
+        // Down from Quit found Done where it had lain before the sheet's
+        // range shrank. The body is now laid out also out of view.
+        FoundCase{"DownFromQuitAfterAZoomOutOfTheBodysView", "900x560@5: Left S-Tab Esc Up Enter Up zoom4 Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

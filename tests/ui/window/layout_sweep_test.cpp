@@ -479,6 +479,7 @@ private:
             }
         };
         keep_pressing(kEnd, 1);
+        keep_pressing(kPageUp, 30);
         keep_pressing(kHome, 1);
         keep_pressing(kPageDown, 30);
         keep_pressing(kHome, 1);
@@ -565,23 +566,6 @@ constexpr std::array kKnownOpenFaults{
                    Shows::OnLinux},
     KnownOpenFault{"menu 720x500@5: past: the text \"Recording,…\" reaches past its room in \"##app-list\" "
                    "(right by 6)",
-                   Shows::OnLinux},
-    // The settings scrolling as a whole at 400 % in 720 x 500 (and 500 % in
-    // 800 x 560 and 900 x 630), read line by line: the sweep's sixty presses
-    // of Down end before the footer, and End shows Done with Quit cut above it.
-    KnownOpenFault{"settings 720x500@4: reach: the arrows, page keys, Home and End never showed \"Quit Marovela "
-                   "Launcher\" whole",
-                   Shows::OnLinux},
-    // The body narrowed by the whole sheet's bar lane at 500 % in 800 x 560:
-    // the shop's address, one word, is wider than the card.
-    KnownOpenFault{"settings 800x560@5: past: the link \"shop.example.com\" reaches past its room in "
-                   "\"settings-body\" (right by 4)",
-                   Shows::OnLinux},
-    KnownOpenFault{"settings 800x560@5: past: the text \"shop.example.com\" reaches past its room in "
-                   "\"settings-body\" (right by 4)",
-                   Shows::OnLinux},
-    KnownOpenFault{"settings 800x560@5: past: what \"settings-body\" holds reaches 4 past its right edge, which "
-                   "doesn't scroll sideways",
                    Shows::OnLinux},
     // The settings scrolling as a whole from 285 % in 720 x 500 on open with
     // their header filling what shows: the title, the version and the
@@ -1066,7 +1050,28 @@ INSTANTIATE_TEST_SUITE_P(
         // a card's "…": its menu never opened. The status bar now gives up
         // the height the main area keeps, and no panel lies over another.
         FoundLayoutCase{"TheMainAreaOverTheStatusBar",
-                        "menu 720x500@5: scene: what the scene opens isn't open"}),
+                        "menu 720x500@5: scene: what the scene opens isn't open"},
+        // The settings scrolling as a whole at 400 % and 500 % show their
+        // stacked footer's buttons only one at a time: End shows Done with
+        // Quit cut above it, and the sheet is longer than the sweep's pages
+        // and lines from the top reach. Read back from End a page at a time,
+        // Quit shows whole.
+        FoundLayoutCase{"QuitCutAboveDoneAtTheSheetsEnd",
+                        "settings 720x500@4: reach: the arrows, page keys, Home and End never showed \"Quit "
+                        "Marovela Launcher\" whole"},
+        FoundLayoutCase{"QuitCutAboveDoneInALargerWindow",
+                        "settings-light 900x630@5: reach: the arrows, page keys, Home and End never showed \"Quit "
+                        "Marovela Launcher\" whole"},
+        // The body narrowed by the whole sheet's bar lane at 500 %: the
+        // shop's address, a link of one word, was drawn whole past its card.
+        // A link now goes on over lines between its words, a word wider than
+        // its room cut with "…" and whole in its tooltip.
+        FoundLayoutCase{"TheShopsAddressWiderThanItsCard",
+                        "settings 800x560@5: past: the link \"shop.example.com\" reaches past its room in "
+                        "\"settings-body\" (right by 4)"},
+        FoundLayoutCase{"TheSettingsBodyWiderThanItsWindow",
+                        "settings 800x560@5: past: what \"settings-body\" holds reaches 4 past its right edge, "
+                        "which doesn't scroll sideways"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

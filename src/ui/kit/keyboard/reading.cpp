@@ -208,8 +208,11 @@ float line_step(const ImGuiContext& g, const ImGuiWindow& region, float line, bo
 // less where a text or control that fits in the view lies cut at the edge it
 // scrolls towards, which then starts the next page at the view's other edge
 // and shows whole. A page is shorter than the view by a line, so that what
-// lay wholly past the edge never goes past the other one unseen.
-float page_step(const ImGuiContext& g, const ImGuiWindow& region, float page, bool down) {
+// lay wholly past the edge never goes past the other one unseen. The control
+// with the ring (`held`, or null), lying wholly past the edge ahead, is never
+// left cut at it: the page stops short of it, for the next page to show it
+// whole, so that the keyboard never rests on a control shown in part.
+float page_step(const ImGuiContext& g, const ImGuiWindow& region, float page, bool down, const ImRect* held) {
     const ImRect view = region.InnerClipRect;
     float by = page;
     for (const ImRect& b : text_blocks_now(g, region)) {
@@ -217,6 +220,10 @@ float page_step(const ImGuiContext& g, const ImGuiWindow& region, float page, bo
                               : b.Max.y > view.Min.y + 0.5f && b.Min.y < view.Min.y - 0.5f;
         const float to_start = down ? b.Min.y - view.Min.y : view.Max.y - b.Max.y;
         if (cut && to_start > 0.5f && to_start < by) by = to_start;
+    }
+    if (held != nullptr && held->GetHeight() <= view.GetHeight()) {
+        const float past = down ? held->Min.y - view.Max.y : view.Min.y - held->Max.y;
+        if (past > 0.5f && past < by && past + held->GetHeight() > by + 0.5f) by = past;
     }
     return by;
 }
@@ -418,8 +425,12 @@ void read_after_keys(ImGuiContext& g) {
     } else if (!at_end) {
         // Text is read page by page without a sentence ever lying cut at an
         // edge on both pages.
-        const float page = is_read_as_text(g, *region) ? page_step(g, *region, page_of(g, *region), down)
-                                                       : page_of(g, *region);
+        const KeyboardStop* held = drawn_stop(g.NavId);
+        const bool held_inside =
+            held != nullptr && ImGui::IsWindowChildOf(held->window, region, /*popup_hierarchy=*/false);
+        const float page = is_read_as_text(g, *region)
+                               ? page_step(g, *region, page_of(g, *region), down, held_inside ? &held->rect : nullptr)
+                               : page_of(g, *region);
         scroll_region_to(*region, region->Scroll.y + (down ? page : -page));
     } else if (ImGuiWindow* outer = region_outside(*region); outer != nullptr && !at_its_end(*outer, down)) {
         scroll_region_to(*outer, outer->Scroll.y + (down ? page_of(g, *outer) : -page_of(g, *outer)));
