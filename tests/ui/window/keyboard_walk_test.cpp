@@ -1565,7 +1565,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Right with the Escape that closed the install dialog, Tab having
         // left its folder field being edited: the arrow moved the field's
         // caret and went with the dialog.
-        FoundCase{"EscapeAndRightTogetherFromAFieldBeingEdited", "720x500@2.5: open:install Tab Esc+Right"}),
+        FoundCase{"EscapeAndRightTogetherFromAFieldBeingEdited", "720x500@2.5: open:install Tab Esc+Right"},
+        // A row's "…" or a row in a table no taller than its rows, at 400 to
+        // 500 % in a small window, its ring too tall for the main area's few
+        // lines: the control, to show whole in the middle, was to move by the
+        // table's own scroll, which has no range, and stayed cut by a few
+        // points at the main area's edge. The main area scrolls for it.
+        FoundCase{"TabOntoARowsMenuInATableWithoutARange", "720x500@4: open:table PgDn* Left Tab"},
+        FoundCase{"TabOntoARowsMenuAfterTheInstallDialog",
+                  "720x630@1.25: open:installed open:banners Up zoom5 open:table PgDn* open:install Esc Space Enter "
+                  "Tab Left Tab"},
+        FoundCase{"TabOntoARowsMenuAfterAZoomAndAWheel",
+                  "900x560@3: open:table Tab Space size900x625 Space S-Tab CS-Tab PgUp+Down wheel-1@0.8,0.41 zoom5 "
+                  "Down Tab"},
+        FoundCase{"ShiftTabOntoARowInATableWithoutARange", "900x625@1.25: open:demo zoom5 open:table C-Tab S-Tab S-Tab"},
+        FoundCase{"ZoomWithTheRingOnARowsMenuInATableWithoutARange", "720x630@4: open:table End Right zoom5"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -498,6 +498,29 @@ void scroll_to_within_reach(ImGuiWindow& window, ImRect rect, ImGuiScrollFlags f
     }
 }
 
+// How far the window can scroll down: its range as last drawn, or as far as
+// what was drawn in it reaches where that range is older (a list first drawn
+// as the keyboard lands in it).
+float scroll_range_y(const ImGuiWindow& window) {
+    const float drawn = window.ContentSizeExplicit.y != 0 ? window.ContentSizeExplicit.y
+                                                          : ImFloor(window.DC.CursorMaxPos.y - window.DC.CursorStartPos.y);
+    return std::max({window.ScrollMax.y, drawn + window.WindowPadding.y * 2 - window.InnerRect.GetHeight(), 0.0f});
+}
+
+// Scrolls the window to `from` + `by`, as far as its range reaches, and the
+// windows around it by what that leaves, each from where it was asked to
+// scroll: a table no taller than its rows, which has nothing to scroll, leaves
+// it all to the main area around it.
+void scroll_by_within_ranges(ImGuiWindow& window, float from, float by) {
+    for (ImGuiWindow* w = &window; w != nullptr && std::abs(by) >= 0.5f;
+         w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
+        const float start = w == &window ? from : scroll_y_after_asked(*w);
+        const float to = std::clamp(start + by, 0.0f, scroll_range_y(*w));
+        if (w == &window || std::abs(to - start) >= 0.5f) ImGui::SetScrollY(w, to);
+        by -= to - start;
+    }
+}
+
 }  // namespace
 
 void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
@@ -551,7 +574,7 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
             if (around != nullptr && by * carried.y > 0 && std::abs(by) <= std::abs(carried.y))
                 ImGui::SetScrollY(around, scroll_y_after_asked(*around) + by);
             else
-                ImGui::SetScrollY(&window, window.Scroll.y + own + by);
+                scroll_by_within_ranges(window, window.Scroll.y + own, by);
             return;
         }
         show_top_of_tall_ring(window, ring_now, titles);
@@ -560,7 +583,7 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     if (ring.Min.y >= view.Min.y && ring.Max.y <= view.Max.y) return;
     const float margin = std::min(GImGui->Style.ItemSpacing.y, room * 0.5f);
     const float by = ring.Min.y < view.Min.y ? ring.Min.y - margin - view.Min.y : ring.Max.y + margin - view.Max.y;
-    ImGui::SetScrollY(&window, window.Scroll.y + by);
+    scroll_by_within_ranges(window, window.Scroll.y, by);
 }
 
 bool keep_tall_control_in_place(ImGuiWindow& window, const ImRect& control) {
