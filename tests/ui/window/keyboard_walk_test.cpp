@@ -1579,7 +1579,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "900x560@3: open:table Tab Space size900x625 Space S-Tab CS-Tab PgUp+Down wheel-1@0.8,0.41 zoom5 "
                   "Down Tab"},
         FoundCase{"ShiftTabOntoARowInATableWithoutARange", "900x625@1.25: open:demo zoom5 open:table C-Tab S-Tab S-Tab"},
-        FoundCase{"ZoomWithTheRingOnARowsMenuInATableWithoutARange", "720x630@4: open:table End Right zoom5"}),
+        FoundCase{"ZoomWithTheRingOnARowsMenuInATableWithoutARange", "720x630@4: open:table End Right zoom5"},
+        // A banner's "Learn more" at 400 %, its ring wider than the list's
+        // narrow view, showing from its start as the keyboard placed it: the
+        // window made smaller, it was taken for out of view and not kept in
+        // view, and only its top line showed above the main area's edge.
+        FoundCase{"ResizeWithTheRingOnALinkWiderThanTheView", "720x630@4: Down Down size720x500"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

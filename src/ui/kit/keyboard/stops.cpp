@@ -80,13 +80,17 @@ bool KeyboardStop::in_view() const {
     // which scrolling sideways would only cut on the other side): what shows
     // across is all that can; so is a control wider than the view showing
     // from its start to the view's far edge (a dialog's button at 500 %),
-    // which is how the keyboard scrolls it, its start just inside the view.
+    // which is how the keyboard scrolls it, its start just inside the view;
+    // and so is one whose ring is wider than the view (a banner's "Learn
+    // more" in a narrow list at 400 %), which the keyboard scrolls the same.
     // A window scrolls by whole points: a cut of less than one is never
     // scrolled away (a sheet a fraction of a point wider than its view).
     const bool cut_left = visible.Min.x > rect.Min.x + 1, cut_right = visible.Max.x < rect.Max.x - 1;
     const ImRect across = view_that_shows(*window);
-    const bool as_wide_as_view = visible.GetWidth() >= across.GetWidth() - 0.5f ||
-                                 (rect.GetWidth() > across.GetWidth() && !cut_left && visible.Max.x >= across.Max.x - 0.5f);
+    constexpr float kRingReach = kFocusRingGap + kFocusRingWidth + 1;
+    const bool as_wide_as_view =
+        visible.GetWidth() >= across.GetWidth() - 0.5f ||
+        (rect.GetWidth() + 2 * kRingReach > across.GetWidth() && !cut_left && visible.Max.x >= across.Max.x - 0.5f);
     if (!as_wide_as_view &&
         ((cut_left && window->Scroll.x > 0.5f) || (cut_right && window->Scroll.x < window->ScrollMax.x - 0.5f)))
         return false;
