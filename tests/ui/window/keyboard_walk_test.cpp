@@ -1584,7 +1584,13 @@ INSTANTIATE_TEST_SUITE_P(
         // narrow view, showing from its start as the keyboard placed it: the
         // window made smaller, it was taken for out of view and not kept in
         // view, and only its top line showed above the main area's edge.
-        FoundCase{"ResizeWithTheRingOnALinkWiderThanTheView", "720x630@4: Down Down size720x500"}),
+        FoundCase{"ResizeWithTheRingOnALinkWiderThanTheView", "720x630@4: Down Down size720x500"},
+        // Down from the table's "App" title onto its first row, taller than
+        // the few lines the main area shows at 400 %: room was kept for the
+        // titles, which in a table with nothing to scroll go up with the main
+        // area, and the row showed 10 points below them.
+        FoundCase{"DownFromTheTitlesOntoARowTallerThanTheView",
+                  "900x560@5: open:table wheel-10@0.49,0.66 Left Up Down+Tab PgUp zoom4 Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

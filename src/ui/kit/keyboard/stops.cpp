@@ -581,7 +581,9 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
                 scroll_by_within_ranges(window, window.Scroll.y + own, by);
             return;
         }
-        show_top_of_tall_ring(window, ring_now, titles);
+        // A table with nothing to scroll keeps no titles in place: they go
+        // up with the windows around it, which show the row's top instead.
+        show_top_of_tall_ring(window, ring_now, scroll_range_y(window) > 0.5f ? titles : 0.0f);
         return;
     }
     if (ring.Min.y >= view.Min.y && ring.Max.y <= view.Max.y) return;
