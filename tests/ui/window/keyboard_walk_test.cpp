@@ -1577,7 +1577,32 @@ INSTANTIATE_TEST_SUITE_P(
         // of the layout before, and the next key laid it out anew, so that
         // Down from Quit found Done where it had lain before the sheet's
         // range shrank. The body is now laid out also out of view.
-        FoundCase{"DownFromQuitAfterAZoomOutOfTheBodysView", "900x560@5: Left S-Tab Esc Up Enter Up zoom4 Down"}),
+        FoundCase{"DownFromQuitAfterAZoomOutOfTheBodysView", "900x560@5: Left S-Tab Esc Up Enter Up zoom4 Down"},
+        // A row's "…" or a row in a table no taller than its rows, at 400 to
+        // 500 % in a small window, its ring too tall for the main area's few
+        // lines: the control, to show whole in the middle, was to move by the
+        // table's own scroll, which has no range, and stayed cut by a few
+        // points at the main area's edge. The main area scrolls for it.
+        FoundCase{"TabOntoARowsMenuInATableWithoutARange", "720x500@4: open:table PgDn* Left Tab"},
+        FoundCase{"TabOntoARowsMenuAfterTheInstallDialog",
+                  "720x630@1.25: open:installed open:banners Up zoom5 open:table PgDn* open:install Esc Space Enter "
+                  "Tab Left Tab"},
+        FoundCase{"TabOntoARowsMenuAfterAZoomAndAWheel",
+                  "900x560@3: open:table Tab Space size900x625 Space S-Tab CS-Tab PgUp+Down wheel-1@0.8,0.41 zoom5 "
+                  "Down Tab"},
+        FoundCase{"ShiftTabOntoARowInATableWithoutARange", "900x625@1.25: open:demo zoom5 open:table C-Tab S-Tab S-Tab"},
+        FoundCase{"ZoomWithTheRingOnARowsMenuInATableWithoutARange", "720x630@4: open:table End Right zoom5"},
+        // A banner's "Learn more" at 400 %, its ring wider than the list's
+        // narrow view, showing from its start as the keyboard placed it: the
+        // window made smaller, it was taken for out of view and not kept in
+        // view, and only its top line showed above the main area's edge.
+        FoundCase{"ResizeWithTheRingOnALinkWiderThanTheView", "720x630@4: Down Down size720x500"},
+        // Down from the table's "App" title onto its first row, taller than
+        // the few lines the main area shows at 400 %: room was kept for the
+        // titles, which in a table with nothing to scroll go up with the main
+        // area, and the row showed 10 points below them.
+        FoundCase{"DownFromTheTitlesOntoARowTallerThanTheView",
+                  "900x560@5: open:table wheel-10@0.49,0.66 Left Up Down+Tab PgUp zoom4 Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

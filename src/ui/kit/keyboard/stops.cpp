@@ -80,13 +80,17 @@ bool KeyboardStop::in_view() const {
     // which scrolling sideways would only cut on the other side): what shows
     // across is all that can; so is a control wider than the view showing
     // from its start to the view's far edge (a dialog's button at 500 %),
-    // which is how the keyboard scrolls it, its start just inside the view.
+    // which is how the keyboard scrolls it, its start just inside the view;
+    // and so is one whose ring is wider than the view (a banner's "Learn
+    // more" in a narrow list at 400 %), which the keyboard scrolls the same.
     // A window scrolls by whole points: a cut of less than one is never
     // scrolled away (a sheet a fraction of a point wider than its view).
     const bool cut_left = visible.Min.x > rect.Min.x + 1, cut_right = visible.Max.x < rect.Max.x - 1;
     const ImRect across = view_that_shows(*window);
-    const bool as_wide_as_view = visible.GetWidth() >= across.GetWidth() - 0.5f ||
-                                 (rect.GetWidth() > across.GetWidth() && !cut_left && visible.Max.x >= across.Max.x - 0.5f);
+    constexpr float kRingReach = kFocusRingGap + kFocusRingWidth + 1;
+    const bool as_wide_as_view =
+        visible.GetWidth() >= across.GetWidth() - 0.5f ||
+        (rect.GetWidth() + 2 * kRingReach > across.GetWidth() && !cut_left && visible.Max.x >= across.Max.x - 0.5f);
     if (!as_wide_as_view &&
         ((cut_left && window->Scroll.x > 0.5f) || (cut_right && window->Scroll.x < window->ScrollMax.x - 0.5f)))
         return false;
@@ -498,6 +502,29 @@ void scroll_to_within_reach(ImGuiWindow& window, ImRect rect, ImGuiScrollFlags f
     }
 }
 
+// How far the window can scroll down: its range as last drawn, or as far as
+// what was drawn in it reaches where that range is older (a list first drawn
+// as the keyboard lands in it).
+float scroll_range_y(const ImGuiWindow& window) {
+    const float drawn = window.ContentSizeExplicit.y != 0 ? window.ContentSizeExplicit.y
+                                                          : ImFloor(window.DC.CursorMaxPos.y - window.DC.CursorStartPos.y);
+    return std::max({window.ScrollMax.y, drawn + window.WindowPadding.y * 2 - window.InnerRect.GetHeight(), 0.0f});
+}
+
+// Scrolls the window to `from` + `by`, as far as its range reaches, and the
+// windows around it by what that leaves, each from where it was asked to
+// scroll: a table no taller than its rows, which has nothing to scroll, leaves
+// it all to the main area around it.
+void scroll_by_within_ranges(ImGuiWindow& window, float from, float by) {
+    for (ImGuiWindow* w = &window; w != nullptr && std::abs(by) >= 0.5f;
+         w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
+        const float start = w == &window ? from : scroll_y_after_asked(*w);
+        const float to = std::clamp(start + by, 0.0f, scroll_range_y(*w));
+        if (w == &window || std::abs(to - start) >= 0.5f) ImGui::SetScrollY(w, to);
+        by -= to - start;
+    }
+}
+
 }  // namespace
 
 void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
@@ -551,16 +578,18 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
             if (around != nullptr && by * carried.y > 0 && std::abs(by) <= std::abs(carried.y))
                 ImGui::SetScrollY(around, scroll_y_after_asked(*around) + by);
             else
-                ImGui::SetScrollY(&window, window.Scroll.y + own + by);
+                scroll_by_within_ranges(window, window.Scroll.y + own, by);
             return;
         }
-        show_top_of_tall_ring(window, ring_now, titles);
+        // A table with nothing to scroll keeps no titles in place: they go
+        // up with the windows around it, which show the row's top instead.
+        show_top_of_tall_ring(window, ring_now, scroll_range_y(window) > 0.5f ? titles : 0.0f);
         return;
     }
     if (ring.Min.y >= view.Min.y && ring.Max.y <= view.Max.y) return;
     const float margin = std::min(GImGui->Style.ItemSpacing.y, room * 0.5f);
     const float by = ring.Min.y < view.Min.y ? ring.Min.y - margin - view.Min.y : ring.Max.y + margin - view.Max.y;
-    ImGui::SetScrollY(&window, window.Scroll.y + by);
+    scroll_by_within_ranges(window, window.Scroll.y, by);
 }
 
 bool keep_tall_control_in_place(ImGuiWindow& window, const ImRect& control) {
