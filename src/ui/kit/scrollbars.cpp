@@ -99,7 +99,7 @@ Rgba mix_track_colour(Rgba base, Rgba handle, unsigned k) {
 ScrollbarStyle thin_scrollbars(ImGuiID pane, Rgba track_base, bool dark, Rgba handle, bool shown_at_rest) {
     const ScrollbarStyle previous = current_scrollbars();
     ImGuiStyle& style = ImGui::GetStyle();
-    style.ScrollbarSize = 10;
+    style.ScrollbarSize = kThinScrollbarWidth;
     style.ScrollbarRounding = 0;
     style.GrabMinSize = 12;
     const auto colour = [](Rgba rgba) { return ImGui::ColorConvertU32ToFloat4(to_packed(rgba)); };

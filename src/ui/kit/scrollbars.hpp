@@ -51,6 +51,9 @@ struct ScrollbarStyle {
 // the pane ends.
 ScrollbarStyle fade_scrollbars(ImGuiID pane);
 
+// The width of the thin scroll bars below.
+inline constexpr float kThinScrollbarWidth = 10;
+
 // Thin scroll bars for the pane begun next under `pane`: 10 wide, square, the
 // track mixed from the base and handle colours (k = 36/255 dark, 26/255 light),
 // the handle faded to 0.8 at rest and whole when hovered or dragged, all of it

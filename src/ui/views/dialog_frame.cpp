@@ -96,9 +96,20 @@ void paint_dialog_frame(const Palette& palette) {
     ImDrawList* draw = window->DrawList;
     const ImVec2 min = window->Pos;
     const ImVec2 max(min.x + window->Size.x, min.y + window->Size.y);
+    // The window's own background is the fill, under its scroll bar: the shadow
+    // goes only round it, a side at a time, never over what the window drew.
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const ImRect around[] = {{ImVec2(0, 0), ImVec2(screen.x, min.y)},
+                             {ImVec2(0, max.y), screen},
+                             {ImVec2(0, min.y), ImVec2(min.x, max.y)},
+                             {ImVec2(max.x, min.y), ImVec2(screen.x, max.y)}};
+    for (const ImRect& side : around) {
+        if (side.GetWidth() <= 0 || side.GetHeight() <= 0) continue;
+        draw->PushClipRect(side.Min, side.Max, false);
+        draw_drop_shadow(draw, min, max, palette.dark);
+        draw->PopClipRect();
+    }
     draw->PushClipRectFullScreen();
-    draw_drop_shadow(draw, min, max, palette.dark);
-    draw->AddRectFilled(min, max, to_packed(palette.window_fill));
     hairline_rect(draw, min, max, palette.border);
     draw->PopClipRect();
 }

@@ -36,8 +36,8 @@ void begin_dialog_buttons(std::span<const float> widths, float width);
 // in this frame. Called first in a body, at the window's start.
 void claim_dialog_width(float width);
 
-// Paints the dialog frame (shadow, fill, 1-point stroke) around the current
-// window; the bodies draw over it.
+// Paints the dialog frame (shadow and 1-point stroke) around the current window,
+// whose own background is the fill; the bodies draw over it.
 void paint_dialog_frame(const Palette& palette);
 
 // Called in every frame the modal dialog `modal` is drawn, once its body is

@@ -6,6 +6,7 @@
 #include "ui/kit/keyboard/reading.hpp"
 #include "ui/kit/labels.hpp"
 #include "ui/kit/repaint.hpp"
+#include "ui/kit/scrollbars.hpp"
 #include "ui/kit/theme.hpp"
 #include "ui/list/app_icons.hpp"
 #include "ui/list/notes_dialog.hpp"
@@ -139,19 +140,37 @@ ModalOutcome show_modal(const std::string& identity, float margin, ImVec2 size, 
     ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 100.0f / 255);
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
+    // A dialog taller than the window (a small window zoomed far in) scrolls as a
+    // whole, with its bar shown faintly at rest, so that what lies past the
+    // window's edge, its buttons among it, shows that it is there. The bar's lane
+    // widens the dialog, and leaves its body the width it claims.
+    char name[20];
+    ImFormatString(name, IM_ARRAYSIZE(name), "##Popup_%08x", id);  // the toolkit's name for the popup's window
+    const ImGuiWindow* last = ImGui::FindWindowByName(name);
+    // A dialog of a fixed height (the release notes, the settings) scrolls in
+    // panes of its own, and has no bar as a whole.
+    const bool own_bar = size.y <= 0;
+    const float lane =
+        own_bar && last != nullptr && last->WasActive && last->ScrollbarY ? kThinScrollbarWidth : 0.0f;
     // A constraint rather than a size: it leaves the other axis to the content
     // without making the toolkit fit the window anew in every frame. A
     // fixed-width body keeps its width even in a narrower window.
-    const ImVec2 fixed(size.x > 0 ? size.x + 2 * margin : 0, size.y > 0 ? size.y + 2 * margin : 0);
+    const ImVec2 fixed(size.x > 0 ? size.x + 2 * margin + lane : 0, size.y > 0 ? size.y + 2 * margin : 0);
     ImGui::SetNextWindowSizeConstraints(fixed,
                                         ImVec2(fixed.x > 0 ? fixed.x : FLT_MAX, fixed.y > 0 ? fixed.y : FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, margin));
     ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 0);
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(0, 0, 0, 0));
-    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+    // The fill goes in under the bar, which the toolkit draws as the window begins.
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, ImGui::ColorConvertU32ToFloat4(to_packed(palette.window_fill)));
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
                                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
-    const bool open = ImGui::BeginPopupEx(id, kFlags | ImGuiWindowFlags_Modal);
+    const ScrollbarStyle bars =
+        thin_scrollbars(ImHashStr(name), palette.window_fill, palette.dark, palette.accent, /*shown_at_rest=*/true);
+    const bool open =
+        ImGui::BeginPopupEx(id, kFlags | ImGuiWindowFlags_Modal | (own_bar ? 0 : ImGuiWindowFlags_NoScrollbar));
+    restore_scrollbars(bars);
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(3);
     if (!open) return outcome;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace marovela::testing {
 namespace {
@@ -83,6 +84,39 @@ TEST_P(DialogStartTest, ADialogOpensWithTheControlItStartsOnInView) {
             EXPECT_GE(ring->min.y, dialog->InnerClipRect.Min.y - 0.5f);
             EXPECT_LE(ring->max.y, dialog->InnerClipRect.Max.y + 0.5f);
             EXPECT_GE(ring->max.y - ring->min.y, ui::kRowHeight - 1) << "only a strip of it shows";
+        }
+        app->dialog.reset();
+        for (int i = 0; i < 30; ++i) frame();
+    }
+}
+
+// A dialog taller than the window scrolls as a whole with its bar showing, so
+// that its buttons below the window's edge show that they are there; the bar
+// has a lane of its own, beside the body, which keeps its width.
+TEST_P(DialogStartTest, ADialogTallerThanTheWindowShowsItsBarBesideItsBody) {
+    installed_piano();
+    Release launcher = release_of("9.1.0", {"marovela-launcher-9.1.0-windows-x64.msi"});
+    app->capabilities.can_self_update = true;
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"install", [&] { app->dialog = ui::dialogs::Install{"marovela-piano", ""}; }},
+        {"uninstall", [&] { app->dialog = ui::dialogs::Uninstall{"marovela-piano"}; }},
+        {"replace", [&] { app->dialog = ui::dialogs::Replace{"marovela-piano", "C:\\Apps\\Piano"}; }},
+        {"launcher update", [&] { app->dialog = ui::dialogs::LauncherUpdate{launcher}; }},
+    };
+    for (const auto& [name, open] : cases) {
+        SCOPED_TRACE(name);
+        settle();
+        open();
+        for (int i = 0; i < 30; ++i) frame();
+        const ImGuiWindow* dialog = modal();
+        ASSERT_NE(dialog, nullptr);
+        const bool taller = dialog->ContentSize.y + 2 * dialog->WindowPadding.y > dialog->Size.y + 1;
+        EXPECT_EQ(dialog->ScrollbarY, taller);
+        const float bar = dialog->ScrollbarY ? ImGui::GetWindowScrollbarRect(const_cast<ImGuiWindow*>(dialog), ImGuiAxis_Y).Min.x
+                                             : dialog->Pos.x + dialog->Size.x;
+        for (const ui::AccessRecord& record : ui::access_records()) {
+            if (record.area_window != dialog->ID || record.max.x <= record.min.x) continue;
+            EXPECT_LE(record.max.x, bar + 0.5f) << "\"" << record.label << "\" lies under the bar";
         }
         app->dialog.reset();
         for (int i = 0; i < 30; ++i) frame();
