@@ -1602,7 +1602,16 @@ INSTANTIATE_TEST_SUITE_P(
         // titles, which in a table with nothing to scroll go up with the main
         // area, and the row showed 10 points below them.
         FoundCase{"DownFromTheTitlesOntoARowTallerThanTheView",
-                  "900x560@5: open:table wheel-10@0.49,0.66 Left Up Down+Tab PgUp zoom4 Down"}),
+                  "900x560@5: open:table wheel-10@0.49,0.66 Left Up Down+Tab PgUp zoom4 Down"},
+        // Left or Right from a card's button with the button beside it cut at
+        // the view's edge by the wheel: the toolkit, scoring what shows, took
+        // the next card, level with the button, over the button beside it.
+        FoundCase{"RightFromInstallPastItsMenuCutByTheWheel", "1600x1000@1.5: open:list Down Tab wheel-1@0.27,0.35 Right"},
+        FoundCase{"RightFromInstallAfterAZoomAndTheWheel",
+                  "720x630@1.46: open:list size1120x760 Home zoom0.8 Tab wheel-1@0.33,0.95 Space Esc S-Tab Down Right"},
+        FoundCase{"LeftFromACardsMenuPastInstall",
+                  "720x630@0.5: open:list open:banners open:menu Up Space End S-Tab open:install zoom1.25 Space Left "
+                  "size1120x760 Tab Left"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

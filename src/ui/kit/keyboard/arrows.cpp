@@ -519,11 +519,25 @@ void arrows_before_keys(ImGuiContext& g) {
         const bool inside = to != nullptr && to != held && held->rect.Contains(to->rect);
         const bool level = to != nullptr && std::min(to->rect.Max.y, held->rect.Max.y) -
                                                     std::max(to->rect.Min.y, held->rect.Min.y) > kRowOverlap;
-        if (to != nullptr && level && !encloses && !inside) return;
+        // Nor a control around others further off than the one beside it in its
+        // row (the next card, past a button's "…" the wheel left cut at the
+        // view's edge).
+        const KeyboardStop* beside = beside_in_row(*held, left);
+        const auto gap = [&](const KeyboardStop& s) {
+            return left ? held->rect.Min.x - s.rect.Max.x : s.rect.Min.x - held->rect.Max.x;
+        };
+        const auto around_others = [&](const KeyboardStop& s) {
+            return std::ranges::any_of(drawn_stops(), [&](const KeyboardStop& o) {
+                return o.id != s.id && o.window == s.window && s.rect.Contains(o.rect);
+            });
+        };
+        const bool further = to != nullptr && beside != nullptr && beside != to && gap(*beside) < gap(*to) &&
+                             around_others(*to);
+        if (to != nullptr && level && !encloses && !inside && !further) return;
         // Nor a row above its own: from a strip at the view's top the toolkit
         // takes a control hidden above as readily as one beside.
         const bool above = to != nullptr && to->rect.GetCenter().y < held->rect.Min.y;
-        if (const KeyboardStop* beside = beside_in_row(*held, left))
+        if (beside != nullptr)
             take_result(g, column_result(*beside, held->rect, /*down=*/true).result);
         else if (encloses || above)
             drop_move(g);
