@@ -147,9 +147,9 @@ ModalOutcome show_modal(const std::string& identity, float margin, ImVec2 size, 
     char name[20];
     ImFormatString(name, IM_ARRAYSIZE(name), "##Popup_%08x", id);  // the toolkit's name for the popup's window
     const ImGuiWindow* last = ImGui::FindWindowByName(name);
-    // A dialog of a fixed height (the release notes, the settings) scrolls in
-    // panes of its own, and has no bar as a whole.
-    const bool own_bar = size.y <= 0;
+    // The release notes and the settings, drawn edge to edge, scroll in panes
+    // of their own, and have no bar as a whole.
+    const bool own_bar = size.y <= 0 && margin > 0;
     const float lane =
         own_bar && last != nullptr && last->WasActive && last->ScrollbarY ? kThinScrollbarWidth : 0.0f;
     // A constraint rather than a size: it leaves the other axis to the content
