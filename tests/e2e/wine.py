@@ -21,8 +21,17 @@ def boot_prefix(session):
                        MAROVELA_ITEM_LOG=windows_path(session.home / "items.txt"),
                        MAROVELA_DEMO_OPENED=windows_path(session.opened_marker))
     prefix.mkdir()
-    subprocess.run([WINE, "wineboot", "--init"], env=session.env, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=True, timeout=300)
+    # On a busy machine wineboot now and then gives up on a prefix it is still
+    # making (seen once as status 53); its server is stopped and it goes again.
+    for _ in range(3):
+        boot = subprocess.run([WINE, "wineboot", "--init"], env=session.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=300)
+        if boot.returncode == 0:
+            break
+        subprocess.run([WINESERVER, "-k"], env=session.env, stderr=subprocess.DEVNULL)
+        subprocess.run([WINESERVER, "-w"], env=session.env, stderr=subprocess.DEVNULL, timeout=60)
+    else:
+        raise subprocess.CalledProcessError(boot.returncode, boot.args)
     users = prefix / "drive_c" / "users"
     local = wait_for("the prefix's user folder",
                      lambda: next((p for p in users.glob("*/AppData/Local") if p.parent.parent.name != "Public"),
