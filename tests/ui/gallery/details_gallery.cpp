@@ -23,7 +23,6 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
-#include <stb_image_write.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -155,15 +154,6 @@ UiApp gallery_app() {
     return app;
 }
 
-// The scene's part of the back buffer (the renderer draws it at the bottom left).
-bool write_png(const std::filesystem::path& path, int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    stbi_flip_vertically_on_write(1);
-    return stbi_write_png(path.string().c_str(), width, height, 4, pixels.data(), width * 4) != 0;
-}
-
 struct Scene {
     std::string name;
     int width;
@@ -285,12 +275,9 @@ int main(int argc, char** argv) {
                 if (frame == 5) {
                     const auto path =
                         out / (scene.name + "-" + (theme == ThemeChoice::Dark ? "dark" : "light") + ".png");
-                    if (write_png(path, scene.width, scene.height)) {
-                        std::printf("%s\n", path.string().c_str());
-                    } else {
-                        std::fprintf(stderr, "couldn't write %s\n", path.string().c_str());
+                    // The scene's part of the back buffer: the renderer draws it at the bottom left.
+                    if (!testing::save_frame_png(path, scene.width, scene.height))
                         ++failures;
-                    }
                 }
                 SDL_GL_SwapWindow(window);
             }

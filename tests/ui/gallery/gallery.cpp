@@ -199,12 +199,8 @@ int main(int argc, char** argv) {
                 if (frame == 3) {
                     const auto path = out / (std::string("gallery-") + (theme == ThemeChoice::Dark ? "dark" : "light") +
                                              "-" + code + ".png");
-                    if (gallery.write_png(path)) {
-                        std::printf("%s\n", path.string().c_str());
-                    } else {
-                        std::fprintf(stderr, "couldn't write %s\n", path.string().c_str());
+                    if (!gallery.save_png(path))
                         ++failures;
-                    }
                 }
                 SDL_GL_SwapWindow(window);
             }

@@ -45,6 +45,21 @@ inline bool chosen(const std::vector<std::string>& names, const std::string& nam
     return names.empty() || std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The lower left width x height pixels of the frame just rendered, written as a
+// PNG file whose path is printed; false, with a complaint, where it can't be.
+inline bool save_frame_png(const std::filesystem::path& path, int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    stbi_flip_vertically_on_write(1);
+    if (stbi_write_png(path.string().c_str(), width, height, 4, pixels.data(), width * 4) == 0) {
+        std::fprintf(stderr, "couldn't write %s\n", path.string().c_str());
+        return false;
+    }
+    std::printf("%s\n", path.string().c_str());
+    return true;
+}
+
 class GalleryWindow {
 public:
     GalleryWindow(const char* title, int width, int height) : m_width(width), m_height(height) {
@@ -86,14 +101,8 @@ public:
     SDL_Window* window() const { return m_window; }
     ImGuiContext* context() const { return m_context; }
 
-    // The back buffer of the frame just rendered, written as a PNG file.
-    bool write_png(const std::filesystem::path& path) const {
-        std::vector<unsigned char> pixels(static_cast<std::size_t>(m_width) * m_height * 4);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        stbi_flip_vertically_on_write(1);
-        return stbi_write_png(path.string().c_str(), m_width, m_height, 4, pixels.data(), m_width * 4) != 0;
-    }
+    // The back buffer of the frame just rendered, saved as a PNG file.
+    bool save_png(const std::filesystem::path& path) const { return save_frame_png(path, m_width, m_height); }
 
 private:
     int m_width;

@@ -235,12 +235,8 @@ int main(int argc, char** argv) {
                 if (frame == kFrames - 1) {
                     const auto path =
                         out / (scene.name + "-" + (theme == ThemeChoice::Dark ? "dark" : "light") + ".png");
-                    if (gallery.write_png(path)) {
-                        std::printf("%s\n", path.string().c_str());
-                    } else {
-                        std::fprintf(stderr, "couldn't write %s\n", path.string().c_str());
+                    if (!gallery.save_png(path))
                         ++failures;
-                    }
                 }
                 SDL_GL_SwapWindow(gallery.window());
             }
