@@ -140,6 +140,25 @@ std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_vie
     return lines;
 }
 
+std::vector<Galley> wrapped_lines_at_most(FontFamily family, float size, std::string_view text, float letter_spacing,
+                                          float max_width, std::size_t most) {
+    std::vector<Galley> lines = wrapped_lines(family, size, text, letter_spacing, max_width);
+    most = std::max<std::size_t>(most, 1);
+    if (lines.size() <= most) return lines;
+    // The last kept line with the next one after it is wider than a line (the
+    // text was broken there), so cutting it to the width ends it in "…".
+    bool cut = false;
+    Galley last = clip_galley(
+        text_galley(family, size, lines[most - 1].text + " " + lines[most].text, letter_spacing), max_width, cut);
+    if (text_records_kept()) {
+        last.source = std::string(text);
+        last.fit = TextFit::Cut;
+    }
+    lines.resize(most);
+    lines.back() = std::move(last);
+    return lines;
+}
+
 bool lines_cut(std::span<const Galley> lines, std::string_view text) {
     // The lines hold the text's characters in order, without the blanks they
     // were broken at, unless a piece was cut.

@@ -62,6 +62,11 @@ Response app_title(std::string_view name, AppAccent accent, float size, bool use
 std::vector<Galley> wrapped_lines(FontFamily family, float size, std::string_view text, float letter_spacing,
                                   float max_width);
 
+// As wrapped_lines, kept to the first `most` lines (one at least): where the
+// text takes more, the last kept line ends in "…" within `max_width`.
+std::vector<Galley> wrapped_lines_at_most(FontFamily family, float size, std::string_view text, float letter_spacing,
+                                          float max_width, std::size_t most);
+
 // Whether lines that wrapped_lines made of the text dropped any of it: a piece
 // cut with "…".
 bool lines_cut(std::span<const Galley> lines, std::string_view text);

@@ -56,24 +56,26 @@ struct ClipWidth {
     float saved;
 };
 
-// Content inside a margin on every side; returns the outer rectangle. The margin
-// holds on the right too for what lays itself out from the right edge (the
-// header's Close).
+// Content inside a margin on every side, `margin.x` left and right and
+// `margin.y` above and below; returns the outer rectangle. The margin holds on
+// the right too for what lays itself out from the right edge (the header's
+// Close).
 template <class Body>
-ImRect framed(float margin, Body&& body) {
+ImRect framed(ImVec2 margin, Body&& body) {
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
-    ImGui::SetCursorScreenPos(ImVec2(start.x + margin, start.y + margin));
+    const float inner = std::max(0.0f, width - 2 * margin.x);
+    ImGui::SetCursorScreenPos(ImVec2(start.x + margin.x, start.y + margin.y));
     ImGui::BeginGroup();
-    ImGui::PushItemWidth(std::max(1.0f, width - 2 * margin));
-    ImGui::Dummy(ImVec2(std::max(0.0f, width - 2 * margin), 0));
+    ImGui::PushItemWidth(std::max(1.0f, inner));
+    ImGui::Dummy(ImVec2(inner, 0));
     {
-        ClipWidth inside(start.x + margin + std::max(0.0f, width - 2 * margin));
-        body(std::max(0.0f, width - 2 * margin));
+        ClipWidth inside(start.x + margin.x + inner);
+        body(inner);
     }
     ImGui::PopItemWidth();
     ImGui::EndGroup();
-    const float bottom = ImGui::GetItemRectMax().y + margin;
+    const float bottom = ImGui::GetItemRectMax().y + margin.y;
     ImGui::SetCursorScreenPos(start);
     ImGui::Dummy(ImVec2(width, bottom - start.y));
     return ImRect(start, ImVec2(start.x + width, bottom));
@@ -196,7 +198,7 @@ void features_heading(const AppDetails& details, const CatalogueEntry& row, cons
     for (std::size_t i = 0; i < details.features.size(); ++i) {
         const AppFeature& feature = details.features[i];
         ImGui::PushID(static_cast<int>(i));
-        const ImRect box = framed(0, [&](float width) {
+        const ImRect box = framed(ImVec2(0, 0), [&](float width) {
             const ImVec2 start = ImGui::GetCursorScreenPos();
             ImGui::SetCursorScreenPos(ImVec2(start.x + 14, start.y + 12));
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 3));
@@ -291,6 +293,10 @@ void details_sections(UiApp& app, const AppEntry& entry, const AppDetails& detai
 
 }  // namespace
 
+float sheet_header_margin(float sheet_height) {
+    return std::clamp(std::floor((sheet_height - 72) / 5), 4.0f, kMargin);
+}
+
 float title_column_width(float width, bool wide) {
     return wide ? std::max(width - 112 - 16 - 300 - 24, 200.0f) : std::max(width - 112 - 16, 40.0f);
 }
@@ -328,7 +334,10 @@ void details_panel(UiApp& app, const AppEntry& entry, const AppDetails& details,
     // The header's tint lies under its content: drawn into a lower channel.
     draw->ChannelsSplit(2);
     draw->ChannelsSetCurrent(1);
-    const ImRect header = framed(kMargin, [&](float width) {
+    // Above and below the header the margin narrows in a short sheet (a small
+    // window zoomed far in), so that the name under the sheet's buttons shows
+    // as it opens.
+    const ImRect header = framed(ImVec2(kMargin, sheet_header_margin(ImGui::GetWindowHeight())), [&](float width) {
         details_header(app, entry, details, status, palette, neighbours, wide, width);
     });
     draw->ChannelsSetCurrent(0);
@@ -339,7 +348,7 @@ void details_panel(UiApp& app, const AppEntry& entry, const AppDetails& details,
     hairline_h(draw, header.Min.x, header.Max.x, header.Max.y - 1, palette.hairline);
     ImGui::SetCursorScreenPos(ImVec2(header.Min.x, header.Max.y));
 
-    framed(kMargin, [&](float width) { details_sections(app, entry, details, palette, wide, width); });
+    framed(ImVec2(kMargin, kMargin), [&](float width) { details_sections(app, entry, details, palette, wide, width); });
     ImGui::PopStyleVar();
 }
 

@@ -24,6 +24,11 @@ struct DrawerNeighbours {
 // A drawer this wide or wider lays its header and sections out side by side.
 inline constexpr float kWideDrawer = 900;
 
+// The margin above and below the header in a sheet that tall: 24 from 192
+// points up, narrowing with the height to 4 at 92 and below, where the full
+// margins and the row of buttons would leave no room for the name under them.
+float sheet_header_margin(float sheet_height);
+
 // The width of the header's title column for the header's inner width.
 float title_column_width(float width, bool wide);
 

@@ -13,6 +13,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace marovela::ui {
@@ -153,6 +154,20 @@ void dialog_header_body(ImTextureID picture, std::string_view title, std::string
         const float stands = head_height + (under ? 40 : 0);
         if (stands <= most) break;
         short_window = true;
+    }
+    // A title that at 14 still stands more than a third of the window's height
+    // (a long one in a dialog a word or two wide) keeps to the lines that stand
+    // within it, the last ending in "…", whole in its tooltip.
+    if (!head_lines.empty() && head_height + (under ? 40 : 0) > most) {
+        const float line = head_lines.front().size.y;
+        const float lines = std::floor((most - (under ? 40 : 0)) / std::max(1.0f, line));
+        head_lines = wrapped_lines_at_most(head.family, head.size, head.text, head.letter_spacing, room,
+                                           static_cast<std::size_t>(std::max(1.0f, lines)));
+        head_width = head_height = 0;
+        for (const Galley& kept : head_lines) {
+            head_width = std::max(head_width, kept.size.x);
+            head_height += kept.size.y;
+        }
     }
     bool sub_cut = false;
     const Galley sub_galley = clip_galley(text_galley(FontFamily::Monospace, 11, subtitle, 1.65f), room, sub_cut);

@@ -52,7 +52,9 @@ void show_keyboard_start(ImGuiWindow& modal, bool settled);
 // the Display role at 22 in text_strong and, when not empty, the subtitle as a
 // mono label in text_faint; 14 points of space below. In a window too short
 // for the header to stand within a third of its height the title steps down
-// to 18 or 14, and a picture that would stand above it is left out.
+// to 18 or 14, and a picture that would stand above it is left out; a title
+// that at 14 still stands more than that keeps to the lines that stand within
+// it, the last ending in "…" (whole in its tooltip).
 void dialog_header_body(ImTextureID picture, std::string_view title, std::string_view subtitle);
 
 // A label that wraps to the area's width, in the colour given.

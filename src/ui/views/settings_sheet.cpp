@@ -45,25 +45,52 @@ struct HeaderText {
     std::string version;
     std::vector<Galley> title_lines;
     std::vector<Galley> version_lines;
+    bool mark = true;
     bool under = false;
+    float margin = 18;  // above and below the mark and the column
     float column_width = 0;
     float column_height = 0;
     float height = 0;  // how far the layout cursor moves past the header
 };
 
-HeaderText lay_out_header(const Palette& palette, float width, float padding) {
+// How the header is set: the title's size, whether the mark shows, the
+// margins above and below, and whether the version keeps to one line (cut
+// with "…", whole in its tooltip).
+struct HeaderStep {
+    float title_size;
+    bool mark;
+    float margin;
+    bool version_on_one_line;
+};
+
+// The header steps down where it would stand more than a third of what shows
+// of the sheet (a small window zoomed far in, where the sheet scrolls as a
+// whole and the header would fill its view): the mark goes, the title gets
+// smaller and the margins narrower, and last the version keeps to a line, so
+// that the body's first line shows under it as the sheet opens.
+constexpr HeaderStep kHeaderSteps[] = {{26, true, 18, false}, {20, false, 12, false}, {16, false, 6, true}};
+
+HeaderText header_at_step(const Palette& palette, float width, float padding, const HeaderStep& step) {
     HeaderText header;
-    header.title = text_job(t("Settings"), 26, palette.text_strong);
+    header.title = text_job(t("Settings"), step.title_size, palette.text_strong);
+    header.mark = step.mark;
+    header.margin = step.margin;
     const StyledText& title = header.title;
     header.version = build::kVersion.empty() ? std::string() : "Marovela Launcher " + std::string(build::kVersion);
     const float whole = std::max(1.0f, width - 2 * padding);
-    const float beside = std::max(1.0f, whole - 44 - 6);
+    const float beside = header.mark ? std::max(1.0f, whole - 44 - 6) : whole;
     const float widest = std::max(widest_word(title.family, title.size, title.text, title.letter_spacing),
                                   widest_word(FontFamily::Monospace, 11, header.version, 1.65f));
-    header.under = widest > beside;
+    header.under = header.mark && widest > beside;
     const float room = header.under ? whole : beside;
     header.title_lines = wrapped_lines(title.family, title.size, title.text, title.letter_spacing, room);
-    header.version_lines = wrapped_lines(FontFamily::Monospace, 11, header.version, 1.65f, room);
+    if (step.version_on_one_line && !header.version.empty()) {
+        Galley line = text_galley(FontFamily::Monospace, 11, header.version, 1.65f);
+        bool cut = false;
+        header.version_lines = {clip_galley(line, room, cut)};
+    } else {
+        header.version_lines = wrapped_lines(FontFamily::Monospace, 11, header.version, 1.65f, room);
+    }
     float title_height = 0;
     float version_height = 0;
     for (const Galley& line : header.title_lines) {
@@ -75,11 +102,23 @@ HeaderText lay_out_header(const Palette& palette, float width, float padding) {
         header.column_width = std::max(header.column_width, line.size.x);
     }
     header.column_height = title_height + (header.version.empty() ? 0 : 4 + version_height);
-    // 18 points above and below the mark and the column (the mark over the
+    // The margins above and below the mark and the column (the mark over the
     // column where they go under it), then the item spacing after the header.
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    const float rows = header.under ? 44 + spacing + header.column_height : std::max(44.0f, header.column_height);
-    header.height = 18 + rows + 18 + spacing;
+    const float mark = header.mark ? 44.0f : 0.0f;
+    const float rows = header.under ? mark + spacing + header.column_height : std::max(mark, header.column_height);
+    header.height = header.margin + rows + header.margin + spacing;
+    return header;
+}
+
+// The header at the first step that stands within a third of `view`, the
+// height of what shows of the sheet, or else at the last.
+HeaderText lay_out_header(const Palette& palette, float width, float padding, float view) {
+    HeaderText header;
+    for (const HeaderStep& step : kHeaderSteps) {
+        header = header_at_step(palette, width, padding, step);
+        if (header.height <= view / 3) break;
+    }
     return header;
 }
 
@@ -97,10 +136,10 @@ float settings_header(const HeaderText& header, const Palette& palette, float wi
     const bool under = header.under;
     const float column_width = header.column_width;
     const float column_height = header.column_height;
-    ImGui::SetCursorScreenPos(ImVec2(top_left.x + padding, top_left.y + 18));
+    ImGui::SetCursorScreenPos(ImVec2(top_left.x + padding, top_left.y + header.margin));
     {
         AreaLimits inner(top_left.x + padding, top_left.x + width - padding);
-        const ImTextureID mark = brand_mark_texture(44);
+        const ImTextureID mark = header.mark ? brand_mark_texture(44) : nullptr;
         const auto draw_mark = [&] {
             if (mark != nullptr)
                 ImGui::Image(mark, ImVec2(44, 44));
@@ -108,8 +147,8 @@ float settings_header(const HeaderText& header, const Palette& palette, float wi
                 ImGui::Dummy(ImVec2(44, 44));
         };
         if (under) draw_mark();
-        begin_row(under ? column_height : std::max(44.0f, column_height), false);
-        if (!under) {
+        begin_row(under || !header.mark ? column_height : std::max(44.0f, column_height), false);
+        if (!under && header.mark) {
             place_in_row(ImVec2(44, 44));
             draw_mark();
             place_in_row(ImVec2(6, 0));
@@ -144,7 +183,7 @@ float settings_header(const HeaderText& header, const Palette& palette, float wi
         }
         end_row();
     }
-    const float bottom = ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y + 18;
+    const float bottom = ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y + header.margin;
     ImGui::SetCursorScreenPos(top_left);
     ImGui::Dummy(ImVec2(width, bottom - top_left.y));
     const float height = ImGui::GetCursorScreenPos().y - top_left.y;
@@ -263,7 +302,11 @@ SettingsLayout settings_layout(ImVec2 content, float quit_width, float done_widt
     layout.width = std::min(std::max(content.x - margin, 1.0f), 1000.0f);
     // Whole points, so that the body's content ends on a whole point too.
     layout.body_padding = std::floor(std::clamp(8 + (layout.width - 128) / 7, 8.0f, 24.0f));
-    layout.min_height = std::min(std::max(content.y - 48, 1.0f), 820.0f);
+    // Likewise a window too short for the margins above and below the sheet:
+    // below 288 points they narrow, to 8 each, so that what shows of a sheet
+    // that scrolls as a whole holds its header and a line of its body.
+    const float margin_y = std::clamp(content.y - 240, 16.0f, 48.0f);
+    layout.min_height = std::min(std::max(content.y - margin_y, 1.0f), 820.0f);
     layout.two_columns = layout.width >= kTwoColumnWidth;
     layout.stacked_footer = installs_apps && quit_width + done_width + spacing.x + 2 * layout.body_padding > layout.width;
     layout.footer_height = layout.stacked_footer ? spacing.y + 100 : 66;
@@ -343,7 +386,8 @@ bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout
     const float shown_height = content_height > 0 && (whole || content_height < body_height) ? content_height : body_height;
     const ScrollbarStyle previous =
         thin_scrollbars(ImGui::GetID("settings-body"), palette.window_fill, palette.dark, palette.accent);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(layout.body_padding, 24));
+    // The body's padding narrows with the sheet on every side.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(layout.body_padding, layout.body_padding));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
     open_pane_at_top(ImGui::GetID("settings-body"));
     // Inside a sheet that scrolls as a whole the body never scrolls itself, nor
@@ -365,7 +409,8 @@ bool settings_parts(UiApp& app, HostServices& host, const SettingsLayout& layout
         const float content_top = ImGui::GetCursorScreenPos().y;
         settings_body(app, host, layout.two_columns);
         ImGui::PopID();
-        app.settings_content_height = ImGui::GetCursorScreenPos().y - style.ItemSpacing.y - content_top + 48;
+        app.settings_content_height = ImGui::GetCursorScreenPos().y - style.ItemSpacing.y - content_top +
+                                       2 * layout.body_padding;
     } else {
         ImGui::PopStyleColor();
         ImGui::PopStyleVar();
@@ -400,7 +445,7 @@ bool settings_sheet(UiApp& app, HostServices& host) {
     const float done_width = text_width(t("Done"), 90);
     const SettingsLayout layout = settings_layout(ImGui::GetIO().DisplaySize, quit_width, done_width,
                                                   app.capabilities.installs_apps, style.ItemSpacing);
-    const HeaderText header = lay_out_header(palette, layout.width, layout.body_padding);
+    const HeaderText header = lay_out_header(palette, layout.width, layout.body_padding, layout.min_height);
     const float body_room = layout.min_height - header.height - layout.footer_height - 2;
     if (body_room >= kLeastScrolledBodyHeight)
         return settings_parts(app, host, layout, header, layout.width, /*whole=*/false);
@@ -429,7 +474,7 @@ bool settings_sheet(UiApp& app, HostServices& host) {
         // than a view of them scrolls by a line towards it, so that the keys
         // show every text on the way whole.
         read_as_text();
-        const HeaderText narrowed = lay_out_header(palette, width, layout.body_padding);
+        const HeaderText narrowed = lay_out_header(palette, width, layout.body_padding, layout.min_height);
         done = settings_parts(app, host, layout, narrowed, width, /*whole=*/true);
     }
     ImGui::EndChild();

@@ -23,7 +23,7 @@ inline constexpr float kTwoColumnWidth = 760;
 // are the widths of the footer's buttons, `spacing` the style's item spacing.
 struct SettingsLayout {
     float width = 0;       // min(max(w - margin, 1), 1000), the margin 64 narrowing to 16 below 304
-    float min_height = 0;  // min(max(h - 48, 1), 820)
+    float min_height = 0;  // min(max(h - margin, 1), 820), the margin 48 narrowing to 16 below 288
     bool two_columns = false;
     bool stacked_footer = false;
     float footer_height = 0;  // the estimate the body's height is taken from

@@ -36,9 +36,11 @@ TEST(SettingsLayout, SizesColumnsAndFooterFollowTheWindow) {
         {{2000, 2000}, 200, true, {1000, 820, true, false, 66}},
         {{10, 10}, 200, true, {1, 1, false, true, 106, 8}},
         // A small window zoomed far in: the margins give way so that the
-        // controls keep a width.
-        {{144, 126}, 200, true, {128, 78, false, true, 106, 8}},
+        // controls keep a width, and what shows of the sheet a height.
+        {{144, 126}, 200, true, {128, 110, false, true, 106, 8}},
         {{304, 400}, 200, true, {240, 352, false, true, 106, 24}},
+        {{304, 272}, 200, true, {240, 240, false, true, 106, 24}},
+        {{304, 288}, 200, true, {240, 240, false, true, 106, 24}},
         // A long "Quit" label: Done moves to a row of its own.
         {{700, 760}, 600, true, {636, 712, false, true, 106}},
         {{700, 760}, 600, false, {636, 712, false, false, 66}},
@@ -295,11 +297,13 @@ TEST_F(SettingsSheetTest, TheWholeSheetScrollsWhereTheBodyWouldBeLeftTooLittleRo
         const char* name;
         ImVec2 window;
         bool whole;
+        float height;  // of the sheet that scrolls as a whole
     };
+    // The margins above and below it narrow in a window under 288 points tall.
     const Case cases[] = {
-        {"1120 x 760 at 100 %", {1120, 760}, false}, {"1600 x 1000 at 146 %", {1096, 685}, false},
-        {"720 x 500 at 195 %", {369, 256}, true},    {"800 x 560 at 259 %", {309, 216}, true},
-        {"1120 x 760 at 500 %", {224, 152}, true},
+        {"1120 x 760 at 100 %", {1120, 760}, false, 0}, {"1600 x 1000 at 146 %", {1096, 685}, false, 0},
+        {"720 x 500 at 195 %", {369, 256}, true, 240},  {"800 x 560 at 259 %", {309, 216}, true, 200},
+        {"1120 x 760 at 500 %", {224, 152}, true, 136}, {"1280 x 720 at 243 %", {527, 296}, true, 248},
     };
     for (const Case& c : cases) {
         resize(c.window.x, c.window.y);
@@ -316,7 +320,7 @@ TEST_F(SettingsSheetTest, TheWholeSheetScrollsWhereTheBodyWouldBeLeftTooLittleRo
         EXPECT_EQ(inner->ScrollMax.y, 0) << c.name << ": the body scrolls inside the sheet";
         EXPECT_GT(scrolled->ScrollMax.y, 0) << c.name;
         EXPECT_TRUE(scrolled->ScrollbarY) << c.name << ": no scroll bar";
-        EXPECT_FLOAT_EQ(scrolled->Size.y, std::min(c.window.y - 48, 820.0f)) << c.name;
+        EXPECT_FLOAT_EQ(scrolled->Size.y, c.height) << c.name;
         // The bar shows at rest, the pointer away from the sheet.
         const ImRect bar = ImGui::GetWindowScrollbarRect(scrolled, ImGuiAxis_Y);
         bool bar_drawn = false;
@@ -342,8 +346,9 @@ TEST_F(SettingsSheetTest, TheWholeSheetScrollsWhereTheBodyWouldBeLeftTooLittleRo
     }
 }
 
-// In a window too narrow for the title's one word, the header cuts it with "…"
-// and offers it whole as its tooltip, and its name is the whole word.
+// In a window too narrow for the title's one word, even at the header's
+// smallest step, the header cuts it with "…" and offers it whole as its
+// tooltip, and its name is the whole word.
 TEST_F(SettingsSheetTest, ATitleCutWithAnEllipsisOffersItsWholeText) {
     ui::keep_text_records(true);
     struct Case {
@@ -351,7 +356,7 @@ TEST_F(SettingsSheetTest, ATitleCutWithAnEllipsisOffersItsWholeText) {
         float width;
         bool cut;
     };
-    for (const Case& c : {Case{"wide", 1120, false}, Case{"narrow", 100, true}}) {
+    for (const Case& c : {Case{"wide", 1120, false}, Case{"narrow", 60, true}}) {
         resize(c.width, 500);
         bool drawn = false;
         for (const ui::DrawnLine& line : ui::drawn_lines())

@@ -1611,7 +1611,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "720x630@1.46: open:list size1120x760 Home zoom0.8 Tab wheel-1@0.33,0.95 Space Esc S-Tab Down Right"},
         FoundCase{"LeftFromACardsMenuPastInstall",
                   "720x630@0.5: open:list open:banners open:menu Up Space End S-Tab open:install zoom1.25 Space Left "
-                  "size1120x760 Tab Left"}),
+                  "size1120x760 Tab Left"},
+        // Enter on a check box of four lines in the settings scrolling as a
+        // whole at 500 %, a point taller than what the sheet's clipping shows
+        // though not than its view's frame: it was taken for one that fits,
+        // scrolled to at every press and never ticked.
+        FoundCase{"EnterOnACheckBoxAPointTallerThanWhatShows",
+                  "1600x1000@5: open:table open:banners Down S-Tab PgUp Space Left wheel1@0.5,0.7 wheel3@0.6,0.53 "
+                  "Left wheel-1@0.68,0.14 size2426x1398 Down Tab Down toast! wheel3@0.35,0.33 Tab size900x625 "
+                  "wheel1@0.45,0.33 wheel-1@0.13,0.14 Right+PgDn Up open:menu Right Right Right Down S-Tab C-Tab "
+                  "CS-Tab Space Esc wheel-1@0.78,0.17 Down Enter"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

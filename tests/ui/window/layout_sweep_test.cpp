@@ -567,20 +567,6 @@ constexpr std::array kKnownOpenFaults{
     KnownOpenFault{"menu 720x500@5: past: the text \"Recording,…\" reaches past its room in \"##app-list\" "
                    "(right by 6)",
                    Shows::OnLinux},
-    // The settings scrolling as a whole from 285 % in 720 x 500 on open with
-    // their header filling what shows: the title, the version and the
-    // header's margins, and none of the body below them until scrolled.
-    KnownOpenFault{"settings 720x500@3.14: body: as the dialog opens, it shows no line of its body whole, only its "
-                   "header \"Settings\" and its footer"},
-    // The details sheet at 500 % in 800 x 560 opens with its bar of buttons
-    // filling what shows of it.
-    KnownOpenFault{"sheet 800x560@5: body: as the sheet opens, it shows no line of its body whole, only its header "
-                   "\"App details\" and its footer"},
-    // The launcher-update dialog at 500 % in 720 x 500: its title of five
-    // words, a word or two a line at the smallest step in a dialog 60 points
-    // wide, still fills the 50 points the dialog's margins leave of the window.
-    KnownOpenFault{"launcher-update 720x500@5: body: as the dialog opens, it shows no line of its body whole, only "
-                   "its header \"Marovela Launcher 9.1.0 is available.\" and its footer"},
 };
 
 // A fault as the known open faults match it in every case: without its case,
@@ -1071,7 +1057,33 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"settings-body\" (right by 4)"},
         FoundLayoutCase{"TheSettingsBodyWiderThanItsWindow",
                         "settings 800x560@5: past: what \"settings-body\" holds reaches 4 past its right edge, "
-                        "which doesn't scroll sideways"}),
+                        "which doesn't scroll sideways"},
+        // Dialogs and sheets whose header filled what showed of them as they
+        // opened. The settings scrolling as a whole from 285 % in 720 x 500:
+        // the header now steps down where it would stand more than a third of
+        // the sheet's view (the mark goes, the title gets smaller, the version
+        // keeps to a line), and the margins above and below the sheet and the
+        // body's padding narrow in a short, narrow window. The details sheet
+        // at 500 %: the margins above and below its header narrow with the
+        // sheet's height, so that the name shows under its buttons. The
+        // launcher-update dialog at 500 %: a title still taller than a third
+        // of the window at its smallest step keeps to the lines that stand
+        // within it, ending in "…".
+        FoundLayoutCase{"TheSettingsHeaderFillingTheSheetAt314",
+                        "settings 720x500@3.14: body: as the dialog opens, it shows no line of its body whole, only "
+                        "its header \"Settings\" and its footer"},
+        FoundLayoutCase{"TheSettingsHeaderFillingTheSheetAt500",
+                        "settings 720x500@5: body: as the dialog opens, it shows no line of its body whole, only its "
+                        "header \"Settings\" and its footer"},
+        FoundLayoutCase{"TheSheetsButtonsFillingTheSheetAt500",
+                        "sheet 800x560@5: body: as the sheet opens, it shows no line of its body whole, only its "
+                        "header \"App details\" and its footer"},
+        FoundLayoutCase{"TheSheetsButtonsFillingTheSheetInTheSmallestWindow",
+                        "sheet 720x500@5: body: as the sheet opens, it shows no line of its body whole, only its "
+                        "header \"App details\" and its footer"},
+        FoundLayoutCase{"TheLauncherUpdateTitleFillingTheDialogAt500",
+                        "launcher-update 720x500@5: body: as the dialog opens, it shows no line of its body whole, "
+                        "only its header \"Marovela Launcher 9.1.0 is available.\" and its footer"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -97,8 +97,10 @@ bool KeyboardStop::in_view() const {
     if (visible.GetHeight() >= rect.GetHeight() - 0.5f) return true;
     // Taller than what can show of its window's view: a view cut short by the
     // window around it (a sheet's body in a small, zoomed window) shows only
-    // part of a control, and that part is all the keyboard can show of it.
-    const float view = view_that_shows(*window).GetHeight();
+    // part of a control, and that part is all the keyboard can show of it. The
+    // toolkit clips a window's drawing a point or two inside its view's frame:
+    // a control taller than the clipping is never shown whole there either.
+    const float view = std::min(view_that_shows(*window).GetHeight(), clip.GetHeight());
     const float line = window->CalcFontSize() + GImGui->Style.ItemSpacing.y;
     return rect.GetHeight() > view && visible.GetHeight() >= std::min(line, view) - 0.5f;
 }
