@@ -412,7 +412,13 @@ public:
             if (m_trace) {
                 const kp::Look now = look();
                 std::cout << "  " << i << " " << words(steps[i]) << ": ring on " << kp::describe(now.ring)
-                          << (now.ring.showing ? "" : " (no ring shows)") << "; scroll";
+                          << (now.ring.showing ? "" : " (no ring shows)");
+                // A control shown in part: what of it, and of its view.
+                if (now.ring.drawn && now.ring.shows() &&
+                    now.ring.shown.GetHeight() < now.ring.rect.GetHeight() - 1)
+                    std::cout << " showing " << kp::describe(now.ring.shown) << " of what its view can show "
+                              << kp::describe(now.ring.can_show);
+                std::cout << "; scroll";
                 for (const kp::Region& r : now.regions)
                     if (r.scroll_max.y > 0) std::cout << " " << r.name << "=" << r.scroll.y << "/" << r.scroll_max.y;
                 std::cout << "\n";
@@ -1611,7 +1617,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "720x630@1.46: open:list size1120x760 Home zoom0.8 Tab wheel-1@0.33,0.95 Space Esc S-Tab Down Right"},
         FoundCase{"LeftFromACardsMenuPastInstall",
                   "720x630@0.5: open:list open:banners open:menu Up Space End S-Tab open:install zoom1.25 Space Left "
-                  "size1120x760 Tab Left"}),
+                  "size1120x760 Tab Left"},
+        // End and PageDown at 285-314 % in a small window: the main area went
+        // on to its end below the table, and the last row, taller than what
+        // the table then showed, kept the ring round its lower, empty part,
+        // its name cut at the main area's top edge. The main area stops short
+        // to show the row from its top.
+        FoundCase{"EndOntoATableRowCutAtItsTop", "720x500@2.85: open:installed open:table End"},
+        FoundCase{"PageDownOntoATableRowCutAtItsTop", "720x500@3.14: open:installed open:table PgDn PgDn PgDn PgDn"},
+        FoundCase{"PageDownOntoARowsMenuCutAtItsTop",
+                  "900x625@5: open:table open:notes S-Tab Enter open:installed End Tab Tab S-Tab PgDn"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

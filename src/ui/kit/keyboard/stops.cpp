@@ -98,9 +98,21 @@ bool KeyboardStop::in_view() const {
     // Taller than what can show of its window's view: a view cut short by the
     // window around it (a sheet's body in a small, zoomed window) shows only
     // part of a control, and that part is all the keyboard can show of it.
+    // One that fits its window's own view, below a table's row of titles,
+    // shows from its top: the windows around can show that much (a table's
+    // row whose name the main area's end left above its view, its lower,
+    // empty part showing, is not in view).
     const float view = view_that_shows(*window).GetHeight();
     const float line = window->CalcFontSize() + GImGui->Style.ItemSpacing.y;
+    if (top_cut()) return false;
     return rect.GetHeight() > view && visible.GetHeight() >= std::min(line, view) - 0.5f;
+}
+
+bool KeyboardStop::top_cut() const {
+    const ImRect visible = visible_now();
+    if (visible.GetWidth() <= 0 || visible.GetHeight() <= 0) return false;
+    const bool fits_own_view = rect.GetHeight() <= window->InnerRect.GetHeight() - titles_height(*window) + 0.5f;
+    return fits_own_view && visible.Min.y > placed_after_scroll(*window, rect).Min.y + 0.5f;
 }
 
 void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {

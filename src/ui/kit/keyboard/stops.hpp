@@ -55,6 +55,10 @@ struct KeyboardStop {
     // wider than that view counts by showing all of the view's width. A strip at
     // a view's edge is not: the keyboard never rests on one, nor acts on it.
     bool in_view() const;
+    // Fits its window's own view, below a table's row of titles, but shows
+    // with its top cut, by the windows around or its own: a view the windows
+    // around can show it in from its top.
+    bool top_cut() const;
     // The window part the control lies in.
     ImGuiWindow* part() const { return window->RootWindow; }
 };
