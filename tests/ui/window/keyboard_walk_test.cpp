@@ -1626,7 +1626,17 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"EndOntoATableRowCutAtItsTop", "720x500@2.85: open:installed open:table End"},
         FoundCase{"PageDownOntoATableRowCutAtItsTop", "720x500@3.14: open:installed open:table PgDn PgDn PgDn PgDn"},
         FoundCase{"PageDownOntoARowsMenuCutAtItsTop",
-                  "900x625@5: open:table open:notes S-Tab Enter open:installed End Tab Tab S-Tab PgDn"}),
+                  "900x625@5: open:table open:notes S-Tab Enter open:installed End Tab Tab S-Tab PgDn"},
+        // A page key's landing went on after the keyboard left the list's
+        // window part: with the sheet that Space opened with PageDown, the
+        // list behind it scrolled on by a page at each frame of the next key;
+        // after End, Tab into the status bar scrolled the list and the main
+        // area back to the card End had passed.
+        FoundCase{"PageDownWithTheSpaceThatOpensTheSheet",
+                  "900x625@2.5: open:list open:settings Esc PgDn* Tab C-Tab CS-Tab zoom5 CS-Tab Tab Space+PgDn Down"},
+        FoundCase{"TabIntoTheStatusBarAfterEnd",
+                  "1600x1000@3: open:table open:list open:sheet Tab Space+Up open:demo size720x500 toast! "
+                  "wheel-1@0.24,0.74 Up End+Left Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -619,6 +619,10 @@ void place_after_page_keys(ImGuiContext& g) {
     while (region != nullptr && !region->WasActive && (region->Flags & ImGuiWindowFlags_ChildWindow) != 0)
         region = region->ParentWindow;
     if (region == nullptr || !region->WasActive || g.ActiveId != 0) return;
+    // A sheet or dialog that opened with the key (Space and PageDown pressed
+    // together on a card) took the keyboard out of the region's window part:
+    // the landing ends there, and the region, covered, scrolls no further.
+    if (g.NavWindow != nullptr && g.NavWindow->RootWindow != region->RootWindow) return;
     // After End landed, its regions are watched for a few frames: grown past
     // their ends, they go on to them, and the keyboard lands again; unless the
     // keyboard moved, or the wheel turned, in between.
