@@ -1636,7 +1636,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "900x625@2.5: open:list open:settings Esc PgDn* Tab C-Tab CS-Tab zoom5 CS-Tab Tab Space+PgDn Down"},
         FoundCase{"TabIntoTheStatusBarAfterEnd",
                   "1600x1000@3: open:table open:list open:sheet Tab Space+Up open:demo size720x500 toast! "
-                  "wheel-1@0.24,0.74 Up End+Left Tab"}),
+                  "wheel-1@0.24,0.74 Up End+Left Tab"},
+        // Down from the table's "App" title onto its first row, in a table
+        // with nothing to scroll: room was kept above the row for the titles,
+        // which go up with the main area there, and the main area scrolled
+        // back up against the arrow.
+        FoundCase{"DownOntoTheFirstRowOfATableWithNothingToScroll",
+                  "720x630@1.5: open:table size1120x760 open:updated PgDn Up zoom3 PgDn Down"},
+        FoundCase{"DownFromTheTitlesOfATableWithNothingToScroll",
+                  "2560x1440@0.5: open:table open:banners size1120x760 zoom3 Right Down Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -547,12 +547,15 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // would have scrolled the main area back up), and where the titles cover
     // all they show of the table, they show the ring below them instead.
     // A title of the table itself (its "App" column's) lies in that row, and
-    // is shown as any control is: no room is kept above it.
+    // is shown as any control is: no room is kept above it. Nor is any in a
+    // table with nothing to scroll, whose titles go up with the windows
+    // around it and never lie over a row (the main area scrolled back up as
+    // Down took the row below the titles).
     constexpr float kRingReach = kFocusRingGap + kFocusRingWidth + 1;
     const float top = window.InnerRect.Min.y, titles_tall = titles_height(window);
     const bool a_title = titles_tall > 0 && std::abs(ring.Min.y + kRingReach - top) < 1 &&
                          ring.Max.y - kRingReach <= top + titles_tall + 1;
-    const float titles = a_title ? 0.0f : titles_height(window);
+    const float titles = a_title || scroll_range_y(window) <= 0.5f ? 0.0f : titles_height(window);
     scroll_to_within_reach(window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY,
                            titles);
     hold_windows_scrolling_against(window, ring, titles);
