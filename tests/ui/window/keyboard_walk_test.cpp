@@ -1644,7 +1644,14 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"DownOntoTheFirstRowOfATableWithNothingToScroll",
                   "720x630@1.5: open:table size1120x760 open:updated PgDn Up zoom3 PgDn Down"},
         FoundCase{"DownFromTheTitlesOfATableWithNothingToScroll",
-                  "2560x1440@0.5: open:table open:banners size1120x760 zoom3 Right Down Down"}),
+                  "2560x1440@0.5: open:table open:banners size1120x760 zoom3 Right Down Down"},
+        FoundCase{"DownFromTheTitlesAfterEndAndUp", "900x625@2.25: open:table End Up Down"},
+        // Right from the toolbar's button cut at the main area's foot at 500 %:
+        // a card's Install, hidden above the list's view, lay level with the
+        // button by its place and starting short of its right edge, and the
+        // toolkit took it over the search field beside the button.
+        FoundCase{"RightFromTheToolbarPastAHiddenInstallLevelWithIt",
+                  "900x625@3: open:demo open:banners Up Space PgDn* Tab size1632x1309 S-Tab zoom5 Right Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
