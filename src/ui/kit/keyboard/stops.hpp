@@ -51,7 +51,8 @@ struct KeyboardStop {
     bool shows_whole() const;
     // In view for the keyboard: shown whole, or, for a control taller than what
     // can show of its window's view (view.hpp), by a line's height at least, or
-    // as much as that view holds when it is shorter than a line; across, one
+    // as much as that view holds when it is shorter than a line, and from its
+    // top where it fits its window's own view (top_cut); across, one
     // wider than that view counts by showing all of the view's width. A strip at
     // a view's edge is not: the keyboard never rests on one, nor acts on it.
     bool in_view() const;
