@@ -12,7 +12,8 @@
 //              with the ring that shows (whole, or as much of it as its view can
 //              hold) within two presses
 //   ends       Home and End take the keyboard's scrolled region to its ends, and
-//              so does a page key held until nothing moves
+//              so does a page key held until nothing moves; going down, one
+//              stops short by what shows the ring's control from its top
 //   tab        Tab leaves a ring on a control that shows, wherever the window
 //              part with the keyboard has a control it may take
 //   scroll     a key scrolls only the regions around the control it moved to (and
@@ -23,8 +24,8 @@
 //   still      nothing moves the ring when no key is pressed, unless its control
 //              went away
 //   page       PageUp, PageDown, Home and End leave the ring on a control shown
-//              whole (one taller than what its view shows: a line of it), or,
-//              past a list's last control going down, out of view
+//              whole (one taller than what its view shows: a line of it from
+//              its top), or, past a list's last control going down, out of view
 //   beside     Left and Right take the control beside the ring's in its row,
 //              shown or not, before any other row
 //   typing     a text field Tab or Shift+Tab reaches is being edited, so that
@@ -104,6 +105,7 @@ struct Ring {
     bool in_menu = false;
     float line = 0;         // a line of its window's text, with the spacing after it
     ImRect can_show;        // what can show of its window's view through those around it
+    float own_view_height = 0;  // its window's own view, below a table's row of titles, however cut
     bool scrolls_left = false;   // its window can scroll that way, to show what its edge cuts
     bool scrolls_right = false;
 
@@ -115,8 +117,12 @@ struct Ring {
     }
     // Shown for the keys that place the keyboard: whole, or, where it is
     // taller than what can show of its view, by a line of it at least; across,
-    // as much of its width as what can show holds.
-    bool shows_for_keys() const {
+    // as much of its width as what can show holds. For the page keys
+    // (`from_top`), from its top where it fits its window's own view below a
+    // table's titles and only the windows around cut it: a table's row at the
+    // main area's end shows its name, not its lower, empty part, as the main
+    // area can show its top.
+    bool shows_for_keys(bool from_top = false) const {
         if (!shows()) return false;
         // Across: whole, or as wide as what can show, or, wider than that,
         // from its start to the view's far edge; or cut only at a side its
@@ -131,7 +137,9 @@ struct Ring {
                                  can_show.GetWidth() && !cut_left && shown.Max.x >= can_show.Max.x - 1);
         if (!across) return false;
         if (shown.GetHeight() >= rect.GetHeight() - 1) return true;
+        const bool fits_own_view = rect.GetHeight() <= own_view_height + 0.5f;
         return rect.GetHeight() > can_show.GetHeight() + 0.5f &&
+               (!from_top || !fits_own_view || shown.Min.y <= rect.Min.y + 1) &&
                shown.GetHeight() >= std::min(line, can_show.GetHeight()) - 1;
     }
 };
@@ -309,6 +317,11 @@ inline Look look_now(Effects effects) {
         ring.scrolls_left = stop->window->Scroll.x > 0.5f;
         ring.scrolls_right = stop->window->Scroll.x < stop->window->ScrollMax.x - 0.5f;
         ring.can_show = ui::view_that_shows(*stop->window);
+        ring.own_view_height = stop->window->InnerRect.GetHeight();
+        for (int i = 0; i < g.Tables.GetMapSize(); ++i)
+            if (const ImGuiTable* table = GImGui->Tables.TryGetMapData(i);
+                table != nullptr && table->InnerWindow == stop->window && table->FreezeRowsRequest > 0)
+                ring.own_view_height -= std::max(0.0f, table->LastFirstRowHeight);
         ring.can_show.Min.x = std::max(ring.can_show.Min.x, stop->clip.Min.x);
         ring.can_show.Max.x = std::max(ring.can_show.Min.x, std::min(ring.can_show.Max.x, stop->clip.Max.x));
     }
@@ -585,12 +598,29 @@ inline std::optional<std::string> check_scroll(const Look& before, const Look& a
     return std::nullopt;
 }
 
-// Home (`end` false) or End, or a page key held: the region read is at that end.
+// Whether the region stopped short of its end going down to show the ring's
+// control from its top, with its ring, at the region's top edge: at its end
+// the region would leave the top above its view (a table's row at the end of
+// a main area zoomed far in, its name at the row's top).
+inline bool stopped_short_for_the_ring(const Look& after, const Region& region) {
+    const Ring& ring = after.ring;
+    if (ring.id == 0 || !ring.drawn || !after.within(ring.window, region.id) || !ring.shows_for_keys(true) ||
+        ring.shown.Min.y > ring.rect.Min.y + 1)
+        return false;
+    const float rest = region.scroll_max.y - region.scroll.y;
+    const float reach = ui::kFocusRingGap + ui::kFocusRingWidth + 1;
+    return ring.rect.Min.y - rest < region.view.Min.y - 0.5f &&
+           ring.rect.Min.y <= region.view.Min.y + reach + ImGui::GetStyle().ItemSpacing.y + 1;
+}
+
+// Home (`end` false) or End, or a page key held: the region read is at that
+// end, or, going down, stopped short of it to show the ring's control from
+// its top.
 inline std::optional<std::string> check_end(const Look& after, ImGuiID region_id, bool end) {
     const Region* region = after.region(region_id);
     if (region == nullptr) return std::nullopt;
     const bool there = end ? region->scroll.y >= region->scroll_max.y - 1 : region->scroll.y <= 1;
-    if (there) return std::nullopt;
+    if (there || (end && stopped_short_for_the_ring(after, *region))) return std::nullopt;
     std::ostringstream broke;
     broke << region->name << " stopped at " << region->scroll.y << " of " << region->scroll_max.y << ", not at its "
           << (end ? "end" : "top");
@@ -636,16 +666,20 @@ inline bool encloses_others(const Look& look, const Look::Stop& held) {
 inline std::optional<std::string> check_page_landing(const char* key, bool down, const Look& after) {
     const Ring& ring = after.ring;
     if (after.menu_open || ring.id == 0 || !ring.drawn || ring.covered) return std::nullopt;
-    if (ring.shows_for_keys()) return std::nullopt;
+    if (ring.shows_for_keys(/*from_top=*/true)) return std::nullopt;
     // Every region around it at the key's end, the control cut only at the
     // view's far edge: no scroll that way shows more of it (the toolbar's
     // buttons at 500 % in a main area shorter than its top margin and a
-    // button, after Home).
+    // button, after Home; a card taller than the list's own view at the
+    // list's end, after End). One that fits its window's own view shows from
+    // its top all the same (a table's row whose name the main area's end
+    // left above its view after End): the regions around can show it.
     bool at_end = true;
     for (const Region* r = after.region(ring.window); r != nullptr; r = after.region(r->parent))
         at_end = at_end && (down ? r->scroll.y >= r->scroll_max.y - 1 : r->scroll.y <= 1);
-    if (at_end && ring.shows() &&
-        (down ? ring.shown.Max.y >= ring.rect.Max.y - 1 : ring.shown.Min.y <= ring.rect.Min.y + 1))
+    const bool from_top = ring.shown.Min.y <= ring.rect.Min.y + 1;
+    if (at_end && ring.shows() && (down ? ring.shown.Max.y >= ring.rect.Max.y - 1 : from_top) &&
+        (from_top || ring.rect.GetHeight() > ring.own_view_height + 0.5f))
         return std::nullopt;
     if (!ring.shows()) {
         // At that end no control of the part shows whole (a list that ends in

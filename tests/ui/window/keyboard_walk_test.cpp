@@ -412,7 +412,13 @@ public:
             if (m_trace) {
                 const kp::Look now = look();
                 std::cout << "  " << i << " " << words(steps[i]) << ": ring on " << kp::describe(now.ring)
-                          << (now.ring.showing ? "" : " (no ring shows)") << "; scroll";
+                          << (now.ring.showing ? "" : " (no ring shows)");
+                // A control shown in part: what of it, and of its view.
+                if (now.ring.drawn && now.ring.shows() &&
+                    now.ring.shown.GetHeight() < now.ring.rect.GetHeight() - 1)
+                    std::cout << " showing " << kp::describe(now.ring.shown) << " of what its view can show "
+                              << kp::describe(now.ring.can_show);
+                std::cout << "; scroll";
                 for (const kp::Region& r : now.regions)
                     if (r.scroll_max.y > 0) std::cout << " " << r.name << "=" << r.scroll.y << "/" << r.scroll_max.y;
                 std::cout << "\n";
@@ -1620,7 +1626,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "1600x1000@5: open:table open:banners Down S-Tab PgUp Space Left wheel1@0.5,0.7 wheel3@0.6,0.53 "
                   "Left wheel-1@0.68,0.14 size2426x1398 Down Tab Down toast! wheel3@0.35,0.33 Tab size900x625 "
                   "wheel1@0.45,0.33 wheel-1@0.13,0.14 Right+PgDn Up open:menu Right Right Right Down S-Tab C-Tab "
-                  "CS-Tab Space Esc wheel-1@0.78,0.17 Down Enter"}),
+                  "CS-Tab Space Esc wheel-1@0.78,0.17 Down Enter"},
+        // End and PageDown at 285-314 % in a small window: the main area went
+        // on to its end below the table, and the last row, taller than what
+        // the table then showed, kept the ring round its lower, empty part,
+        // its name cut at the main area's top edge. The main area stops short
+        // to show the row from its top.
+        FoundCase{"EndOntoATableRowCutAtItsTop", "720x500@2.85: open:installed open:table End"},
+        FoundCase{"PageDownOntoATableRowCutAtItsTop", "720x500@3.14: open:installed open:table PgDn PgDn PgDn PgDn"},
+        FoundCase{"PageDownOntoARowsMenuCutAtItsTop",
+                  "900x625@5: open:table open:notes S-Tab Enter open:installed End Tab Tab S-Tab PgDn"},
+        // A page key's landing went on after the keyboard left the list's
+        // window part: with the sheet that Space opened with PageDown, the
+        // list behind it scrolled on by a page at each frame of the next key;
+        // after End, Tab into the status bar scrolled the list and the main
+        // area back to the card End had passed.
+        FoundCase{"PageDownWithTheSpaceThatOpensTheSheet",
+                  "900x625@2.5: open:list open:settings Esc PgDn* Tab C-Tab CS-Tab zoom5 CS-Tab Tab Space+PgDn Down"},
+        FoundCase{"TabIntoTheStatusBarAfterEnd",
+                  "1600x1000@3: open:table open:list open:sheet Tab Space+Up open:demo size720x500 toast! "
+                  "wheel-1@0.24,0.74 Up End+Left Tab"},
+        // Down from the table's "App" title onto its first row, in a table
+        // with nothing to scroll: room was kept above the row for the titles,
+        // which go up with the main area there, and the main area scrolled
+        // back up against the arrow.
+        FoundCase{"DownOntoTheFirstRowOfATableWithNothingToScroll",
+                  "720x630@1.5: open:table size1120x760 open:updated PgDn Up zoom3 PgDn Down"},
+        FoundCase{"DownFromTheTitlesOfATableWithNothingToScroll",
+                  "2560x1440@0.5: open:table open:banners size1120x760 zoom3 Right Down Down"},
+        FoundCase{"DownFromTheTitlesAfterEndAndUp", "900x625@2.25: open:table End Up Down"},
+        // Right from the toolbar's button cut at the main area's foot at 500 %:
+        // a card's Install, hidden above the list's view, lay level with the
+        // button by its place and starting short of its right edge, and the
+        // toolkit took it over the search field beside the button.
+        FoundCase{"RightFromTheToolbarPastAHiddenInstallLevelWithIt",
+                  "900x625@3: open:demo open:banners Up Space PgDn* Tab size1632x1309 S-Tab zoom5 Right Right"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -533,7 +533,12 @@ void arrows_before_keys(ImGuiContext& g) {
         };
         const bool further = to != nullptr && beside != nullptr && beside != to && gap(*beside) < gap(*to) &&
                              around_others(*to);
-        if (to != nullptr && level && !encloses && !inside && !further) return;
+        // Nor one that starts short of this one's far edge, where one lies
+        // beside it (a card's Install in the list, hidden above its view but
+        // level with the toolbar's button by its place, taken over the
+        // search field beside the button).
+        const bool short_of_it = to != nullptr && beside != nullptr && beside != to && gap(*to) < -0.5f;
+        if (to != nullptr && level && !encloses && !inside && !further && !short_of_it) return;
         // Nor a row above its own: from a strip at the view's top the toolkit
         // takes a control hidden above as readily as one beside.
         const bool above = to != nullptr && to->rect.GetCenter().y < held->rect.Min.y;

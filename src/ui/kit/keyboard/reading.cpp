@@ -34,6 +34,11 @@ struct PageLanding {
     int waited = 0;          // frames waited for the region to draw what its scroll shows
     ImGuiID landed = 0;      // where End left the keyboard
     ImGuiID first_region = 0; // the region scrolled first, where the landing went on to the one around it
+    // After End landed: the range of each region around that made room for
+    // its control, by window; it is taken on to its end only where it grew
+    // past that range since.
+    std::vector<std::pair<ImGuiID, float>> ranges;
+    int landed_again = 0;     // landings anew on a control a region growing inside left cut
 };
 
 // How many frames after End landed its regions are watched for growing past
@@ -64,6 +69,9 @@ struct TextRegion {
 
 struct Reading {
     std::optional<PageLanding> landing;
+    // The regions around that the last landing let scroll back to show its
+    // control from its top.
+    std::vector<ImGuiID> made_room;
     KeptThroughResize resized;
     std::unordered_map<ImGuiID, TextRegion> text_regions;
     bool hooked = false;
@@ -253,13 +261,28 @@ float page_of(ImGuiContext& g, ImGuiWindow& region) {
 // A landing scrolls the control into view, its own region and those around
 // it: none of them the other way than the page key went (the main area down
 // after PageUp to show the ring's lower edge, or a sheet that scrolls as a
-// whole down to show its footer's).
-void keep_regions_around_going(ImGuiWindow& window, bool down) {
-    for (ImGuiWindow* w = region_around(&window); w != nullptr; w = region_outside(*w)) {
+// whole down to show its footer's), save where, held, they would leave the
+// control out of view: an area around a view shorter than the control makes
+// room for it (the main area up after End, for a table's row whose name its
+// end left above its view).
+void keep_regions_around_going(const KeyboardStop& landed, bool down) {
+    std::vector<std::pair<ImGuiWindow*, float>> held;
+    for (ImGuiWindow* w = region_around(landed.window); w != nullptr; w = region_outside(*w)) {
         if (w->ScrollTarget.y >= FLT_MAX) continue;
         const float next = scroll_y_after_asked(*w);
-        if (down ? next < w->Scroll.y : next > w->Scroll.y) w->ScrollTarget.y = FLT_MAX;
+        if (down ? next < w->Scroll.y : next > w->Scroll.y) {
+            held.emplace_back(w, w->ScrollTarget.y);
+            w->ScrollTarget.y = FLT_MAX;
+        }
     }
+    if (held.empty() || !landed.top_cut()) return;
+    std::vector<ImGuiID>& made_room = context_state<Reading>().made_room;
+    for (const auto& [w, target] : held) w->ScrollTarget.y = target;
+    if (landed.in_view()) {
+        for (const auto& [w, target] : held) made_room.push_back(w->ID);
+        return;
+    }
+    for (const auto& [w, target] : held) w->ScrollTarget.y = FLT_MAX;
 }
 
 // Whether the region's first control (its last, going `down`) lies in `inner`:
@@ -479,7 +502,7 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
     if (!is_read_as_text(g, *region) && (shown == nullptr || !shown->in_view())) {
         if (const KeyboardStop* ahead = stop_past_view(*region, /*down=*/at.last)) {
             give_keyboard_to(*ahead, KeyboardLanding::InView);
-            keep_regions_around_going(*ahead->window, at.last);
+            keep_regions_around_going(*ahead, at.last);
             return;
         }
         // The control passed last is the one of the region the key scrolled
@@ -534,32 +557,49 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
         ImGuiWindow& within = at.whole_part ? *region->RootWindow : *region;
         if (const KeyboardStop* ahead = stop_past_view(within, /*down=*/at.last)) {
             give_keyboard_to(*ahead, KeyboardLanding::InView);
-            keep_regions_around_going(*ahead->window, at.last);
+            keep_regions_around_going(*ahead, at.last);
             return;
         }
     }
     // The control may already hold the keyboard without its ring: a sheet opened
     // by a click gives its default control the keyboard unmarked, and End there
     // lands on that same control. Home and End still show where the keyboard is.
-    if (held != nullptr && target->id == held->id && !g.NavDisableHighlight) return;
+    // Off a control the key left cut (a table's row whose name the main area
+    // scrolled on to its end above its view), the keyboard lands on it anew,
+    // scrolled into view.
+    if (held != nullptr && target->id == held->id && !g.NavDisableHighlight && target->in_view()) return;
     give_keyboard_to(*target, KeyboardLanding::InView);
-    keep_regions_around_going(*target->window, at.last);
+    keep_regions_around_going(*target, at.last);
+}
+
+// The range of each region End's landing let scroll back to make room for
+// its control, as it landed.
+std::vector<std::pair<ImGuiID, float>> ranges_of_made_room() {
+    std::vector<std::pair<ImGuiID, float>> ranges;
+    for (const ImGuiID id : context_state<Reading>().made_room)
+        if (const ImGuiWindow* w = ImGui::FindWindowByID(id)) ranges.emplace_back(id, w->ScrollMax.y);
+    return ranges;
 }
 
 // Whether the regions End took to their ends grew past them since it landed,
 // as what they had not drawn learned its size once drawn (a list none of which
 // showed, resized, whose cards wrap anew; the table the list just became,
 // drawn for the first time once the main area showed it): they go on to the
-// ends they have now.
-bool take_on_to_grown_end(ImGuiWindow* region) {
+// ends they have now. One whose range stayed stays where the landing left it
+// (the main area short of its end, showing a table's row from its top).
+bool take_on_to_grown_end(ImGuiWindow* region, const std::vector<std::pair<ImGuiID, float>>& ranges) {
+    const auto grew = [&](const ImGuiWindow& w) {
+        const auto room = std::find_if(ranges.begin(), ranges.end(), [&](const auto& r) { return r.first == w.ID; });
+        return room == ranges.end() || w.ScrollMax.y > room->second + 0.5f;
+    };
     bool moved = false;
     for (ImGuiWindow* w = region; w != nullptr; w = region_outside(*w)) {
-        if (w->Scroll.y >= w->ScrollMax.y - 0.5f) continue;
+        if (w->Scroll.y >= w->ScrollMax.y - 0.5f || !grew(*w)) continue;
         scroll_region_to(*w, w->ScrollMax.y);
         moved = true;
     }
     for_each_region_inside(*GImGui, *region, [&](ImGuiWindow& w) {
-        if (!can_scroll(w) || w.Scroll.y >= w.ScrollMax.y - 0.5f) return;
+        if (!can_scroll(w) || w.Scroll.y >= w.ScrollMax.y - 0.5f || !grew(w)) return;
         scroll_region_to(w, w.ScrollMax.y);
         moved = true;
     });
@@ -579,13 +619,23 @@ void place_after_page_keys(ImGuiContext& g) {
     while (region != nullptr && !region->WasActive && (region->Flags & ImGuiWindowFlags_ChildWindow) != 0)
         region = region->ParentWindow;
     if (region == nullptr || !region->WasActive || g.ActiveId != 0) return;
+    // A sheet or dialog that opened with the key (Space and PageDown pressed
+    // together on a card) took the keyboard out of the region's window part:
+    // the landing ends there, and the region, covered, scrolls no further.
+    if (g.NavWindow != nullptr && g.NavWindow->RootWindow != region->RootWindow) return;
     // After End landed, its regions are watched for a few frames: grown past
     // their ends, they go on to them, and the keyboard lands again; unless the
     // keyboard moved, or the wheel turned, in between.
     if (at.watching > 0) {
         if (g.NavId != at.landed || g.NavMoveSubmitted || g.IO.MouseWheel != 0 || g.IO.MouseWheelH != 0) return;
         at.frame = g.FrameCount;
-        if (take_on_to_grown_end(region)) {
+        // A region inside that grew as it was drawn (the table the list just
+        // became) left the control landed on with its top cut: it lands anew,
+        // the regions around making room, once more at most.
+        const KeyboardStop* landed = drawn_stop(at.landed);
+        const bool cut_again = landed != nullptr && landed->top_cut() && at.landed_again < 1;
+        if (take_on_to_grown_end(region, at.ranges) || cut_again) {
+            if (cut_again) ++at.landed_again;
             at.watching = 0;
         } else if (--at.watching == 0) {
             return;
@@ -618,11 +668,13 @@ void place_after_page_keys(ImGuiContext& g) {
         request_frame_at_once();
         return;
     }
+    context_state<Reading>().made_room.clear();
     land_after_page_key(g, at, region);
     if (at.to_end) {
         at.frame = g.FrameCount;
         at.watching = kEndWatchFrames;
         at.landed = g.NavId;
+        at.ranges = ranges_of_made_room();
         landing = at;
         request_frame_at_once();
     }

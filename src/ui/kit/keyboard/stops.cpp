@@ -100,9 +100,21 @@ bool KeyboardStop::in_view() const {
     // part of a control, and that part is all the keyboard can show of it. The
     // toolkit clips a window's drawing a point or two inside its view's frame:
     // a control taller than the clipping is never shown whole there either.
+    // One that fits its window's own view, below a table's row of titles,
+    // shows from its top: the windows around can show that much (a table's
+    // row whose name the main area's end left above its view, its lower,
+    // empty part showing, is not in view).
     const float view = std::min(view_that_shows(*window).GetHeight(), clip.GetHeight());
     const float line = window->CalcFontSize() + GImGui->Style.ItemSpacing.y;
+    if (top_cut()) return false;
     return rect.GetHeight() > view && visible.GetHeight() >= std::min(line, view) - 0.5f;
+}
+
+bool KeyboardStop::top_cut() const {
+    const ImRect visible = visible_now();
+    if (visible.GetWidth() <= 0 || visible.GetHeight() <= 0) return false;
+    const bool fits_own_view = rect.GetHeight() <= window->InnerRect.GetHeight() - titles_height(*window) + 0.5f;
+    return fits_own_view && visible.Min.y > placed_after_scroll(*window, rect).Min.y + 0.5f;
 }
 
 void note_keyboard_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
@@ -537,12 +549,15 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     // would have scrolled the main area back up), and where the titles cover
     // all they show of the table, they show the ring below them instead.
     // A title of the table itself (its "App" column's) lies in that row, and
-    // is shown as any control is: no room is kept above it.
+    // is shown as any control is: no room is kept above it. Nor is any in a
+    // table with nothing to scroll, whose titles go up with the windows
+    // around it and never lie over a row (the main area scrolled back up as
+    // Down took the row below the titles).
     constexpr float kRingReach = kFocusRingGap + kFocusRingWidth + 1;
     const float top = window.InnerRect.Min.y, titles_tall = titles_height(window);
     const bool a_title = titles_tall > 0 && std::abs(ring.Min.y + kRingReach - top) < 1 &&
                          ring.Max.y - kRingReach <= top + titles_tall + 1;
-    const float titles = a_title ? 0.0f : titles_height(window);
+    const float titles = a_title || scroll_range_y(window) <= 0.5f ? 0.0f : titles_height(window);
     scroll_to_within_reach(window, ring, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY,
                            titles);
     hold_windows_scrolling_against(window, ring, titles);

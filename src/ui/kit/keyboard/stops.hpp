@@ -51,10 +51,15 @@ struct KeyboardStop {
     bool shows_whole() const;
     // In view for the keyboard: shown whole, or, for a control taller than what
     // can show of its window's view (view.hpp), by a line's height at least, or
-    // as much as that view holds when it is shorter than a line; across, one
+    // as much as that view holds when it is shorter than a line, and from its
+    // top where it fits its window's own view (top_cut); across, one
     // wider than that view counts by showing all of the view's width. A strip at
     // a view's edge is not: the keyboard never rests on one, nor acts on it.
     bool in_view() const;
+    // Fits its window's own view, below a table's row of titles, but shows
+    // with its top cut, by the windows around or its own: a view the windows
+    // around can show it in from its top.
+    bool top_cut() const;
     // The window part the control lies in.
     ImGuiWindow* part() const { return window->RootWindow; }
 };
