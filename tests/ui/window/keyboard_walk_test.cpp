@@ -1611,7 +1611,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "720x630@1.46: open:list size1120x760 Home zoom0.8 Tab wheel-1@0.33,0.95 Space Esc S-Tab Down Right"},
         FoundCase{"LeftFromACardsMenuPastInstall",
                   "720x630@0.5: open:list open:banners open:menu Up Space End S-Tab open:install zoom1.25 Space Left "
-                  "size1120x760 Tab Left"}),
+                  "size1120x760 Tab Left"},
+        // Down pressed with the Escape that closed the details sheet or a
+        // dialog, the keyboard going back to a control the sheet had left out
+        // of view: the arrow, pressed again once the sheet had closed, landed
+        // in view, and, as the control it went back to had not been drawn
+        // yet, was pressed once more from there and moved on past it.
+        FoundCase{"EscapeAndDownTogetherBackToAControlOutOfView",
+                  "2560x1440@1.5: End wheel3@0.86,0.33 Enter size720x630 Esc+Down"},
+        FoundCase{"EscapeAndDownTogetherInTheInstallDialogOverTheBanners",
+                  "1600x1000@5: open:banners open:install Esc+Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
