@@ -416,6 +416,13 @@ public:
                 for (const kp::Region& r : now.regions)
                     if (r.scroll_max.y > 0) std::cout << " " << r.name << "=" << r.scroll.y << "/" << r.scroll_max.y;
                 std::cout << "\n";
+                if (std::getenv("KDBG"))
+                    for (const kp::Region& r : now.regions)
+                        std::cout << "     R " << r.name << " view " << kp::describe(r.view) << " frame " << kp::describe(r.frame) << " below " << kp::describe(r.below_titles) << " scroll " << r.scroll.y << "/" << r.scroll_max.y << "\n";
+                if (std::getenv("KDBG2"))
+                    for (const ui::AccessRecord& r : now.records)
+                        if (r.focusable && r.visible_max.y > r.visible_min.y)
+                            std::cout << "     C " << r.label << " " << kp::describe(ImRect(r.min, r.max)) << " shows " << kp::describe(ImRect(r.visible_min, r.visible_max)) << "\n";
             }
             if (m_broken) return m_broken;
         }
@@ -1620,7 +1627,11 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"EscapeAndDownTogetherBackToAControlOutOfView",
                   "2560x1440@1.5: End wheel3@0.86,0.33 Enter size720x630 Esc+Down"},
         FoundCase{"EscapeAndDownTogetherInTheInstallDialogOverTheBanners",
-                  "1600x1000@5: open:banners open:install Esc+Down"}),
+                  "1600x1000@5: open:banners open:install Esc+Down"},
+        // End at 400 % with the table below the banners out of sight: it
+        // landed in the frame the table first showed, before its rows were
+        // laid out, and stayed on the toolbar's last button above them.
+        FoundCase{"EndOntoATableFirstShownByIt", "2560x1440@1.25: open:table open:banners CS-Tab C-Tab zoom4 End"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

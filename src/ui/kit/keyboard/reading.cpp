@@ -585,8 +585,16 @@ void place_after_page_keys(ImGuiContext& g) {
     if (at.watching > 0) {
         if (g.NavId != at.landed || g.NavMoveSubmitted || g.IO.MouseWheel != 0 || g.IO.MouseWheelH != 0) return;
         at.frame = g.FrameCount;
+        const KeyboardStop* now_first = at.whole_part ? stop_in_view(*region->RootWindow, at.last) : nullptr;
         if (take_on_to_grown_end(region)) {
             at.watching = 0;
+        } else if (now_first != nullptr && now_first->in_view() && now_first->id != at.landed) {
+            // Controls drawn only since it landed show whole nearer that end
+            // than the one it landed on (a table's rows, laid out only in the
+            // frame after the table first showed): it lands again, there.
+            land_after_page_key(g, at, region);
+            at.landed = g.NavId;
+            if (--at.watching == 0) return;
         } else if (--at.watching == 0) {
             return;
         }
