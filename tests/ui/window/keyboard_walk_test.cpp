@@ -416,13 +416,6 @@ public:
                 for (const kp::Region& r : now.regions)
                     if (r.scroll_max.y > 0) std::cout << " " << r.name << "=" << r.scroll.y << "/" << r.scroll_max.y;
                 std::cout << "\n";
-                if (std::getenv("KDBG"))
-                    for (const kp::Region& r : now.regions)
-                        std::cout << "     R " << r.name << " view " << kp::describe(r.view) << " frame " << kp::describe(r.frame) << " below " << kp::describe(r.below_titles) << " scroll " << r.scroll.y << "/" << r.scroll_max.y << "\n";
-                if (std::getenv("KDBG2"))
-                    for (const ui::AccessRecord& r : now.records)
-                        if (r.focusable && r.visible_max.y > r.visible_min.y)
-                            std::cout << "     C " << r.label << " " << kp::describe(ImRect(r.min, r.max)) << " shows " << kp::describe(ImRect(r.visible_min, r.visible_max)) << "\n";
             }
             if (m_broken) return m_broken;
         }
@@ -1631,7 +1624,13 @@ INSTANTIATE_TEST_SUITE_P(
         // End at 400 % with the table below the banners out of sight: it
         // landed in the frame the table first showed, before its rows were
         // laid out, and stayed on the toolbar's last button above them.
-        FoundCase{"EndOntoATableFirstShownByIt", "2560x1440@1.25: open:table open:banners CS-Tab C-Tab zoom4 End"}),
+        FoundCase{"EndOntoATableFirstShownByIt", "2560x1440@1.25: open:table open:banners CS-Tab C-Tab zoom4 End"},
+        // PageUp from Done at the settings' end at 500 %: the page left Done
+        // as a strip at the view's foot and scrolled it out of view, which
+        // showed "Quit Marovela Launcher", as tall as the view, whole; the
+        // ring stayed on Done, out of view (the walk let a page of text rest
+        // the ring out of view even with a control shown whole).
+        FoundCase{"PageUpFromDoneOntoQuitShownWholeAt500", "800x560@5: open:settings End PgUp"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

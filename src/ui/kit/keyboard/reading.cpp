@@ -521,9 +521,19 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
             const ImRect placed = placed_after_scroll(*held->window, held->rect);
             const ImRect view = region->InnerClipRect;
             const float reach = kFocusRingGap + kFocusRingWidth + 1;
-            if (at.last ? placed.Min.y < view.Min.y - 0.5f : placed.Max.y > view.Max.y + 0.5f)
-                scroll_region_to(*region, region->Scroll.y + (at.last ? placed.Max.y + reach - view.Min.y
-                                                                      : placed.Min.y - reach - view.Max.y));
+            if (at.last ? placed.Min.y < view.Min.y - 0.5f : placed.Max.y > view.Max.y + 0.5f) {
+                const float from = region->Scroll.y;
+                ImRect ahead = placed_after_scroll(*target->window, target->rect);
+                const float by = at.last ? placed.Max.y + reach - view.Min.y : placed.Min.y - reach - view.Max.y;
+                scroll_region_to(*region, from + by);
+                // That scroll may show whole the control the page left cut
+                // at the edge ahead (a settings' button as tall as the view
+                // at 500 %): the keyboard goes there, as it lies, for the
+                // ring never to rest out of view beside a control in view.
+                ahead.TranslateY(from - std::clamp(from + by, 0.0f, region->ScrollMax.y));
+                if (ahead.Min.y >= view.Min.y - 0.5f && ahead.Max.y <= view.Max.y + 0.5f)
+                    give_keyboard_to(*target, KeyboardLanding::OutOfView);
+            }
         }
         return;
     }
