@@ -1630,7 +1630,18 @@ INSTANTIATE_TEST_SUITE_P(
         // showed "Quit Marovela Launcher", as tall as the view, whole; the
         // ring stayed on Done, out of view (the walk let a page of text rest
         // the ring out of view even with a control shown whole).
-        FoundCase{"PageUpFromDoneOntoQuitShownWholeAt500", "800x560@5: open:settings End PgUp"}),
+        FoundCase{"PageUpFromDoneOntoQuitShownWholeAt500", "800x560@5: open:settings End PgUp"},
+        // A table's row at 400 to 500 % in a small window, its titles filling
+        // most of what the main area shows: the keyboard kept the titles in
+        // view and showed the row below them cut to a strip, or not at all,
+        // where the main area, scrolling the titles up out of sight, shows
+        // the row.
+        FoundCase{"DownOntoARowThatDoesntFitBelowTheTitles",
+                  "2560x1440@4: size1717x517 open:installed Down Enter Space S-Tab Space+Down Down"},
+        FoundCase{"UpOntoARowThatDoesntFitBelowTheTitles",
+                  "1600x1000@0.5: open:table S-Tab S-Tab Left+Tab zoom4 CS-Tab open:installed Tab Tab PgDn Tab "
+                  "size720x630 S-Tab Up"},
+        FoundCase{"ShiftTabOntoARowWhoseTitlesFillTheMainArea", "900x560@5: open:list Right Up+Tab Enter C-Tab S-Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
