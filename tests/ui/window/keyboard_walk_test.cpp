@@ -1641,7 +1641,15 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"UpOntoARowThatDoesntFitBelowTheTitles",
                   "1600x1000@0.5: open:table S-Tab S-Tab Left+Tab zoom4 CS-Tab open:installed Tab Tab PgDn Tab "
                   "size720x630 S-Tab Up"},
-        FoundCase{"ShiftTabOntoARowWhoseTitlesFillTheMainArea", "900x560@5: open:list Right Up+Tab Enter C-Tab S-Tab"}),
+        FoundCase{"ShiftTabOntoARowWhoseTitlesFillTheMainArea", "900x560@5: open:list Right Up+Tab Enter C-Tab S-Tab"},
+        // Tab from the status bar onto the first toast in the frame it timed
+        // out: the control went before any frame drew it with the keyboard,
+        // nothing stood in for it, and no ring showed (the steps before only
+        // bring the clock to that frame).
+        FoundCase{"TabOntoAToastTimingOutAsItLands",
+                  "1600x1000@3: open:updated wheel3@0.25,0.5 C-Tab Left PgDn* open:updated PgDn* size1120x760 Space "
+                  "toast! open:menu wheel-1@0.35,0.61 Down open:demo Enter size2560x1440 zoom5 End Left "
+                  "wheel-1@0.35,0.94 Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
