@@ -662,7 +662,7 @@ inline bool encloses_others(const Look& look, const Look::Stop& held) {
 // The page keys: the ring rests on a control shown whole (a line of one taller
 // than what its view shows), or, going down, out of view on the last control
 // of a list scrolled to its end past it (the range's cells of apps to come),
-// or where the region read is text and no control shows.
+// or where the region read is text and no control shows whole.
 inline std::optional<std::string> check_page_landing(const char* key, bool down, const Look& after) {
     const Ring& ring = after.ring;
     if (after.menu_open || ring.id == 0 || !ring.drawn || ring.covered) return std::nullopt;
@@ -697,7 +697,9 @@ inline std::optional<std::string> check_page_landing(const char* key, bool down,
         for (const Region* r = after.region(ring.window); r != nullptr && !list_at_end; r = after.region(r->parent))
             list_at_end = r->scroll_max.y > 0.5f && r->scroll.y >= r->scroll_max.y - 1;
         if ((down && list_at_end) || (at_end && none_shows)) return std::nullopt;
-        if (const Region* read = after.region(after.reading_region); read != nullptr)
+        // Text read page by page may leave the ring out of view, but only
+        // where the page shows no control whole to take it.
+        if (const Region* read = after.region(after.reading_region); read != nullptr && none_shows)
             if (const ImGuiWindow* w = ImGui::FindWindowByID(read->id); w != nullptr && ui::is_read_as_text(*GImGui, *w))
                 return std::nullopt;
         // A view squeezed to nothing (the banners taking the whole main area)

@@ -1660,7 +1660,45 @@ INSTANTIATE_TEST_SUITE_P(
         // button by its place and starting short of its right edge, and the
         // toolkit took it over the search field beside the button.
         FoundCase{"RightFromTheToolbarPastAHiddenInstallLevelWithIt",
-                  "900x625@3: open:demo open:banners Up Space PgDn* Tab size1632x1309 S-Tab zoom5 Right Right"}),
+                  "900x625@3: open:demo open:banners Up Space PgDn* Tab size1632x1309 S-Tab zoom5 Right Right"},
+        // Down pressed with the Escape that closed the details sheet or a
+        // dialog, the keyboard going back to a control the sheet had left out
+        // of view: the arrow, pressed again once the sheet had closed, landed
+        // in view, and, as the control it went back to had not been drawn
+        // yet, was pressed once more from there and moved on past it.
+        FoundCase{"EscapeAndDownTogetherBackToAControlOutOfView",
+                  "2560x1440@1.5: End wheel3@0.86,0.33 Enter size720x630 Esc+Down"},
+        FoundCase{"EscapeAndDownTogetherInTheInstallDialogOverTheBanners",
+                  "1600x1000@5: open:banners open:install Esc+Down"},
+        // End at 400 % with the table below the banners out of sight: it
+        // landed in the frame the table first showed, before its rows were
+        // laid out, and stayed on the toolbar's last button above them.
+        FoundCase{"EndOntoATableFirstShownByIt", "2560x1440@1.25: open:table open:banners CS-Tab C-Tab zoom4 End"},
+        // PageUp from Done at the settings' end at 500 %: the page left Done
+        // as a strip at the view's foot and scrolled it out of view, which
+        // showed "Quit Marovela Launcher", as tall as the view, whole; the
+        // ring stayed on Done, out of view (the walk let a page of text rest
+        // the ring out of view even with a control shown whole).
+        FoundCase{"PageUpFromDoneOntoQuitShownWholeAt500", "800x560@5: open:settings End PgUp"},
+        // A table's row at 400 to 500 % in a small window, its titles filling
+        // most of what the main area shows: the keyboard kept the titles in
+        // view and showed the row below them cut to a strip, or not at all,
+        // where the main area, scrolling the titles up out of sight, shows
+        // the row.
+        FoundCase{"DownOntoARowThatDoesntFitBelowTheTitles",
+                  "2560x1440@4: size1717x517 open:installed Down Enter Space S-Tab Space+Down Down"},
+        FoundCase{"UpOntoARowThatDoesntFitBelowTheTitles",
+                  "1600x1000@0.5: open:table S-Tab S-Tab Left+Tab zoom4 CS-Tab open:installed Tab Tab PgDn Tab "
+                  "size720x630 S-Tab Up"},
+        FoundCase{"ShiftTabOntoARowWhoseTitlesFillTheMainArea", "900x560@5: open:list Right Up+Tab Enter C-Tab S-Tab"},
+        // Tab from the status bar onto the first toast in the frame it timed
+        // out: the control went before any frame drew it with the keyboard,
+        // nothing stood in for it, and no ring showed (the steps before only
+        // bring the clock to that frame).
+        FoundCase{"TabOntoAToastTimingOutAsItLands",
+                  "1600x1000@3: open:updated wheel3@0.25,0.5 C-Tab Left PgDn* open:updated PgDn* size1120x760 Space "
+                  "toast! open:menu wheel-1@0.35,0.61 Down open:demo Enter size2560x1440 zoom5 End Left "
+                  "wheel-1@0.35,0.94 Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -862,7 +862,10 @@ void arrows_after_keys(ImGuiContext& g) {
     }
     if (target == nullptr) return;
     // This arrow places the keyboard; the move the toolkit made of it, or the
-    // first control it would look for, is dropped.
+    // first control it would look for, is dropped. An arrow pressed again on
+    // a control not yet drawn has found its place too: it waits no frame
+    // more, where it would move on once more from the control it landed on.
+    context_state<CarriedArrow>().unplaced = false;
     g.NavInitRequest = g.NavInitRequestFromMove = false;
     g.NavInitResultId = 0;
     drop_move(g);

@@ -90,8 +90,8 @@ bool may_take(const Stop& stop, const ImGuiWindow* root) {
     return stop.stands_in && !stop.destructive && !stop.disabled && stop.window->RootWindowForNav == root;
 }
 
-void remember(KeyboardPlace& state, const Stop& held) {
-    const std::span<const Stop> stops = stops_of_this_frame();
+// Notes where `held` lies among `stops`, the frame's that drew it.
+void remember(KeyboardPlace& state, const Stop& held, std::span<const Stop> stops) {
     Place place{held.id, held.window->ID, ImGui::WindowRectAbsToRel(held.window, held.rect), held.scope, {}, {}};
     const ImGuiWindow* root = held.window->RootWindowForNav;
     const auto at = std::find_if(stops.begin(), stops.end(), [&](const Stop& s) { return s.id == held.id; });
@@ -186,7 +186,7 @@ void keep_keyboard_place() {
     if (g.NavIdIsAlive) {
         const Stop* held = find_stop(g.NavId);
         if (held == nullptr) return;  // a control of the toolkit's own
-        remember(state, *held);
+        remember(state, *held, stops_of_this_frame());
         return;
     }
     // The control went; its area was drawn in this frame without it, or, in a
@@ -198,8 +198,16 @@ void keep_keyboard_place() {
     const bool area_went = !g.NavWindow->Active && (g.NavWindow->Flags & ImGuiWindowFlags_ChildWindow) != 0 &&
                            g.NavWindow->RootWindow->Active;
     if ((!g.NavWindow->Active && !area_went) || g.NavInitRequest) return;
-    const auto place = std::find_if(state.places.begin(), state.places.end(), [&](const Place& p) { return p.id == g.NavId; });
-    if (place == state.places.end()) return;
+    auto place = std::find_if(state.places.begin(), state.places.end(), [&](const Place& p) { return p.id == g.NavId; });
+    if (place == state.places.end()) {
+        // A control that went in the frame the keyboard came to it (a toast
+        // timing out as Tab reached it) held it in no frame drawn: its place
+        // is where the last frame drew it.
+        const Stop* was = drawn_stop(g.NavId);
+        if (was == nullptr) return;
+        remember(state, *was, drawn_stops());
+        place = state.places.begin();
+    }
     ImGuiWindow* window = ImGui::FindWindowByID(place->window);
     if (window == nullptr || (!window->Active && !area_went)) return;
     const ImRect left = ImGui::WindowRectRelToAbs(window, place->rect_in_window);

@@ -544,9 +544,19 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
             const ImRect placed = placed_after_scroll(*held->window, held->rect);
             const ImRect view = region->InnerClipRect;
             const float reach = kFocusRingGap + kFocusRingWidth + 1;
-            if (at.last ? placed.Min.y < view.Min.y - 0.5f : placed.Max.y > view.Max.y + 0.5f)
-                scroll_region_to(*region, region->Scroll.y + (at.last ? placed.Max.y + reach - view.Min.y
-                                                                      : placed.Min.y - reach - view.Max.y));
+            if (at.last ? placed.Min.y < view.Min.y - 0.5f : placed.Max.y > view.Max.y + 0.5f) {
+                const float from = region->Scroll.y;
+                ImRect ahead = placed_after_scroll(*target->window, target->rect);
+                const float by = at.last ? placed.Max.y + reach - view.Min.y : placed.Min.y - reach - view.Max.y;
+                scroll_region_to(*region, from + by);
+                // That scroll may show whole the control the page left cut
+                // at the edge ahead (a settings' button as tall as the view
+                // at 500 %): the keyboard goes there, as it lies, for the
+                // ring never to rest out of view beside a control in view.
+                ahead.TranslateY(from - std::clamp(from + by, 0.0f, region->ScrollMax.y));
+                if (ahead.Min.y >= view.Min.y - 0.5f && ahead.Max.y <= view.Max.y + 0.5f)
+                    give_keyboard_to(*target, KeyboardLanding::OutOfView);
+            }
         }
         return;
     }
@@ -634,9 +644,17 @@ void place_after_page_keys(ImGuiContext& g) {
         // the regions around making room, once more at most.
         const KeyboardStop* landed = drawn_stop(at.landed);
         const bool cut_again = landed != nullptr && landed->top_cut() && at.landed_again < 1;
+        const KeyboardStop* now_first = at.whole_part ? stop_in_view(*region->RootWindow, at.last) : nullptr;
         if (take_on_to_grown_end(region, at.ranges) || cut_again) {
             if (cut_again) ++at.landed_again;
             at.watching = 0;
+        } else if (now_first != nullptr && now_first->in_view() && now_first->id != at.landed) {
+            // Controls drawn only since it landed show whole nearer that end
+            // than the one it landed on (a table's rows, laid out only in the
+            // frame after the table first showed): it lands again, there.
+            land_after_page_key(g, at, region);
+            at.landed = g.NavId;
+            if (--at.watching == 0) return;
         } else if (--at.watching == 0) {
             return;
         }

@@ -575,10 +575,34 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
     ring.Translate(carried);
     const float room = view.GetHeight() - ring.GetHeight();
     if (room < 0) {
+        constexpr float kReach = kFocusRingGap + kFocusRingWidth + 1;
+        ImGuiWindow* around = (window.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window.ParentWindow : nullptr;
+        if (titles > 0 && around != nullptr && ring.GetHeight() - 2 * kReach > view.GetHeight()) {
+            // A table's row that doesn't fit below its titles in what shows
+            // (a row at 400 % in a small window, the titles filling most of
+            // the main area): the table keeps it just below them, and the
+            // windows around show it as they would a table without titles,
+            // which go up out of sight with them. Whole with its ring where
+            // it fits, else whole, else from its top.
+            const float own = scroll_y_after_asked(window) - window.Scroll.y;
+            ImRect placed = ring;
+            placed.TranslateY(-own);
+            const ImRect shows = view_after_scroll_around(window);
+            float by = 0;
+            if (placed.GetHeight() <= shows.GetHeight())
+                by = placed.Min.y < shows.Min.y ? placed.Min.y - shows.Min.y : std::max(0.0f, placed.Max.y - shows.Max.y);
+            else if (placed.GetHeight() - 2 * kReach <= shows.GetHeight())
+                by = placed.GetCenter().y - shows.GetCenter().y;
+            else
+                by = placed.Min.y + kReach - shows.Min.y;
+            if (std::abs(by) >= 0.5f) {
+                scroll_by_within_ranges(*around, scroll_y_after_asked(*around), by);
+                return;
+            }
+        }
         // The ring doesn't fit, the toolkit shows its top: a control that fits
         // without its ring (a sheet's body shorter than a row and its ring) is
         // shown whole instead, in the middle of the view.
-        constexpr float kReach = kFocusRingGap + kFocusRingWidth + 1;
         if (ring.GetHeight() - 2 * kReach <= view.GetHeight()) {
             // Where windows around it brought the control into view (the main
             // area up, as Up took a card's button above the few lines of the
@@ -589,7 +613,6 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
             // is made up.
             const float own = scroll_y_after_asked(window) - window.Scroll.y;
             const float by = ring.GetCenter().y - own - view.GetCenter().y;
-            ImGuiWindow* around = (window.Flags & ImGuiWindowFlags_ChildWindow) != 0 ? window.ParentWindow : nullptr;
             while (around != nullptr && std::abs(scroll_y_after_asked(*around) - around->Scroll.y) < 0.5f)
                 around = (around->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? around->ParentWindow : nullptr;
             if (around != nullptr && by * carried.y > 0 && std::abs(by) <= std::abs(carried.y))
