@@ -1611,7 +1611,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "720x630@1.46: open:list size1120x760 Home zoom0.8 Tab wheel-1@0.33,0.95 Space Esc S-Tab Down Right"},
         FoundCase{"LeftFromACardsMenuPastInstall",
                   "720x630@0.5: open:list open:banners open:menu Up Space End S-Tab open:install zoom1.25 Space Left "
-                  "size1120x760 Tab Left"}),
+                  "size1120x760 Tab Left"},
+        // Down onto a table's "App" title or its first row: the ring reaches
+        // above the table's top or under its titles, which no scroll shows,
+        // and the main area stays.
+        FoundCase{"DownOntoATitleWhoseRingTheTableCuts", "900x625@1.25: zoom2 wheel-3@0.09,0.19 open:table Down"},
+        FoundCase{"DownOntoAFirstRowWhoseRingTheTitlesCut",
+                  "900x625@0.2: open:table size2560x1440 open:banners zoom4 Down Down"},
+        FoundCase{"DownOntoAFirstRowAfterPageDown", "720x630@1.46: open:table PgDn S-Tab zoom2.25 Left+PgDn Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
