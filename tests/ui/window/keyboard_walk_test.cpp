@@ -1698,7 +1698,14 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"TabOntoAToastTimingOutAsItLands",
                   "1600x1000@3: open:updated wheel3@0.25,0.5 C-Tab Left PgDn* open:updated PgDn* size1120x760 Space "
                   "toast! open:menu wheel-1@0.35,0.61 Down open:demo Enter size2560x1440 zoom5 End Left "
-                  "wheel-1@0.35,0.94 Tab"}),
+                  "wheel-1@0.35,0.94 Tab"},
+        // Down onto a table's "App" title or its first row: the ring reaches
+        // above the table's top or under its titles, which no scroll shows,
+        // and the main area stays.
+        FoundCase{"DownOntoATitleWhoseRingTheTableCuts", "900x625@1.25: zoom2 wheel-3@0.09,0.19 open:table Down"},
+        FoundCase{"DownOntoAFirstRowWhoseRingTheTitlesCut",
+                  "900x625@0.2: open:table size2560x1440 open:banners zoom4 Down Down"},
+        FoundCase{"DownOntoAFirstRowAfterPageDown", "720x630@1.46: open:table PgDn S-Tab zoom2.25 Left+PgDn Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -626,6 +626,14 @@ void scroll_ring_into_view(ImGuiWindow& window, ImRect ring) {
         show_top_of_tall_ring(window, ring_now, scroll_range_y(window) > 0.5f ? titles : 0.0f);
         return;
     }
+    // What of the ring lies past the window's own edges, or under its titles,
+    // at either end of its range no scroll shows: the ring round a title of a
+    // table with nothing to scroll, above the table's top, or round its first
+    // row, under the titles, which move with it as the windows around scroll.
+    // Those don't scroll for it.
+    const float range = scroll_range_y(window);
+    ring.Min.y = std::max(ring.Min.y, window.InnerRect.Min.y + titles + carried.y - window.Scroll.y);
+    ring.Max.y = std::min(ring.Max.y, window.InnerRect.Max.y + carried.y + std::max(range - window.Scroll.y, 0.0f));
     if (ring.Min.y >= view.Min.y && ring.Max.y <= view.Max.y) return;
     const float margin = std::min(GImGui->Style.ItemSpacing.y, room * 0.5f);
     const float by = ring.Min.y < view.Min.y ? ring.Min.y - margin - view.Min.y : ring.Max.y + margin - view.Max.y;
