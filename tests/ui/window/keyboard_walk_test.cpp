@@ -1705,7 +1705,9 @@ INSTANTIATE_TEST_SUITE_P(
         FoundCase{"DownOntoATitleWhoseRingTheTableCuts", "900x625@1.25: zoom2 wheel-3@0.09,0.19 open:table Down"},
         FoundCase{"DownOntoAFirstRowWhoseRingTheTitlesCut",
                   "900x625@0.2: open:table size2560x1440 open:banners zoom4 Down Down"},
-        FoundCase{"DownOntoAFirstRowAfterPageDown", "720x630@1.46: open:table PgDn S-Tab zoom2.25 Left+PgDn Down"}),
+        FoundCase{"DownOntoAFirstRowAfterPageDown", "720x630@1.46: open:table PgDn S-Tab zoom2.25 Left+PgDn Down"},
+        FoundCase{"DownOntoATitleTallerThanTheTablesView",
+                  "900x625@1.5: open:table open:banners Right wheel-3@0.76,0.38 Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
