@@ -13,6 +13,7 @@
 #include "ui/views/update_banner.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace marovela::ui {
 namespace {
@@ -21,6 +22,8 @@ namespace {
 constexpr float kShortestList = 160;
 
 }  // namespace
+
+float main_area_side_margin(float width) { return std::clamp(std::floor((width - 112) / 4), 8.0f, 20.0f); }
 
 std::size_t update_count(const UiApp& app) {
     return static_cast<std::size_t>(std::ranges::count_if(

@@ -293,7 +293,9 @@ void draw_frame(UiApp& app, const PassContext& pass, HostServices& host) {
     panel(kStatusBarWindow, AccessArea::StatusBar, ImVec2(0, display.y - status_height), ImVec2(display.x, status_height),
           20, 0, palette.window_fill, [&] { status_line(app); });
     const float central_height = std::max(0.0f, display.y - kTopBarHeight - status_height);
-    panel(kCentralWindow, AccessArea::Main, ImVec2(0, kTopBarHeight), ImVec2(display.x, central_height), 20, 18, palette.window_fill, [&] { central_panel(app, to_packed(palette.text_muted)); }, kScrollingPanelFlags);
+    panel(kCentralWindow, AccessArea::Main, ImVec2(0, kTopBarHeight), ImVec2(display.x, central_height),
+          main_area_side_margin(display.x), kMainAreaTopMargin, palette.window_fill,
+          [&] { central_panel(app, to_packed(palette.text_muted)); }, kScrollingPanelFlags);
 
     details_overlay(app);
     dialog_host(app, host);

@@ -1,5 +1,6 @@
 // The central panel's app list in the table view: the table's frame closes above
-// the status line, and only the table's body scrolls.
+// the status line, and only the table's body scrolls; and the panel's side
+// margins in a narrow window.
 #include "ui/window/central_panel.hpp"
 
 #include "main_window_fixture.hpp"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace marovela::testing {
@@ -52,6 +54,28 @@ TEST_F(TableViewTest, TheTableEndsAboveTheStatusLineAndOnlyItsBodyScrolls) {
         const float spacing = ImGui::GetStyle().ItemSpacing.y;
         EXPECT_FLOAT_EQ(table->Pos.y + table->Size.y, list->Pos.y + list->Size.y - 16 - 2 * spacing) << c.window.y;
         EXPECT_EQ(table->ScrollMax.y > 0, c.body_scrolls) << c.window.y;
+    }
+}
+
+// The main area's side margins keep 20 points in a window of room and give
+// way in a narrow one (a small window zoomed far in), never below 8 nor to a
+// part of a point, and never wider in a narrower window.
+TEST(MainAreaSideMargin, NarrowsWithTheWindowDownToEight) {
+    struct Case {
+        float width;
+        float least;
+        float most;
+    };
+    // 720 pixels at 100 %, 259 %, 314 %, 400 % and 500 %, and less.
+    const Case cases[] = {{720, 20, 20}, {278, 20, 20}, {229, 20, 20}, {180, 9, 19}, {144, 8, 8}, {0, 8, 8}};
+    float last = 20;
+    for (const Case& c : cases) {
+        const float side = ui::main_area_side_margin(c.width);
+        EXPECT_GE(side, c.least) << c.width;
+        EXPECT_LE(side, c.most) << c.width;
+        EXPECT_EQ(side, std::floor(side)) << c.width;
+        EXPECT_LE(side, last) << c.width;
+        last = side;
     }
 }
 

@@ -527,46 +527,6 @@ constexpr std::array kKnownOpenFaults{
     // fill a main area of 77 points at 314 % in 720 x 500; the list lies
     // below them until the main area is scrolled.
     KnownOpenFault{"cards 720x500@3.14: list: as the main area opens, the list shows 0 of its 77 points"},
-    // The cards keep room for their action row's squares: at 500 % in
-    // 720 x 500 the main area's side margins of 20 leave the list 104 of the
-    // window's 144 points, 16 less than that (the whole sweep's menu scene).
-    // Some of the texts cut with "…" are cut where the faces' widths say,
-    // which differ between the systems.
-    KnownOpenFault{"menu 720x500@5: past: what \"##app-list\" holds reaches 16 past its right edge, which doesn't "
-                   "scroll sideways"},
-    KnownOpenFault{"menu 720x500@5: past: the button \"Marovela Piano details\" reaches past its room in \"##app-list\" "
-                   "(right by 16)"},
-    KnownOpenFault{"menu 720x500@5: past: the link \"Website ↗\" reaches past its room in \"##app-list\" "
-                   "(right by 8)"},
-    KnownOpenFault{"menu 720x500@5: past: the text \"Marovela Piano\" reaches past its room in \"##app-list\" "
-                   "(right by 4)"},
-    KnownOpenFault{"menu 720x500@5: past: the text \"Learn the piano, song by song\" reaches past its room in \"##app-list\" "
-                   "(right by 3)"},
-    KnownOpenFault{"menu 720x500@5: past: the text \"Learn the piano with the songs you want to play.\" reaches past its room in \"##app-list\" "
-                   "(right by 8)"},
-    KnownOpenFault{"menu 720x500@5: past: the button \"…\" reaches past its room in \"##app-list\" "
-                   "(right by 8)"},
-    KnownOpenFault{"menu 720x500@5: past: the button \"Trackloom details\" reaches past its room in \"##app-list\" "
-                   "(right by 16)"},
-    KnownOpenFault{"menu 720x500@5: past: the text \"Trackloom\" reaches past its room in \"##app-list\" "
-                   "(right by 2)"},
-    KnownOpenFault{"menu 720x500@5: past: the text \"Recording, editing and mixing music\" reaches past its room in \"##app-list\" "
-                   "(right by 6)"},
-    KnownOpenFault{"menu 720x500@5: past: the text \"A studio for recording, arranging and mixing.\" reaches past its room in \"##app-list\" "
-                   "(right by 8)"},
-    KnownOpenFault{"menu 720x500@5: past: the text \"Website ↗\" reaches past its room in \"##app-list\" "
-                   "(right by 8)"},
-    KnownOpenFault{"menu 720x500@5: past: the text \"Marov…\" reaches past its room in \"##app-list\" "
-                   "(right by 4)"},
-    KnownOpenFault{"menu 720x500@5: past: the text \"Learn the …\" reaches past its room in \"##app-list\" "
-                   "(right by 3)",
-                   Shows::OnLinux},
-    KnownOpenFault{"menu 720x500@5: past: the text \"Trackl…\" reaches past its room in \"##app-list\" "
-                   "(right by 2)",
-                   Shows::OnLinux},
-    KnownOpenFault{"menu 720x500@5: past: the text \"Recording,…\" reaches past its room in \"##app-list\" "
-                   "(right by 6)",
-                   Shows::OnLinux},
 };
 
 // A fault as the known open faults match it in every case: without its case,
@@ -1083,7 +1043,24 @@ INSTANTIATE_TEST_SUITE_P(
                         "header \"App details\" and its footer"},
         FoundLayoutCase{"TheLauncherUpdateTitleFillingTheDialogAt500",
                         "launcher-update 720x500@5: body: as the dialog opens, it shows no line of its body whole, "
-                        "only its header \"Marovela Launcher 9.1.0 is available.\" and its footer"}),
+                        "only its header \"Marovela Launcher 9.1.0 is available.\" and its footer"},
+        // The cards keep room for their row of buttons: at 500 % in 720 x 500
+        // the main area's side margins of 20 left the list 104 of the
+        // window's 144 points, 16 less than that, and the cards, their
+        // texts and buttons reached past the list. The side margins now
+        // narrow with the window, down to 8.
+        FoundLayoutCase{"TheCardsWiderThanTheList",
+                        "menu 720x500@5: past: what \"##app-list\" holds reaches 16 past its right edge, which "
+                        "doesn't scroll sideways"},
+        FoundLayoutCase{"ACardsDetailsButtonPastTheList",
+                        "menu 720x500@5: past: the button \"Marovela Piano details\" reaches past its room in "
+                        "\"##app-list\" (right by 16)"},
+        FoundLayoutCase{"ACardsLinkPastTheList",
+                        "menu 720x500@5: past: the link \"Website ↗\" reaches past its room in \"##app-list\" "
+                        "(right by 8)"},
+        FoundLayoutCase{"ACardsDescriptionPastTheList",
+                        "menu 720x500@5: past: the text \"A studio for recording, arranging and mixing.\" reaches "
+                        "past its room in \"##app-list\" (right by 8)"}),
     [](const ::testing::TestParamInfo<FoundLayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

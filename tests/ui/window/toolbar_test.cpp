@@ -283,7 +283,10 @@ protected:
         if (form.hidden_app) app->settings.hidden.insert("qiv-gone");
         settle();
     }
-    float right_end() const { return GetParam().screen.x / GetParam().zoom - 20; }
+    // The main area's margin at each side, which narrows in a small window
+    // zoomed far in.
+    float side() const { return ui::main_area_side_margin(GetParam().screen.x / GetParam().zoom); }
+    float right_end() const { return GetParam().screen.x / GetParam().zoom - side(); }
     // The width of the main area's lines, inside its margins and scroll bar.
     static float panel_line() {
         const ImGuiWindow* panel = ImGui::FindWindowByName("##central");
@@ -325,7 +328,7 @@ TEST_P(ZoomedToolbarTest, TheSearchFieldCoversNothingBesideIt) {
         EXPECT_GT(row_end, right_end() - 20);
         if (field->min.y > square->max.y && !beside_switch) {
             // A line of its own: from the panel's left margin to its right end.
-            EXPECT_FLOAT_EQ(field->min.x, 20);
+            EXPECT_FLOAT_EQ(field->min.x, side());
             if (table != nullptr) {
                 EXPECT_GE(field->min.y, table->max.y) << "the field is not under the switch";
             }
@@ -363,7 +366,7 @@ TEST_P(ZoomedToolbarTest, EveryControlLiesWholeInsideThePanelAndClearOfTheOthers
                 controls.push_back(&record);
         EXPECT_GE(controls.size(), form.other_app ? 5u : 2u);
         for (const ui::AccessRecord* control : controls) {
-            EXPECT_GE(control->min.x, 20) << control->label;
+            EXPECT_GE(control->min.x, side()) << control->label;
             EXPECT_LE(control->max.x, right_end()) << control->label;
             for (const ui::AccessRecord* other : controls) {
                 if (other == control) continue;
