@@ -106,6 +106,7 @@ struct Ring {
     float line = 0;         // a line of its window's text, with the spacing after it
     ImRect can_show;        // what can show of its window's view through those around it
     float own_view_height = 0;  // its window's own view, below a table's row of titles, however cut
+    float titles = 0;           // the height of that row of titles, where its window is a table's
     bool scrolls_left = false;   // its window can scroll that way, to show what its edge cuts
     bool scrolls_right = false;
 
@@ -321,7 +322,8 @@ inline Look look_now(Effects effects) {
         for (int i = 0; i < g.Tables.GetMapSize(); ++i)
             if (const ImGuiTable* table = GImGui->Tables.TryGetMapData(i);
                 table != nullptr && table->InnerWindow == stop->window && table->FreezeRowsRequest > 0)
-                ring.own_view_height -= std::max(0.0f, table->LastFirstRowHeight);
+                ring.titles += std::max(0.0f, table->LastFirstRowHeight);
+        ring.own_view_height -= ring.titles;
         ring.can_show.Min.x = std::max(ring.can_show.Min.x, stop->clip.Min.x);
         ring.can_show.Max.x = std::max(ring.can_show.Min.x, std::min(ring.can_show.Max.x, stop->clip.Max.x));
     }
@@ -599,9 +601,10 @@ inline std::optional<std::string> check_scroll(const Look& before, const Look& a
 }
 
 // Whether the region stopped short of its end going down to show the ring's
-// control from its top, with its ring, at the region's top edge: at its end
-// the region would leave the top above its view (a table's row at the end of
-// a main area zoomed far in, its name at the row's top).
+// control from its top, with its ring, at the region's top edge, or under the
+// row of titles of its table there: at its end the region would leave the top
+// above its view (a table's row at the end of a main area zoomed far in, its
+// name at the row's top).
 inline bool stopped_short_for_the_ring(const Look& after, const Region& region) {
     const Ring& ring = after.ring;
     if (ring.id == 0 || !ring.drawn || !after.within(ring.window, region.id) || !ring.shows_for_keys(true) ||
@@ -610,7 +613,7 @@ inline bool stopped_short_for_the_ring(const Look& after, const Region& region) 
     const float rest = region.scroll_max.y - region.scroll.y;
     const float reach = ui::kFocusRingGap + ui::kFocusRingWidth + 1;
     return ring.rect.Min.y - rest < region.view.Min.y - 0.5f &&
-           ring.rect.Min.y <= region.view.Min.y + reach + ImGui::GetStyle().ItemSpacing.y + 1;
+           ring.rect.Min.y <= region.view.Min.y + ring.titles + reach + ImGui::GetStyle().ItemSpacing.y + 1;
 }
 
 // Home (`end` false) or End, or a page key held: the region read is at that

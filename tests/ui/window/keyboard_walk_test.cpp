@@ -1707,7 +1707,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "900x625@0.2: open:table size2560x1440 open:banners zoom4 Down Down"},
         FoundCase{"DownOntoAFirstRowAfterPageDown", "720x630@1.46: open:table PgDn S-Tab zoom2.25 Left+PgDn Down"},
         FoundCase{"DownOntoATitleTallerThanTheTablesView",
-                  "900x625@1.5: open:table open:banners Right wheel-3@0.76,0.38 Down"}),
+                  "900x625@1.5: open:table open:banners Right wheel-3@0.76,0.38 Down"},
+        // End onto a table's row that the main area's end would leave cut at
+        // its top: the main area stops short with the row whole under the
+        // table's titles, which the walk took for End falling short.
+        FoundCase{"EndOntoATableRowUnderItsTitles", "1120x760@2: open:table zoom4 End"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
