@@ -1711,7 +1711,15 @@ INSTANTIATE_TEST_SUITE_P(
         // End onto a table's row that the main area's end would leave cut at
         // its top: the main area stops short with the row whole under the
         // table's titles, which the walk took for End falling short.
-        FoundCase{"EndOntoATableRowUnderItsTitles", "1120x760@2: open:table zoom4 End"}),
+        FoundCase{"EndOntoATableRowUnderItsTitles", "1120x760@2: open:table zoom4 End"},
+        // An arrow pressed in the frame just after Escape closed a card's
+        // menu: the controls it left were still known only as covered by the
+        // menu, none showed to move to, and the toolkit scrolled the list
+        // from the "…" the wheel had hidden instead (or moved from it to the
+        // link above).
+        FoundCase{"UpJustAfterAMenuClosedOverAScrolledList",
+                  "1600x1000@2: size900x560 zoom0.8 open:menu wheel-10@0.58,0.18 Esc+Up"},
+        FoundCase{"DownJustAfterAMenuClosed", "2560x1440@0.8: open:list Down Tab+PgDn Enter zoom3 Esc+Down"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -913,8 +913,13 @@ void note_arrow_read(ImGuiContext& g) {
     arrow.dir = dir;
     // Pressed again on a control the keyboard was handed to only as this
     // frame started, not yet drawn with it: the toolkit knows no place to
-    // move from, and the arrow waits a frame more.
-    arrow.unplaced = pressed_again && !keyboard_control_was_drawn();
+    // move from, and the arrow waits a frame more. So does an arrow pressed
+    // just after a menu closed, its part's controls still known only as
+    // covered by it (the last frame drew the menu as it closed): nothing would
+    // show to move to, and the toolkit would scroll from the control instead.
+    const KeyboardStop* held = g.NavWindow != nullptr ? drawn_stop(g.NavId) : nullptr;
+    const bool uncovered_only_now = held != nullptr && held->covered && held->part() == g.NavWindow->RootWindow;
+    arrow.unplaced = pressed_again ? !keyboard_control_was_drawn() : uncovered_only_now;
 }
 
 void carry_arrow_past_a_close(ImGuiContext& g) {
