@@ -1719,7 +1719,13 @@ INSTANTIATE_TEST_SUITE_P(
         // link above).
         FoundCase{"UpJustAfterAMenuClosedOverAScrolledList",
                   "1600x1000@2: size900x560 zoom0.8 open:menu wheel-10@0.58,0.18 Esc+Up"},
-        FoundCase{"DownJustAfterAMenuClosed", "2560x1440@0.8: open:list Down Tab+PgDn Enter zoom3 Esc+Down"}),
+        FoundCase{"DownJustAfterAMenuClosed", "2560x1440@0.8: open:list Down Tab+PgDn Enter zoom3 Esc+Down"},
+        // Shift+Tab from the status bar into the list, which the window's
+        // resize left out of sight: the list laid itself out anew with its
+        // scroll bar in the frame Tab landed, its text wrapping taller, and
+        // the ring showed as a strip at the view's foot.
+        FoundCase{"ShiftTabIntoAListResizedOutOfSight",
+                  "1120x760@1.25: open:table S-Tab zoom3 open:banners open:cards size900x625 S-Tab"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

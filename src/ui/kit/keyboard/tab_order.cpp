@@ -179,11 +179,12 @@ const ImGuiWindow* step_by_tab(ImGuiContext& g, bool back, bool reveal) {
         const float shown = std::min(r.GetHeight(), std::max(room, hidden->CalcFontSize() * 2));
         scroll_ring_into_view(*hidden->ParentWindow, back ? ImRect(r.Min.x, r.Max.y - shown, r.Max.x, r.Max.y)
                                                           : ImRect(r.Min.x, r.Min.y, r.Max.x, r.Min.y + shown));
-        // A region that drew nothing yet lays itself out again in the frame
-        // after it first shows (its scroll bar comes, and its text wraps
-        // anew): the step waits for that frame, or the control it lands on
-        // moves away from where it was scrolled to.
-        presses.carried_from = g.FrameCount + (hidden->ContentSize.y <= 0 ? 2 : 1);
+        // A region that drew nothing yet, or nothing in the last frame (the
+        // window's size changed while it lay out of sight), lays itself out
+        // again in the frame after it first shows (its scroll bar comes, and
+        // its text wraps anew): the step waits for that frame, or the control
+        // it lands on moves away from where it was scrolled to.
+        presses.carried_from = g.FrameCount + (hidden->ContentSize.y <= 0 || hidden->SkipItems ? 2 : 1);
         presses.carried_back = back;
         request_frame_at_once();
         return from->part();
