@@ -1711,7 +1711,12 @@ INSTANTIATE_TEST_SUITE_P(
         // End onto a table's row that the main area's end would leave cut at
         // its top: the main area stops short with the row whole under the
         // table's titles, which the walk took for End falling short.
-        FoundCase{"EndOntoATableRowUnderItsTitles", "1120x760@2: open:table zoom4 End"}),
+        FoundCase{"EndOntoATableRowUnderItsTitles", "1120x760@2: open:table zoom4 End"},
+        // PageDown with the ring on a table's only row, taller with its ring
+        // than what the main area shows: the page took the main area to its
+        // end below the table, and the keyboard, landing back on the row,
+        // brought the main area up past where the key found it.
+        FoundCase{"PageDownOntoTheRowItHeldTallerThanTheView", "900x560@0.5: open:table zoom4 PgDn*"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
