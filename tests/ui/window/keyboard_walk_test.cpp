@@ -1725,7 +1725,12 @@ INSTANTIATE_TEST_SUITE_P(
         // scroll bar in the frame Tab landed, its text wrapping taller, and
         // the ring showed as a strip at the view's foot.
         FoundCase{"ShiftTabIntoAListResizedOutOfSight",
-                  "1120x760@1.25: open:table S-Tab zoom3 open:banners open:cards size900x625 S-Tab"}),
+                  "1120x760@1.25: open:table S-Tab zoom3 open:banners open:cards size900x625 S-Tab"},
+        // PageDown with the ring on a table's only row, taller with its ring
+        // than what the main area shows: the page took the main area to its
+        // end below the table, and the keyboard, landing back on the row,
+        // brought the main area up past where the key found it.
+        FoundCase{"PageDownOntoTheRowItHeldTallerThanTheView", "900x560@0.5: open:table zoom4 PgDn*"}),
     [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -39,6 +39,8 @@ struct PageLanding {
     // past that range since.
     std::vector<std::pair<ImGuiID, float>> ranges;
     int landed_again = 0;     // landings anew on a control a region growing inside left cut
+    // Where each region of the window part stood as the key was pressed.
+    std::vector<std::pair<ImGuiID, float>> started;
 };
 
 // How many frames after End landed its regions are watched for growing past
@@ -264,8 +266,12 @@ float page_of(ImGuiContext& g, ImGuiWindow& region) {
 // whole down to show its footer's), save where, held, they would leave the
 // control out of view: an area around a view shorter than the control makes
 // room for it (the main area up after End, for a table's row whose name its
-// end left above its view).
-void keep_regions_around_going(const KeyboardStop& landed, bool down) {
+// end left above its view). Making room, none goes back past where it stood
+// as the key was pressed (`started`): PageDown onto the row it held, taller
+// than what the main area shows, at the main area's end below the table,
+// would have left the main area above where it was.
+void keep_regions_around_going(const KeyboardStop& landed, bool down,
+                               const std::vector<std::pair<ImGuiID, float>>& started) {
     std::vector<std::pair<ImGuiWindow*, float>> held;
     for (ImGuiWindow* w = region_around(landed.window); w != nullptr; w = region_outside(*w)) {
         if (w->ScrollTarget.y >= FLT_MAX) continue;
@@ -279,7 +285,13 @@ void keep_regions_around_going(const KeyboardStop& landed, bool down) {
     std::vector<ImGuiID>& made_room = context_state<Reading>().made_room;
     for (const auto& [w, target] : held) w->ScrollTarget.y = target;
     if (landed.in_view()) {
-        for (const auto& [w, target] : held) made_room.push_back(w->ID);
+        for (const auto& [w, target] : held) {
+            made_room.push_back(w->ID);
+            const auto was = std::ranges::find(started, w->ID, &std::pair<ImGuiID, float>::first);
+            const float next = scroll_y_after_asked(*w);
+            if (was != started.end() && (down ? next < was->second : next > was->second))
+                ImGui::SetScrollY(w, was->second);
+        }
         return;
     }
     for (const auto& [w, target] : held) w->ScrollTarget.y = FLT_MAX;
@@ -432,6 +444,9 @@ void read_after_keys(ImGuiContext& g) {
     // page that way.
     const bool down = page_down || end;
     const bool at_end = at_its_end(*region, down);
+    std::vector<std::pair<ImGuiID, float>> started;
+    for (const ImGuiWindow* w : g.Windows)
+        if (w->RootWindow == region->RootWindow && w->WasActive) started.emplace_back(w->ID, w->Scroll.y);
     ImGuiWindow* landing_region = region;
     if (home || end) {
         // Every region that scrolls with it goes to that end too, wherever the
@@ -462,6 +477,7 @@ void read_after_keys(ImGuiContext& g) {
     // placed as the next frame starts, which comes at once.
     const bool whole_part = home || end || at_end;
     context_state<Reading>().landing = PageLanding{g.FrameCount, landing_region->ID, down, whole_part, end};
+    context_state<Reading>().landing->started = std::move(started);
     request_frame_at_once();
 }
 
@@ -502,7 +518,7 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
     if (!is_read_as_text(g, *region) && (shown == nullptr || !shown->in_view())) {
         if (const KeyboardStop* ahead = stop_past_view(*region, /*down=*/at.last)) {
             give_keyboard_to(*ahead, KeyboardLanding::InView);
-            keep_regions_around_going(*ahead, at.last);
+            keep_regions_around_going(*ahead, at.last, at.started);
             return;
         }
         // The control passed last is the one of the region the key scrolled
@@ -567,7 +583,7 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
         ImGuiWindow& within = at.whole_part ? *region->RootWindow : *region;
         if (const KeyboardStop* ahead = stop_past_view(within, /*down=*/at.last)) {
             give_keyboard_to(*ahead, KeyboardLanding::InView);
-            keep_regions_around_going(*ahead, at.last);
+            keep_regions_around_going(*ahead, at.last, at.started);
             return;
         }
     }
@@ -579,7 +595,7 @@ void land_after_page_key(ImGuiContext& g, const PageLanding& at, ImGuiWindow* re
     // scrolled into view.
     if (held != nullptr && target->id == held->id && !g.NavDisableHighlight && target->in_view()) return;
     give_keyboard_to(*target, KeyboardLanding::InView);
-    keep_regions_around_going(*target, at.last);
+    keep_regions_around_going(*target, at.last, at.started);
 }
 
 // The range of each region End's landing let scroll back to make room for
